@@ -1,0 +1,451 @@
+/*
+ * MensuraQualityBench.cpp - quality benchmark of the peak search and the automatic energy
+ * calibration. Generates realistic spectra with known truth (standard mix plus random extra
+ * sources and natural background lines, FWHM growing with energy, Compton continua with smeared
+ * edges, an exponential low-energy continuum, Poisson noise, random gain, offset and a slight
+ * non-linearity), runs Mensura on them, runs scipy.signal.find_peaks on the same files in the
+ * same run, and prints the scores side by side.
+ *
+ *     mensura_quality_bench [spectra=200] [sensitivity=4.0] [seed=1]
+ * MENSURA_BENCH_DEBUG=1 also lists every false peak with the nearest true one.
+ */
+#include "mensura.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Nch = 8192;
+
+struct TrueLine {
+    double Energy, Ch, Fwhm, Area, Background, Significance;
+    bool Isolated;
+};
+
+struct Spectrum {
+    std::vector<int32_t> Counts;
+    std::vector<TrueLine> Lines;
+    double Gain, Offset, Quad;
+    double FwhmAt662;
+};
+
+struct Source {
+    const char* Name;
+    std::vector<std::pair<double, double>> Lines; // keV, emission %
+};
+
+const Source StdMix[] = {
+    {"Co-57", {{122.06, 85.6}, {136.47, 10.7}}}, {"Ce-139", {{165.86, 79.9}}},
+    {"Cs-137", {{661.66, 85.1}}},                {"Y-88", {{898.04, 93.7}, {1836.06, 99.2}}},
+    {"Co-60", {{1173.24, 99.85}, {1332.5, 99.98}}},
+};
+const Source Extra[] = {
+    {"Am-241", {{59.54, 35.9}}},
+    {"Ba-133", {{81.0, 34.1}, {276.4, 7.2}, {302.85, 18.3}, {356.01, 62.1}, {383.85, 8.9}}},
+    {"Eu-152", {{121.78, 28.5}, {244.7, 7.6}, {344.28, 26.6}, {778.9, 12.9}, {964.08, 14.5},
+                {1085.84, 10.1}, {1112.08, 13.7}, {1408.01, 20.9}}},
+    {"Mn-54", {{834.85, 99.98}}},
+    {"Na-22", {{511.0, 180.0}, {1274.54, 99.94}}},
+};
+const Source Natural[] = {
+    {"K-40", {{1460.82, 10.7}}},
+    {"U", {{186.21, 3.6}, {242.0, 7.3}, {295.22, 18.4}, {351.93, 35.6}, {609.31, 45.5}, {1120.29, 14.9},
+           {1764.49, 15.3}, {2204.21, 4.9}}},
+    {"Th", {{238.63, 43.6}, {338.32, 11.3}, {583.19, 30.6}, {911.2, 25.8}, {968.97, 15.8}, {2614.51, 35.9}}},
+    {"Annihilation", {{511.0, 20.0}}},
+};
+
+double Phi(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+
+Spectrum Generate(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    auto uni = [&](double a, double b) { return a + (b - a) * U(rng); };
+    auto logUni = [&](double a, double b) { return std::exp(uni(std::log(a), std::log(b))); };
+    Spectrum s;
+    s.Gain = uni(0.30, 0.36);
+    s.Offset = uni(-20.0, 20.0);
+    s.Quad = uni(-3e-8, 3e-8);
+    const double res = uni(0.85, 1.3);
+    auto energyAt = [&](double ch) { return s.Offset + (s.Gain + s.Quad * ch) * ch; };
+    auto slopeAt = [&](double ch) { return s.Gain + 2.0 * s.Quad * ch; };
+    auto chAt = [&](double e) { // invert by Newton from the linear guess
+        double ch = (e - s.Offset) / s.Gain;
+        for (int i = 0; i < 6; ++i)
+            ch -= (energyAt(ch) - e) / slopeAt(ch);
+        return ch;
+    };
+    auto fwhmKeV = [&](double e) { return res * std::sqrt(0.81 + 0.0045 * e); };
+    auto eff = [](double e) { return e < 120.0 ? std::pow(e / 120.0, 1.5) : std::pow(e / 120.0, -0.9); };
+    s.FwhmAt662 = fwhmKeV(661.66) / slopeAt(chAt(661.66));
+
+    struct Emit {
+        double E, N;
+    };
+    std::vector<Emit> emits;
+    const double total = logUni(3e4, 3e6);
+    for (const Source& src : StdMix) {
+        const double act = total * logUni(0.3, 3.0);
+        for (auto [e, pct] : src.Lines)
+            emits.push_back({e, act * pct / 100.0 * eff(e)});
+    }
+    for (const Source& src : Extra)
+        if (U(rng) < 0.3) {
+            const double act = total * logUni(0.1, 2.0);
+            for (auto [e, pct] : src.Lines)
+                emits.push_back({e, act * pct / 100.0 * eff(e)});
+        }
+    const double natural = total * logUni(0.02, 0.5);
+    for (const Source& src : Natural)
+        for (auto [e, pct] : src.Lines)
+            emits.push_back({e, natural * pct / 100.0 * eff(e)});
+
+    // Expected counts: continua first, then the photopeaks.
+    std::vector<double> mu(Nch, 0.0);
+    const double ambient = total * logUni(0.002, 0.02);
+    for (int ch = 0; ch < Nch; ++ch) {
+        const double e = energyAt(ch);
+        mu[ch] = (ambient * std::exp(-std::max(e, 0.0) / 150.0) / 150.0 + ambient * 2e-4) * slopeAt(ch);
+    }
+    for (const Emit& m : emits) {
+        const double ec = m.E * (2.0 * m.E / 511.0) / (1.0 + 2.0 * m.E / 511.0); // Compton edge
+        // Germanium: photoabsorption dominates below ~150 keV, Compton scattering above.
+        const double compton = m.N * (0.05 + m.E / 400.0);
+        // Multiple scattering and electron binding smear a real edge well beyond the resolution.
+        const double sEdge = std::hypot(2.0 * fwhmKeV(ec) / 2.3548, 1.0 + 0.015 * ec);
+        const double norm = compton / (ec * (1.0 + 1.0 / 3.0)); // density (1 + (x/ec)^2) over 0..ec
+        for (int ch = 0; ch < Nch; ++ch) {
+            const double e = energyAt(ch);
+            if (e <= -20.0 || e > ec + 5.0 * sEdge)
+                continue;
+            const double x = std::clamp(e, 0.0, ec) / ec;
+            mu[ch] += norm * (1.0 + x * x) * Phi((ec - e) / sEdge) * slopeAt(ch);
+        }
+    }
+    // The discriminator threshold rolls the continuum off smoothly at low energy.
+    for (int ch = 0; ch < Nch; ++ch)
+        mu[ch] /= 1.0 + std::exp(-(energyAt(ch) - 12.0) / 2.5);
+    std::vector<double> continuum = mu;
+    struct Raw {
+        double E, Ch, Fwhm, N;
+    };
+    std::vector<Raw> raw;
+    for (const Emit& m : emits) {
+        const double ch = chAt(m.E);
+        if (ch < 40.0 || ch > Nch - 60.0)
+            continue;
+        raw.push_back({m.E, ch, fwhmKeV(m.E) / slopeAt(ch), m.N});
+    }
+    for (const Raw& r : raw) {
+        const double sg = r.Fwhm / 2.3548;
+        for (int ch = std::max(0, int(r.Ch - 8 * sg)); ch <= std::min(Nch - 1, int(r.Ch + 8 * sg)); ++ch)
+            mu[ch] += r.N * (Phi((ch + 0.5 - r.Ch) / sg) - Phi((ch - 0.5 - r.Ch) / sg));
+    }
+    // Truth: lines closer than half a FWHM are one peak (area-weighted).
+    std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.Ch < b.Ch; });
+    std::vector<Raw> merged;
+    for (const Raw& r : raw) {
+        if (!merged.empty() && r.Ch - merged.back().Ch < 0.5 * r.Fwhm) {
+            Raw& m = merged.back();
+            const double n = m.N + r.N;
+            m.Ch = (m.Ch * m.N + r.Ch * r.N) / n;
+            m.E = (m.E * m.N + r.E * r.N) / n;
+            m.N = n;
+        } else {
+            merged.push_back(r);
+        }
+    }
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const Raw& r = merged[i];
+        TrueLine t{r.E, r.Ch, r.Fwhm, r.N, 0.0, 0.0, true};
+        for (int ch = int(std::lround(r.Ch - 1.5 * r.Fwhm)); ch <= int(std::lround(r.Ch + 1.5 * r.Fwhm)); ++ch)
+            t.Background += continuum[std::clamp(ch, 0, Nch - 1)];
+        t.Significance = r.N / std::sqrt(r.N + t.Background);
+        for (size_t j = 0; j < merged.size(); ++j)
+            if (j != i && std::fabs(merged[j].Ch - r.Ch) < 3.0 * std::max(r.Fwhm, merged[j].Fwhm) &&
+                merged[j].N > 0.01 * r.N)
+                t.Isolated = false;
+        s.Lines.push_back(t);
+    }
+    s.Counts.resize(Nch);
+    for (int ch = 0; ch < Nch; ++ch)
+        s.Counts[ch] = mu[ch] > 0.0 ? std::poisson_distribution<int32_t>(mu[ch])(rng) : 0;
+    return s;
+}
+
+// Greedy one-to-one matching of found positions to true lines; returns the truth index per found
+// position (-1 = false peak).
+std::vector<int> MatchPeaks(const std::vector<double>& found, const std::vector<TrueLine>& truth)
+{
+    struct Pair {
+        double D;
+        int F, T;
+    };
+    std::vector<Pair> pairs;
+    for (size_t f = 0; f < found.size(); ++f)
+        for (size_t t = 0; t < truth.size(); ++t) {
+            const double d = std::fabs(found[f] - truth[t].Ch);
+            if (d <= std::max(1.0, 0.5 * truth[t].Fwhm))
+                pairs.push_back({d, int(f), int(t)});
+        }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.D < b.D; });
+    std::vector<int> of(found.size(), -1);
+    std::vector<char> used(truth.size(), 0);
+    for (const Pair& p : pairs)
+        if (of[p.F] < 0 && !used[p.T]) {
+            of[p.F] = p.T;
+            used[p.T] = 1;
+        }
+    return of;
+}
+
+const double ClassEdges[] = {0.0, 3.0, 5.0, 10.0, 30.0, 1e99};
+int ClassOf(double s)
+{
+    int c = 0;
+    while (c < 4 && s >= ClassEdges[c + 1])
+        ++c;
+    return c;
+}
+
+struct Score {
+    long Found[5] = {}, Total[5] = {};
+    long FalsePeaks = 0, Tp5 = 0, Fn5 = 0;
+    double Precision() const { return Tp5 + FalsePeaks ? double(Tp5) / double(Tp5 + FalsePeaks) : 0.0; }
+    double Recall5() const { return Tp5 + Fn5 ? double(Tp5) / double(Tp5 + Fn5) : 0.0; }
+    double F1() const
+    {
+        const double p = Precision(), r = Recall5();
+        return p + r > 0 ? 2 * p * r / (p + r) : 0.0;
+    }
+    void Add(const std::vector<double>& found, const std::vector<TrueLine>& truth)
+    {
+        const auto of = MatchPeaks(found, truth);
+        std::vector<char> hit(truth.size(), 0);
+        for (int t : of) {
+            if (t < 0)
+                ++FalsePeaks;
+            else
+                hit[t] = 1;
+        }
+        for (size_t t = 0; t < truth.size(); ++t) {
+            const int c = ClassOf(truth[t].Significance);
+            ++Total[c];
+            Found[c] += hit[t];
+            if (truth[t].Significance >= 5.0)
+                (hit[t] ? Tp5 : Fn5) += 1;
+        }
+    }
+};
+
+void PrintRecall(const char* name, const Score& s, int spectra)
+{
+    std::printf("%-28s", name);
+    for (int c = 0; c < 5; ++c)
+        std::printf(" %6.3f", s.Total[c] ? double(s.Found[c]) / double(s.Total[c]) : 0.0);
+    std::printf("  %7.3f  %6.3f %6.3f %6.3f\n", double(s.FalsePeaks) / spectra, s.Recall5(), s.Precision(), s.F1());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int spectra = argc > 1 ? std::atoi(argv[1]) : 200;
+    const float sensitivity = argc > 2 ? static_cast<float>(std::atof(argv[2])) : 4.0f;
+    const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
+    const std::string engFile = std::string(MENSURA_BUILD_DATA_DIR) + "/std_mix.eng";
+    const fs::path dir = fs::temp_directory_path() / ("mensura_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    std::mt19937 rng(seed);
+    std::vector<Spectrum> all;
+    std::ofstream est(dir / "fwhm.txt");
+    for (int i = 0; i < spectra; ++i) {
+        all.push_back(Generate(rng));
+        char name[32];
+        std::snprintf(name, sizeof name, "spec%04d.bin", i);
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(all.back().Counts.data()), Nch * sizeof(int32_t));
+        est << all.back().FwhmAt662 << "\n";
+    }
+    est.close();
+
+    // Mensura.
+    Score ours;
+    double cenSq = 0.0, cenSqIso = 0.0, cenSq30 = 0.0, fwhmSq = 0.0;
+    long cenN = 0, cenNIso = 0, cenN30 = 0, fwhmN = 0, areaN = 0, areaIn = 0, areaInOwn = 0;
+    int calibOk = 0, calibRun = 0;
+    for (const Spectrum& s : all) {
+        PeakFindBlock b;
+        std::memset(&b, 0, sizeof b);
+        b.Params.Channels = Nch;
+        b.Params.StartCh = 30;
+        b.Params.StopCh = Nch - 40;
+        b.Params.Sensitivity = sensitivity;
+        b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662)));
+        b.Params.FilterWidth = 0;
+        b.Params.Recognize = 1;
+        b.Params.MaxPeaks = 100;
+        b.Params.IsoDiff = 0.5f;
+        b.Params.EngDiff = 2.0f;
+        b.Params.CalibType = 1;
+        const int n = CalcControlPeakFind(s.Counts.data(), &b);
+        std::vector<double> found;
+        for (int k = 0; k < n; ++k)
+            found.push_back(b.PeakCh[k]);
+        ours.Add(found, s.Lines);
+        const auto of = MatchPeaks(found, s.Lines);
+        if (std::getenv("MENSURA_BENCH_DEBUG"))
+            for (int k = 0; k < n; ++k)
+                if (of[k] < 0) {
+                    double nearest = 1e9, nearSig = 0, nearFwhm = 0;
+                    for (const TrueLine& t : s.Lines)
+                        if (std::fabs(t.Ch - b.PeakCh[k]) < std::fabs(nearest)) {
+                            nearest = b.PeakCh[k] - t.Ch;
+                            nearSig = t.Significance;
+                            nearFwhm = t.Fwhm;
+                        }
+                    std::printf("false: ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm %.2f)\n",
+                                b.PeakCh[k], b.NetCounts[k], b.Error[k], b.FwhmCh[k], nearest, nearSig, nearFwhm);
+                }
+        for (int k = 0; k < n; ++k) {
+            if (of[k] < 0)
+                continue;
+            const TrueLine& t = s.Lines[of[k]];
+            if (t.Significance >= 10.0) {
+                const double d = b.PeakCh[k] - t.Ch;
+                cenSq += d * d;
+                ++cenN;
+                if (t.Isolated) {
+                    cenSqIso += d * d;
+                    ++cenNIso;
+                }
+                if (t.Significance >= 30.0) {
+                    cenSq30 += d * d;
+                    ++cenN30;
+                }
+                const double rel = (b.FwhmCh[k] - t.Fwhm) / t.Fwhm;
+                fwhmSq += rel * rel;
+                ++fwhmN;
+            }
+            if (t.Isolated && t.Significance >= 5.0) {
+                ++areaN;
+                const double sigma = std::sqrt(t.Area + 2.0 * t.Background);
+                areaIn += std::fabs(b.NetCounts[k] - t.Area) <= 2.0 * sigma;
+                areaInOwn += std::fabs(b.NetCounts[k] - t.Area) <= 2.0 * b.Error[k] * b.NetCounts[k];
+            }
+        }
+
+        CalibWorkArea w;
+        std::memset(&w, 0, sizeof w);
+        w.Params = b.Params;
+        w.Params.MaxPeaks = 100;
+        w.Params.Sensitivity = 10.0f;
+        float coef[3] = {0, 0, 0};
+        ++calibRun;
+        if (CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef) >= 2) {
+            bool ok = true;
+            for (const Source& src : StdMix)
+                for (auto [e, pct] : src.Lines) {
+                    (void)pct;
+                    double ch = (e - s.Offset) / s.Gain;
+                    for (int i = 0; i < 6; ++i)
+                        ch -= (s.Offset + (s.Gain + s.Quad * ch) * ch - e) / (s.Gain + 2 * s.Quad * ch);
+                    const double got = (coef[0] * ch + coef[1]) * ch + coef[2];
+                    ok = ok && std::fabs(got - e) <= 2.0;
+                }
+            calibOk += ok;
+        }
+    }
+
+    // scipy on the same files.
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string cmd = python + " " + MENSURA_BENCH_SCRIPT + " " + dir.string() + " " +
+                            std::to_string(spectra) + " " + (dir / "fwhm.txt").string();
+    std::FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::map<std::pair<int, int>, Score> base; // (variant, prominence index)
+    std::vector<double> grid;
+    bool haveBaseline = false;
+    if (pipe) {
+        std::string line;
+        char buf[1 << 16];
+        while (std::fgets(buf, sizeof buf, pipe)) {
+            line.assign(buf);
+            std::istringstream ls(line);
+            if (line.rfind("grid", 0) == 0) {
+                std::string w;
+                ls >> w;
+                for (double g; ls >> g;)
+                    grid.push_back(g);
+                continue;
+            }
+            int si, v, p;
+            if (!(ls >> si >> v >> p) || si < 0 || si >= spectra)
+                continue;
+            std::vector<double> found;
+            for (double c; ls >> c;)
+                found.push_back(c);
+            base[{v, p}].Add(found, all[si].Lines);
+            haveBaseline = true;
+        }
+        haveBaseline = (::pclose(pipe) == 0) && haveBaseline;
+    }
+    fs::remove_all(dir);
+
+    long truthTotal = 0;
+    for (int c = 0; c < 5; ++c)
+        truthTotal += ours.Total[c];
+    std::printf("Mensura quality benchmark: %d spectra of %d channels, seed %u, %ld true peaks\n", spectra, Nch,
+                seed, truthTotal);
+    std::printf("significance class (N/sqrt(N+B), B = continuum in +-1.5 FWHM):\n");
+    std::printf("%-28s %6s %6s %6s %6s %6s  %7s  %6s %6s %6s\n", "finder (recall by class)", "<3", "3-5", "5-10",
+                "10-30", ">30", "false/sp", "R(>5)", "prec", "F1");
+    std::printf("%-28s", "true peaks per class");
+    for (int c = 0; c < 5; ++c)
+        std::printf(" %6ld", ours.Total[c]);
+    std::printf("\n");
+    char label[64];
+    std::snprintf(label, sizeof label, "Mensura (sensitivity %.1f)", sensitivity);
+    PrintRecall(label, ours, spectra);
+    if (haveBaseline) {
+        for (int v = 0; v < 2; ++v) {
+            int best = -1;
+            for (int p = 0; p < int(grid.size()); ++p)
+                if (base.count({v, p}) && (best < 0 || base[{v, p}].F1() > base[{v, best}].F1()))
+                    best = p;
+            if (best < 0)
+                continue;
+            std::snprintf(label, sizeof label, "scipy %s prom %.0f", v == 0 ? "raw" : "raw+width", grid[best]);
+            PrintRecall(label, base[{v, best}], spectra);
+        }
+    } else {
+        std::printf("scipy baseline did not run (install with scripts/bench-deps.sh)\n");
+    }
+    std::printf("centroid RMS error, peaks >10 sigma: %.4f ch (%ld peaks); isolated only: %.4f ch (%ld)\n",
+                cenN ? std::sqrt(cenSq / cenN) : 0.0, cenN, cenNIso ? std::sqrt(cenSqIso / cenNIso) : 0.0, cenNIso);
+    std::printf("centroid RMS error, peaks >30 sigma: %.4f ch (%ld peaks); 10-30 sigma: %.4f ch (%ld)\n",
+                cenN30 ? std::sqrt(cenSq30 / cenN30) : 0.0, cenN30,
+                cenN > cenN30 ? std::sqrt((cenSq - cenSq30) / double(cenN - cenN30)) : 0.0, cenN - cenN30);
+    std::printf("FWHM RMS relative error, peaks >10 sigma: %.2f %%\n", fwhmN ? 100.0 * std::sqrt(fwhmSq / fwhmN) : 0.0);
+    std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
+                "within 2x its own error: %.3f\n",
+                areaN ? double(areaIn) / areaN : 0.0, areaN, areaN ? double(areaInOwn) / areaN : 0.0);
+    std::printf("automatic calibration (type 1, std_mix.eng, every line within 2.0 keV): %d of %d = %.3f\n",
+                calibOk, calibRun, calibRun ? double(calibOk) / calibRun : 0.0);
+    return 0;
+}

@@ -1,0 +1,330 @@
+/*
+ * MensuraPeakTest.cpp - the filter kernel, the peak search and the automatic energy calibration:
+ * analytic cases (kernel sums, a clean Gaussian), then noisy spectra with known truth.
+ */
+#include "Kernel.h"
+#include "PeakFinder.h"
+#include "SyntheticSpectrum.h"
+#include "mensura.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace mensura_test;
+
+namespace {
+
+const std::string IsoFile = std::string(MENSURA_BUILD_DATA_DIR) + "/mca.iso";
+const std::string EngFile = std::string(MENSURA_BUILD_DATA_DIR) + "/std_mix.eng";
+
+PeakFindParams Params(int channels, int start, int stop, float sens, int fwhm)
+{
+    PeakFindParams p{};
+    p.Channels = channels;
+    p.StartCh = start;
+    p.StopCh = stop;
+    p.Sensitivity = sens;
+    p.Fwhm = fwhm;
+    p.FilterWidth = 0;
+    p.Recognize = 1;
+    p.MaxPeaks = 100;
+    p.IsoDiff = 0.5f;
+    p.EngDiff = 2.0f;
+    p.CalibType = 1;
+    p.KnownCh = 1988.0f;
+    p.KnownEnergy = 1460.8f;
+    return p;
+}
+
+void SetText(char* field, const std::string& s)
+{
+    std::memset(field, 0, MENSURA_PATH_SIZE);
+    std::strncpy(field, s.c_str(), MENSURA_PATH_SIZE - 1);
+}
+
+TEST(MensuraKernel, ZeroAreaAndBlindToStraightBackgrounds)
+{
+    for (double sigma : {0.8, 2.0, 5.0}) {
+        const auto k = mensura::ZeroAreaKernel(sigma, static_cast<int>(std::ceil(3.5 * sigma)));
+        double sum = 0.0;
+        for (double v : k)
+            sum += v;
+        EXPECT_NEAR(sum, 0.0, 1e-12);
+        EXPECT_GT(k[k.size() / 2], 0.0);
+        EXPECT_LT(k.front(), 0.0);
+    }
+    const auto line = Rounded(Expected({}, 500.0, 1.0));
+    const auto t = mensura::ApplyFilter(line.data(), 4096, 100, 4000, [](int) { return 6.0; },
+                                        [](int) { return 9; });
+    for (double r : t.Response)
+        ASSERT_NEAR(r, 0.0, 1e-6);
+    const auto peak = Rounded(Expected({{2000.0, 1e5, 6.0}}, 500.0, 0.25));
+    const auto tp = mensura::ApplyFilter(peak.data(), 4096, 1990, 2010, [](int) { return 6.0; },
+                                         [](int) { return 9; });
+    EXPECT_GT(tp.Significance[10], 50.0);
+}
+
+TEST(MensuraFinder, SingleGaussianIsMeasuredToItsErrors)
+{
+    struct Case {
+        const char* what;
+        double centre, area, fwhm, a, b;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"clean peak on a flat background", 1500.4, 40000, 6.0, 100, 0.0, 0},
+        {"noisy peak on a sloped background", 2500.7, 20000, 8.0, 300, -0.05, 11},
+        {"narrow noisy peak", 700.2, 5000, 3.0, 20, 0.0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto mu = Expected({{c.centre, c.area, c.fwhm}}, c.a, c.b);
+        const auto s = c.seed ? Poisson(mu, c.seed) : Rounded(mu);
+        mensura::FinderSettings fs;
+        fs.Channels = 4096;
+        fs.Start = 10;
+        fs.Stop = 4080;
+        fs.Sensitivity = 5.0;
+        fs.Fwhm = 5.0; // deliberately off: the finder learns the width
+        const auto peaks = mensura::FindPeaks(s.data(), fs);
+        ASSERT_EQ(peaks.size(), 1u);
+        const auto& p = peaks[0];
+        EXPECT_NEAR(p.Centroid, c.centre, c.seed ? 0.1 : 0.01);
+        EXPECT_NEAR(p.Fwhm, c.fwhm, 0.03 * c.fwhm);
+        EXPECT_NEAR(p.Net, c.area, c.seed ? 2.0 * p.NetErr : 0.01 * c.area);
+        EXPECT_GT(p.NetErr, 0.5 * std::sqrt(c.area));
+        EXPECT_LE(p.Left, c.centre - 1.3 * c.fwhm);
+        EXPECT_GE(p.Right, c.centre + 1.3 * c.fwhm);
+    }
+}
+
+TEST(MensuraFinder, ResolvesADoubletAndIgnoresPureNoise)
+{
+    const auto doublet = Poisson(Expected({{1000.0, 30000, 6.0}, {1009.0, 15000, 6.0}}, 200, 0.0), 3);
+    mensura::FinderSettings fs;
+    fs.Channels = 4096;
+    fs.Start = 10;
+    fs.Stop = 4080;
+    fs.Sensitivity = 4.0;
+    fs.Fwhm = 6.0;
+    const auto peaks = mensura::FindPeaks(doublet.data(), fs);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].Centroid, 1000.0, 0.3);
+    EXPECT_NEAR(peaks[1].Centroid, 1009.0, 0.3);
+    EXPECT_NEAR(peaks[0].Net, 30000, 3.0 * peaks[0].NetErr);
+    EXPECT_NEAR(peaks[1].Net, 15000, 3.0 * peaks[1].NetErr);
+    EXPECT_LT(peaks[0].Right, peaks[1].Left);
+
+    int falsePeaks = 0;
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        const auto noise = Poisson(Expected({}, 50.0, 0.0), seed);
+        falsePeaks += static_cast<int>(mensura::FindPeaks(noise.data(), fs).size());
+    }
+    EXPECT_LE(falsePeaks, 2);
+}
+
+class MensuraPeakFind : public ::testing::Test {
+protected:
+    // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
+    void SetUp() override
+    {
+        const double gain = 0.5, offset = 2.0;
+        auto at = [&](double e) { return (e - offset) / gain; };
+        spectrum = Poisson(Expected({{at(661.66), 40000, 7.0}, {at(1173.24), 30000, 9.0},
+                                     {at(1332.5), 26000, 9.5}, {at(1000.0), 8000, 8.5}},
+                                    40.0, -0.005),
+                           21);
+        std::memset(&block, 0, sizeof block);
+        block.Params = Params(4096, 20, 4000, 5.0f, 8);
+        SetText(block.IsoPath, IsoFile);
+        SetText(block.EngPath, EngFile);
+        block.Coefficients[0] = 0.0f;
+        block.Coefficients[1] = 0.5f;
+        block.Coefficients[2] = 2.0f;
+    }
+    std::vector<int32_t> spectrum;
+    PeakFindBlock block;
+};
+
+TEST_F(MensuraPeakFind, FillsPeaksRoisFlagsAndIsotopes)
+{
+    ASSERT_EQ(CalcControlPeakFind(spectrum.data(), &block), 4);
+    EXPECT_EQ(block.PeakCount, 4);
+    EXPECT_EQ(block.Params.MaxPeaks, 5); // entries 0..4: entry 0 is "no ROI"
+    EXPECT_EQ(block.RoiLeft[0], 0);
+    EXPECT_EQ(block.RoiRight[0], 0);
+    const double expectCh[] = {1319.32, 1996.0, 2342.48, 2661.0};
+    const int expectFlag[] = {4, 0, 6, 7}; // places in std_mix.eng
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(block.PeakCh[k], expectCh[k], 0.2);
+        EXPECT_EQ(block.Flag[k], expectFlag[k]);
+        EXPECT_LE(block.RoiLeft[k + 1], block.PeakCh[k]);
+        EXPECT_GE(block.RoiRight[k + 1], block.PeakCh[k]);
+        EXPECT_GT(block.NetCounts[k], 0.0f);
+        EXPECT_GT(block.BackCounts[k], 0.0f);
+        EXPECT_GT(block.Error[k], 0.0f);
+        EXPECT_LT(block.Error[k], 0.05f);
+        EXPECT_GE(block.RoiColor[k + 1], 0);
+        EXPECT_LE(block.RoiColor[k + 1], 7);
+    }
+    EXPECT_EQ(block.IsoIndex[1], -1);
+    // The isotope index names the Cs-137 and Co-60 entries of the shipped table.
+    for (int k : {0, 2, 3})
+        EXPECT_GE(block.IsoIndex[k], 0);
+    EXPECT_GT(block.FwhmCoef[0], 0.0f);
+    // FWHM[keV] at 662 keV from the calibration: 7 channels * 0.5 keV.
+    EXPECT_NEAR(block.FwhmCoef[0] * std::sqrt(661.66f) + block.FwhmCoef[1], 3.5f, 0.35f);
+}
+
+TEST_F(MensuraPeakFind, MissingTablesOnlyLoseNamesAndFlags)
+{
+    SetText(block.IsoPath, "*");
+    SetText(block.EngPath, "/nonexistent/std_mix.eng");
+    ASSERT_EQ(CalcControlPeakFind(spectrum.data(), &block), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(block.IsoIndex[k], -1);
+        EXPECT_EQ(block.Flag[k], 0);
+    }
+}
+
+TEST_F(MensuraPeakFind, BadParametersLeaveTheBlockUntouched)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(PeakFindParams&);
+    };
+    const Case cases[] = {
+        {"channels 0", [](PeakFindParams& p) { p.Channels = 0; }},
+        {"channels 8193", [](PeakFindParams& p) { p.Channels = 8193; }},
+        {"start negative", [](PeakFindParams& p) { p.StartCh = -1; }},
+        {"stop 8192", [](PeakFindParams& p) { p.StopCh = 8192; }},
+        {"start after stop", [](PeakFindParams& p) { p.StartCh = 3000, p.StopCh = 2000; }},
+        {"sensitivity NaN", [](PeakFindParams& p) { p.Sensitivity = std::numeric_limits<float>::quiet_NaN(); }},
+        {"sensitivity 0", [](PeakFindParams& p) { p.Sensitivity = 0.0f; }},
+        {"FWHM 0", [](PeakFindParams& p) { p.Fwhm = 0; }},
+        {"filter width negative", [](PeakFindParams& p) { p.FilterWidth = -2; }},
+        {"max peaks 0", [](PeakFindParams& p) { p.MaxPeaks = 0; }},
+        {"isotope difference infinite", [](PeakFindParams& p) { p.IsoDiff = INFINITY; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeakFindBlock b = block;
+        c.edit(b.Params);
+        const PeakFindBlock before = b;
+        EXPECT_LT(CalcControlPeakFind(spectrum.data(), &b), 0);
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
+    }
+    EXPECT_LT(CalcControlPeakFind(nullptr, &block), 0);
+    EXPECT_LT(CalcControlPeakFind(spectrum.data(), nullptr), 0);
+    // Unterminated texts are not read past their field.
+    std::memset(block.IsoPath, 'a', sizeof block.IsoPath);
+    EXPECT_EQ(CalcControlPeakFind(spectrum.data(), &block), 4);
+}
+
+TEST_F(MensuraPeakFind, MoreThanNinetyNinePeaksFillAtMostAHundredEntries)
+{
+    std::vector<Line> lines;
+    for (int k = 0; k < 120; ++k)
+        lines.push_back({40.0 + 33.0 * k, 20000, 5.0});
+    const auto s = Poisson(Expected(lines, 10.0, 0.0), 5);
+    block.Params = Params(4096, 10, 4090, 5.0f, 5);
+    ASSERT_EQ(CalcControlPeakFind(s.data(), &block), 100);
+    EXPECT_EQ(block.Params.MaxPeaks, 100);
+    EXPECT_GT(block.RoiLeft[99], 0);
+}
+
+// Spectrum of the standard mix at energy = gain * ch + offset (+ a small quadratic term).
+std::vector<int32_t> StdMix(double gain, double offset, double quad, unsigned seed)
+{
+    const double energies[] = {122.06, 136.47, 165.86, 661.66, 898.04, 1173.24, 1332.5, 1836.06};
+    const double areas[] = {50000, 6000, 20000, 30000, 15000, 20000, 18000, 10000};
+    std::vector<Line> lines;
+    for (int i = 0; i < 8; ++i) {
+        // Solve quad*ch^2 + gain*ch + offset = E.
+        const double e = energies[i] - offset;
+        const double ch = quad == 0.0 ? e / gain : (-gain + std::sqrt(gain * gain + 4 * quad * e)) / (2 * quad);
+        lines.push_back({ch, areas[i], 3.0 + 0.002 * ch});
+    }
+    // A line of no table, to be ignored.
+    lines.push_back({(1460.8 - offset) / gain, 5000, 7.0});
+    return Poisson(Expected(lines, 30.0, -0.005, 4096), seed);
+}
+
+TEST(MensuraEngCalib, RecoversGainAndOffsetByBothTypes)
+{
+    struct Case {
+        const char* what;
+        int type;
+        double gain, offset, quad;
+    };
+    const Case cases[] = {
+        {"type 1, linear", 1, 0.55, -7.0, 0.0},
+        {"type 1, slight curvature", 1, 0.62, 12.0, 4e-6},
+        {"type 2, anchored at K-40", 2, 0.5, 3.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = StdMix(c.gain, c.offset, c.quad, 31);
+        CalibWorkArea area;
+        std::memset(&area, 0, sizeof area);
+        area.Params = Params(4096, 20, 4090, 10.0f, 6);
+        area.Params.CalibType = c.type;
+        area.Params.KnownCh = static_cast<float>((1460.8 - c.offset) / c.gain);
+        area.Params.KnownEnergy = 1460.8f;
+        float coef[3] = {0, 0, 0};
+        const int r = CalcEngCalib(s.data(), &area, EngFile.c_str(), coef);
+        ASSERT_GE(r, 7);
+        EXPECT_EQ(std::string(area.CalibText), c.type == 1 ? "Type 1" : "Type 2");
+        for (double ch : {200.0, 1500.0, 3200.0}) {
+            const double truth = c.quad * ch * ch + c.gain * ch + c.offset;
+            EXPECT_NEAR(coef[0] * ch * ch + coef[1] * ch + coef[2], truth, 0.3) << ch;
+        }
+    }
+}
+
+TEST(MensuraEngCalib, FailuresAreNegativeAndLeaveCoefficients)
+{
+    const auto good = StdMix(0.5, 0.0, 0.0, 4);
+    const auto flat = Poisson(Expected({}, 30.0, 0.0), 4);
+    const auto onePeak = Poisson(Expected({{1323.0, 20000, 7.0}}, 30.0, 0.0), 4);
+    CalibWorkArea area;
+    std::memset(&area, 0, sizeof area);
+    area.Params = Params(4096, 20, 4090, 10.0f, 6);
+    struct Case {
+        const char* what;
+        const std::vector<int32_t>* spec;
+        std::string path;
+        int type;
+    };
+    const Case cases[] = {
+        {"no peaks", &flat, EngFile, 1},
+        {"one peak", &onePeak, EngFile, 1},
+        {"missing table", &good, "/nonexistent.eng", 1},
+        {"bad type", &good, EngFile, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalibWorkArea a = area;
+        a.Params.CalibType = c.type;
+        float coef[3] = {-1.0f, -2.0f, -3.0f};
+        EXPECT_LT(CalcEngCalib(c.spec->data(), &a, c.path.c_str(), coef), 0);
+        EXPECT_EQ(coef[0], -1.0f);
+        EXPECT_EQ(coef[1], -2.0f);
+        EXPECT_EQ(coef[2], -3.0f);
+        EXPECT_EQ(a.CalibText[0], '\0');
+    }
+    float coef[3];
+    EXPECT_LT(CalcEngCalib(nullptr, &area, EngFile.c_str(), coef), 0);
+    EXPECT_LT(CalcEngCalib(good.data(), nullptr, EngFile.c_str(), coef), 0);
+    EXPECT_LT(CalcEngCalib(good.data(), &area, nullptr, coef), 0);
+    EXPECT_LT(CalcEngCalib(good.data(), &area, EngFile.c_str(), nullptr), 0);
+}
+
+} // namespace
