@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ public:
 
     InstrumentState State(int index) const;
     std::vector<int32_t> Counts(int index) const; // the memory as the instrument holds it
+
+    int InstrumentCount() const;
+    // Called on the serving thread for every datagram received, after it was logged and answered
+    // and outside the simulator's lock (the mcasim program prints traffic with it).
+    using DatagramObserver = std::function<void(int index, const LoggedDatagram &datagram)>;
+    void SetDatagramObserver(DatagramObserver observer);
 
 private:
     struct Impl;
