@@ -1,0 +1,43 @@
+// CodeMaps.h - the small pure services both programs share: the code maps between setting
+// indexes and values, size rounding, the logarithmic display transform, the processor speed
+// classes, date and time stamps, and binary file opening by mode letter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hal {
+
+// Each map works both ways; the index and value ranges do not overlap.
+int16_t MemSizeCode(int16_t v);   // 0..4 <-> 512..8192 channels; else -1
+int16_t BlockSizeCode(int16_t v); // 0..3 <-> 64..512 channels; else -1
+int WaitCode(int v);              // traffic level 0..6 <-> link pause 8..192 ms; else 0
+
+// Smallest power of two from 64 to 8192 not below `size` (taken as int16); above 8192: 16384.
+int16_t RoundUpSize(int size);
+
+// 0 for a <= 0, else (ln a / divisor - offset) * factor.
+double LogScale(int a, double offset, double divisor, double factor);
+
+// Processor clock (MHz) -> speed class, used as the link reply time-out in ms.
+int CpuClass(int mhz);
+// Link pause (ms) chosen for a speed class.
+int PauseForClass(int cpuClass);
+
+struct DateTimeParts {
+    int16_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+// The local date and time as "Y/M/D h:m:s" without leading zeros; the parts go to `parts`.
+std::string NowText(DateTimeParts *parts = nullptr);
+std::string FormatDateTime(const DateTimeParts &p);
+
+// Opens `path` in binary mode by mode letter (either case): R read only; W read-write, must
+// exist, emptied; C read-write, created when missing, emptied; A read-write, must exist, every
+// write appended. Returns a POSIX file descriptor (close with ::close), -1 on failure or for an
+// unknown letter.
+int OpenFile(const std::string &path, char mode);
+int OpenFileRead(const std::string &path);
+// C when `force` is not 0 or the file does not exist, else W.
+int OpenFileWrite(const std::string &path, int force);
+
+} // namespace hal

@@ -1,0 +1,903 @@
+// ComUnit.cpp - the monitor's data module: defaults, settings file, instrument control and
+// services. The link library is called only from here, each call inside an exception guard.
+#include "ComUnit.h"
+
+#include "CpuInfo.h"
+#include "PathUtil.h"
+#include "Prompter.h"
+#include "Win.h"
+#include "halnet.h"
+#include "sondar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace halmon {
+
+int32_t LinkBusy = 0;
+int32_t ClearRequest = 0;
+QString McaNoText = QStringLiteral("1");
+
+namespace {
+
+constexpr int AdcPause = 16;       // ms after each discriminator of a start
+constexpr int ConnectPause = 64;   // ms between the steps of a connect
+constexpr int BusyPause = 128;     // ms a read sleeps when a command holds the link
+constexpr int RetryCount = 5;      // stop and clear are tried up to this often
+
+// Link pause and reply time-out as read from the settings file, bounded where they are used:
+// a negative pause means none, and a time-out of 0 or below would make every reply fail.
+int32_t UsableLinkWait(int32_t ms) { return std::clamp(ms, 0, 1000); }
+int32_t UsableLinkTimeout(int16_t ms) { return ms > 0 ? ms : 110; }
+
+// The dwell digit the link accepts is 1..9; a digit outside (the old default 100 among them)
+// becomes 1, the shortest dwell of the chosen unit.
+int32_t UsableDwellDigit(int16_t d) { return (d >= 1 && d <= 9) ? d : 1; }
+
+int SondarPing(const char *address, std::string &version)
+{
+    int16_t major = 0, minor = 0, timeout = 0, tries = 0;
+    alignas(8) unsigned char context[256] = {};
+    char text[SONDAR_VERSION_SIZE] = {};
+    PingCreate(&major, &minor, &timeout, &tries, context, text);
+    int result = 0; // a ping that cannot be opened counts as answered
+    if (PingOpen(address, context) == 0)
+        result = Ping(context) == 0 ? 0 : -1;
+    PingDelete();
+    PingClose(context);
+    text[sizeof text - 1] = 0;
+    version = text;
+    return result;
+}
+
+} // namespace
+
+TComSeams DefaultSeams()
+{
+    TComSeams s;
+    s.Beep = [](unsigned type) { win::MessageBeep(type); };
+    s.Sleep = [](int ms) { win::Sleep(ms); };
+    s.BusyCursor = [](bool busy) {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return;
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    };
+    s.Ping = SondarPing;
+    return s;
+}
+
+TComData::TComData() : Seams(DefaultSeams()) {}
+TComData::~TComData() = default;
+
+int ParseMcaNo(const QString &text)
+{
+    // "%d": leading blanks, an optional sign, then digits; anything after them is ignored.
+    const std::string s = text.toStdString();
+    std::size_t i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos)
+        return 1;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-')
+        negative = s[i++] == '-';
+    long value = 0;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 1000) {
+        value = value * 10 + (s[i++] - '0');
+        ++digits;
+    }
+    if (digits == 0 || negative || value < 1 || value > 17)
+        return 1;
+    return int(value);
+}
+
+// ---- defaults and settings file ------------------------------------------------------------
+
+void TComData::SetDefaults()
+{
+    RedrawAll = 0;
+    ErrorBeep = 0;
+    CurSlot = 1;
+    Ln10 = std::log(10.0);
+
+    hal::SlotSettings &m = McaSetup;
+    hal::SetText(m.Signature, "Orvane");
+    m.McaNumber = 1;
+    m.PhaChannels = 4096;
+    m.EnergyB = 0.5f;
+    for (int n = 1; n < hal::RoiCount; ++n)
+        m.RoiColor[n] = int16_t((n - 1) % 7);
+    m.Mode = 1;
+    m.McsDwell = 100;
+    m.StopMode = 1;
+    m.PresetTime = 1000;
+    m.Reserved5 = {8, 300, 512, 256, 2};
+    m.VerticalScale = 99;
+    m.Reserved6 = 100;
+    m.Reserved8 = {0, 0, 0, 4096, 0};
+    m.RoiDisplay = 1;
+    m.GridOn = 1;
+    m.AutoScale = 1;
+    hal::SetText(m.EnergyUnit, "keV");
+    hal::SetText(m.Comment, "Kivo:");
+    m.PeakSensitivity = 3.0f;
+    m.PeakFwhm = 5;
+    m.PeakStartCh = 20;
+    m.PeakStopCh = int16_t(m.PhaChannels - 6);
+    m.PeakRecognize = 2;
+    m.PeakMax = 100;
+    m.Reserved9 = 1;
+    m.PeakFilter = 3;
+    m.Lld = 66;
+    m.Uld = 4000;
+    m.Zero = 267;
+    hal::SetText(m.IpAddress, "0.0.0.0");
+    m.McsChannels = 4096;
+    m.McsDwellUnit = 6;
+    m.PresetSweeps = 100;
+    m.CurrentRoi = 1;
+    std::memcpy(m.LinkFlags, "0000", 4);
+    m.ReadInterval = 10;
+    m.RefreshInterval = 800;
+    m.AdcStep = 1;
+    m.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
+    m.RefreshBeep = '0';
+    m.RightButtonFunc = '0';
+    m.LogDecades = 6;
+    m.LinkWait = 64;
+    m.ImageWrite = '0';
+    m.Reserved11 = '1';
+    m.Reserved12 = '0';
+    m.LinkTimeout = 110;
+    m.SweepFactor = 1;
+    m.Thresh = 1000;
+    m.VerticalScroll = '0';
+
+    // Slot 1 (the live memory) starts empty, the other slots with a ramp; slot 7 is left alone.
+    for (int k = 0; k < SlotCount - 1; ++k) {
+        for (int j = 0; j < hal::MaxChannels; ++j)
+            Spectra[k][j] = k == 1 ? 0 : k + j;
+        Slots[k] = McaSetup;
+    }
+
+    for (int i = 0; i < hal::JobCommandCount; ++i)
+        hal::SetText(JobCommandNames[i], hal::JobCommandNameList[i]);
+
+    ModeNames = {QStringLiteral("PHA"), QStringLiteral("MCA"), QStringLiteral("ROIMCS"), QString()};
+    TimeUnitNames = {QStringLiteral("10μs"), QStringLiteral("100μs"), QStringLiteral("1ms"), QStringLiteral("10ms"),
+                     QStringLiteral("100ms"), QStringLiteral("1sec"), QStringLiteral("10sec"), QStringLiteral("EXT"),
+                     QStringLiteral("100sec"), QStringLiteral("255sec")};
+    static const double mantissa[3] = {1, 2, 5};
+    for (int k = 0; k < int(VfsTable.size()); ++k)
+        VfsTable[k] = mantissa[k % 3] * std::pow(10.0, k / 3 - 4);
+    static const char *names[18] = {"50", "100", "200", "500", "1K", "2K", "5K", "10K", "20K",
+                                    "50K", "100K", "200K", "500K", "1M", "2M", "5M", "10M", "20M"};
+    for (int i = 0; i < 18; ++i)
+        hal::SetText(VfsNames[i], names[i]);
+    Palette = {0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x000000, 0x000080,
+               0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0x808080, 0xC0C0C0, 0x808080};
+}
+
+QString TComData::InfFilePath(const QString &stem, int number) const
+{
+    return hal::JoinPath(StartDir, stem + QString::asprintf("%02d", number) + QStringLiteral(".INF"));
+}
+
+int TComData::LoadInf(const QString &stem, int number)
+{
+    const QString path = InfFilePath(stem, number);
+    if (!QFileInfo::exists(path)) {
+        SaveInf(stem, number);
+        std::string vendor;
+        int mhz = 0, pause = 0;
+        McaSetup.LinkTimeout = int16_t(DetectCpu(vendor, mhz, pause));
+        McaSetup.LinkWait = pause;
+        return 0;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
+        SaveInf(stem, number);
+        return 0;
+    }
+    const QByteArray bytes = file.read(hal::SpcHeaderSize);
+    hal::DecodeHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), McaSetup);
+    return 0;
+}
+
+int TComData::SaveInf(const QString &stem, int number)
+{
+    const auto header = hal::EncodeHeader(McaSetup);
+    const QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
+    if (!hal::SaveFileReplacing(InfFilePath(stem, number), bytes)) {
+        NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!"), 'E');
+        return -2;
+    }
+    return 0;
+}
+
+// ---- instrument control ----------------------------------------------------------------------
+
+void TComData::ErrBeep()
+{
+    if (ErrorBeep == 1 && Seams.Beep)
+        Seams.Beep(0);
+}
+
+void TComData::Pause(int ms)
+{
+    if (Seams.Sleep)
+        Seams.Sleep(ms);
+}
+
+bool TComData::ReadsMustWait()
+{
+    if (LinkBusy != 1)
+        return false;
+    Pause(BusyPause);
+    return true;
+}
+
+int TComData::LiveChannels() const
+{
+    const hal::SlotSettings &s = Slots[1];
+    if (s.Mode == 1)
+        return ZeroGainMode == 1 ? 4096 : std::min<int>(s.PhaChannels, hal::MaxChannels);
+    return std::min<int>(s.McsChannels, hal::MaxChannels);
+}
+
+int TComData::UnitFactor(int16_t unit) const
+{
+    switch (unit) {
+    case 1: return 10;
+    case 2: return 100;
+    case 3: return 255;
+    default: return 1;
+    }
+}
+
+void TComData::SendAdcSetting(int which)
+{
+    if (Connected) {
+        const hal::SlotSettings &s = Slots[1];
+        if (s.McaModel < 2)
+            return;
+        try {
+            int32_t r = 0;
+            switch (which) {
+            case 1: r = Kivo_Set_LLD(int16_t(McaNo), s.Lld); break;
+            case 2: r = Kivo_Set_ULD(int16_t(McaNo), s.Uld); break;
+            case 3: r = Kivo_Set_ZERO(int16_t(McaNo), s.Zero); break;
+            case 4: r = Kivo_Set_THRESH(int16_t(McaNo), s.Thresh); break;
+            default: break;
+            }
+            if (r < 0)
+                ErrBeep();
+        } catch (...) {
+            return;
+        }
+    }
+    for (int k : {1, 8, 9})
+        Spectra[k].fill(0);
+}
+
+void TComData::SetClearMode(int type)
+{
+    if (!Connected)
+        return;
+    int m = 0, n = 0;
+    switch (type) {
+    case 1: m = 1; break;
+    case 2: n = 1; break;
+    case 3: m = 1; n = 1; break;
+    default: break;
+    }
+    try {
+        if (Kivo_Mem_Clr_Mode(int16_t(McaNo), m) < 0)
+            ErrBeep();
+        Pause(AdcPause);
+        if (Kivo_RtLt_Clr_Mode(int16_t(McaNo), n) < 0)
+            ErrBeep();
+        if (type != 1)
+            Pause(AdcPause);
+    } catch (...) {
+    }
+}
+
+void TComData::StartMeas(int32_t preset)
+{
+    if (!Connected)
+        return;
+    LinkBusy = 1;
+    const int16_t no = int16_t(McaNo);
+    try {
+        const hal::SlotSettings &s = Slots[1];
+        int16_t last = 0;
+        if (s.Mode == 1) {
+            for (int which = 1; which <= 4; ++which) {
+                SendAdcSetting(which);
+                Pause(AdcPause);
+            }
+            if (Kivo_Pha_Pset(no, s.PhaChannels, preset, UnitFactor(s.PhaTimeUnit), s.StopMode, ZeroGainMode) < 0)
+                ErrBeep();
+            Pause(AdcPause);
+            last = Kivo_Pha_Start(no);
+            if (last < 0)
+                ErrBeep();
+        } else {
+            for (int i = 0; i < RetryCount; ++i)
+                if ((last = Kivo_Pha_Stop(no)) >= 0)
+                    break;
+            if (last < 0)
+                ErrBeep();
+            if (s.McsKind == 0 || s.McsKind == 1) {
+                if (Kivo_Mcs_Pset(no, s.McsChannels, McaSetup.SweepFactor, preset, UsableDwellDigit(s.McsDwell),
+                                  s.McsDwellUnit + 1, s.McsKind, ZeroGainMode) < 0)
+                    ErrBeep();
+                Pause(AdcPause);
+                last = Kivo_Pha_Start(no);
+                if (last < 0)
+                    ErrBeep();
+            }
+        }
+        if (last >= 0) {
+            StampStartTime(1);
+            Slots[1].Running = 1;
+            McaSetup.Running = 1;
+            SampleDue = 100.0f;
+            SampleLive = 0;
+            DeadTime = 0;
+            BlockIndex = 1;
+        }
+    } catch (...) {
+    }
+    LinkBusy = 0;
+}
+
+void TComData::StopMeas()
+{
+    if (!Connected)
+        return;
+    LinkBusy = 1;
+    try {
+        for (int i = 0; i < RetryCount; ++i) {
+            if (Kivo_Pha_Stop(int16_t(McaNo)) >= 0)
+                break;
+            ErrBeep();
+        }
+        BlockIndex = 1;
+    } catch (...) {
+    }
+    LinkBusy = 0;
+}
+
+void TComData::ClearMeas(int slot)
+{
+    if (slot < 0 || slot >= SlotCount)
+        return;
+    if (slot == 1) {
+        if (Connected) {
+            LinkBusy = 1;
+            ClearRequest = 1;
+            try {
+                for (int i = 0; i < RetryCount; ++i) {
+                    if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0)
+                        break;
+                    ErrBeep();
+                }
+            } catch (...) {
+                LinkBusy = 0;
+                return;
+            }
+        }
+        std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
+        BlockBuffer.fill(0);
+        BlockIndex = 1;
+        Slots[1].LiveTime = 0;
+        Slots[1].RealTime = 0;
+    } else {
+        Spectra[slot].fill(0);
+        BlockBuffer.fill(0);
+    }
+    LinkBusy = 0;
+}
+
+void TComData::LinkInit()
+{
+    try {
+        WinSock_Init();
+    } catch (...) {
+    }
+}
+
+void TComData::LinkEnd()
+{
+    try {
+        WinSock_End();
+    } catch (...) {
+    }
+}
+
+void TComData::SetLinkWait()
+{
+    LinkBusy = 1;
+    try {
+        DllWait(UsableLinkWait(McaSetup.LinkWait));
+    } catch (...) {
+    }
+    LinkBusy = 0;
+}
+
+void TComData::SetMeasMode()
+{
+    if (LinkOpen == 1)
+        Kivo_Meas_Mode(int16_t(McaNo), McaSetup.Mode == 1 ? 2 : 1);
+}
+
+void TComData::AbandonConnect()
+{
+    try {
+        Kivo_HALNETDEV_Close(int16_t(McaNo));
+    } catch (...) {
+    }
+    try {
+        Kivonet_Close();
+    } catch (...) {
+    }
+    Connected = 0;
+    LinkOpen = 0;
+    McaSetup.LinkFlags[1] = '0';
+    McaSetup.LinkActive = '0';
+    Slots[1].LinkActive = '0';
+}
+
+int TComData::ConnectMca()
+{
+    LinkBusy = 1;
+    if (Seams.BusyCursor)
+        Seams.BusyCursor(true);
+    int result = 0;
+    const int16_t no = int16_t(McaNo);
+    std::string pingVersion;
+    const int answered = Seams.Ping ? Seams.Ping(McaSetup.IpAddress, pingVersion) : 0;
+    PingVersionText = QString::fromStdString(pingVersion);
+    LinkVersionText = QStringLiteral("Halnex:");
+    if (answered != 0) {
+        result = ConnectNoAnswer;
+    } else {
+        bool linkTouched = false;
+        try {
+            linkTouched = true;
+            Kivonet_Open(LinkPort, UsableLinkTimeout(McaSetup.LinkTimeout));
+            McaSetup.LinkFlags[1] = '0';
+            const int16_t opened = Kivo_HALNETDEV_Open(no, McaSetup.IpAddress);
+            if (opened < 0) {
+                result = opened;
+            } else {
+                char version[128] = {};
+                Halnet_Dll_Ver(version);
+                Kivo_Data_Block(no, 4);
+                Pause(ConnectPause);
+                DllWait(UsableLinkWait(McaSetup.LinkWait));
+                Pause(ConnectPause);
+                Connected = 1;
+                LinkOpen = 1;
+                McaSetup.LinkFlags[1] = '1';
+                McaSetup.LinkActive = '1';
+                Slots[1].LinkActive = '1';
+                for (int which = 1; which <= 4; ++which) {
+                    SendAdcSetting(which);
+                    Pause(ConnectPause);
+                }
+                version[sizeof version - 1] = 0;
+                LinkVersionText = QString::fromLatin1(version);
+                int16_t stored = 0;
+                if (McaSetup.Mode == 1)
+                    stored = Kivo_Pha_Pset_Sub(no, McaSetup.PhaChannels, McaSetup.PresetTime,
+                                               UnitFactor(McaSetup.PhaTimeUnit), McaSetup.StopMode, ZeroGainMode);
+                else
+                    stored = Kivo_Mcs_Pset_Sub(no, McaSetup.McsChannels, McaSetup.SweepFactor, McaSetup.PresetSweeps,
+                                               UsableDwellDigit(McaSetup.McsDwell), McaSetup.McsDwellUnit + 1,
+                                               McaSetup.McsKind, ZeroGainMode);
+                if (stored < 0) {
+                    ErrBeep();
+                    result = stored;
+                }
+            }
+        } catch (...) {
+            result = ConnectLinkFailure;
+        }
+        // A connect that did not succeed leaves nothing half open: the caller shows "unconnected".
+        if (result < 0 && linkTouched)
+            AbandonConnect();
+        LinkBusy = 0;
+        if (result >= 0) {
+            std::memcpy(Slots[1].LinkFlags, McaSetup.LinkFlags, sizeof McaSetup.LinkFlags);
+            BlockIndex = 1;
+            ReadAllData();
+            result = 0;
+        }
+    }
+    LinkBusy = 0;
+    if (Seams.BusyCursor)
+        Seams.BusyCursor(false);
+    return result;
+}
+
+int TComData::DisconnectMca()
+{
+    LinkBusy = 0;
+    if (LinkOpen == 1) {
+        try {
+            Kivo_HALNETDEV_Close(int16_t(McaNo));
+        } catch (...) {
+        }
+        Connected = 0;
+        LinkOpen = 0;
+        try {
+            Kivonet_Close();
+        } catch (...) {
+        }
+        McaSetup.LinkActive = '0';
+        Slots[1].LinkActive = '0';
+    }
+    return 0;
+}
+
+void TComData::ZeroGainAndTimes()
+{
+    if (Slots[1].Mode != 1)
+        return;
+    Kivo_Zero_Gain(int16_t(McaNo), Spectra[1].data());
+    Spectra[1][0] = Slots[1].LiveTime;
+    Spectra[1][1] = Slots[1].RealTime;
+}
+
+void TComData::ReadAllData()
+{
+    if (!Connected)
+        return;
+    if (ReadsMustWait())
+        return;
+    try {
+        const int blocks = LiveChannels() / BlockWords;
+        for (int k = 0; k < blocks; ++k) {
+            if (ReadsMustWait())
+                return;
+            const int32_t r = Kivo_PHA_Read(int16_t(McaNo), k + 1, BlockBuffer.data());
+            Pause(32);
+            if (r != BlockWords * 4) {
+                if (Seams.Beep)
+                    Seams.Beep(0); // a short block always beeps
+                continue;
+            }
+            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[9].begin() + k * BlockWords);
+            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[1].begin() + k * BlockWords);
+        }
+        Pause(64);
+        ReadStatus(1);
+        Pause(64);
+        ZeroGainAndTimes();
+    } catch (...) {
+    }
+}
+
+int TComData::ReadDataBlock()
+{
+    if (!Connected)
+        return 0;
+    if (ReadsMustWait())
+        return 0;
+    const int n = LiveChannels();
+    const bool pha = Slots[1].Mode == 1;
+    int result = 0;
+    try {
+        int b = BlockIndex;
+        if (b < 0 || b * BlockWords >= n)
+            b = 0;
+        const int32_t r = Kivo_PHA_Read(int16_t(McaNo), b + 1, BlockBuffer.data());
+        if (r != BlockWords * 4) {
+            ErrBeep();
+            return -1;
+        }
+        result = r;
+        const int s = (b == 0 && pha) ? 2 : 0;
+        std::copy(BlockBuffer.begin() + s, BlockBuffer.end(), Spectra[9].begin() + b * BlockWords + s);
+        auto clearIfRequested = [this] {
+            if (ClearRequest == 1) {
+                for (int k : {9, 1, 8})
+                    Spectra[k].fill(0);
+                ClearRequest = 0;
+            }
+        };
+        auto sampledCopy = [this, n] {
+            int e = int(Random() % 32768) / 127;
+            e = std::max(e, 2);
+            for (int k = e; k < n; k += e)
+                Spectra[8][k] = Spectra[9][k];
+        };
+        if (b == 0) {
+            for (int k : {1, 8})
+                std::copy(Spectra[9].begin() + s, Spectra[9].begin() + std::max(n, s), Spectra[k].begin() + s);
+            clearIfRequested();
+            result = ReadStatus(1);
+            b = 1;
+        } else {
+            ++b;
+            if (b * BlockWords >= n)
+                b = 0;
+            const bool statusIndex = b >= 23 && b <= 175 && (b - 23) % 8 == 0;
+            if (b == 7) {
+                clearIfRequested();
+                result = ReadStatus(1);
+                sampledCopy();
+            } else if (statusIndex) {
+                result = ReadStatus(1);
+            } else if (b != 2 && b != 4 && b != 6 && b != 9 && b != 11 && b != 13) {
+                sampledCopy();
+            }
+            std::copy(Spectra[8].begin(), Spectra[8].begin() + n, Spectra[1].begin());
+        }
+        BlockIndex = b;
+        ZeroGainAndTimes();
+    } catch (...) {
+    }
+    return result;
+}
+
+int TComData::ReadStatus(int flag)
+{
+    if (ReadsMustWait())
+        return 0;
+    try {
+        const int16_t no = int16_t(McaNo);
+        if (Slots[1].Mode == 1) {
+            int32_t live = 0, real = 0;
+            int16_t dead = 0;
+            const int16_t state = Kivo_Mca_Status(no, &live, &real, &dead);
+            if (state < 0) {
+                ErrBeep();
+                return -2;
+            }
+            if (flag == 1)
+                Slots[1].Running = state;
+            DeadTime = dead;
+            Slots[1].LiveTime = live;
+            Slots[1].RealTime = real;
+            McaSetup.Running = state;
+            McaSetup.LiveTime = live;
+            McaSetup.RealTime = real;
+        } else {
+            int32_t progress = 0;
+            const int16_t state = Kivo_Mcs_Status(no, &progress);
+            if (state < 0) {
+                ErrBeep();
+                return -2;
+            }
+            Slots[1].LiveTime = progress;
+            if (flag == 1)
+                Slots[1].Running = state;
+            McaSetup.Running = state;
+            McaSetup.LiveTime = progress;
+        }
+    } catch (...) {
+    }
+    return 0;
+}
+
+// ---- services ----------------------------------------------------------------------------
+
+double TComData::TickCount() const
+{
+    const int64_t freq = win::PerformanceFrequency();
+    if (freq <= 0)
+        return -1.0;
+    return double(win::PerformanceCounter()) / (double(freq) * 0.0001);
+}
+
+void TComData::WaitTicks(float duration) const
+{
+    const int64_t freq = win::PerformanceFrequency();
+    if (freq <= 0)
+        return;
+    const double perUnit = double(freq) * 0.0001;
+    const int64_t start = win::PerformanceCounter();
+    if (duration < 0)
+        return;
+    // Sleep to just past the deadline instead of spinning, then confirm on the counter.
+    const int64_t deadline = start + int64_t(std::ceil(double(duration) * perUnit)) + 1;
+    for (;;) {
+        const int64_t now = win::PerformanceCounter();
+        if (double(duration) < double(now - start) / perUnit)
+            return;
+        win::SleepUntil(std::max(deadline, now + 1));
+    }
+}
+
+void TComData::StampStartTime(int16_t slot)
+{
+    hal::DateTimeParts p;
+    hal::NowText(&p);
+    auto stamp = [&p](hal::SlotSettings &s) {
+        s.StartYear = p.Year;
+        s.StartMonth = p.Month;
+        s.StartDay = p.Day;
+        s.StartHour = p.Hour;
+        s.StartMinute = p.Minute;
+        s.StartSecond = p.Second;
+    };
+    if (slot >= 0 && slot < SlotCount)
+        stamp(Slots[slot]);
+    stamp(McaSetup);
+}
+
+int TComData::OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText)
+{
+    const QStringList args = param == QStringLiteral("0") ? QStringList{} : win::SplitParameters(param);
+    const QString target = hal::IsAbsolutePath(file) || dir.isEmpty() ? file : hal::JoinPath(dir, file);
+    if (!win::ShellExecute(target, args, dir, false)) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), failText, win::BtnOk);
+        return -1;
+    }
+    return 0;
+}
+
+int TComData::RunProgram(const QString &text, int16_t wait, int16_t launch)
+{
+    if (launch != 1)
+        return 1;
+    if (!win::ShellExecute(text, {}, QString(), wait == 1)) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), QStringLiteral("Can't make process!"),
+                                          win::BtnOk);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+enum class Kind { Error, Information, Warning, Confirmation, Unknown };
+
+Kind KindOf(char k)
+{
+    switch (k) {
+    case 'E': case 'e': case 'S': case 's': return Kind::Error;
+    case 'I': case 'i': return Kind::Information;
+    case 'W': case 'w': return Kind::Warning;
+    case 'X': case 'x': return Kind::Confirmation;
+    default: return Kind::Unknown;
+    }
+}
+
+// Shows the box of the chosen style; nothing when the style or kind is unknown (returns false).
+bool ShowBox(int style, char kind, const QString &caption, const QString &text, unsigned dialogButtons,
+             unsigned boxButtons, win::MsgButton &answer)
+{
+    const Kind k = KindOf(kind);
+    if ((style != 0 && style != 1) || k == Kind::Unknown)
+        return false;
+    win::Prompter &p = win::CurrentPrompter();
+    if (style == 1) {
+        static const win::MsgIcon icons[] = {win::MsgIcon::Critical, win::MsgIcon::Information, win::MsgIcon::Warning,
+                                             win::MsgIcon::Question};
+        static const char *titles[] = {"Error", "Information", "Warning", "Confirm"};
+        answer = p.MessageBox(icons[int(k)], QString::fromLatin1(titles[int(k)]), caption + QStringLiteral("\n\n") + text,
+                              dialogButtons);
+    } else {
+        static const win::MsgIcon icons[] = {win::MsgIcon::Critical, win::MsgIcon::Information, win::MsgIcon::Warning,
+                                             win::MsgIcon::Warning};
+        answer = p.MessageBox(icons[int(k)], caption, text, boxButtons);
+    }
+    return true;
+}
+
+} // namespace
+
+int TComData::AskMessage(const QString &caption, const QString &text, char kind)
+{
+    if (MessageStyle != 0 && MessageStyle != 1)
+        return -1;
+    const unsigned buttons = win::BtnYes | win::BtnNo | win::BtnCancel;
+    win::MsgButton answer = win::BtnCancel;
+    if (!ShowBox(MessageStyle, kind, caption, text, buttons, buttons, answer))
+        return 0;
+    return answer == win::BtnYes ? 1 : answer == win::BtnCancel ? -1 : 0;
+}
+
+bool TComData::ConfirmMessage(const QString &caption, const QString &text, char kind)
+{
+    win::MsgButton answer = win::BtnCancel;
+    if (!ShowBox(MessageStyle, kind, caption, text, win::BtnYes | win::BtnNo, win::BtnOk | win::BtnCancel, answer))
+        return false;
+    return MessageStyle == 1 ? answer == win::BtnYes : answer == win::BtnOk;
+}
+
+void TComData::NotifyMessage(const QString &caption, const QString &text, char kind)
+{
+    win::MsgButton answer = win::BtnOk;
+    ShowBox(MessageStyle, kind, caption, text, win::BtnYes, win::BtnOk, answer);
+}
+
+bool TComData::ToggleQuickClear(char flag)
+{
+    const bool quick = flag != '0';
+    Slots[1].ClearConfirm = quick ? '0' : '1';
+    McaSetup.ClearConfirm = Slots[1].ClearConfirm;
+    return quick;
+}
+
+int TComData::DetectCpu(std::string &vendor, int &mhz, int &pause) const
+{
+    return DetectCpu(win::CpuInfoReader::FromSystem(), vendor, mhz, pause);
+}
+
+int TComData::DetectCpu(const win::CpuInfoReader &reader, std::string &vendor, int &mhz, int &pause)
+{
+    auto has = [](const std::string &s, const char *what) { return s.find(what) != std::string::npos; };
+    int cpuClass = 1400;
+    std::string last;
+    // Pass 0: vendor and clock.
+    if (auto v = reader.Text("VendorIdentifier")) {
+        last = *v;
+        if (auto m = reader.Integer("~MHz")) {
+            mhz = *m;
+            bool match = false;
+            if (has(*v, "Intel") || has(*v, "AMD")) {
+                cpuClass = hal::CpuClass(*m);
+                match = true;
+            } else if (has(*v, "TMx86")) {
+                cpuClass = hal::CpuClass(int(std::trunc(double(*m) * 5.0 / 6.0)));
+                match = true;
+            }
+            pause = hal::PauseForClass(cpuClass);
+            if (match) {
+                vendor = last;
+                return cpuClass;
+            }
+        }
+    }
+    // Pass 1: vendor and processor name of old processors without a clock value.
+    if (auto v = reader.Text("VendorIdentifier")) {
+        last = *v;
+        if (auto id = reader.Text("Identifier")) {
+            last = *id;
+            mhz = 0;
+            const bool match = (has(*v, "Intel") && has(*id, "Pentium(r) Processor")) ||
+                               (has(*v, "AMD") && has(*id, "AMC Athlon(tm)")) || has(*v, "TMx86");
+            if (match)
+                cpuClass = 50;
+            pause = hal::PauseForClass(cpuClass);
+            if (match) {
+                vendor = last;
+                return cpuClass;
+            }
+        }
+    }
+    // Pass 2: nothing recognised.
+    mhz = 0;
+    cpuClass = 50;
+    pause = hal::PauseForClass(cpuClass);
+    vendor = last;
+    return cpuClass;
+}
+
+int TComData::DetectOs()
+{
+    switch (win::VersionPlatformId()) {
+    case 0: case 1: MessageStyle = 1; break;
+    case 2: MessageStyle = 0; break;
+    default: MessageStyle = 255; break;
+    }
+    return MessageStyle;
+}
+
+} // namespace halmon

@@ -1,0 +1,171 @@
+// ComUnit.h - TComData, the monitor's data module: the settings records, the spectrum memories,
+// the view records and display tables, the job table, the link state, the instrument control
+// (connect, discriminators, clear modes, presets, start/stop/clear, block and status reads) and
+// the general services (fine clock, stamps, code maps, file opening, outside programs, message
+// boxes, processor and platform detection).
+//
+// TComData owns no widget. What it needs of the desktop - the beep, the busy cursor, the ping,
+// the sleeps - goes through TComSeams, and every message box goes through the Prompter, so each
+// method runs in a test against the simulator. Every link call stands in an exception guard.
+#pragma once
+
+#include "CodeMaps.h"
+#include "JobTable.h"
+#include "SlotSettings.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace win {
+class CpuInfoReader;
+}
+
+namespace halmon {
+
+// Program-wide flags of the instrument control.
+extern int32_t LinkBusy;     // 1 while a command method talks to the link; the reads skip their turn
+extern int32_t ClearRequest; // 1 after a clear of the live slot; the periodic read empties its buffers
+// Instrument number text handed from the entry routine to the main window's first show.
+extern QString McaNoText;
+
+struct ViewParams {
+    int32_t Start = 0;          // first channel shown
+    int32_t Width = 0;          // channels shown, 64..8192
+    int32_t Linear = 0;         // 1 linear, 0 logarithmic
+    int32_t Vfs = 0;            // linear full scale in counts, or decades
+    int32_t Cursor = 0;         // cursor channel
+    int32_t YOffset = 0;        // count at the bottom edge of the linear view
+    double FullScaleReal = 0;   // full scale for the vertical scroll bar
+    int32_t ScrollDivisions = 0;
+};
+
+// What TComData needs from outside itself; production fills these with the real services.
+struct TComSeams {
+    std::function<void(unsigned type)> Beep;
+    std::function<void(int ms)> Sleep;
+    std::function<void(bool busy)> BusyCursor;  // true: hourglass; false: back to the start-up cursor
+    // One ping attempt at an IPv4 address text: 0 = answered (or the ping could not be opened,
+    // which counts as answered); the ping library's version text goes to `version`.
+    std::function<int(const char *address, std::string &version)> Ping;
+};
+
+// Production seams: win::MessageBeep, win::Sleep, the override cursor and the ping library.
+TComSeams DefaultSeams();
+
+constexpr int SlotCount = 8;     // display slots 0..7
+constexpr int BufferCount = 10;  // the slots plus read buffers 8 (snapshot) and 9 (raw read)
+constexpr int BlockWords = 256;  // channels per block read
+constexpr uint16_t DefaultLinkPort = 36051;
+constexpr int ConnectNoAnswer = -1;    // the instrument did not answer the ping
+constexpr int ConnectLinkFailure = -4; // the link raised an exception (socket failure)
+
+class TComData {
+public:
+    TComData();
+    ~TComData();
+    TComData(const TComData &) = delete;
+    TComData &operator=(const TComData &) = delete;
+
+    // ---- fields --------------------------------------------------------------------------
+    int32_t BlockIndex = 0;                 // next 256-channel block of the periodic read
+    std::array<QString, 4> ModeNames;
+    std::array<QString, 10> TimeUnitNames;
+    QString LinkVersionText, CalcVersionText, PingVersionText;
+    double Ln10 = 0;
+    int32_t ViewStart = 0, ViewWidth = 0, ViewLinear = 0, VfsStep = 0;
+    std::array<double, 35> VfsTable{};      // 1-2-5 full scales, step 0 = 0.0001 .. step 34 = 2e7
+    char VfsNames[18][6] = {};              // labels of steps 17..34
+    uint8_t Connected = 0;
+    int32_t CurSlot = 0;
+    std::array<int32_t, 17> Palette{};      // 0x00RRGGBB
+    std::array<std::array<int32_t, hal::MaxChannels>, BufferCount> Spectra{};
+    std::array<int32_t, BlockWords> BlockBuffer{};
+    std::array<QString, SlotCount> SlotNames;
+    uint8_t LinkOpen = 0;
+    QString StartDir;
+    // job control state
+    int32_t WaitCount = 0, PrintRoiNumber = 0, JobRunning = 0, PrintRequest = 0;
+    char JobCommandNames[hal::JobCommandCount][12] = {};
+    hal::JobTable JobTable{};
+    hal::SlotSettings McaSetup;
+    std::array<hal::SlotSettings, SlotCount> Slots;
+    std::array<ViewParams, SlotCount> Views;
+    int16_t DefaultCursor = 0;
+    int32_t McaNo = 1;                      // instrument number 1..17: module number and InfFile number
+    float SampleLive = 0, SampleDue = 0;
+    int32_t DeadTime = 0;                   // percent
+    int32_t RedrawAll = 0;
+    uint8_t ErrorBeep = 0;
+    int16_t ZeroGainMode = 0;
+    int32_t MessageStyle = 0;               // 1 dialog style, 0 message-box style, other: no box
+
+    // Link set-up: the instrument port passed to Kivonet_Open (tests point it at the simulator).
+    uint16_t LinkPort = DefaultLinkPort;
+    TComSeams Seams;
+
+    // ---- start-up and settings file --------------------------------------------------------
+    void SetDefaults();
+    QString InfFilePath(const QString &stem, int number) const;
+    int LoadInf(const QString &stem, int number);
+    int SaveInf(const QString &stem, int number);
+
+    // ---- instrument control ----------------------------------------------------------------
+    void SendAdcSetting(int which);
+    void SetClearMode(int type);
+    void StartMeas(int32_t preset);
+    void StopMeas();
+    void ClearMeas(int slot);
+    void LinkInit();
+    void LinkEnd();
+    void SetLinkWait();
+    void SetMeasMode();
+    int ConnectMca();
+    int DisconnectMca();
+    void ReadAllData();
+    int ReadDataBlock();
+    int ReadStatus(int flag);
+    int LiveChannels() const; // channel count of the live instrument, at most 8192
+
+    // ---- services --------------------------------------------------------------------------
+    double TickCount() const;
+    void WaitTicks(float duration) const;
+    std::string NowText(hal::DateTimeParts *parts = nullptr) const { return hal::NowText(parts); }
+    void StampStartTime(int16_t slot);
+    static int16_t MemSizeCode(int16_t v) { return hal::MemSizeCode(v); }
+    static int16_t BlockSizeCode(int16_t v) { return hal::BlockSizeCode(v); }
+    static int WaitCode(int v) { return hal::WaitCode(v); }
+    static int OpenFile(const std::string &path, char mode) { return hal::OpenFile(path, mode); }
+    static int OpenFileRead(const std::string &path) { return hal::OpenFileRead(path); }
+    static int OpenFileWrite(const std::string &path, int force) { return hal::OpenFileWrite(path, force); }
+    int OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText);
+    int RunProgram(const QString &text, int16_t wait, int16_t launch);
+    int AskMessage(const QString &caption, const QString &text, char kind);
+    bool ConfirmMessage(const QString &caption, const QString &text, char kind);
+    void NotifyMessage(const QString &caption, const QString &text, char kind);
+    static int16_t RoundUpSize(int size) { return hal::RoundUpSize(size); }
+    static double LogScale(int a, double b, double c, double d) { return hal::LogScale(a, b, c, d); }
+    bool ToggleQuickClear(char flag);
+    static int CpuClass(int mhz) { return hal::CpuClass(mhz); }
+    int DetectCpu(std::string &vendor, int &mhz, int &pause) const;
+    static int DetectCpu(const win::CpuInfoReader &reader, std::string &vendor, int &mhz, int &pause);
+    int DetectOs();
+
+private:
+    void ErrBeep();                 // the conditional beep on a failed link call
+    void Pause(int ms);
+    bool ReadsMustWait();           // LinkBusy set: sleep 128 ms, true
+    void ZeroGainAndTimes();        // PHA: zero/gain correction and the times into channels 0, 1
+    void AbandonConnect();          // leaves link and flags fully disconnected
+    int UnitFactor(int16_t phaTimeUnit) const;
+    std::minstd_rand Random;
+};
+
+// Parses the instrument number text as the first show does: a leading decimal number in 1..17,
+// anything else gives 1.
+int ParseMcaNo(const QString &text);
+
+} // namespace halmon

@@ -1,0 +1,26 @@
+// PathUtil.h - the one path helper of both programs. The file names of this system were built
+// with Windows idioms (backslash joins, "a drive root is 3 characters", "a second character ':'
+// means absolute", "cut a name at its first '.'"); these functions give those idioms their POSIX
+// meaning: '/' joins, a leading '/' is absolute, name splits act on the last component only.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace hal {
+
+// dir + '/' + name, without doubling a '/' that dir already ends with; an empty dir gives name.
+QString JoinPath(const QString &dir, const QString &name);
+
+// True for an absolute path (leading '/').
+bool IsAbsolutePath(const QString &path);
+
+// Replaces everything from the first '.' of the last path component (or appends when the
+// component has none) with `newExtension`, which carries its own dot.
+QString ReplaceExtension(const QString &path, const QString &newExtension);
+
+// Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
+// replaced only by a complete new one. False when any step failed (the old file is then intact).
+bool SaveFileReplacing(const QString &path, const QByteArray &data);
+
+} // namespace hal

@@ -1,0 +1,159 @@
+// SlotSettings.cpp - the field-by-field codec of the 1024-byte spectrum header.
+#include "SlotSettings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace hal {
+namespace {
+
+// Visits every field of the record in header order; one list serves the writer, the reader and
+// the layout, so they cannot drift apart.
+template <class Rec, class F> void VisitFields(Rec &s, F &&f)
+{
+#define HAL_FIELD(x) f(#x, s.x)
+    HAL_FIELD(Signature); HAL_FIELD(McaNumber); HAL_FIELD(McaModel); HAL_FIELD(PhaChannels);
+    HAL_FIELD(Reserved1); HAL_FIELD(EnergyA); HAL_FIELD(EnergyB); HAL_FIELD(EnergyC);
+    HAL_FIELD(Reserved2); HAL_FIELD(StartYear); HAL_FIELD(StartMonth); HAL_FIELD(StartDay);
+    HAL_FIELD(Reserved3); HAL_FIELD(StartHour); HAL_FIELD(StartMinute); HAL_FIELD(StartSecond);
+    HAL_FIELD(RoiLow); HAL_FIELD(RoiHigh); HAL_FIELD(RoiColor);
+    HAL_FIELD(Mode); HAL_FIELD(PhaTimeUnit); HAL_FIELD(McsDwell); HAL_FIELD(StopMode); HAL_FIELD(Running);
+    HAL_FIELD(PresetTime); HAL_FIELD(Reserved4); HAL_FIELD(LiveTime); HAL_FIELD(RealTime);
+    HAL_FIELD(Reserved5); HAL_FIELD(VerticalScale); HAL_FIELD(Reserved6); HAL_FIELD(Reserved7);
+    HAL_FIELD(Reserved8); HAL_FIELD(RoiDisplay); HAL_FIELD(GridOn); HAL_FIELD(AutoScale);
+    HAL_FIELD(EnergyUnit); HAL_FIELD(Comment); HAL_FIELD(PeakSensitivity); HAL_FIELD(PeakFwhm);
+    HAL_FIELD(PeakStartCh); HAL_FIELD(PeakStopCh); HAL_FIELD(PeakRecognize); HAL_FIELD(PeakMax);
+    HAL_FIELD(Reserved9); HAL_FIELD(PeakFilter); HAL_FIELD(FwhmA); HAL_FIELD(FwhmB); HAL_FIELD(McsKind);
+    HAL_FIELD(Lld); HAL_FIELD(Uld); HAL_FIELD(Zero); HAL_FIELD(IpAddress); HAL_FIELD(McsChannels);
+    HAL_FIELD(McsDwellUnit); HAL_FIELD(PresetSweeps); HAL_FIELD(JobPathDialog); HAL_FIELD(Reserved10);
+    HAL_FIELD(LineMode); HAL_FIELD(CurrentRoi); HAL_FIELD(LinkFlags); HAL_FIELD(ReadInterval);
+    HAL_FIELD(RefreshInterval); HAL_FIELD(AdcStep); HAL_FIELD(ColorIndex); HAL_FIELD(RefreshBeep);
+    HAL_FIELD(RightButtonFunc); HAL_FIELD(ClearConfirm); HAL_FIELD(LogDecades); HAL_FIELD(LinkWait);
+    HAL_FIELD(LinkActive); HAL_FIELD(ImageWrite); HAL_FIELD(Reserved11); HAL_FIELD(Reserved12);
+    HAL_FIELD(LinkTimeout); HAL_FIELD(SweepFactor); HAL_FIELD(Thresh); HAL_FIELD(VerticalScroll);
+    HAL_FIELD(Pad);
+#undef HAL_FIELD
+}
+
+// Scalar <-> little-endian bytes.
+template <class T> void PutLe(uint8_t *p, T v)
+{
+    using U = std::conditional_t<sizeof(T) == 1, uint8_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>>;
+    const U u = std::bit_cast<U>(v);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
+
+template <class T> T GetLe(const uint8_t *p)
+{
+    using U = std::conditional_t<sizeof(T) == 1, uint8_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>>;
+    U u = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        u = U(u | (U(p[i]) << (8 * i)));
+    return std::bit_cast<T>(u);
+}
+
+
+struct Writer {
+    uint8_t *Out;
+    std::size_t Pos = 0;
+    template <class T> void operator()(const char *, const T &v)
+    {
+        if constexpr (std::is_array_v<T>) { // char[N] text fields: raw bytes
+            std::memcpy(Out + Pos, v, sizeof(T));
+            Pos += sizeof(T);
+        } else if constexpr (requires { v.size(); }) {
+            for (const auto &e : v) (*this)("", e);
+        } else {
+            PutLe(Out + Pos, v);
+            Pos += sizeof(T);
+        }
+    }
+};
+
+struct Reader {
+    const uint8_t *In;
+    std::size_t Size;
+    std::size_t Pos = 0;
+    template <class T> void operator()(const char *, T &v)
+    {
+        if constexpr (std::is_array_v<T>) {
+            if (Pos + sizeof(T) > Size) { Pos = Size; return; }
+            std::memcpy(v, In + Pos, sizeof(T));
+            Pos += sizeof(T);
+        } else if constexpr (requires { v.size(); }) {
+            for (auto &e : v) (*this)("", e);
+        } else {
+            if (Pos + sizeof(T) > Size) { Pos = Size; return; }
+            v = GetLe<T>(In + Pos);
+            Pos += sizeof(T);
+        }
+    }
+};
+
+struct Layout {
+    std::vector<std::pair<std::string, std::size_t>> Fields;
+    std::size_t Pos = 0;
+    template <class T> void operator()(const char *name, const T &v)
+    {
+        Fields.emplace_back(name, Pos);
+        if constexpr (requires { v.size(); })
+            Pos += v.size() * sizeof(v[0]);
+        else
+            Pos += sizeof(T);
+    }
+};
+
+} // namespace
+
+std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s)
+{
+    std::array<uint8_t, SpcHeaderSize> out{};
+    Writer w{out.data()};
+    VisitFields(s, w);
+    return out;
+}
+
+std::size_t DecodeHeader(const uint8_t *data, std::size_t size, SlotSettings &s)
+{
+    Reader r{data, std::min(size, SpcHeaderSize)};
+    VisitFields(s, r);
+    return r.Pos;
+}
+
+std::vector<std::pair<std::string, std::size_t>> HeaderLayout()
+{
+    SlotSettings s;
+    Layout l;
+    VisitFields(s, l);
+    l.Fields.emplace_back("End", l.Pos);
+    return l.Fields;
+}
+
+void SetText(char *field, std::size_t width, std::string_view text)
+{
+    if (width == 0)
+        return;
+    std::size_t n = std::min(text.size(), width - 1);
+    // Back off over UTF-8 continuation bytes so no character is cut in half.
+    if (n < text.size())
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+            --n;
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), n);
+}
+
+std::string GetText(const char *field, std::size_t width)
+{
+    const auto *end = static_cast<const char *>(std::memchr(field, 0, width));
+    return std::string(field, end ? std::size_t(end - field) : width);
+}
+
+int MemoryChannels(const SlotSettings &s)
+{
+    const int n = s.Mode == 1 ? s.PhaChannels : s.McsChannels;
+    return std::min(n, MaxChannels);
+}
+
+} // namespace hal

@@ -1,0 +1,89 @@
+// Prompter.h - the one seam for every modal question the programs ask: message boxes, input
+// queries, file dialogs and modal forms. Production installs nothing and gets QtPrompter, which
+// shows Qt dialogs; tests install a ScriptedPrompter that records what was asked and answers from
+// a queue. Nothing else in the programs calls exec() on a dialog.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QDialog;
+
+namespace win {
+
+enum class MsgIcon { None, Critical, Information, Warning, Question };
+
+// Buttons of a message box, combinable; the answer is one of them.
+enum MsgButton : unsigned { BtnOk = 1, BtnCancel = 2, BtnYes = 4, BtnNo = 8 };
+
+class Prompter {
+public:
+    virtual ~Prompter();
+    // Shows a message box; returns the button pressed (Cancel or No when the box was dismissed).
+    virtual MsgButton MessageBox(MsgIcon icon, const QString &title, const QString &text, unsigned buttons) = 0;
+    // Asks for one line of text pre-filled with `value`; false when cancelled (value unchanged).
+    virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    // File dialogs; an empty result means cancelled.
+    virtual QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // Runs a modal form (any QDialog, print dialogs included) and returns its result code.
+    virtual int ExecModal(QDialog &dialog) = 0;
+};
+
+// The prompter in force: the installed one, else the Qt one.
+Prompter &CurrentPrompter();
+// Installs a prompter (not owned); nullptr goes back to the Qt one.
+void InstallPrompter(Prompter *prompter);
+
+class QtPrompter : public Prompter {
+public:
+    MsgButton MessageBox(MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    int ExecModal(QDialog &dialog) override;
+};
+
+// Records every question and answers from a queue; an empty queue answers Cancel / false / ""
+// / rejected. While it lives it is the installed prompter.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Question {
+        QString Kind; // "message", "input", "open", "save", "modal"
+        MsgIcon Icon = MsgIcon::None;
+        QString Title, Text; // caption and text (prompt or filter for the other kinds)
+        unsigned Buttons = 0;
+        QString Value; // pre-filled value of an input query, start folder of a file dialog
+    };
+    struct Answer {
+        MsgButton Button = BtnCancel;           // message
+        bool Accept = false;                    // input
+        QString Text;                           // input value or file name
+        int Result = 0;                         // modal result
+        std::function<void(QDialog &)> Fill;    // modal: runs on the form before it "closes"
+    };
+
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    void Push(Answer answer) { Answers.push_back(std::move(answer)); }
+    void PushButton(MsgButton b) { Answer a; a.Button = b; Push(a); }
+    void PushInput(const QString &text) { Answer a; a.Accept = true; a.Text = text; Push(a); }
+
+    std::vector<Question> Asked;
+    std::deque<Answer> Answers;
+
+    MsgButton MessageBox(MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    int ExecModal(QDialog &dialog) override;
+
+private:
+    Answer Next();
+    Prompter *Previous = nullptr;
+};
+
+} // namespace win

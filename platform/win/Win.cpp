@@ -1,0 +1,111 @@
+// Win.cpp - the Linux implementations of the services in Win.h.
+#include "Win.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QWindow>
+
+#include <cerrno>
+#include <ctime>
+
+namespace win {
+
+void MessageBeep(unsigned)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+int64_t PerformanceCounter()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+int64_t PerformanceFrequency() { return 1000000000LL; }
+
+void SleepUntil(int64_t deadline)
+{
+    timespec ts{};
+    ts.tv_sec = time_t(deadline / 1000000000LL);
+    ts.tv_nsec = long(deadline % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+void Sleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    SleepUntil(PerformanceCounter() + int64_t(ms) * 1000000LL);
+}
+
+int VersionPlatformId() { return 2; }
+
+QStringList SplitParameters(const QString &text) { return QProcess::splitCommand(text); }
+
+bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait)
+{
+    if (file.isEmpty())
+        return false;
+    QFileInfo info(file);
+    QString program = file;
+    QStringList args = arguments;
+    if (!(info.isFile() && info.isExecutable())) {
+        if (!info.exists())
+            return false;
+        program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (program.isEmpty())
+            return false;
+        args = QStringList{info.absoluteFilePath()};
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    if (!wait) {
+        process.setStandardInputFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return false;
+    QList<QWindow *> minimised;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->windowState() != Qt::WindowMinimized) {
+                w->showMinimized();
+                minimised.push_back(w);
+            }
+    }
+    process.waitForFinished(-1);
+    for (QWindow *w : minimised)
+        w->showNormal();
+    return true;
+}
+
+int64_t FreeDiskSpace(const QString &path)
+{
+    QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    QString folder = info.absoluteFilePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return -1;
+        folder = parent;
+    }
+    QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return -1;
+    return storage.bytesAvailable();
+}
+
+} // namespace win

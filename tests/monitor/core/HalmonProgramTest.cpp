@@ -1,0 +1,113 @@
+// HalmonProgramTest.cpp - the monitor program: the instrument-number question of the entry
+// routine, the window start-up and close in-process, and the real program started in a
+// temporary folder, stopped with SIGTERM and checked for a clean exit and its settings file.
+#include "ComUnit.h"
+#include "Entry.h"
+#include "Forms.h"
+#include "Main.h"
+#include "Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace halmon;
+
+
+TEST(HalmonEntry, AnyParameterSkipsTheQuestionAndServesInstrument1)
+{
+    win::ScriptedPrompter p;
+    QString text = QStringLiteral("9");
+    EXPECT_TRUE(AskInstrumentNumber(2, text));
+    EXPECT_EQ(text, "1");
+    EXPECT_TRUE(p.Asked.empty());
+}
+
+TEST(HalmonEntry, TheQuestionIsAskedAndCancelEndsTheProgram)
+{
+    win::ScriptedPrompter p;
+    p.PushInput(QStringLiteral("7"));
+    QString text;
+    EXPECT_TRUE(AskInstrumentNumber(1, text));
+    EXPECT_EQ(text, "7");
+    ASSERT_EQ(p.Asked.size(), 1u);
+    EXPECT_EQ(p.Asked[0].Title, "MCA ** App Initialyze **");
+    EXPECT_EQ(p.Asked[0].Text, "Network MCA No.");
+    EXPECT_EQ(p.Asked[0].Value, "1");
+
+    EXPECT_FALSE(AskInstrumentNumber(1, text)); // empty queue: cancelled
+}
+
+TEST(HalmonWindows, FirstShowLoadsTheSettingsFileAndCloseSavesIt)
+{
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    McaNoText = QStringLiteral("17");
+    CreateForms();
+    ASSERT_TRUE(MainForm && ComData && JobconForm && frmEcalM && frmEcalS && FrmNaturalCh && frmSetDir && frmTrend);
+    QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+    MainForm->show();
+    EXPECT_FALSE(MainForm->StartedUp()); // not inside the show event
+    ASSERT_TRUE(started.wait(5000));
+    EXPECT_EQ(ComData->McaNo, 17);
+    EXPECT_EQ(ComData->StartDir, dir.path());
+    EXPECT_EQ(ComData->McaSetup.McaNumber, 17);
+    EXPECT_EQ(ComData->Slots[4].McaNumber, 17);
+    EXPECT_EQ(ComData->Spectra[2][5], 7);
+    const QString inf = dir.filePath(QStringLiteral("HALMON17.INF"));
+    EXPECT_TRUE(QFileInfo::exists(inf));
+    ComData->McaSetup.Thresh = 1234;
+    MainForm->close();
+    hal::SlotSettings saved;
+    QFile f(inf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    hal::DecodeHeader(reinterpret_cast<const uint8_t *>(b.constData()), std::size_t(b.size()), saved);
+    EXPECT_EQ(saved.Thresh, 1234);
+    EXPECT_EQ(saved.McaNumber, 17);
+    DestroyForms();
+    QDir::setCurrent(oldDir);
+    McaNoText = QStringLiteral("1");
+}
+
+TEST(HalmonProgram, StartsWithAParameterWritesItsSettingsFileAndStopsCleanlyOnSigterm)
+{
+    QTemporaryDir dir;
+    QProcess proc;
+    proc.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc.setProcessEnvironment(env);
+    proc.setProcessChannelMode(QProcess::ForwardedChannels);
+    proc.start(QStringLiteral(HALMON_BINARY), {QStringLiteral("auto")});
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    const QString inf = dir.filePath(QStringLiteral("HALMON01.INF"));
+    for (int i = 0; i < 1000 && !QFileInfo::exists(inf); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(QFileInfo::exists(inf));
+    QTest::qWait(100); // let the start-up finish its queued work
+    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(20000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(inf).size(), 1024);
+}
+
+// The application lives on main's stack, so it is gone before the libraries' own teardown.
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when the tests are only listed
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
