@@ -284,17 +284,25 @@ int32_t TUDPModule::CmndIO(int16_t module, char letter, char *text, int32_t capa
 
 // ---- the commands of the preset chains ----------------------------------------------------------
 
-int32_t TUDPModule::StopMode(int16_t module, int32_t mode)
+// One preset command: range check, then (before sending) the record's mode and the value it keeps;
+// the result reports the reply mode.
+int32_t TUDPModule::PresetCommand(int16_t module, char letter, int32_t value, int32_t low, int32_t high,
+                                  int16_t mode, int32_t ModuleRecord::*field)
 {
     if (!ValidModule(module))
         return BadModule;
-    if (!InRange(mode, 0, 1))
+    if (!InRange(value, low, high))
         return OutOfRange;
     ModuleRecord &record = Record(module);
-    record.Mode = 2;
-    record.StopOrKind = mode;
-    const int32_t result = Command(module, 'd', mode);
+    record.Mode = mode;
+    record.*field = value;
+    const int32_t result = Command(module, letter, value);
     return result < 0 ? result : ReplyModeResult(module);
+}
+
+int32_t TUDPModule::StopMode(int16_t module, int32_t mode)
+{
+    return PresetCommand(module, 'd', mode, 0, 1, 2, &ModuleRecord::StopOrKind);
 }
 
 int32_t TUDPModule::MemorySize(int16_t module, int32_t channels, int16_t zeroGain)
@@ -313,67 +321,27 @@ int32_t TUDPModule::MemorySize(int16_t module, int32_t channels, int16_t zeroGai
 
 int32_t TUDPModule::Preset(int16_t module, int32_t preset)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(preset, 1, 65535))
-        return OutOfRange;
-    ModuleRecord &record = Record(module);
-    record.Mode = 2;
-    record.PresetOrDwell = preset;
-    const int32_t result = Command(module, 'P', preset);
-    return result < 0 ? result : ReplyModeResult(module);
+    return PresetCommand(module, 'P', preset, 1, 65535, 2, &ModuleRecord::PresetOrDwell);
 }
 
 int32_t TUDPModule::PresetUnit(int16_t module, int32_t factor)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(factor, 1, 255))
-        return OutOfRange;
-    ModuleRecord &record = Record(module);
-    record.Mode = 2;
-    record.PresetUnit = factor;
-    const int32_t result = Command(module, 'p', factor);
-    return result < 0 ? result : ReplyModeResult(module);
+    return PresetCommand(module, 'p', factor, 1, 255, 2, &ModuleRecord::PresetUnit);
 }
 
 int32_t TUDPModule::McsKind(int16_t module, int32_t kind)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(kind, 0, 1))
-        return OutOfRange;
-    ModuleRecord &record = Record(module);
-    record.Mode = 1;
-    record.StopOrKind = kind;
-    const int32_t result = Command(module, 'u', kind);
-    return result < 0 ? result : ReplyModeResult(module);
+    return PresetCommand(module, 'u', kind, 0, 1, 1, &ModuleRecord::StopOrKind);
 }
 
 int32_t TUDPModule::SweepFactor(int16_t module, int32_t factor)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(factor, 1, 255))
-        return OutOfRange;
-    ModuleRecord &record = Record(module);
-    record.Mode = 1;
-    record.SweepFactor = factor;
-    const int32_t result = Command(module, 't', factor);
-    return result < 0 ? result : ReplyModeResult(module);
+    return PresetCommand(module, 't', factor, 1, 255, 1, &ModuleRecord::SweepFactor);
 }
 
 int32_t TUDPModule::PresetSweeps(int16_t module, int32_t sweeps)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(sweeps, 1, 65535))
-        return OutOfRange;
-    ModuleRecord &record = Record(module);
-    record.Mode = 1;
-    record.PresetSweeps = sweeps;
-    const int32_t result = Command(module, 's', sweeps);
-    return result < 0 ? result : ReplyModeResult(module);
+    return PresetCommand(module, 's', sweeps, 1, 65535, 1, &ModuleRecord::PresetSweeps);
 }
 
 int32_t TUDPModule::Dwell(int16_t module, int32_t unit, int32_t digit)

@@ -122,6 +122,8 @@ private:
     int32_t SweepFactor(int16_t module, int32_t factor);                   // t
     int32_t PresetSweeps(int16_t module, int32_t sweeps);                  // s
     int32_t Dwell(int16_t module, int32_t unit, int32_t digit);            // v
+    int32_t PresetCommand(int16_t module, char letter, int32_t value, int32_t low, int32_t high, int16_t mode,
+                          int32_t ModuleRecord::*field);
 
     // Writes the command and runs the transaction: the reply length or NoReply.
     int32_t Command(int16_t module, char letter);
