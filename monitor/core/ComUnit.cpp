@@ -5,6 +5,7 @@
 #include "CpuInfo.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "TextFile.h"
 #include "Win.h"
 #include "halnet.h"
 #include "sondar.h"
@@ -468,7 +469,9 @@ int TComData::ConnectMca()
     int result = 0;
     const int16_t no = int16_t(McaNo);
     std::string pingVersion;
-    const int answered = Seams.Ping ? Seams.Ping(McaSetup.IpAddress, pingVersion) : 0;
+    // The field need not hold a NUL when a file filled all 16 bytes.
+    const std::string address = hal::GetText(McaSetup.IpAddress);
+    const int answered = Seams.Ping ? Seams.Ping(address.c_str(), pingVersion) : 0;
     PingVersionText = QString::fromStdString(pingVersion);
     LinkVersionText = QStringLiteral("Halnex:");
     if (answered != 0) {
@@ -479,7 +482,7 @@ int TComData::ConnectMca()
             linkTouched = true;
             Kivonet_Open(LinkPort, UsableLinkTimeout(McaSetup.LinkTimeout));
             McaSetup.LinkFlags[1] = '0';
-            const int16_t opened = Kivo_HALNETDEV_Open(no, McaSetup.IpAddress);
+            const int16_t opened = Kivo_HALNETDEV_Open(no, address.c_str());
             if (opened < 0) {
                 result = opened;
             } else {
@@ -898,6 +901,44 @@ int TComData::DetectOs()
     default: MessageStyle = 255; break;
     }
     return MessageStyle;
+}
+
+
+// ---- text spectrum file ------------------------------------------------------------------------
+
+int TComData::WriteTextFile(const QString &path, int slot, int header, int oneColumn, int channelNumbers, int first,
+                            int end)
+{
+    if (slot < 0 || slot >= SlotCount)
+        return -1;
+    hal::TextFileOptions o;
+    o.Header = header == 1;
+    o.OneColumn = oneColumn == 1;
+    o.ChannelNumbers = channelNumbers == 1;
+    o.First = first;
+    o.End = end;
+    hal::DateTimeParts now;
+    NowText(&now);
+    // The live slot's dead time is the one the status reads keep; other slots derive it.
+    const int dead = slot == 1 ? std::clamp(DeadTime, 0, 100) : hal::TextDeadTime(Slots[slot]);
+    return hal::WriteTextSpectrum(path, Slots[slot], Spectra[slot].data(), o, now, dead) ? 0 : -1;
+}
+
+int TComData::ReadTextFile(const QString &path, int slot)
+{
+    if (slot < 0 || slot >= SlotCount)
+        return -1;
+    hal::TextReadResult r = hal::ReadTextSpectrum(path, McaSetup);
+    if (r.Status == hal::TextReadStatus::OpenFailed)
+        return -1;
+    if (r.Status != hal::TextReadStatus::Ok) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(),
+                                          QStringLiteral("The format of data is different !"), win::BtnOk);
+        return -1;
+    }
+    Slots[slot] = r.Settings;
+    std::copy(r.Counts.begin(), r.Counts.end(), Spectra[slot].begin());
+    return 0;
 }
 
 } // namespace halmon

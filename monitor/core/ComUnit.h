@@ -77,6 +77,8 @@ public:
     QString LinkVersionText, CalcVersionText, PingVersionText;
     double Ln10 = 0;
     int32_t ViewStart = 0, ViewWidth = 0, ViewLinear = 0, VfsStep = 0;
+    double FullScale = 0;                   // VfsTable at VfsStep (linear) or the decades (log)
+    int32_t CursorCh = 0;                   // cursor channel of the displayed view
     std::array<double, 35> VfsTable{};      // 1-2-5 full scales, step 0 = 0.0001 .. step 34 = 2e7
     char VfsNames[18][6] = {};              // labels of steps 17..34
     uint8_t Connected = 0;
@@ -153,6 +155,18 @@ public:
     int DetectCpu(std::string &vendor, int &mhz, int &pause) const;
     static int DetectCpu(const win::CpuInfoReader &reader, std::string &vendor, int &mhz, int &pause);
     int DetectOs();
+
+    // ---- text spectrum file ----------------------------------------------------------------
+    // Writes display slot `slot`, channels first .. end - 1 (at most 8192), as a text spectrum
+    // file; the report line carries the current time. 0 written, -1 when the slot is out of range
+    // or the file could not be written (an old file of that name is then intact).
+    int WriteTextFile(const QString &path, int slot, int header, int oneColumn, int channelNumbers, int first,
+                      int end);
+    // Reads a one-column text spectrum file with header and channel numbers into display slot
+    // `slot`: the record becomes McaSetup with the file's comment, dates, times, mode and size,
+    // the spectrum the file's counts from channel 0. 0 read; -1 when the file cannot be opened or
+    // is refused ("The format of data is different !"), and the slot is then unchanged.
+    int ReadTextFile(const QString &path, int slot);
 
 private:
     void ErrBeep();                 // the conditional beep on a failed link call
