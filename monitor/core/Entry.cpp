@@ -69,7 +69,7 @@ void InstallTerminationHandler()
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(SignalPipe[0], &byte, 1);
         if (MainForm)
-            MainForm->close();
+            MainForm->CloseWithoutQuestion();
         else
             QCoreApplication::quit();
     });

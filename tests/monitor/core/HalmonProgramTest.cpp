@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -51,7 +53,11 @@ TEST(HalmonWindows, FirstShowLoadsTheSettingsFileAndCloseSavesIt)
     QTemporaryDir dir;
     const QString oldDir = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNLNG.LNG"), dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
     McaNoText = QStringLiteral("17");
+    win::ScriptedPrompter prompter;
+    prompter.Push({win::BtnCancel, false, {}, QDialog::Accepted, {}}); // the model question: OK
+    prompter.PushButton(win::BtnOk);                                   // the close question: yes
     CreateForms();
     ASSERT_TRUE(MainForm && ComData && JobconForm && frmEcalM && frmEcalS && FrmNaturalCh && frmSetDir && frmTrend);
     QSignalSpy started(MainForm, &TMainForm::StartupFinished);

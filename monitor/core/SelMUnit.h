@@ -1,0 +1,33 @@
+// SelMUnit.h - TfrmSelMCA, the start-up question "Select MCA": which instrument model is
+// attached. It has one OK button and no cancel path.
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace halmon {
+
+class TfrmSelMCA : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSelMCA(QWidget *parent = nullptr);
+
+    // Model index 0..3 shown selected; a value outside selects nothing.
+    void SetSelected(int index);
+    // The selected index, -1 when none.
+    int Selected() const;
+
+    void btnOKClick();
+
+    QGroupBox *rgrpMCA = nullptr;
+    QRadioButton *Items[4] = {};
+    QPushButton *btnOK = nullptr;
+
+protected:
+    void reject() override; // closing by other means keeps the selection shown
+};
+
+} // namespace halmon

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The README's run command: installs what is missing, builds (Release, build/demo), starts the
+# simulator with one PHA instrument (model 2) on 127.0.0.2, prepares a fresh temporary folder with
+# a settings file that connects to it on start-up, and runs the monitor for instrument 1 there.
+# The simulator stops when the monitor exits. At start-up the monitor asks which model is
+# attached: press OK.
+#   scripts/demo.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+build=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-demo.XXXXXX")
+"$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.2 McaModel=2 LinkActive=1
+
+"$build/bin/mcasim" --instrument 127.0.0.2:2 >"$work/mcasim.log" 2>&1 &
+sim=$!
+cleanup() {
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+}
+trap cleanup EXIT
+# The simulator prints one line per instrument once it is bound.
+for _ in $(seq 100); do
+  kill -0 "$sim" 2>/dev/null || { cat "$work/mcasim.log" >&2; echo "mcasim did not start" >&2; exit 1; }
+  [ -s "$work/mcasim.log" ] && break
+  sleep 0.1
+done
+echo "Monitor folder: $work"
+cd "$work"
+"$build/bin/halmon" 1

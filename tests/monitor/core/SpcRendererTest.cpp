@@ -1,0 +1,362 @@
+// SpcRendererTest.cpp - the spectrum view renderer on a fixed-size image without a window:
+// background, linear and logarithmic grid rows, a count at its row in both views, full-scale
+// clipping and the automatic full scale, 64-bit row arithmetic near 20M, a negative count, line
+// and dot traces, ROI fill in both modes, cursor and markers, and the colour halves of the slots.
+#include "ComUnit.h"
+#include "SpcRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+using namespace halmon;
+
+namespace {
+
+// Palette entries (TComData defaults): 0 blue, 1 red, 2 fuchsia, 3 lime, 4 aqua, 5 yellow,
+// 6 white, 7 black, 8 navy, 9 maroon, 10 purple, 11 green.
+constexpr QRgb Lime = 0xFF00FF00, Black = 0xFF000000, Red = 0xFFFF0000, Fuchsia = 0xFFFF00FF, Aqua = 0xFF00FFFF,
+               Yellow = 0xFFFFFF00, White = 0xFFFFFFFF, Navy = 0xFF000080, Maroon = 0xFF800000, Green = 0xFF008000,
+               Blue = 0xFF0000FF;
+
+// A 203 x 202 image: (W - 3) / 100 channels = 2 pixels per channel; H - 2 = 200 rows.
+class Renderer : public ::testing::Test {
+protected:
+    TComData D;
+    TSpcRenderer R{&D};
+
+    void SetUp() override
+    {
+        D.SetDefaults();
+        D.McaSetup.ColorIndex = {3, 7, 1, 2, 4, 5, 6, 8, 9, 10};
+        D.McaSetup.LineMode = 0;
+        D.McaSetup.AutoScale = 0;
+        D.McaSetup.LogDecades = 6;
+        D.McaSetup.RoiDisplay = 0;
+        D.McaSetup.RightButtonFunc = '0';
+        for (auto &s : D.Slots)
+            s = D.McaSetup;
+        for (auto &sp : D.Spectra)
+            sp.fill(0);
+        for (auto &v : D.Views)
+            v = ViewParams{0, 100, 1, 1000, 50, 0, 1000.0, 5};
+        D.CurSlot = 1;
+        D.VfsStep = 21; // 1000
+        R.Resize(203, 202);
+    }
+
+    // A full repaint after a re-initialisation (whose own pass shows no grid).
+    void Draw()
+    {
+        D.RedrawAll = 1;
+        R.RedrawBody();
+        R.RedrawBody();
+    }
+    QRgb At(int x, int y) const { return R.Image.pixel(x, y); }
+    int X(int i) const { return 2 * i + 1 + 2; } // channel i's pixel column
+};
+
+TEST_F(Renderer, BackgroundAndLinearGridRows)
+{
+    Draw();
+    EXPECT_EQ(At(150, 60), Black);
+    // Baseline solid along the bottom row (the trace's zero counts cover it from x = 3 on).
+    EXPECT_EQ(At(0, 201), Red);
+    EXPECT_EQ(At(1, 201), Red);
+    EXPECT_EQ(At(2, 201), Red);
+    // Dotted division lines at H - i * (H div 5) = 162, 122, 82, 42; every other pixel.
+    for (int y : {162, 122, 82, 42}) {
+        EXPECT_EQ(At(100, y), Red) << y;
+        EXPECT_EQ(At(101, y), Black) << y;
+    }
+    // Ticks x 0..7 at y - trunc(g * t): 162 - 4 = 158 for t = 0.1.
+    EXPECT_EQ(At(0, 158), Red);
+    EXPECT_EQ(At(6, 158), Red);
+    EXPECT_EQ(At(8, 158), Black);
+    EXPECT_EQ(At(100, 158), Black);
+
+    D.Slots[1].GridOn = 0;
+    Draw();
+    EXPECT_EQ(At(100, 162), Black);
+    EXPECT_EQ(At(1, 201), Red); // the baseline stays
+}
+
+TEST_F(Renderer, LogGridRowsAndOneLevel)
+{
+    for (auto &v : D.Views)
+        v.Linear = 0;
+    Draw();
+    // g = 202 div 6 = 33: decade lines at 169, 136, 103, 70, 37.
+    for (int y : {169, 136, 103, 70, 37})
+        EXPECT_EQ(At(50, y), Red) << y;
+    EXPECT_EQ(At(51, 169), Black);
+    // One level: H - (H - trunc(H - 0.3 g)) div 2 = 202 - (202 - 192) div 2.
+    EXPECT_EQ(R.State.OneLevel, 197);
+    EXPECT_EQ(R.State.BottomY, 199);
+}
+
+struct RowCase {
+    int Linear;
+    int32_t Vfs;
+    int32_t Count;
+    int ExpectedPixelY; // row + 1
+};
+
+class RendererRows : public Renderer, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(RendererRows, ACountLiesAtItsRow)
+{
+    const RowCase c = GetParam();
+    for (auto &v : D.Views) {
+        v.Linear = c.Linear;
+        v.Vfs = c.Vfs;
+    }
+    D.Spectra[1][72] = c.Count; // right of the full-scale text in the top left corner
+    Draw();
+    EXPECT_EQ(At(X(72), c.ExpectedPixelY), Lime);
+    EXPECT_EQ(R.TraceRows(1)[72] + 1, c.ExpectedPixelY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, RendererRows,
+    ::testing::Values(
+        RowCase{1, 1000, 0, 200},             // held at B = 199
+        RowCase{1, 1000, 500, 101},           // 201 - 500 * 202 / 1000
+        RowCase{1, 1000, 5000, 2},            // above full scale: held at T = 1
+        RowCase{1, 20000000, 19000000, 11},   // 201 - 191: the product needs 64 bits
+        RowCase{1, 20000000, 2000000000, 2},  // far above: no wrap-around
+        RowCase{0, 1000, 0, 200},             // log: 0 at the bottom row
+        RowCase{0, 1000, 1, 198},             // log: 1 at OneLevel
+        RowCase{0, 1000, 10, 170},            // 202 - trunc(1 x 200/6)
+        RowCase{0, 1000, 100, 137},           // 202 - trunc(2 x 200/6)
+        RowCase{0, 1000, 2000000000, 2}),     // log above the top: held at T
+    [](const auto &tp) { return "Case" + std::to_string(tp.index); });
+
+TEST_F(Renderer, AutoScaleRaisesTheStepAndEndsTheTraceInALinearView)
+{
+    D.McaSetup.AutoScale = 1;
+    for (int i = 0; i < 100; ++i)
+        D.Spectra[1][i] = 100;
+    D.Spectra[1][40] = 1500;
+    D.RedrawAll = 1;
+    R.RedrawBody();
+    EXPECT_EQ(D.VfsStep, 22);
+    EXPECT_EQ(D.Views[1].Vfs, 2000);
+    EXPECT_EQ(D.RedrawAll, 1);
+    EXPECT_EQ(At(X(39), 201 - 100 * 202 / 1000 + 1), Lime);
+    EXPECT_EQ(At(X(41), 201 - 100 * 202 / 1000 + 1), Black); // the trace ended at channel 40
+
+    // The next repaint draws with the larger scale.
+    R.RedrawBody();
+    EXPECT_EQ(At(X(40), 201 - 1500 * 202 / 2000 + 1), Lime);
+    EXPECT_EQ(At(X(41), 201 - 100 * 202 / 2000 + 1), Lime);
+}
+
+TEST_F(Renderer, AutoScaleStopsAtTheLastStep)
+{
+    D.McaSetup.AutoScale = 1;
+    D.VfsStep = 34;
+    for (auto &v : D.Views)
+        v.Vfs = 20000000;
+    D.Spectra[1][10] = 30000000;
+    Draw();
+    EXPECT_EQ(D.VfsStep, 34);
+    EXPECT_EQ(D.Views[1].Vfs, 20000000);
+}
+
+TEST_F(Renderer, LogViewWithAutoScaleHoldsThePointAtTheTop)
+{
+    D.McaSetup.AutoScale = 1;
+    for (auto &v : D.Views)
+        v.Linear = 0;
+    D.Spectra[1][10] = 2000000000;
+    D.Spectra[1][11] = 10;
+    Draw();
+    EXPECT_EQ(D.VfsStep, 21);
+    EXPECT_EQ(D.RedrawAll, 0);
+    EXPECT_EQ(At(X(10), 2), Lime);
+    EXPECT_EQ(At(X(11), 170), Lime); // the trace goes on
+}
+
+TEST_F(Renderer, NegativeCountIsOneBluePointBelowTheBottom)
+{
+    D.Spectra[1][20] = -5;
+    D.Spectra[1][21] = 500;
+    Draw();
+    EXPECT_EQ(At(X(20), 201), Blue);
+    EXPECT_EQ(At(X(21), 101), Lime);
+}
+
+TEST_F(Renderer, DotTraceDrawsTwoByTwoDotsBelow512ChannelsAndSinglePixelsAbove)
+{
+    D.Spectra[1][30] = 500;
+    Draw();
+    EXPECT_EQ(At(X(30), 101), Lime);
+    EXPECT_EQ(At(X(30) + 1, 101), Lime);
+    EXPECT_EQ(At(X(30), 102), Lime);
+    EXPECT_EQ(At(X(30) + 1, 102), Lime);
+
+    for (auto &v : D.Views)
+        v.Width = 1000; // X = 0.2
+    D.Spectra[1][500] = 500;
+    Draw();
+    const int x = int(500 * 0.2f + 1.0f) + 2;
+    EXPECT_EQ(At(x, 101), Lime);
+    EXPECT_EQ(At(x, 102), Black);
+}
+
+TEST_F(Renderer, LineTraceIsAStepOutline)
+{
+    D.McaSetup.LineMode = 1;
+    D.Spectra[1][30] = 500; // row 100; channels 29 and 31 at row 199 (pixel 200)
+    Draw();
+    // Rising: horizontal at the previous row from x(29) to x(30), then up to row 100 + 1.
+    EXPECT_EQ(At(X(29) + 1, 200), Lime);
+    EXPECT_EQ(At(X(30), 150), Lime);
+    EXPECT_EQ(At(X(30) + 1, 101), Lime); // the next horizontal starts at the new row
+    EXPECT_EQ(At(X(31), 150), Lime);  // falling edge at channel 31
+    EXPECT_EQ(At(X(30) + 1, 150), Black);
+}
+
+TEST_F(Renderer, RoiFillFilledAndLineModes)
+{
+    D.Slots[1].RoiDisplay = 1;
+    D.Slots[1].RoiLow[1] = 20;
+    D.Slots[1].RoiHigh[1] = 24;
+    D.Slots[1].RoiColor[1] = 11;
+    for (int k = 20; k <= 24; ++k)
+        D.Spectra[1][k] = 500;
+    Draw();
+    // X = 2 > 1: rectangles from x + 2 to x + 3 + X (exclusive), from row + 2 down to H - 2.
+    const int x20 = 41;
+    EXPECT_EQ(At(x20 + 2, 150), Green);
+    EXPECT_EQ(At(x20 + 4, 150), Green);
+    EXPECT_EQ(At(x20 + 2, 103), Green);
+    EXPECT_EQ(At(x20 + 2, 199), Green);
+    EXPECT_EQ(At(x20 + 2, 200), Black);
+    EXPECT_EQ(At(x20 + 2, 102), Lime); // the trace dot above it
+    EXPECT_EQ(At(x20, 150), Black);
+
+    for (auto &v : D.Views)
+        v.Width = 400; // X = 0.5: one line per channel
+    Draw();
+    const int x = int((20) * 0.5f + 1.0f);
+    EXPECT_EQ(At(x + 2, 150), Green);
+    EXPECT_EQ(At(x + 2, 199), Green);
+    EXPECT_EQ(At(x + 2, 103), Green);
+
+    D.Slots[1].RoiDisplay = 0;
+    Draw();
+    EXPECT_EQ(At(x + 2, 150), Black);
+}
+
+TEST_F(Renderer, CursorTickIsDrawnAndErasedWhenItMoves)
+{
+    Draw();
+    // Cursor 50, count 0: row held at B = 199; tick at x = 100 + 3 from 198 up to 184.
+    EXPECT_EQ(At(103, 198), Fuchsia);
+    EXPECT_EQ(At(103, 184), Fuchsia);
+    EXPECT_EQ(At(103, 183), Black);
+    D.Views[1].Cursor = 60;
+    R.DrawCursor();
+    EXPECT_EQ(At(103, 190), Black);
+    EXPECT_EQ(At(123, 190), Fuchsia);
+
+    // Near the top the tick hangs down from T.
+    D.Spectra[1][60] = 990;
+    R.DrawCursor();
+    EXPECT_EQ(At(123, 1), Fuchsia);
+    EXPECT_EQ(At(123, 16), Fuchsia);
+    EXPECT_EQ(R.State.CursorTickY, 17);
+}
+
+TEST_F(Renderer, MarkersOnlyInMarkerModeAndFromTheSlotsGroup)
+{
+    R.State.MarkerOn[1][0] = '1';
+    R.State.MarkerCh[0][1] = 70;
+    R.State.MarkerOn[0][1] = '1';
+    R.State.MarkerCh[1][0] = 80;
+    Draw();
+    EXPECT_EQ(At(143, 190), Black);
+    D.McaSetup.RightButtonFunc = '1';
+    Draw();
+    EXPECT_EQ(At(143, 198), Aqua);
+    EXPECT_EQ(At(143, 184), Aqua);
+    EXPECT_EQ(At(163, 190), Black); // group 0 belongs to the other slots
+}
+
+struct HalfCase {
+    int Slot;
+    QRgb Trace, Background, Grid;
+};
+
+class RendererHalves : public Renderer, public ::testing::WithParamInterface<HalfCase> {};
+
+TEST_P(RendererHalves, SlotsZeroFiveAndSixUseTheSecondColourHalf)
+{
+    const HalfCase c = GetParam();
+    D.CurSlot = c.Slot;
+    D.Spectra[std::size_t(c.Slot)][30] = 500;
+    Draw();
+    EXPECT_EQ(At(150, 60), c.Background);
+    EXPECT_EQ(At(100, 162), c.Grid);
+    EXPECT_EQ(At(X(30), 101), c.Trace);
+    EXPECT_EQ(R.State.WindowColour, c.Background);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RendererHalves,
+                         ::testing::Values(HalfCase{0, Yellow, White, Navy}, HalfCase{1, Lime, Black, Red},
+                                           HalfCase{4, Lime, Black, Red}, HalfCase{5, Yellow, White, Navy},
+                                           HalfCase{6, Yellow, White, Navy}),
+                         [](const auto &tp) { return "Slot" + std::to_string(tp.param.Slot); });
+
+TEST_F(Renderer, OverlapTraceInTheOverlapColourWithItsOwnScale)
+{
+    R.State.OverlapShown = 1;
+    D.Views[7].Vfs = 2000;
+    D.Spectra[7][30] = 1000;
+    Draw();
+    EXPECT_EQ(At(X(30), 201 - 1000 * 202 / 2000 + 1), Aqua);
+}
+
+TEST_F(Renderer, CountAtIsBoundsSafeAndDamagedScalesDoNotDivideByZero)
+{
+    D.Spectra[1][8191] = 7;
+    EXPECT_EQ(R.CountAt(1, 8191), 7);
+    EXPECT_EQ(R.CountAt(1, 8192), 0);
+    EXPECT_EQ(R.CountAt(1, -1), 0);
+    EXPECT_EQ(R.CountAt(8, 0), 0);
+    EXPECT_EQ(R.CountAt(-1, 0), 0);
+
+    for (auto &v : D.Views) {
+        v.Vfs = 0;
+        v.Start = 8150; // the view runs past the last channel
+    }
+    D.McaSetup.LogDecades = 0;
+    D.Slots[1].ColorIndex[0] = 99; // outside the palette: drawn black
+    Draw();
+    for (auto &v : D.Views)
+        v.Linear = 0;
+    Draw();
+    SUCCEED();
+}
+
+TEST_F(Renderer, DarkBackgroundsNeedLightText)
+{
+    for (QRgb c : {0x000000u, 0x800000u, 0xFF0000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u, 0x008080u,
+                   0x808080u, 0x0000FFu})
+        EXPECT_TRUE(TSpcRenderer::IsDarkColour(0xFF000000u | c)) << std::hex << c;
+    for (QRgb c : {0x00FF00u, 0xFFFF00u, 0xC0C0C0u, 0xFF00FFu, 0x00FFFFu, 0xFFFFFFu})
+        EXPECT_FALSE(TSpcRenderer::IsDarkColour(0xFF000000u | c)) << std::hex << c;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // the readouts drawn into the image need fonts
+    return RUN_ALL_TESTS();
+}
