@@ -8,7 +8,11 @@
  *
  *     mensura_quality_bench [spectra=200] [sensitivity=4.0] [seed=1]
  * MENSURA_BENCH_DEBUG=1 also lists every false peak with the nearest true one.
+ * MENSURA_BENCH_CENTROIDS=<file> writes one line per matched peak: spectrum, true channel, true
+ * FWHM, true area, significance, isolated, centroid error, the two centroid bounds, fitted FWHM,
+ * fitted net area, continuum counts in +-1.5 FWHM.
  */
+#include "Numerics.h"
 #include "mensura.h"
 
 #include <algorithm>
@@ -39,6 +43,7 @@ struct TrueLine {
 
 struct Spectrum {
     std::vector<int32_t> Counts;
+    std::vector<double> Continuum; // expected counts without the photopeaks
     std::vector<TrueLine> Lines;
     double Gain, Offset, Quad;
     double FwhmAt662;
@@ -141,6 +146,7 @@ Spectrum Generate(std::mt19937& rng)
     for (int ch = 0; ch < Nch; ++ch)
         mu[ch] /= 1.0 + std::exp(-(energyAt(ch) - 12.0) / 2.5);
     std::vector<double> continuum = mu;
+    s.Continuum = continuum;
     struct Raw {
         double E, Ch, Fwhm, N;
     };
@@ -188,6 +194,53 @@ Spectrum Generate(std::mt19937& rng)
     return s;
 }
 
+// Poisson Cramer-Rao lower bounds of the centroid of a true peak, in channels: the peak is a
+// bin-integrated Gaussian of the true width and area on the true continuum, seen over the region
+// the library fits for a lone peak (centroid +- 2.5 FWHM, whole channels). Known is the bound
+// when every other parameter is known, 1 / sqrt(sum (dmu/dc)^2 / mu); Nuisance the bound when the
+// fit also has to estimate what the library's model estimates (straight background, width,
+// area): sqrt of the centroid element of the inverse Fisher matrix. Neighbouring peaks are left
+// out, so both are optimistic for peaks in clusters.
+struct CentroidBound {
+    double Known = 0.0, Nuisance = 0.0;
+};
+
+CentroidBound BoundOf(const TrueLine& t, const std::vector<double>& continuum)
+{
+    constexpr double InvSqrt2Pi = 0.3989422804014327;
+    const double sg = t.Fwhm / 2.3548200450309493;
+    const int lo = std::max(0, int(std::floor(t.Ch - 2.5 * t.Fwhm)));
+    const int hi = std::min(Nch - 1, int(std::ceil(t.Ch + 2.5 * t.Fwhm)));
+    const double mid = 0.5 * (lo + hi);
+    constexpr int np = 5; // background level, slope, sigma, centroid, area
+    std::vector<double> fisher(np * np, 0.0);
+    double known = 0.0;
+    for (int ch = lo; ch <= hi; ++ch) {
+        const double zu = (ch + 0.5 - t.Ch) / sg, zl = (ch - 0.5 - t.Ch) / sg;
+        const double pu = InvSqrt2Pi * std::exp(-0.5 * zu * zu), pl = InvSqrt2Pi * std::exp(-0.5 * zl * zl);
+        const double g = Phi(zu) - Phi(zl);
+        const double mu = std::max(continuum[ch] + t.Area * g, 1e-9);
+        const double d[np] = {1.0, ch - mid, t.Area * (zl * pl - zu * pu) / sg, t.Area * (pl - pu) / sg, g};
+        known += d[3] * d[3] / mu;
+        for (int a = 0; a < np; ++a)
+            for (int b = 0; b < np; ++b)
+                fisher[a * np + b] += d[a] * d[b] / mu;
+    }
+    CentroidBound out;
+    out.Known = known > 0.0 ? 1.0 / std::sqrt(known) : INFINITY;
+    // Invert the correlation form: the raw entries span too many decades for a strong peak.
+    double scale[np];
+    for (int a = 0; a < np; ++a)
+        scale[a] = 1.0 / std::sqrt(fisher[a * np + a]);
+    for (int a = 0; a < np; ++a)
+        for (int b = 0; b < np; ++b)
+            fisher[a * np + b] *= scale[a] * scale[b];
+    out.Nuisance = mensura::InvertMatrix(fisher, np) && fisher[3 * np + 3] > 0.0
+                       ? std::sqrt(fisher[3 * np + 3]) * scale[3]
+                       : INFINITY;
+    return out;
+}
+
 // Greedy one-to-one matching of found positions to true lines; returns the truth index per found
 // position (-1 = false peak).
 std::vector<int> MatchPeaks(const std::vector<double>& found, const std::vector<TrueLine>& truth)
@@ -222,6 +275,36 @@ int ClassOf(double s)
         ++c;
     return c;
 }
+
+// Centroid errors of matched peaks against their bounds, for one significance class.
+struct CentroidStats {
+    long N = 0;
+    double Err2 = 0.0, Known2 = 0.0, Nuisance2 = 0.0, OverKnown2 = 0.0, OverNuisance2 = 0.0;
+    void Add(double err, const CentroidBound& b)
+    {
+        ++N;
+        Err2 += err * err;
+        Known2 += b.Known * b.Known;
+        Nuisance2 += b.Nuisance * b.Nuisance;
+        OverKnown2 += (err / b.Known) * (err / b.Known);
+        OverNuisance2 += (err / b.Nuisance) * (err / b.Nuisance);
+    }
+    void Add(const CentroidStats& o)
+    {
+        N += o.N;
+        Err2 += o.Err2;
+        Known2 += o.Known2;
+        Nuisance2 += o.Nuisance2;
+        OverKnown2 += o.OverKnown2;
+        OverNuisance2 += o.OverNuisance2;
+    }
+    static double Rms(double sum2, long n) { return n ? std::sqrt(sum2 / double(n)) : 0.0; }
+    void Print(const char* name) const
+    {
+        std::printf("%-12s %6ld %8.4f %8.4f %8.4f %8.3f %8.3f\n", name, N, Rms(Err2, N), Rms(Known2, N),
+                    Rms(Nuisance2, N), Rms(OverKnown2, N), Rms(OverNuisance2, N));
+    }
+};
 
 struct Score {
     long Found[5] = {}, Total[5] = {};
@@ -290,7 +373,12 @@ int main(int argc, char** argv)
     double cenSq = 0.0, cenSqIso = 0.0, cenSq30 = 0.0, fwhmSq = 0.0;
     long cenN = 0, cenNIso = 0, cenN30 = 0, fwhmN = 0, areaN = 0, areaIn = 0, areaInOwn = 0;
     int calibOk = 0, calibRun = 0;
+    CentroidStats cenClass[5];
+    std::FILE* dump = std::getenv("MENSURA_BENCH_CENTROIDS") ? std::fopen(std::getenv("MENSURA_BENCH_CENTROIDS"), "w")
+                                                             : nullptr;
+    int spectrumIndex = -1;
     for (const Spectrum& s : all) {
+        ++spectrumIndex;
         PeakFindBlock b;
         std::memset(&b, 0, sizeof b);
         b.Params.Channels = Nch;
@@ -327,6 +415,12 @@ int main(int argc, char** argv)
             if (of[k] < 0)
                 continue;
             const TrueLine& t = s.Lines[of[k]];
+            const CentroidBound bound = BoundOf(t, s.Continuum);
+            cenClass[ClassOf(t.Significance)].Add(b.PeakCh[k] - t.Ch, bound);
+            if (dump)
+                std::fprintf(dump, "%d %.4f %.4f %.3f %.2f %d %.5f %.5f %.5f %.3f %.1f %.1f\n", spectrumIndex, t.Ch,
+                             t.Fwhm, t.Area, t.Significance, int(t.Isolated), b.PeakCh[k] - t.Ch, bound.Known,
+                             bound.Nuisance, b.FwhmCh[k], b.NetCounts[k], t.Background);
             if (t.Significance >= 10.0) {
                 const double d = b.PeakCh[k] - t.Ch;
                 cenSq += d * d;
@@ -406,6 +500,8 @@ int main(int argc, char** argv)
         haveBaseline = (::pclose(pipe) == 0) && haveBaseline;
     }
     fs::remove_all(dir);
+    if (dump)
+        std::fclose(dump);
 
     long truthTotal = 0;
     for (int c = 0; c < 5; ++c)
@@ -441,6 +537,16 @@ int main(int argc, char** argv)
     std::printf("centroid RMS error, peaks >30 sigma: %.4f ch (%ld peaks); 10-30 sigma: %.4f ch (%ld)\n",
                 cenN30 ? std::sqrt(cenSq30 / cenN30) : 0.0, cenN30,
                 cenN > cenN30 ? std::sqrt((cenSq - cenSq30) / double(cenN - cenN30)) : 0.0, cenN - cenN30);
+    std::printf("centroid against its Poisson Cramer-Rao bound (known: all else known; nuisance: background\n"
+                "line, width and area also estimated), RMS over matched peaks:\n");
+    std::printf("%-12s %6s %8s %8s %8s %8s %8s\n", "class", "peaks", "err ch", "known ch", "nuis ch", "err/kn",
+                "err/nuis");
+    const char* className[] = {"<3 sigma", "3-5 sigma", "5-10 sigma", "10-30 sigma", ">30 sigma"};
+    for (int c = 2; c < 5; ++c)
+        cenClass[c].Print(className[c]);
+    CentroidStats above10 = cenClass[3];
+    above10.Add(cenClass[4]);
+    above10.Print(">10 sigma");
     std::printf("FWHM RMS relative error, peaks >10 sigma: %.2f %%\n", fwhmN ? 100.0 * std::sqrt(fwhmSq / fwhmN) : 0.0);
     std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
                 "within 2x its own error: %.3f\n",

@@ -97,9 +97,11 @@ std::vector<Candidate> Detect(const int32_t* counts, const FinderSettings& s, co
 }
 
 // Fits one cluster of candidates (sorted) and turns the result into peaks; falls back to the
-// filter position and a simple ROI area when the fit fails.
+// filter position and a simple ROI area when the fit fails. Peaks already fitted in the
+// neighbouring clusters (foreign) enter the model as fixed counts where their tails reach.
 std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
-                             std::vector<Candidate> group, int lowLimit, int highLimit, bool freeWidth)
+                             std::vector<Candidate> group, int lowLimit, int highLimit, bool freeWidth,
+                             const std::vector<Peak>& foreign = {})
 {
     std::vector<Peak> out;
     for (int attempt = 0; attempt < 3 && !group.empty(); ++attempt) {
@@ -122,7 +124,14 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             smin = 0.7 * sigma0;
             smax = 1.4 * sigma0;
         }
-        const GroupFit f = FitGroup(counts, lo, hi, pos, sigma0, smin, smax);
+        std::vector<double> fixed;
+        if (!foreign.empty() && hi >= lo) {
+            fixed.assign(static_cast<size_t>(hi - lo + 1), 0.0);
+            for (const Peak& q : foreign)
+                for (int ch = lo; ch <= hi; ++ch)
+                    fixed[static_cast<size_t>(ch - lo)] += q.Net * GaussianBin(ch, q.Centroid, q.Fwhm / FwhmPerSigma);
+        }
+        const GroupFit f = FitGroup(counts, lo, hi, pos, sigma0, smin, smax, fixed);
         if (!f.Ok)
             break;
         // Two maxima that the fit pulled onto each other are one peak: drop the weaker, refit.
@@ -174,20 +183,51 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
 std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
                          const std::vector<Candidate>& cands, bool freeWidth)
 {
-    std::vector<Peak> peaks;
+    struct Cluster {
+        size_t Begin, End;
+        int LowLimit, HighLimit;
+        std::vector<Peak> Peaks;
+    };
+    std::vector<Cluster> clusters;
     size_t i = 0;
     while (i < cands.size()) {
         size_t j = i + 1;
         while (j < cands.size() && j - i < MaxGroup &&
                cands[j].Position - cands[j - 1].Position < 4.0 * wm.At(cands[j].Position))
             ++j;
-        std::vector<Candidate> group(cands.begin() + i, cands.begin() + j);
         // The region stops short of the neighbouring clusters' peaks.
         const int lowLimit = i > 0 ? static_cast<int>(std::ceil(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position))) : 0;
         const int highLimit = j < cands.size() ? static_cast<int>(std::floor(cands[j].Position - 1.5 * wm.At(cands[j].Position))) : s.Channels - 1;
-        const std::vector<Peak> got = FitCluster(counts, s, wm, group, lowLimit, highLimit, freeWidth);
-        peaks.insert(peaks.end(), got.begin(), got.end());
+        clusters.push_back({i, j, lowLimit, highLimit, {}});
         i = j;
+    }
+    auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
+        std::vector<Candidate> group(cands.begin() + static_cast<long>(c.Begin), cands.begin() + static_cast<long>(c.End));
+        return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, freeWidth, foreign);
+    };
+    for (Cluster& c : clusters)
+        c.Peaks = fit(c, {});
+    // A strong neighbour's tail still reaches into a region that starts 1.5 FWHM from its centre:
+    // refit such clusters with the neighbours' fitted peaks held fixed. Only fitted peaks count
+    // (a failed fit leaves no centroid error), and only tails above a tenth of a count.
+    std::vector<Peak> peaks;
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        const Cluster& c = clusters[k];
+        std::vector<Peak> foreign;
+        auto reaching = [&](const Cluster& other, double edge) {
+            for (const Peak& q : other.Peaks) {
+                const double sg = q.Fwhm / FwhmPerSigma;
+                if (q.CentroidErr > 0.0 && q.Net > 0.0 && sg > 0.0 &&
+                    q.Net * GaussianBin(static_cast<int>(std::lround(edge)), q.Centroid, sg) > 0.1)
+                    foreign.push_back(q);
+            }
+        };
+        if (k > 0)
+            reaching(clusters[k - 1], std::max(0, c.LowLimit));
+        if (k + 1 < clusters.size())
+            reaching(clusters[k + 1], std::min(s.Channels - 1, c.HighLimit));
+        const std::vector<Peak> got = foreign.empty() ? c.Peaks : fit(c, foreign);
+        peaks.insert(peaks.end(), got.begin(), got.end());
     }
     return peaks;
 }

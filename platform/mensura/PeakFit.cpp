@@ -22,6 +22,7 @@ double Pdf(double z) { return InvSqrt2Pi * std::exp(-0.5 * z * z); }
 struct Model {
     int Lo, Hi, K;
     double Mid;
+    std::span<const double> Fixed; // empty or one expected count per channel from Lo
     // Mean counts of every channel and (optionally) the Jacobian, row per channel.
     void Evaluate(const std::vector<double>& p, std::vector<double>& mu, std::vector<double>* jac) const
     {
@@ -29,7 +30,7 @@ struct Model {
         const double s = p[2];
         for (int ch = Lo; ch <= Hi; ++ch) {
             const int i = ch - Lo;
-            double m = p[0] + p[1] * (ch - Mid);
+            double m = p[0] + p[1] * (ch - Mid) + (Fixed.empty() ? 0.0 : Fixed[i]);
             double* row = jac ? &(*jac)[static_cast<size_t>(i) * np] : nullptr;
             if (row) {
                 std::fill(row, row + np, 0.0);
@@ -77,7 +78,7 @@ double GaussianBin(double ch, double centroid, double sigma)
 }
 
 GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double> centroids,
-                  double sigma0, double sigmaMin, double sigmaMax)
+                  double sigma0, double sigmaMin, double sigmaMax, std::span<const double> fixedCounts)
 {
     GroupFit out;
     out.Lo = lo;
@@ -87,16 +88,22 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     const int nch = hi - lo + 1;
     if (K == 0 || nch < np + 2 || !(sigma0 > 0.0))
         return out;
+    if (!fixedCounts.empty() && static_cast<int>(fixedCounts.size()) != nch)
+        return out;
 
-    Model model{lo, hi, K, 0.5 * (lo + hi)};
+    Model model{lo, hi, K, 0.5 * (lo + hi), fixedCounts};
     const bool fixedWidth = sigmaMin >= sigmaMax;
     out.Mid = model.Mid;
 
     // Start: background through the mean of three channels at each end; areas from the heights.
+    // Both net of the fixed counts.
+    auto fixedAt = [&](int ch) { return fixedCounts.empty() ? 0.0 : fixedCounts[ch - lo]; };
     auto endMean = [&](int from) {
         double s = 0.0;
-        for (int j = 0; j < 3; ++j)
-            s += std::max(0, counts[std::clamp(from + j, lo, hi)]);
+        for (int j = 0; j < 3; ++j) {
+            const int ch = std::clamp(from + j, lo, hi);
+            s += std::max(0.0, std::max(0, counts[ch]) - fixedAt(ch));
+        }
         return s / 3.0;
     };
     const double yl = endMean(lo), yr = endMean(hi - 2);
@@ -107,7 +114,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     for (int k = 0; k < K; ++k) {
         const double c = std::clamp(centroids[k], double(lo), double(hi));
         const int ch = static_cast<int>(std::lround(c));
-        const double h = counts[ch] - (p[0] + p[1] * (ch - model.Mid));
+        const double h = counts[ch] - fixedAt(ch) - (p[0] + p[1] * (ch - model.Mid));
         p[3 + 2 * k] = c;
         p[4 + 2 * k] = std::max(1.0, h * p[2] * 2.5066);
     }

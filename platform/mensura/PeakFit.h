@@ -33,9 +33,12 @@ struct GroupFit {
 
 // Fits peaks starting at the given centroids over counts[lo..hi]. The width starts at sigma0 and
 // is kept within sigmaMin..sigmaMax (held fixed when sigmaMin >= sigmaMax); centroids stay inside the region. Not Ok when the region has
-// too few channels for the parameters or the normal matrix is singular.
+// too few channels for the parameters or the normal matrix is singular. fixedCounts, when not
+// empty, holds hi - lo + 1 expected counts per channel from lo that are added to the model and
+// not fitted: the tails of peaks fitted outside the region, which would otherwise tilt its
+// background and pull the centroids.
 GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double> centroids,
-                  double sigma0, double sigmaMin, double sigmaMax);
+                  double sigma0, double sigmaMin, double sigmaMax, std::span<const double> fixedCounts = {});
 
 // Bin integral of a unit-area Gaussian over channel ch (ch - 0.5 .. ch + 0.5).
 double GaussianBin(double ch, double centroid, double sigma);

@@ -129,6 +129,32 @@ TEST(MensuraFinder, ResolvesADoubletAndIgnoresPureNoise)
     EXPECT_LE(falsePeaks, 2);
 }
 
+// A weak peak just over four FWHM from a far stronger one is fitted in a region of its own that
+// starts 1.5 FWHM from the strong centre, where the strong tail is still comparable to the
+// continuum. Unless that tail is modelled, it tilts the fitted background and pulls the weak
+// centroid away from the strong peak (by 0.05 channel here, with 4 % of the area lost).
+TEST(MensuraFinder, StrongNeighbourTailDoesNotPullAWeakPeak)
+{
+    const double fwhm = 6.0, strong = 1000.3, gap = 4.1 * fwhm;
+    for (double side : {+1.0, -1.0}) {
+        SCOPED_TRACE(side > 0 ? "weak peak above" : "weak peak below");
+        const double weak = strong + side * gap;
+        const auto s = Rounded(Expected({{strong, 1.5e6, fwhm}, {weak, 5000, fwhm}}, 100, 0.0));
+        mensura::FinderSettings fs;
+        fs.Channels = 4096;
+        fs.Start = 10;
+        fs.Stop = 4080;
+        fs.Sensitivity = 4.0;
+        fs.Fwhm = fwhm;
+        const auto peaks = mensura::FindPeaks(s.data(), fs);
+        ASSERT_EQ(peaks.size(), 2u);
+        const auto& w = side > 0 ? peaks[1] : peaks[0];
+        EXPECT_NEAR(w.Centroid, weak, 0.005);
+        EXPECT_NEAR(w.Net, 5000, 25);
+        EXPECT_NEAR((side > 0 ? peaks[0] : peaks[1]).Centroid, strong, 0.001);
+    }
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
