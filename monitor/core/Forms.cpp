@@ -15,10 +15,14 @@ TFrmNaturalCh *FrmNaturalCh = nullptr;
 TfrmSetDir *frmSetDir = nullptr;
 TfrmTrend *frmTrend = nullptr;
 
-TJobconForm::TJobconForm(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("JobconForm")); }
+TJobconForm::TJobconForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("JobconForm"));
+    GroupBox3 = new QGroupBox(this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+}
 TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmEcalM")); }
 TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmEcalS")); }
-TFrmNaturalCh::TFrmNaturalCh(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("FrmNaturalCh")); }
 TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmSetDir")); }
 TfrmTrend::TfrmTrend(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmTrend")); }
 

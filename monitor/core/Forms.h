@@ -4,6 +4,11 @@
 // are still plain shells.
 #pragma once
 
+#include <QGroupBox>
+#include <array>
+
+#include "NatChUnit.h"
+
 #include <QDialog>
 
 namespace halmon {
@@ -11,10 +16,13 @@ namespace halmon {
 class TMainForm;
 class TComData;
 
+// The job window: the main window hands it its texts before each showing.
 class TJobconForm : public QDialog {
     Q_OBJECT
 public:
     explicit TJobconForm(QWidget *parent = nullptr);
+    QGroupBox *GroupBox3 = nullptr;     // the job commands group
+    std::array<QString, 14> MsgText;    // the window's prompts and messages
 };
 class TfrmEcalM : public QDialog {
     Q_OBJECT
@@ -25,11 +33,6 @@ class TfrmEcalS : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEcalS(QWidget *parent = nullptr);
-};
-class TFrmNaturalCh : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFrmNaturalCh(QWidget *parent = nullptr);
 };
 class TfrmSetDir : public QDialog {
     Q_OBJECT

@@ -4,9 +4,13 @@
 #include "ComUnit.h"
 #include "DispThread.h"
 #include "Forms.h"
+#include "OutPUnit.h"
+#include "PathUtil.h"
 #include "Prompter.h"
 #include "Readouts.h"
 #include "SelMUnit.h"
+#include "SetCmntUnit.h"
+#include "SpcPointer.h"
 #include "Win.h"
 #include "mensura.h"
 
@@ -15,6 +19,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,11 +32,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -118,6 +129,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(287, 239);
     resize(860, 600);
+    setAcceptDrops(true);
     BuildMenus();
     BuildPanels();
     DataTimer.setObjectName(QStringLiteral("DataTimer"));
@@ -167,11 +179,18 @@ QMenu *TMainForm::Menu(const char *name) const { return findChild<QMenu *>(QStri
 void TMainForm::BuildMenus()
 {
     QMenu *file = AddMenu(nullptr, "FIleF1", QStringLiteral("&File"));
-    AddAction(file, "ReadSpectrum1", QStringLiteral("&Read..."));
+    connect(AddAction(file, "ReadSpectrum1", QStringLiteral("&Read..."), true), &QAction::triggered, this,
+            &TMainForm::BinaryFileRead1Click);
+    connect(AddAction(file, "ASCIIFileRead", QStringLiteral("&ASCII File Read..."), true), &QAction::triggered,
+            this, &TMainForm::ASCIIFileReadClick);
     QMenu *write = AddMenu(file, "WriteSpectrum1", QStringLiteral("&Write"));
-    AddAction(write, "WriteViewSpectrum1", QStringLiteral("&View spectrum..."));
-    QAction *image = AddAction(file, "ImageWrite1", QStringLiteral("Image Write"));
+    connect(AddAction(write, "WriteViewSpectrum1", QStringLiteral("&View spectrum..."), true), &QAction::triggered,
+            this, &TMainForm::WriteViewSpectrum1Click);
+    connect(AddAction(write, "FileWriteASCI1", QStringLiteral("&ASCII File Write..."), true), &QAction::triggered,
+            this, &TMainForm::FileWriteASCI1Click);
+    QAction *image = AddAction(file, "ImageWrite1", QStringLiteral("Image Write"), true);
     image->setCheckable(true);
+    connect(image, &QAction::triggered, this, &TMainForm::ImageWrite1Click);
     file->addSeparator();
     AddAction(file, "DisplayMCA1", QStringLiteral("Display &MCA"));
     AddAction(file, "DisplayMEM1", QStringLiteral("Display M&EM"));
@@ -187,7 +206,7 @@ void TMainForm::BuildMenus()
     AddAction(file, "PrinterSetup1", QStringLiteral("Printer &Setup..."));
     file->addSeparator();
     QAction *exit = AddAction(file, "Exit1", QStringLiteral("E&xit"), true);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(exit, &QAction::triggered, this, &TMainForm::Exit1Click);
 
     QMenu *edit = AddMenu(nullptr, "Edit1", QStringLiteral("&Edit"));
     AddAction(edit, "CopyBitmapData1", QStringLiteral("Copy &Bitmap Data"));
@@ -237,6 +256,7 @@ void TMainForm::BuildMenus()
     AddAction(manual, "N320Point1", QStringLiteral("&3-20 Point..."));
     AddAction(ecal, "UserEngTable1", QStringLiteral("&User Energy Table..."));
     QMenu *ana = AddMenu(calc, "ANA1", QStringLiteral("&ANA"));
+    ana->menuAction()->setEnabled(false); // enabled when an analysis program is found beside the program
     AddAction(ana, "Pelwick1", QStringLiteral("&Pelwick"));
     AddAction(ana, "Tamlin1", QStringLiteral("&Tamlin"));
     AddAction(ana, "ANAExec1", QStringLiteral("ANA &Exec"));
@@ -374,6 +394,9 @@ void TMainForm::BuildPanels()
     SPCPntBox = new TSpcPaintBox(Renderer.Image, panel8);
     v8->addWidget(SPCPntBox, 1);
     connect(SPCPntBox, &TSpcPaintBox::Resized, this, &TMainForm::PaintBoxResized);
+    // The plot takes the focus on a press so the keyboard commands reach the view.
+    SPCPntBox->setFocusPolicy(Qt::ClickFocus);
+    SPCPntBox->installEventFilter(this);
     ListBox1 = new QListWidget(panel8);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFixedSize(1, 1);
@@ -397,14 +420,20 @@ void TMainForm::BuildPanels()
         b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         b->setProperty("Tag", slotTags[i]);
         b->setVisible(i < 2 || i == 5 || i == 6);
-        // Slot switching comes with the slot commands; until then the live slot is shown.
-        b->setEnabled(i == 1);
-        Unbuilt.insert(b);
+        b->setEnabled(i != 7); // "All" has no slot of its own
         SlotButtons[i] = b;
         gs->addWidget(b);
+        // Checking a button (a click, or the program selecting it) switches the view.
+        connect(b, &QRadioButton::toggled, this, [this, b](bool on) {
+            if (on)
+                SelectSPCButton(b);
+        });
     }
-    Unbuilt.remove(SlotButtons[1]);
-    SlotButtons[1]->setChecked(true);
+    Unbuilt.insert(SlotButtons[7]);
+    {
+        const QSignalBlocker block(SlotButtons[1]);
+        SlotButtons[1]->setChecked(true);
+    }
     v6->addWidget(slotBox);
 
     auto *acq = new QGroupBox(panel6);
@@ -606,7 +635,7 @@ void TMainForm::FormShow()
     Mensura_Ver(version);
     version[sizeof version - 1] = 0;
     d.CalcVersionText = QString::fromLatin1(version);
-    // Step 16: the outside programs come with their own commands; nothing is detected yet.
+    DetectOutsidePrograms();
     ComboBox1->setCurrentIndex(0);
     d.Slots[1].CurrentRoi = 1;
     d.McaSetup.CurrentRoi = 1;
@@ -768,6 +797,7 @@ void TMainForm::ClampCursor()
     if (!ComData)
         return;
     TComData &d = *ComData;
+    MemSize = DisplayedMemSize();
     ViewParams &v = d.Views[std::size_t(std::clamp(d.CurSlot, 0, SlotCount - 1))];
     if (v.Cursor < v.Start || v.Cursor > v.Start + v.Width) {
         v.Cursor = v.Start + v.Width / 2;
@@ -1124,6 +1154,29 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         popmOpStart->popup(btnOpStart->mapToGlobal(me->position().toPoint()));
         return true;
     }
+    if (watched == SPCPntBox) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint p = me->position().toPoint();
+            SPCPntBoxMouseDown(me->button(), p.x(), p.y());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            SPCPntBoxMouseMove(p.x(), p.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint p = me->position().toPoint();
+            SPCPntBoxMouseUp(me->button(), p.x(), p.y());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1186,10 +1239,12 @@ void TMainForm::DataTimerTimer()
 
 void TMainForm::Jobcon1Click()
 {
-    // The job window takes its command-group caption (message 32) and its 14 texts (33..46)
-    // when it is built; until then it is shown as it is.
-    if (JobconForm)
-        JobconForm->show();
+    if (!JobconForm)
+        return;
+    JobconForm->GroupBox3->setTitle(Msg(32));
+    for (std::size_t i = 0; i < JobconForm->MsgText.size(); ++i)
+        JobconForm->MsgText[i] = Msg(33 + int(i));
+    JobconForm->show();
 }
 
 void TMainForm::SetMeasCtrlEnabled(bool enabled, int which)
@@ -1226,6 +1281,489 @@ void TMainForm::SetConnectState(int state)
     // The ROI-MCS window's run button follows with that window.
     SetBuiltEnabled(Action("IPAddress1"), !connected);
     SetBuiltEnabled(Action("ChangeStatus1"), !connected);
+}
+
+// ---- slot selection ------------------------------------------------------------------------
+
+int32_t TMainForm::DisplayedMemSize() const
+{
+    if (!ComData)
+        return 0;
+    const int slot = std::clamp(ComData->CurSlot, 0, SlotCount - 1);
+    return std::min(hal::MemoryChannels(ComData->Slots[std::size_t(slot)]), hal::MaxChannels);
+}
+
+void TMainForm::SelectSPCButton(QObject *sender)
+{
+    if (!sender)
+        return;
+    SelectSPC(sender->property("Tag").toInt());
+    LayoutSPCView();
+}
+
+void TMainForm::SelectSPC(int slot)
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    SetConnectState(4);
+    d.RedrawAll = 1;
+    const int previous = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    switch (slot) {
+    case 0:
+        d.CurSlot = 0;
+        d.Slots[0].McaNumber = 0;
+        SetConnectState(3);
+        break;
+    case 1:
+        d.CurSlot = 1;
+        d.McaSetup.McaNumber = int16_t(d.McaNo);
+        if (d.Connected)
+            SetConnectState(5);
+        d.Slots[1].McaNumber = 1;
+        UpdateDispItem(11);
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        d.CurSlot = slot;
+        if (slot >= 5)
+            SetConnectState(4);
+        d.Slots[std::size_t(slot)].McaNumber = int16_t(slot);
+        break;
+    default:
+        break; // the displayed slot stays
+    }
+    const int s = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    hal::SlotSettings &rec = d.Slots[std::size_t(s)];
+    // View check: a view wider than the new slot's memory starts over with the whole memory.
+    // The slot's own channel count by its mode is compared and kept, so an MCS slot's PHA size
+    // is not overwritten.
+    const int n = hal::MemoryChannels(rec);
+    if (d.Views[std::size_t(previous)].Width > n) {
+        ViewParams &v = d.Views[std::size_t(s)];
+        v.Start = 0;
+        v.Width = std::clamp(n, 1, hal::MaxChannels);
+        v.Cursor = int32_t(std::trunc(v.Width * 0.5));
+        d.ViewStart = v.Start;
+        d.ViewWidth = v.Width;
+    }
+    ShowRoiGroupCaption();
+    ClampCursor();
+    Renderer.DrawSpectrum(s);
+    Renderer.DrawROIFill(s);
+    SetConnectState(3);
+    CheckROIOnOff(rec.RoiDisplay);
+    if (s == 0) {
+        SetPaintBoxHint();
+    } else {
+        SPCPntBox->setStatusTip(d.SlotNames[std::size_t(s)]); // the name without the comment suffix
+    }
+    RefreshSlotButtons();
+    Blit();
+    ShowSlotComment(s);
+    UpdateDispItem(10);
+}
+
+void TMainForm::RefreshSlotButtons()
+{
+    if (!ComData)
+        return;
+    for (QRadioButton *b : SlotButtons) {
+        if (b && b->property("Tag").toInt() == ComData->CurSlot && !b->isChecked()) {
+            const QSignalBlocker block(b);
+            b->setChecked(true);
+        }
+    }
+}
+
+void TMainForm::SetPaintBoxHint()
+{
+    if (!ComData)
+        return;
+    StatusBar1->clearMessage();
+    // The long hint (after the design's "|") is the status tip shown while the pointer rests on
+    // the plot: the slot's name and the file comment suffix.
+    const int s = std::clamp(ComData->CurSlot, 0, SlotCount - 1);
+    SPCPntBox->setStatusTip(ComData->SlotNames[std::size_t(s)] + ComData->SlotNames[7]);
+}
+
+void TMainForm::ShowRoiGroupCaption()
+{
+    if (auto *g = findChild<QGroupBox *>(QStringLiteral("grpROI")); g && ComData)
+        g->setTitle(QStringLiteral("MCA#") + QString::number(ComData->CurSlot) + QStringLiteral(" ROI inf."));
+}
+
+void TMainForm::CheckROIOnOff(int flag)
+{
+    if (QAction *a = Action("ROIONOFF1"))
+        a->setChecked(flag != 0);
+}
+
+void TMainForm::ShowSlotComment(int slot)
+{
+    if (!ComData)
+        return;
+    const QString comment =
+        QString::fromStdString(hal::GetText(ComData->Slots[std::size_t(std::clamp(slot, 0, SlotCount - 1))].Comment));
+    edtCmnt->setText(comment);
+    edtCmnt->setToolTip(PlainToolTip(comment));
+}
+
+void TMainForm::LayoutSPCView()
+{
+    if (!DispThreadPtr || !ComData)
+        return;
+    if (Renderer.W() != SPCPntBox->width() || Renderer.H() != SPCPntBox->height()) {
+        Renderer.Resize(SPCPntBox->width(), SPCPntBox->height());
+        ComData->RedrawAll = 1;
+    }
+}
+
+// ---- pointer and cursor --------------------------------------------------------------------
+
+void TMainForm::MovePointerCursor(int32_t channel)
+{
+    TComData &d = *ComData;
+    d.Views[std::size_t(std::clamp(d.CurSlot, 0, SlotCount - 1))].Cursor = channel;
+    d.CursorCh = channel;
+}
+
+void TMainForm::SPCPntBoxMouseDown(Qt::MouseButton button, int x, int y)
+{
+    SPCPntBox->setFocus(Qt::MouseFocusReason);
+    if (!ComData)
+        return;
+    if (button == Qt::LeftButton)
+        LeftDown = true;
+    else if (button == Qt::RightButton && ComData->McaSetup.RightButtonFunc == '3') {
+        if (QMenu *popup = findChild<QMenu *>(QStringLiteral("CalcPopupMenu")))
+            popup->popup(SPCPntBox->mapToGlobal(QPoint(x, y)));
+    }
+}
+
+void TMainForm::SPCPntBoxMouseMove(int x, int)
+{
+    if (!LeftDown || !ComData)
+        return;
+    const ViewParams &v = ComData->Views[std::size_t(std::clamp(ComData->CurSlot, 0, SlotCount - 1))];
+    const int32_t ch = PointerChannel(x, SPCPntBox->width(), v.Start, v.Width, DisplayedMemSize());
+    if (ch < 0)
+        return;
+    MovePointerCursor(ch);
+    UpdateDispItem(1);
+    Renderer.DrawCursor();
+    // The ROI under the cursor becomes current once ROI editing is served by this window.
+    Blit();
+}
+
+void TMainForm::SPCPntBoxMouseUp(Qt::MouseButton button, int x, int)
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    ViewParams &v = d.Views[std::size_t(slot)];
+    const int32_t m = DisplayedMemSize();
+    if (button == Qt::LeftButton && LeftDown) {
+        LeftDown = false;
+        const int32_t ch = PointerChannel(x, SPCPntBox->width(), v.Start, v.Width, m);
+        if (ch >= 0) {
+            v.Cursor = ch;
+            Renderer.DrawCursor();
+        }
+    } else if (button == Qt::RightButton) {
+        switch (d.McaSetup.RightButtonFunc) {
+        case '1': {
+            const int g = slot == 1 ? 1 : 0;
+            const int i = std::clamp(MarkerCount[g], 0, 14);
+            Renderer.State.MarkerOn[g][i] = '1';
+            Renderer.State.MarkerCh[i][g] = v.Cursor;
+            if (i < 14)
+                MarkerCount[g] = i + 1;
+            else
+                win::MessageBeep(0); // the 15th entry takes every further marker
+            break;
+        }
+        case '2': {
+            const CursorStepResult r = CursorStep(x, SPCPntBox->width(), v.Start, v.Width, v.Cursor, m);
+            if (r.Stepped) {
+                v.Cursor = r.Cursor;
+                if (r.StartMoved) {
+                    v.Start = r.Start;
+                    d.ViewStart = r.Start;
+                    UpdateDispItem(0);
+                }
+                UpdateDispItem(1);
+                Renderer.DrawCursor();
+            }
+            break;
+        }
+        default:
+            // '0' sets a ROI point once ROI editing is served by this window; '3' acted on the press.
+            break;
+        }
+    }
+    d.CursorCh = v.Cursor;
+    Blit();
+}
+
+// ---- spectrum files ------------------------------------------------------------------------
+
+int TMainForm::ReadSPCFile(int slot, const QString &path)
+{
+    if (!ComData)
+        return -1;
+    StatusBar1->showMessage(QStringLiteral("Read:") + path);
+    ResetTrace(0);
+    return halmon::ReadSPCFile(*ComData, slot, path);
+}
+
+int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
+{
+    if (!ComData)
+        return -1;
+    TComData &d = *ComData;
+    const int r = halmon::ReadSPCFileDlg(d, FileDialogs, slot, title, Msg(78));
+    if (r != 0)
+        return r;
+    UpdateDispItem(10);
+    if (slot != 7) {
+        if (d.Slots[std::size_t(slot)].RoiDisplay == 1)
+            CheckROIOnOff(1);
+        ClampCursor();
+        Renderer.DrawSpectrum(slot);
+        Renderer.DrawROIFill(slot);
+        if (slot == 0)
+            ShowSlotComment(0);
+    }
+    RefreshSlotButtons();
+    Blit();
+    return 0;
+}
+
+void TMainForm::WriteSPCFileDlg(int slot)
+{
+    if (ComData)
+        halmon::WriteSPCFileDlg(*ComData, FileDialogs, slot, [this](const QString &file) { return SaveSPCImage(file); });
+}
+
+bool TMainForm::SaveSPCImage(const QString &file)
+{
+    // The frame goes on a copy: the next repaint would overwrite it on screen anyway.
+    QImage image = Renderer.Image.copy();
+    if (image.isNull())
+        return false;
+    const int w = image.width(), h = image.height();
+    {
+        QPainter p(&image);
+        p.setPen(QColor(0, 0, 0));
+        p.drawLine(0, 0, w - 1, 0);
+        p.drawLine(w - 1, 0, w - 1, h - 1);
+        p.drawLine(w - 1, h - 1, 0, h - 1);
+        p.drawLine(0, h - 1, 0, 0);
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP"))
+        return false;
+    return out.commit();
+}
+
+void TMainForm::ShowWorkSlot()
+{
+    QRadioButton *wk = SlotButtons[0];
+    wk->setFocus(Qt::OtherFocusReason);
+    if (!wk->isChecked())
+        wk->setChecked(true); // runs the slot switch
+    else
+        SelectSPCButton(wk);
+}
+
+void TMainForm::DropFiles(const QStringList &paths)
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    if (d.JobRunning) {
+        StatusBar1->showMessage(QStringLiteral("Now JOBCON !!"));
+        return;
+    }
+    const int r = paths.size() == 1 ? ReadSPCFile(0, paths.front()) : -5;
+    if (r != 0) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Question, QCoreApplication::applicationName(), Msg(122 - r),
+                                          win::BtnYes);
+        return;
+    }
+    hal::SlotSettings &s = d.Slots[0];
+    s.ColorIndex = d.McaSetup.ColorIndex;
+    s.CurrentRoi = 1;
+    d.SlotNames[0] = paths.front();
+    d.SlotNames[7] = QStringLiteral(" , ") + QString::fromStdString(hal::GetText(s.Comment));
+    SetPaintBoxHint();
+    ResetTrace(0);
+    d.RedrawAll = 1;
+    d.CurSlot = 0;
+    ClampCursor();
+    InitViews(0);
+    Renderer.DrawSpectrum(0);
+    Renderer.DrawROIFill(0);
+    if (!SlotButtons[0]->isChecked()) {
+        SlotButtons[0]->setFocus(Qt::OtherFocusReason);
+        SlotButtons[0]->setChecked(true);
+    }
+    LayoutSPCView();
+    UpdateDispItem(10);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    DropFiles(paths);
+}
+
+void TMainForm::BinaryFileRead1Click()
+{
+    if (ReadSPCFileDlg(0, ReadDialogTitle) == 0)
+        ShowWorkSlot();
+    LayoutSPCView();
+}
+
+void TMainForm::WriteViewSpectrum1Click()
+{
+    if (!ComData)
+        return;
+    TSetCmntDlg dlg(*ComData, this);
+    dlg.setWindowTitle(Msg(0));
+    dlg.Label1->setText(Msg(1));
+    dlg.Slot = int16_t(ComData->CurSlot);
+    dlg.FormShow();
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted)
+        WriteSPCFileDlg(ComData->CurSlot);
+}
+
+void TMainForm::ImageWrite1Click()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    const bool on = d.McaSetup.ImageWrite != '1';
+    d.McaSetup.ImageWrite = on ? '1' : '0';
+    Action("ImageWrite1")->setChecked(on);
+    d.Slots[1].ImageWrite = d.McaSetup.ImageWrite;
+}
+
+void TMainForm::FileWriteASCI1Click()
+{
+    if (!ComData)
+        return;
+    const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"),
+                                                             QStringLiteral("dummy"),
+                                                             QStringLiteral("ASCII dat(*.asc) (*.asc)"));
+    if (name.isEmpty())
+        return;
+    TfrmOutPDlg dlg(this);
+    dlg.ShowCompress = 0;
+    dlg.FormShow();
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted)
+        WriteAsciiFile(*ComData, name, dlg.Header, dlg.OneRowList, dlg.ChannelNumbers);
+}
+
+void TMainForm::ASCIIFileReadClick()
+{
+    if (!ComData)
+        return;
+    const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("PHA data ASCII file Load"),
+                                                             QStringLiteral("dummy"),
+                                                             QStringLiteral("ASCII dat(*.asc) (*.asc)"));
+    if (name.isEmpty() || ReadAsciiFile(*ComData, name) != 0)
+        return;
+    ShowSlotComment(0);
+    RefreshSlotButtons();
+    ClampCursor();
+    Renderer.DrawSpectrum(0);
+    ShowWorkSlot();
+    LayoutSPCView();
+}
+
+void TMainForm::DetectOutsidePrograms()
+{
+    if (!ComData)
+        return;
+    static const char *const files[ProgramCount] = {"KORVEX.EXE", "TAMLIN.EXE",  "PELWICK.EXE",   "DROSNA.EXE",
+                                                    "VELBOR.EXE", "QUISTEL.EXE", "HOBRANT02.EXE", "HOBRANT.EXE"};
+    static const std::vector<const char *> items[ProgramCount] = {
+        {"ANAExec1"}, {"Tamlin1"}, {"Pelwick1"}, {"GFncExec1"}, {"NaIExec1"}, {"STRPExec1"}, {"PlotData21"},
+        {"PlotData1", "Hard1"}};
+    ProgramDir = ComData->StartDir;
+    // Names are matched without regard to case: the programs keep the upper-case names of the
+    // system they came from, while the file system here tells cases apart.
+    QStringList present;
+    QDirIterator it(ProgramDir, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+        present << it.next();
+    bool found[ProgramCount] = {};
+    for (int i = 0; i < ProgramCount; ++i) {
+        ProgramFiles[i] = QString::fromLatin1(files[i]);
+        ProgramPaths[i].clear();
+        for (const QString &path : present) {
+            if (QFileInfo(path).fileName().compare(ProgramFiles[i], Qt::CaseInsensitive) == 0) {
+                ProgramPaths[i] = path;
+                break;
+            }
+        }
+        found[i] = !ProgramPaths[i].isEmpty();
+        if (found[i])
+            for (const char *name : items[i])
+                SetBuiltEnabled(Action(name), true);
+    }
+    if (found[0] || found[1] || found[2])
+        SetBuiltEnabled(Menu("ANA1"), true);
+    if (found[3] || found[4] || found[5])
+        SetBuiltEnabled(findChild<QObject *>(QStringLiteral("NaI1")), true);
+}
+
+void TMainForm::ToggleNaturalCh()
+{
+    if (!FrmNaturalCh || !ComData)
+        return;
+    if (FrmNaturalCh->Shown) {
+        FrmNaturalCh->close();
+        return;
+    }
+    const int slot = std::clamp(ComData->CurSlot, 0, SlotCount - 1);
+    const ViewParams &v = ComData->Views[std::size_t(slot)];
+    FrmNaturalCh->ShowNaturalCh(slot, v.Cursor, v.Start, v.Width, 1);
+    FrmNaturalCh->show();
+    // Platforms that activate every new window anyway get the main window back, so the keys
+    // keep reaching the plot.
+    if (isActiveWindow())
+        activateWindow();
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent *event)
+{
+    // Space opens and closes the natural channel window, except while a comment is typed.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && !edtCmnt->hasFocus()) {
+        ToggleNaturalCh();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
 }
 
 } // namespace halmon

@@ -1,12 +1,15 @@
 // Main.h - TMainForm, the monitor's main window: its life cycle (start-up sequence on the first
 // show, the close question and shutdown order), the display pacing, the language file applied to
 // its controls, the live spectrum view (drawn by TSpcRenderer and blitted), the readouts, the
-// gauges and the acquisition commands (connect, start with a clear mode, stop, clear, the data
-// timer). Menu items of commands that this window does not serve yet are present, carry their
-// captions and hints, and stay disabled.
+// gauges, the acquisition commands (connect, start with a clear mode, stop, clear, the data
+// timer), the slot buttons, the pointer on the plot (cursor drag, markers, cursor step), the
+// spectrum file commands (binary and text files, dropped files, the picture beside a file) and
+// the detection of the outside programs. Menu items of commands that this window does not serve
+// yet are present, carry their captions and hints, and stay disabled.
 #pragma once
 
 #include "LanguageFile.h"
+#include "SpcFileCommands.h"
 #include "SpcRenderer.h"
 
 #include <QMainWindow>
@@ -104,6 +107,52 @@ public:
     void SetMeasCtrlEnabled(bool enabled, int which);
     void SetConnectState(int state);
 
+    // ---- slot selection, pointer and cursor --------------------------------------------------
+    void SelectSPCButton(QObject *sender);
+    void SelectSPC(int slot);
+    void SetPaintBoxHint();
+    void ShowRoiGroupCaption();
+    void CheckROIOnOff(int flag);
+    // Checks the slot button of the displayed slot without running a slot switch.
+    void RefreshSlotButtons();
+    // Sizes the off-screen picture to the paint box (the layout sizes the paint box itself).
+    void LayoutSPCView();
+    void SPCPntBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void SPCPntBoxMouseMove(int x, int y);
+    void SPCPntBoxMouseUp(Qt::MouseButton button, int x, int y);
+    // The displayed slot's memory size, at most 8192.
+    int32_t DisplayedMemSize() const;
+
+    int32_t MemSize = 0;        // memory size of the displayed slot, set by ClampCursor
+    bool LeftDown = false;      // the left button went down on the plot and was not released there
+    int32_t MarkerCount[2] = {}; // next marker entry of group 0 (other slots) and 1 (live slot)
+
+    // ---- spectrum files ----------------------------------------------------------------------
+    // Reads a binary spectrum file into `slot` with the status bar note and the trace reset.
+    int ReadSPCFile(int slot, const QString &path);
+    int ReadSPCFileDlg(int slot, const QString &title);
+    void WriteSPCFileDlg(int slot);
+    // The spectrum picture with a black frame, saved as a bitmap; false when it was not written.
+    bool SaveSPCImage(const QString &file);
+    // Dropped files: one is read into the work slot; several, or any while a job runs, are refused.
+    void DropFiles(const QStringList &paths);
+    void BinaryFileRead1Click();
+    void WriteViewSpectrum1Click();
+    void ImageWrite1Click();
+    void FileWriteASCI1Click();
+    void ASCIIFileReadClick();
+    void Exit1Click() { close(); }
+    void DetectOutsidePrograms();
+    // The natural channel window: filled and shown when closed, closed when shown.
+    void ToggleNaturalCh();
+
+    SpcFileDialogState FileDialogs;
+    QString ProgramDir;
+    static constexpr int ProgramCount = 8;
+    QString ProgramFiles[ProgramCount];
+    // Where each outside program was found (its file name may differ in case); empty: missing.
+    QString ProgramPaths[ProgramCount];
+
     QTimer DataTimer;
     static int UsableReadInterval(int ms);
 
@@ -132,6 +181,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void BuildMenus();
@@ -146,6 +198,9 @@ private:
     void UpdateLabelItem(int item);
     void PaintBoxResized();
     void SyncTimesPosition();
+    void ShowSlotComment(int slot);
+    void ShowWorkSlot();
+    void MovePointerCursor(int32_t channel);
 
     TSpcRenderer Renderer;
     MessageTable Messages;

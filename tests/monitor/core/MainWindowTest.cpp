@@ -395,3 +395,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST_F(MainWindow, JobWindowTakesItsTextsFromTheMessageTable)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    Start(2);
+    MainForm->Jobcon1Click();
+    EXPECT_TRUE(JobconForm->isVisible());
+    EXPECT_EQ(JobconForm->GroupBox3->title(), MainForm->Msg(32));
+    EXPECT_EQ(JobconForm->MsgText[0], MainForm->Msg(33));
+    EXPECT_EQ(JobconForm->MsgText[13], MainForm->Msg(46));
+    EXPECT_NE(JobconForm->MsgText[13], QString::fromLatin1(MissingMessageText));
+}

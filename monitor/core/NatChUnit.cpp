@@ -1,0 +1,133 @@
+// NatChUnit.cpp - the natural channel window.
+#include "NatChUnit.h"
+
+#include "ComUnit.h"
+#include "Forms.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace halmon {
+
+namespace {
+constexpr int RowCount = 12;      // header row and eleven channels
+constexpr int RowHeight = 16;
+constexpr int GridWithOverlap = 164;
+constexpr int GridWithoutOverlap = 102;
+constexpr int FrameExtra = 9;     // window width beyond the grid's
+constexpr int ColumnWidths[3] = {32, 64, 62};
+
+QTableWidgetItem *Cell(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled);
+        // Row 0 and column 0 are the grid's fixed cells.
+        if (row == 0 || column == 0)
+            item->setBackground(grid->palette().button());
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+} // namespace
+
+TFrmNaturalCh::TFrmNaturalCh(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("FrmNaturalCh"));
+    setWindowTitle(QStringLiteral("Natural Channel"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    StringGrid = new QTableWidget(RowCount, 3, this);
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->horizontalHeader()->hide();
+    StringGrid->verticalHeader()->hide();
+    StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    StringGrid->setFocusPolicy(Qt::NoFocus);
+    StringGrid->setShowGrid(true);
+    QFont mono = StringGrid->font();
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFamily(QStringLiteral("monospace"));
+    StringGrid->setFont(mono);
+    for (int c = 0; c < 3; ++c)
+        StringGrid->setColumnWidth(c, ColumnWidths[c]);
+    for (int r = 0; r < RowCount; ++r)
+        StringGrid->setRowHeight(r, RowHeight);
+    StringGrid->setGeometry(0, 0, GridWithOverlap, 209);
+    setFixedSize(165, 209);
+}
+
+int32_t TFrmNaturalCh::FirstRowChannel(int32_t c, int32_t start, int32_t width)
+{
+    int32_t m = c;
+    if (c <= 5)
+        m = 5;
+    if (c + 5 >= start + width - 1)
+        m = start + width - 6;
+    return m - 5;
+}
+
+void TFrmNaturalCh::ShowNaturalCh(int32_t slot, int32_t c, int32_t start, int32_t width, uint8_t withOverlap)
+{
+    if (ComData)
+        ShowNaturalCh(*ComData, slot, c, start, width, withOverlap);
+}
+
+void TFrmNaturalCh::ShowNaturalCh(const TComData &d, int32_t slot, int32_t c, int32_t start, int32_t width,
+                                  uint8_t withOverlap)
+{
+    const int s = std::clamp(slot, 0, SlotCount - 1);
+    const int32_t first = FirstRowChannel(c, start, width);
+    // A channel outside the memory (a view narrower than eleven channels) shows no count.
+    auto countText = [&d](int buffer, int32_t ch) {
+        if (ch < 0 || ch >= hal::MaxChannels)
+            return QString();
+        return QString::asprintf("%10ld", long(d.Spectra[std::size_t(buffer)][std::size_t(ch)]));
+    };
+    for (int row = 1; row < RowCount; ++row) {
+        const int32_t ch = first + row - 1;
+        Cell(StringGrid, row, 0)->setText(QString::number(ch));
+        Cell(StringGrid, row, 1)->setText(countText(s, ch));
+        Cell(StringGrid, row, 2)->setText(withOverlap ? countText(7, ch) : QString());
+    }
+    const int gridWidth = withOverlap ? GridWithOverlap : GridWithoutOverlap;
+    StringGrid->resize(gridWidth, StringGrid->height());
+    setFixedWidth(gridWidth + FrameExtra);
+}
+
+void TFrmNaturalCh::FormShow()
+{
+    Cell(StringGrid, 0, 0)->setText(QStringLiteral(" Ch "));
+    Cell(StringGrid, 0, 1)->setText(QStringLiteral("     data"));
+    Cell(StringGrid, 0, 2)->setText(QStringLiteral("      Ovr"));
+    Shown = 1;
+}
+
+bool TFrmNaturalCh::FormCloseQuery()
+{
+    Shown = 0;
+    return true;
+}
+
+void TFrmNaturalCh::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFrmNaturalCh::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+} // namespace halmon

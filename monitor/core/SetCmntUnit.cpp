@@ -1,0 +1,75 @@
+// SetCmntUnit.cpp - the file comment dialog.
+#include "SetCmntUnit.h"
+
+#include "ComUnit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace halmon {
+
+namespace {
+constexpr int MaxCommentChars = 63;
+}
+
+TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
+{
+    setObjectName(QStringLiteral("SetCmntDlg"));
+    setWindowTitle(QStringLiteral("Set file comment"));
+    auto *v = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("File comment (Max 63 char.)"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    v->addWidget(Label1);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(MaxCommentChars);
+    Edit1->setMinimumWidth(320);
+    v->addWidget(Edit1);
+    auto *h = new QHBoxLayout;
+    h->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    h->addWidget(OKBtn);
+    h->addWidget(CancelBtn);
+    v->addLayout(h);
+    connect(OKBtn, &QPushButton::clicked, this, &TSetCmntDlg::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TSetCmntDlg::CancelBtnClick);
+}
+
+void TSetCmntDlg::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TSetCmntDlg::FormShow()
+{
+    const int s = std::clamp(int(Slot), 0, SlotCount - 1);
+    Edit1->setText(QString::fromStdString(hal::GetText(Data.Slots[std::size_t(s)].Comment)));
+}
+
+void TSetCmntDlg::OKBtnClick()
+{
+    Accepted = 1;
+    // The comment field holds 63 bytes of UTF-8 and its NUL; SetText cuts at a character boundary.
+    const int s = std::clamp(int(Slot), 0, SlotCount - 1);
+    hal::SetText(Data.Slots[std::size_t(s)].Comment, Edit1->text().left(MaxCommentChars).toStdString());
+    accept();
+}
+
+void TSetCmntDlg::CancelBtnClick()
+{
+    Accepted = 0;
+    reject();
+}
+
+} // namespace halmon
