@@ -1,8 +1,11 @@
 // ViewBench.cpp - one full repaint of the monitor's spectrum view (8192 channels at 800 x 500,
 // line trace, ten ROIs filled, the overlap trace on, grid and readouts) against the same spectrum
 // drawn as a step line by QCustomPlot onto an image of the same size, interleaved in the same
-// run. Reports both times per picture and ours/QCustomPlot as the counter "ratio" (target: at
-// most 0.25).
+// run. Both sides draw the same spectrum (slot 1) into an off-screen 800 x 500 RGB32 image and
+// both time their whole repaint: ours the background fill and everything drawn on it (also the
+// overlap trace, ROI fill and readouts, which QCustomPlot does not draw), QCustomPlot its full
+// replot with axes and grid. Reports the median time of each side per picture ("ours_us",
+// "qcp_us") and the ratio of the medians ("ratio", target: at most 0.25).
 #include "ComUnit.h"
 #include "SpcRenderer.h"
 
@@ -13,8 +16,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,15 @@ void FillSpectrum(std::array<int32_t, hal::MaxChannels> &s, double scale)
             v += l[2] * std::exp(-0.5 * std::pow((k - l[0]) / (l[1] / 2.355), 2));
         s[std::size_t(k)] = int32_t(v * scale);
     }
+}
+
+double Median(std::vector<double> &v)
+{
+    if (v.empty())
+        return 0.0;
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
 }
 
 void BM_FullRepaintVersusQCustomPlot(benchmark::State &state)
@@ -73,7 +87,10 @@ void BM_FullRepaintVersusQCustomPlot(benchmark::State &state)
     plot.yAxis->setRange(0, 50000);
     QImage target(800, 500, QImage::Format_RGB32);
 
-    Clock::duration ours{}, theirs{};
+    // Per-picture times, kept without allocating inside the timed loop.
+    std::vector<double> ours, theirs;
+    ours.reserve(std::size_t(state.max_iterations));
+    theirs.reserve(std::size_t(state.max_iterations));
     for (auto _ : state) {
         const auto t0 = Clock::now();
         view.RedrawBody();
@@ -83,15 +100,15 @@ void BM_FullRepaintVersusQCustomPlot(benchmark::State &state)
             plot.toPainter(&painter, 800, 500);
         }
         const auto t2 = Clock::now();
-        ours += t1 - t0;
-        theirs += t2 - t1;
+        ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         benchmark::DoNotOptimize(view.Image.constBits());
         benchmark::DoNotOptimize(target.constBits());
     }
-    const double n = double(state.iterations());
-    state.counters["ours_us"] = std::chrono::duration<double, std::micro>(ours).count() / n;
-    state.counters["qcp_us"] = std::chrono::duration<double, std::micro>(theirs).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
+    const double oursMedian = Median(ours), theirsMedian = Median(theirs);
+    state.counters["ours_us"] = oursMedian;
+    state.counters["qcp_us"] = theirsMedian;
+    state.counters["ratio"] = theirsMedian > 0 ? oursMedian / theirsMedian : 0.0;
 }
 BENCHMARK(BM_FullRepaintVersusQCustomPlot)->Unit(benchmark::kMicrosecond);
 

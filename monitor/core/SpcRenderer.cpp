@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <vector>
 
 namespace halmon {
@@ -28,6 +29,87 @@ double VfsAt(const TComData &d, int step)
     return d.VfsTable[std::size_t(std::clamp(step, 0, int(d.VfsTable.size()) - 1))];
 }
 
+// The linear rows of a trace, H - 1 - trunc(((count - O) * H) / V), not yet held within T .. B,
+// without a 64-bit division per channel (the trace's largest cost): a plain loop of double
+// arithmetic that the compiler vectorises. Returns false, leaving the rows to the integer rule,
+// for images of 2^17 rows or more or out-of-range T and B.
+//
+// Why it is exact: counts are first held within [lo, hi], a range chosen so that every count
+// beyond it gives a row beyond the same one of T and B as the held count does (rows fall as
+// counts rise), so holding within T .. B and the test against T give the same result. Then
+// |(count - O) * H| < 2^50 is exact in double, and the quotient Q = |num| / V is below 2^19. The
+// product with the rounded 1 / V is within 1.0001 * 2^-33 of Q; a quotient that is not whole is
+// at least 1 / V > 2^-31 away from the next whole number, so adding 2^-32 before truncation
+// lifts an exact multiple that came out low and never pushes any other quotient to the next
+// whole number.
+// Whether any of the first n values is v.
+bool AnyAt(const int32_t *values, int n, int32_t v)
+{
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        found |= values[i] == v;
+    return found != 0;
+}
+
+// The vertical segment of every point of a step outline in pixel rows, inclusive: from the
+// previous point's row up to its own, its own excluded; empty (lo > hi) when the row stays.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void StepSegments(const int32_t *rows, int32_t *lo, int32_t *hi, int n)
+{
+    for (int i = 1; i < n; ++i) {
+        const int32_t a = rows[i - 1] + 1, b = rows[i] + 1;
+        lo[i] = a == b ? INT32_MAX : std::min(a, b + 1);
+        hi[i] = a == b ? INT32_MIN : std::max(a, b - 1);
+    }
+}
+
+// The remembered rows (held within T .. B; a negative count below B, drawn in blue) and
+// columns (trunc(i X + 1)) of the first n points.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void PlacePoints(const int32_t *counts, const int32_t *rows, int32_t *xOut, int32_t *yOut, int n, int top, int bottom,
+                 float xScale)
+{
+    for (int i = 0; i < n; ++i) {
+        int row = rows[i];
+        row = row < top ? top : row;
+        row = bottom < row ? bottom : row;
+        yOut[i] = counts[i] < 0 ? bottom + 1 : row;
+    }
+    for (int i = 0; i < n; ++i)
+        xOut[i] = int(float(i) * xScale + 1.0f); // truncation toward zero
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Compiled twice, for AVX2 and for the baseline, and chosen at load time: the same IEEE
+// operations on twice as many lanes (no fused multiply-add), so the rows are identical.
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool LinearRowsFast(const int32_t *counts, int32_t *rows, int n, int64_t offset, int64_t vfs, int top, int bottom,
+                    int64_t height)
+{
+    constexpr int64_t Limit = int64_t(1) << 17;
+    if (height >= Limit || std::abs(int64_t(top)) >= Limit || std::abs(int64_t(bottom)) >= Limit || vfs < 1)
+        return false;
+    const int64_t reach = height + std::max(std::abs(int64_t(top)), std::abs(int64_t(bottom))) + 2;
+    const double hi = double((vfs * reach + height - 1) / height); // rows below -reach + H
+    const double lo = -hi;                                         // rows above reach + H
+    const double od = double(offset), hd = double(height), inv = 1.0 / double(vfs);
+    const int last = int(height - 1);
+    for (int i = 0; i < n; ++i) {
+        double d = double(counts[i]) - od;
+        d = d < lo ? lo : d;
+        d = hi < d ? hi : d;
+        const double num = d * hd;
+        const double q = double(int(std::fabs(num) * inv + 0x1p-32)); // trunc(|num| / V)
+        rows[i] = last - int(std::copysign(q, num));
+    }
+    return true;
+}
+
 } // namespace
 
 TSpcRenderer::TSpcRenderer(TComData *data) : Data(data) { Resize(64, 64); }
@@ -44,6 +126,8 @@ void TSpcRenderer::Touch()
     // it is asked once per drawing routine, not once per pixel.
     Bits = Image.bits();
     Stride = Image.bytesPerLine();
+    ImgW = Image.width();
+    ImgH = Image.height();
 }
 
 const ViewParams &TSpcRenderer::Shown() const { return D().Views[std::size_t(Slot(D().CurSlot))]; }
@@ -52,9 +136,40 @@ const ViewParams &TSpcRenderer::Shown() const { return D().Views[std::size_t(Slo
 
 void TSpcRenderer::SetPixel(int x, int y, QRgb c)
 {
-    if (x < 0 || y < 0 || x >= Image.width() || y >= Image.height())
+    if (x < 0 || y < 0 || x >= ImgW || y >= ImgH)
         return;
     Row(y)[x] = c;
+}
+
+void TSpcRenderer::HSpan(int y, int lo, int hi, QRgb c)
+{
+    if (y < 0 || y >= ImgH)
+        return;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, ImgW - 1);
+    if (lo <= hi)
+        std::fill(Row(y) + lo, Row(y) + hi + 1, c);
+}
+
+void TSpcRenderer::VSpan(int x, int lo, int hi, QRgb c)
+{
+    if (x < 0 || x >= ImgW)
+        return;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, ImgH - 1);
+    if (lo > hi)
+        return;
+    uchar *p = Bits + qsizetype(lo) * Stride + qsizetype(x) * qsizetype(sizeof(QRgb));
+    // Every pixel of a column is on its own cache line, which the background fill of a large
+    // image has pushed out of the nearer caches: ask for the lines some rows ahead.
+    constexpr int Ahead = 8;
+    int y = lo;
+    for (; y + Ahead <= hi; ++y, p += Stride) {
+        __builtin_prefetch(p + Ahead * Stride, 1);
+        *reinterpret_cast<QRgb *>(p) = c;
+    }
+    for (; y <= hi; ++y, p += Stride)
+        *reinterpret_cast<QRgb *>(p) = c;
 }
 
 void TSpcRenderer::LineTo(int x1, int y1)
@@ -63,23 +178,33 @@ void TSpcRenderer::LineTo(int x1, int y1)
     PenX = x1;
     PenY = y1;
     const int w = Image.width(), h = Image.height();
-    if (y0 == y1) {
-        if (y0 < 0 || y0 >= h)
+    if (y0 == y1 || x0 == x1) {
+        // Axis-parallel (every line of the view): the pixels from the start up to the end
+        // excluded, clipped once. A dotted pen keeps the pixels at even distance from the start.
+        const bool horizontal = y0 == y1;
+        const int a = horizontal ? x0 : y0, b = horizontal ? x1 : y1;
+        if (a == b)
             return;
-        QRgb *row = Row(y0);
-        const int step = x1 > x0 ? 1 : -1;
-        for (int x = x0, i = 0; x != x1; x += step, ++i)
-            if (x >= 0 && x < w && (!PenDotted || (i & 1) == 0))
-                row[x] = PenColour;
-        return;
-    }
-    if (x0 == x1) {
-        if (x0 < 0 || x0 >= w)
+        int lo = a < b ? a : b + 1, hi = a < b ? b - 1 : a; // inclusive
+        if (horizontal ? (y0 < 0 || y0 >= h) : (x0 < 0 || x0 >= w))
             return;
-        const int step = y1 > y0 ? 1 : -1;
-        for (int y = y0, i = 0; y != y1; y += step, ++i)
-            if (y >= 0 && y < h && (!PenDotted || (i & 1) == 0))
-                Row(y)[x0] = PenColour;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, (horizontal ? w : h) - 1);
+        if (!PenDotted) {
+            if (horizontal)
+                HSpan(y0, lo, hi, PenColour);
+            else
+                VSpan(x0, lo, hi, PenColour);
+            return;
+        }
+        if ((lo - a) & 1)
+            ++lo; // first pixel at an even distance from the start
+        for (int v = lo; v <= hi; v += 2) {
+            if (horizontal)
+                Row(y0)[v] = PenColour;
+            else
+                Row(v)[x0] = PenColour;
+        }
         return;
     }
     // Any other slope (none of the view's own lines has one): Bresenham, end point excluded.
@@ -108,10 +233,20 @@ void TSpcRenderer::FillRect(int left, int top, int right, int bottom, QRgb c)
     top = std::max(top, 0);
     right = std::min(right, Image.width());
     bottom = std::min(bottom, Image.height());
-    for (int y = top; y < bottom; ++y) {
-        QRgb *row = Row(y);
-        std::fill(row + left, row + std::max(left, right), c);
+    if (left >= right || top >= bottom)
+        return;
+    // The C library's wide-character fill stores 32-bit values with the widest stores the CPU
+    // has, whatever the build's own vectorisation (-O2 builds do not vectorise a row loop), and
+    // leaves the vector unit clean: QImage::fill (AVX2 in Qt) left it in a state that made the
+    // plain SSE code after it run at half speed on the benchmark machine.
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    const qsizetype width = right - left;
+    if (left == 0 && right == Image.width() && Stride == width * qsizetype(sizeof(QRgb))) {
+        std::wmemset(reinterpret_cast<wchar_t *>(Row(top)), wchar_t(c), std::size_t(width * (bottom - top)));
+        return;
     }
+    for (int y = top; y < bottom; ++y)
+        std::wmemset(reinterpret_cast<wchar_t *>(Row(y) + left), wchar_t(c), std::size_t(width));
 }
 
 namespace {
@@ -171,19 +306,16 @@ void TSpcRenderer::DrawText(int x, int y, const QString &text, QRgb colour)
     const GlyphCache &g = Glyphs();
     const QRgb bg = RoleColour(Background);
     const int w = Image.width(), h = Image.height();
+    const int y0 = std::max(y, 0), y1 = std::min(y + GlyphCache::CellH, h); // rows drawn, y1 excluded
     int cx = x;
     for (const QChar ch : text) {
         const uint8_t *cell = g.Cell(ch.unicode());
-        for (int yy = 0; yy < GlyphCache::CellH; ++yy) {
-            const int py = y + yy;
-            if (py < 0 || py >= h)
-                continue;
+        const int x0 = std::max(cx, 0), x1 = std::min(cx + g.CellW, w);
+        for (int py = y0; py < y1; ++py) {
+            const uint8_t *mask = cell + (py - y) * g.CellW;
             QRgb *row = Row(py);
-            for (int xx = 0; xx < g.CellW; ++xx) {
-                const int px = cx + xx;
-                if (px >= 0 && px < w)
-                    row[px] = cell[yy * g.CellW + xx] ? colour : bg;
-            }
+            for (int px = x0; px < x1; ++px)
+                row[px] = mask[px - cx] ? colour : bg;
         }
         cx += g.CellW;
         if (cx >= w)
@@ -358,68 +490,135 @@ void TSpcRenderer::DrawSpectrum(int slot)
     const int64_t offset = own.YOffset, vfs = std::max<int64_t>(own.Vfs, 1), hh = h;
     const int32_t *counts = D().Spectra[std::size_t(slot)].data();
     const int start = view.Start;
-    // Spans of the step outline, written straight into the image (end points excluded).
-    auto hspan = [&](int x0, int x1, int y, QRgb c) {
-        if (y < 0 || y >= h || x0 == x1)
-            return;
-        const int lo = x0 < x1 ? x0 : x1 + 1, hi = x0 < x1 ? x1 - 1 : x0; // inclusive, x1 excluded
-        QRgb *row = Row(y);
-        for (int x = std::max(lo, 0), e = std::min(hi, w - 1); x <= e; ++x)
-            row[x] = c;
-    };
-    auto vspan = [&](int x, int y0, int y1, QRgb c) {
-        if (x < 0 || x >= w || y0 == y1)
-            return;
-        const int lo = y0 < y1 ? y0 : y1 + 1, hi = y0 < y1 ? y1 - 1 : y0; // inclusive, y1 excluded
-        for (int y = std::max(lo, 0), e = std::min(hi, h - 1); y <= e; ++y)
-            Row(y)[x] = c;
-    };
-    for (int i = 0; i < n; ++i) {
-        if (State.StopDraw == 1)
-            break;
-        const int x = int(float(i) * xs + 1.0f); // truncation toward zero
-        const int ch = start + i;
-        const int32_t count = (ch >= 0 && ch < hal::MaxChannels) ? counts[ch] : 0;
-        int64_t row = linear ? (hh - 1) - ((int64_t(count) - offset) * hh) / vfs : LogRow(count);
-        if (row < top) {
-            // The automatic full scale is a linear-view setting: a logarithmic view holds the
-            // point at the top instead of cutting the trace on every repaint.
-            if (linear && setup.AutoScale == 1) {
-                D().VfsStep = std::min(D().VfsStep + 1, 34);
-                D().RedrawAll = 1;
-                D().FullScale = VfsAt(D(), D().VfsStep);
-                D().Views[std::size_t(slot)].Vfs = int32_t(std::trunc(D().FullScale));
-                if (Hooks.ScaleRaised)
-                    Hooks.ScaleRaised();
-                break;
-            }
-            row = top;
+    // Pass 1: row and column of every point, in plain loops the compiler vectorises. Rows are
+    // formed in scratch rows first and remembered, like the columns, only up to the cut of the
+    // automatic full scale, so the channels after a cut keep what they had.
+    int drawn = State.StopDraw == 1 ? 0 : n; // points drawn
+    int32_t *rowOut = RowScratch.data();
+    // The counts of the view; channels past the last one count 0 (the view may run past it).
+    const int inside = std::clamp(hal::MaxChannels - start, 0, drawn);
+    const int before = std::clamp(-start, 0, inside);
+    const int32_t *viewCounts = counts + std::clamp(start, 0, hal::MaxChannels);
+    if (before > 0 || inside < drawn) {
+        int32_t *copy = CountScratch.data();
+        std::fill(copy, copy + before, 0);
+        if (inside > before)
+            std::copy(counts + (start + before), counts + (start + inside), copy + before);
+        std::fill(copy + inside, copy + drawn, 0);
+        viewCounts = copy;
+    }
+    // Rows before holding.
+    if (linear && !LinearRowsFast(viewCounts, rowOut, drawn, offset, vfs, top, bottom, hh)) {
+        for (int i = 0; i < drawn; ++i) {
+            const int64_t row = (hh - 1) - ((int64_t(viewCounts[i]) - offset) * hh) / vfs;
+            rowOut[i] = int(std::clamp<int64_t>(row, INT32_MIN + 2, INT32_MAX - 2));
         }
-        row = std::min<int64_t>(row, bottom);
-        QRgb colour = traceColour;
-        if (count < 0) {
-            row = bottom + 1;
-            colour = Blue;
-        }
-        const int r = int(row);
-        if (lineMode) {
-            if (i == 0) {
-                SetPixel(x + 2, r + 1, colour);
-            } else {
-                const int px = xs_[std::size_t(i - 1)] + 2, py = ys_[std::size_t(i - 1)] + 1;
-                hspan(px, x + 2, py, colour);
-                vspan(x + 2, py, r + 1, colour);
-            }
-        } else {
-            SetPixel(x + 2, r + 1, colour);
+    } else if (!linear) {
+        for (int i = 0; i < drawn; ++i)
+            rowOut[i] = int(std::clamp<int64_t>(LogRow(viewCounts[i]), INT32_MIN + 2, INT32_MAX - 2));
+    }
+    if (linear && setup.AutoScale == 1) {
+        // Above T the automatic full scale (a linear-view setting) ends the trace at the first
+        // such point; otherwise, and in a logarithmic view, the point is held at T.
+        int highest = INT32_MAX;
+        for (int i = 0; i < drawn; ++i)
+            highest = std::min(highest, rowOut[i]);
+        if (highest < top)
+            for (int i = 0; i < drawn; ++i)
+                if (rowOut[i] < top) {
+                    drawn = i;
+                    break;
+                }
+    }
+    int32_t *px_ = xs_.data(), *py_ = ys_.data();
+    PlacePoints(viewCounts, rowOut, px_, py_, drawn, top, bottom, xs);
+
+    // Pass 2: the points. Only a negative count lies at B + 1, so the row tells the colour.
+    const int blueRow = bottom + 1;
+    if (!lineMode) {
+        for (int i = 0; i < drawn; ++i) {
+            const int x = px_[i] + 2, y = py_[i] + 1;
+            const QRgb colour = py_[i] == blueRow ? Blue : traceColour;
+            SetPixel(x, y, colour);
             if (n < 512) {
-                SetPixel(x + 2, r + 2, colour);
-                SetPixel(x + 3, r + 1, colour);
-                SetPixel(x + 3, r + 2, colour);
+                SetPixel(x, y + 1, colour);
+                SetPixel(x + 1, y, colour);
+                SetPixel(x + 1, y + 1, colour);
             }
         }
-        xs_[std::size_t(i)] = x;
-        ys_[std::size_t(i)] = r;
+    } else if (drawn > 0 && !AnyAt(py_, drawn, blueRow)) {
+        // The step outline in one colour (the usual case: no negative count). The segments of
+        // each point are those of the loop below; their vertical limits are formed first in one
+        // vectorised pass, then gathered per column.
+        int32_t *segLo = RowScratch.data(), *segHi = CountScratch.data();
+        StepSegments(py_, segLo, segHi, drawn);
+        int prevX = px_[0] + 2, prevY = py_[0] + 1;
+        SetPixel(prevX, prevY, traceColour);
+        int spanX = prevX, lo = INT32_MAX, hi = INT32_MIN;
+        for (int i = 1; i < drawn; ++i) {
+            const int x = px_[i] + 2;
+            if (x != prevX) {
+                if (lo <= hi)
+                    VSpan(spanX, lo, hi, traceColour);
+                lo = INT32_MAX;
+                hi = INT32_MIN;
+                spanX = x;
+                HSpan(py_[i - 1] + 1, std::min(prevX, x + 1), std::max(prevX, x - 1), traceColour);
+                prevX = x;
+            }
+            lo = std::min(lo, segLo[i]);
+            hi = std::max(hi, segHi[i]);
+        }
+        if (lo <= hi)
+            VSpan(spanX, lo, hi, traceColour);
+    } else if (drawn > 0) {
+        // The step outline. Each point adds a horizontal segment at the previous pixel row from
+        // the previous column up to its own column (excluded) and a vertical segment in its own
+        // column from the previous pixel row up to its own (excluded). With several channels per
+        // pixel column the vertical segments of one column form one unbroken walk, so the pixels
+        // they set are one span: its limits are gathered per column (lo .. hi, inclusive) and the
+        // span is written once when the column changes. Every segment is in the trace colour
+        // except those ending at a negative count (blue): the gathered span is written before a
+        // blue segment, so later segments still cover earlier ones as they would point by point.
+        int prevX = px_[0] + 2, prevY = py_[0] + 1;
+        SetPixel(prevX, prevY, py_[0] == blueRow ? Blue : traceColour);
+        int spanX = prevX, lo = INT32_MAX, hi = INT32_MIN;
+        for (int i = 1; i < drawn; ++i) {
+            const int x = px_[i] + 2, y = py_[i] + 1;
+            const bool blue = py_[i] == blueRow;
+            if (x != prevX || blue) {
+                if (lo <= hi)
+                    VSpan(spanX, lo, hi, traceColour);
+                lo = INT32_MAX;
+                hi = INT32_MIN;
+                spanX = x;
+                const QRgb c = blue ? Blue : traceColour;
+                if (x != prevX)
+                    HSpan(prevY, std::min(prevX, x + 1), std::max(prevX, x - 1), c);
+                if (blue && y != prevY)
+                    VSpan(x, std::min(prevY, y + 1), std::max(prevY, y - 1), Blue);
+            }
+            if (!blue) {
+                // The segment prevY -> y without y; nothing when the row stays.
+                const int segLo = y == prevY ? INT32_MAX : std::min(prevY, y + 1);
+                const int segHi = y == prevY ? INT32_MIN : std::max(prevY, y - 1);
+                lo = std::min(lo, segLo);
+                hi = std::max(hi, segHi);
+            }
+            prevX = x;
+            prevY = y;
+        }
+        if (lo <= hi)
+            VSpan(spanX, lo, hi, traceColour);
+    }
+    if (drawn < n && State.StopDraw != 1) {
+        // Cut by the automatic full scale: one step up, and the next repaint re-initialises.
+        D().VfsStep = std::min(D().VfsStep + 1, 34);
+        D().RedrawAll = 1;
+        D().FullScale = VfsAt(D(), D().VfsStep);
+        D().Views[std::size_t(slot)].Vfs = int32_t(std::trunc(D().FullScale));
+        if (Hooks.ScaleRaised)
+            Hooks.ScaleRaised();
     }
     State.StopDraw = 0;
 }
@@ -446,6 +645,22 @@ void TSpcRenderer::DrawROIFill(int slot)
     const float xs = State.XScale;
     const bool filled = xs > 1.0f;
     PenDotted = false;
+    // Line mode draws, per channel, a line from (x + 2, row + 2) down to (x + 2, H - 2), end
+    // excluded: rows row + 2 .. H - 3, or, for a start below H - 2 (a row at B), the rows from
+    // H - 1 up to the start (the line then runs upwards). The channels of one ROI that share a
+    // pixel column are in one colour, so their lines are gathered into the highest start of each
+    // kind and written once per column.
+    const bool linear = LinearView();
+    const int bottomRow = h - 2; // end row of every ROI line, excluded
+    int lineX = 0, lineTop = INT32_MAX, lineLow = INT32_MIN;
+    auto flush = [&](QRgb c) {
+        if (lineTop < bottomRow)
+            VSpan(lineX, lineTop, bottomRow - 1, c);
+        if (lineLow > bottomRow)
+            VSpan(lineX, bottomRow + 1, lineLow, c);
+        lineTop = INT32_MAX;
+        lineLow = INT32_MIN;
+    };
     for (int r = 1; r < hal::RoiCount; ++r) {
         if (s.RoiHigh[std::size_t(r)] <= 0)
             continue;
@@ -453,20 +668,36 @@ void TSpcRenderer::DrawROIFill(int slot)
         PenColour = c;
         const int first = std::max<int>(s.RoiLow[std::size_t(r)], view.Start);
         const int last = std::min<int>(s.RoiHigh[std::size_t(r)], hal::MaxChannels - 1);
+        // Linear rows of the ROI's channels by the trace's division-free rule (the marks' rule
+        // is one row lower: H in place of H - 1, so T and B are shifted by one for it).
+        const bool fastRows = linear && first >= 0 && first <= last &&
+                              LinearRowsFast(D().Spectra[std::size_t(slot)].data() + first, RowScratch.data(),
+                                             last - first + 1, own.YOffset, std::max<int64_t>(own.Vfs, 1),
+                                             State.TopY - 1, State.BottomY - 1, h);
         for (int k = first; k <= last; ++k) {
             const int x = int(std::trunc(float(k - view.Start) * xs + 1.0f));
             if (x < 0)
                 continue;
             if (x + 2 >= w)
                 break;
-            const int32_t count = CountAt(slot, k);
-            const int64_t raw = LinearView() ? LinearRow(h, count, own) : LogRow(count);
+            const int64_t raw = fastRows ? int64_t(RowScratch[std::size_t(k - first)]) + 1
+                                         : (linear ? LinearRow(h, CountAt(slot, k), own) : LogRow(CountAt(slot, k)));
             const int row = ClampInt(raw, State.TopY, State.BottomY);
-            if (filled)
+            if (filled) {
                 FillRect(x + 2, row + 2, int(std::trunc(float(x) + 3.0f + xs)), h - 2, c);
-            else
-                Line(x + 2, row + 2, x + 2, h - 2);
+                continue;
+            }
+            if (x + 2 != lineX) {
+                flush(c);
+                lineX = x + 2;
+            }
+            const int y0 = row + 2;
+            if (y0 < bottomRow)
+                lineTop = std::min(lineTop, y0);
+            else if (y0 > bottomRow)
+                lineLow = std::max(lineLow, y0);
         }
+        flush(c);
     }
 }
 
@@ -525,10 +756,21 @@ void TSpcRenderer::DrawMarker(int channel)
 
 // ---- readouts on the image -----------------------------------------------------------------
 
+namespace {
+
+// The 18 blanks that clear a readout before its text, made once (nothing is allocated per repaint).
+const QString &Blanks()
+{
+    static const QString blanks(18, u' ');
+    return blanks;
+}
+
+} // namespace
+
 void TSpcRenderer::DrawVfsReadout()
 {
     const QRgb text = IsDarkColour(State.WindowColour) ? 0xFFFFFFFF : Black;
-    DrawText(10, 8, QString(18, u' '), text);
+    DrawText(10, 8, Blanks(), text);
     DrawText(10, 8, VfsText(Shown(), D().McaSetup.VerticalScroll, D().McaSetup.AutoScale, D().VfsStep, D().VfsNames), text);
 }
 
@@ -541,8 +783,8 @@ void TSpcRenderer::DrawTimesReadout()
     const QRgb plain = dark ? 0xFFFFFFFF : Black;
     const int x0 = State.TimesX;
     if (!t.LiveBasis) {
-        DrawText(x0, 8, QString(18, u' '), plain);
-        DrawText(x0, 20, QString(18, u' '), plain);
+        DrawText(x0, 8, Blanks(), plain);
+        DrawText(x0, 20, Blanks(), plain);
     }
     const QRgb c1 = t.LiveBasis ? highlight : plain;
     DrawText(x0, 8, t.Label1, c1);

@@ -112,9 +112,13 @@ private:
     void Line(int x0, int y0, int x1, int y1) { MoveTo(x0, y0); LineTo(x1, y1); }
     uchar *Bits = nullptr;      // the image's pixels, refreshed by Touch at every drawing routine
     qsizetype Stride = 0;
+    int ImgW = 0, ImgH = 0;     // the image's size, refreshed with Bits (QImage asks out of line)
     void Touch();
     QRgb *Row(int y) { return reinterpret_cast<QRgb *>(Bits + qsizetype(y) * Stride); }
     void SetPixel(int x, int y, QRgb c);
+    // Runs of one row or one column, lo .. hi inclusive in either order of drawing, clipped once.
+    void HSpan(int y, int lo, int hi, QRgb c);
+    void VSpan(int x, int lo, int hi, QRgb c);
     void FillRect(int left, int top, int right, int bottom, QRgb c);
     void DrawText(int x, int y, const QString &text, QRgb colour);
 
@@ -126,6 +130,10 @@ private:
 
     std::array<std::array<int32_t, hal::MaxChannels>, SlotCount> TraceX{};
     std::array<std::array<int32_t, hal::MaxChannels>, SlotCount> TraceY{};
+    // Rows of the trace being drawn before the cut of the automatic full scale is known, and
+    // the counts of a view that runs past the last channel (members: nothing is allocated per
+    // repaint).
+    std::array<int32_t, hal::MaxChannels> RowScratch{}, CountScratch{};
 };
 
 } // namespace halmon

@@ -1,13 +1,19 @@
 // SpcRendererTest.cpp - the spectrum view renderer on a fixed-size image without a window:
 // background, linear and logarithmic grid rows, a count at its row in both views, full-scale
 // clipping and the automatic full scale, 64-bit row arithmetic near 20M, a negative count, line
-// and dot traces, ROI fill in both modes, cursor and markers, and the colour halves of the slots.
+// and dot traces, ROI fill in both modes, cursor and markers, and the colour halves of the slots;
+// the trace and ROI fill against a plain point-by-point drawing on a table of spectra and views.
 #include "ComUnit.h"
 #include "SpcRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
 
 using namespace halmon;
 
@@ -349,6 +355,229 @@ TEST_F(Renderer, DarkBackgroundsNeedLightText)
     for (QRgb c : {0x00FF00u, 0xFFFF00u, 0xC0C0C0u, 0xFF00FFu, 0x00FFFFu, 0xFFFFFFu})
         EXPECT_FALSE(TSpcRenderer::IsDarkColour(0xFF000000u | c)) << std::hex << c;
 }
+
+// ---- the trace and ROI fill against a point-by-point drawing ---------------------------------
+
+// The view drawn channel by channel straight from the drawing rules, with bounds-checked pixels:
+// the oracle for the renderer's column spans.
+class PointByPoint {
+public:
+    PointByPoint(const TComData &d, const TDrawState &st, QImage &img) : D(d), S(st), Img(img) {}
+
+    // Rows of the trace in the remembered form (held within T .. B, B + 1 for a negative count);
+    // ends at the cut of the automatic full scale.
+    std::vector<int> TraceRows(int slot) const
+    {
+        const ViewParams &view = D.Views[std::size_t(D.CurSlot)];
+        std::vector<int> rows;
+        for (int i = 0; i < view.Width; ++i) {
+            const int ch = view.Start + i;
+            const int32_t count = ch >= 0 && ch < hal::MaxChannels ? D.Spectra[std::size_t(slot)][std::size_t(ch)] : 0;
+            int64_t row = Row(slot, count, Img.height() - 1);
+            if (row < S.TopY) {
+                if (view.Linear != 0 && D.McaSetup.AutoScale == 1)
+                    break;
+                row = S.TopY;
+            }
+            row = std::min<int64_t>(row, S.BottomY);
+            rows.push_back(count < 0 ? S.BottomY + 1 : int(row));
+        }
+        return rows;
+    }
+
+    // The trace of those rows (taken before the drawing, which may raise the full scale).
+    void Trace(const std::vector<int> &rows, QRgb colour)
+    {
+        const int n = D.Views[std::size_t(D.CurSlot)].Width;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int x = int(float(i) * S.XScale + 1.0f) + 2, y = rows[i] + 1;
+            const QRgb c = rows[i] == S.BottomY + 1 ? 0xFF0000FF : colour;
+            if (D.McaSetup.LineMode != 1) {
+                for (int dx = 0; dx < (n < 512 ? 2 : 1); ++dx)
+                    for (int dy = 0; dy < (n < 512 ? 2 : 1); ++dy)
+                        Set(x + dx, y + dy, c);
+            } else if (i == 0) {
+                Set(x, y, c);
+            } else {
+                const int px = int(float(i - 1) * S.XScale + 1.0f) + 2, py = rows[i - 1] + 1;
+                Line(px, py, x, py, c);
+                Line(x, py, x, y, c);
+            }
+        }
+    }
+
+    void RoiFill(int slot)
+    {
+        const hal::SlotSettings &s = D.Slots[std::size_t(slot)];
+        if (s.RoiDisplay == 0)
+            return;
+        const ViewParams &view = D.Views[std::size_t(D.CurSlot)];
+        const int h = Img.height();
+        for (int r = 1; r < hal::RoiCount; ++r) {
+            if (s.RoiHigh[std::size_t(r)] <= 0)
+                continue;
+            const QRgb c = 0xFF000000u | (D.Palette[std::size_t(s.RoiColor[std::size_t(r)])] & 0xFFFFFF);
+            for (int k = std::max<int>(s.RoiLow[std::size_t(r)], view.Start); k <= std::min<int>(s.RoiHigh[std::size_t(r)], 8191); ++k) {
+                const int x = int(std::trunc(float(k - view.Start) * S.XScale + 1.0f));
+                if (x < 0)
+                    continue;
+                if (x + 2 >= Img.width())
+                    break;
+                const int64_t raw = Row(slot, D.Spectra[std::size_t(slot)][std::size_t(k)], h);
+                const int row = int(std::min<int64_t>(std::max<int64_t>(raw, S.TopY), S.BottomY));
+                if (S.XScale > 1.0f) {
+                    for (int yy = row + 2; yy < h - 2; ++yy)
+                        for (int xx = x + 2; xx < int(std::trunc(float(x) + 3.0f + S.XScale)); ++xx)
+                            Set(xx, yy, c);
+                } else {
+                    Line(x + 2, row + 2, x + 2, h - 2, c);
+                }
+            }
+        }
+    }
+
+private:
+    const TComData &D;
+    const TDrawState &S;
+    QImage &Img;
+
+    // The count-to-row rule with `top` as the linear view's first term (H - 1 for the trace).
+    int64_t Row(int slot, int32_t count, int64_t top) const
+    {
+        const bool linear = D.Views[std::size_t(D.CurSlot)].Linear != 0;
+        if (linear) {
+            const ViewParams &own = D.Views[std::size_t(slot)];
+            return top - ((int64_t(count) - own.YOffset) * Img.height()) / std::max<int64_t>(own.Vfs, 1);
+        }
+        if (count == 1)
+            return S.OneLevel;
+        return Img.height() - int64_t(std::trunc(hal::LogScale(count, 0.0, D.Ln10 > 0 ? D.Ln10 : std::log(10.0), S.YScale)));
+    }
+    void Set(int x, int y, QRgb c)
+    {
+        if (x >= 0 && y >= 0 && x < Img.width() && y < Img.height())
+            Img.setPixel(x, y, c);
+    }
+    // An axis-parallel line from (x0, y0) up to (x1, y1) excluded.
+    void Line(int x0, int y0, int x1, int y1, QRgb c)
+    {
+        const int sx = x1 > x0 ? 1 : (x1 < x0 ? -1 : 0), sy = y1 > y0 ? 1 : (y1 < y0 ? -1 : 0);
+        for (int x = x0, y = y0; x != x1 || y != y1; x += sx, y += sy)
+            Set(x, y, c);
+    }
+};
+
+enum class Shape { Random, Steps, Peaks, Falling };
+
+struct SpanCase {
+    const char *Name;
+    int W, H, Start, Width, Linear, Vfs, YOffset, LineMode, AutoScale;
+    Shape Kind;
+};
+
+void PrintTo(const SpanCase &c, std::ostream *os) { *os << c.Name; }
+
+class RendererSpans : public Renderer, public ::testing::WithParamInterface<SpanCase> {
+protected:
+    void Fill(int slot, Shape kind, int vfs, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        auto &sp = D.Spectra[std::size_t(slot)];
+        // Clipping above the full scale, and negatives with the second seed only (a trace
+        // without a negative count takes another path).
+        std::uniform_int_distribution<int32_t> noise(seed % 2 == 0 ? -vfs / 20 : 0, vfs + vfs / 2);
+        static const int32_t levels[] = {0, 1, 2, 3, -3, 1000000000};
+        for (int k = 0; k < hal::MaxChannels; ++k) {
+            switch (kind) {
+            case Shape::Random: sp[std::size_t(k)] = noise(rng); break;
+            case Shape::Steps: {
+                const int32_t l = levels[(k / 37) % 6];
+                sp[std::size_t(k)] = l <= 3 && l >= 0 ? int32_t(int64_t(vfs) * l / 3) : l;
+                break;
+            }
+            case Shape::Falling: // falling teeth: most columns' walks end at their lowest row
+                sp[std::size_t(k)] = int32_t(int64_t(vfs) * ((hal::MaxChannels - k) % 16) / 16);
+                break;
+            case Shape::Peaks:
+                sp[std::size_t(k)] = int32_t(vfs * 0.02 + vfs * 0.9 * std::exp(-0.5 * std::pow((k % 700 - 350) / 9.0, 2)));
+                break;
+            }
+        }
+        sp[std::size_t(hal::MaxChannels / 2)] = 1; // the log view's one level
+    }
+};
+
+TEST_P(RendererSpans, TraceAndRoiFillMatchThePointByPointDrawing)
+{
+    const SpanCase c = GetParam();
+    D.McaSetup.LineMode = c.LineMode;
+    D.McaSetup.AutoScale = c.AutoScale;
+    D.McaSetup.LogDecades = 5;
+    for (auto &v : D.Views)
+        v = ViewParams{c.Start, c.Width, c.Linear, c.Vfs, c.Start, c.YOffset, double(c.Vfs), 5};
+    D.Slots[1].RoiDisplay = 1;
+    for (int r = 1; r < hal::RoiCount; ++r)
+        D.Slots[1].RoiHigh[std::size_t(r)] = 0;
+    const int roiLow[] = {c.Start, c.Start + c.Width / 3, c.Start + c.Width - 40};
+    for (int r = 1; r <= 3; ++r) {
+        D.Slots[1].RoiLow[std::size_t(r)] = int16_t(std::clamp(roiLow[r - 1], 0, 8191));
+        D.Slots[1].RoiHigh[std::size_t(r)] = int16_t(std::clamp(roiLow[r - 1] + 60, 0, 8191));
+        D.Slots[1].RoiColor[std::size_t(r)] = int16_t(8 + r);
+    }
+    R.State.OverlapShown = 1;
+    R.Resize(c.W, c.H);
+    for (unsigned seed : {1u, 2u}) {
+        Fill(1, c.Kind, c.Vfs, seed);
+        Fill(7, c.Kind, c.Vfs / 2, seed + 10);
+        D.VfsStep = 25;
+        D.RedrawAll = 1;
+        R.RedrawBody(); // the re-initialisation sets the scales
+        for (int slot : {1, 7}) {
+            const QRgb colour = R.RoleColour(slot == 7 ? TSpcRenderer::Overlap : TSpcRenderer::Trace);
+            R.Image.fill(Black);
+            QImage expected = R.Image.copy();
+            PointByPoint ref(D, R.State, expected);
+            const std::vector<int> rows = ref.TraceRows(slot);
+            const int vfsStep = D.VfsStep;
+            D.RedrawAll = 0;
+            R.DrawSpectrum(slot);
+            ref.Trace(rows, colour);
+            ASSERT_EQ(R.Image, expected) << c.Name << " slot " << slot << " seed " << seed;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                ASSERT_EQ(R.TraceRows(slot)[i], rows[i]) << c.Name << " channel " << i;
+            const bool cut = int(rows.size()) < c.Width;
+            EXPECT_EQ(D.VfsStep, cut ? std::min(vfsStep + 1, 34) : vfsStep) << c.Name;
+            D.VfsStep = vfsStep;
+            for (auto &v : D.Views)
+                v.Vfs = c.Vfs;
+        }
+        R.Image.fill(Black);
+        QImage expected = R.Image.copy();
+        PointByPoint(D, R.State, expected).RoiFill(1);
+        R.DrawROIFill(1);
+        ASSERT_EQ(R.Image, expected) << c.Name << " ROI fill, seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spectra, RendererSpans,
+    ::testing::Values(
+        // name, W, H, S, N, linear, V, O, line mode, automatic scale, spectrum
+        SpanCase{"DenseRandom", 800, 500, 0, 8192, 1, 50000, 0, 1, 0, Shape::Random},
+        SpanCase{"DenseSteps", 800, 500, 0, 8192, 1, 50000, 0, 1, 0, Shape::Steps},
+        SpanCase{"DenseFalling", 800, 500, 0, 8192, 1, 50000, 0, 1, 0, Shape::Falling},
+        SpanCase{"DensePeaksOffset", 640, 300, 100, 4000, 1, 20000, 3000, 1, 0, Shape::Peaks},
+        SpanCase{"DenseLogRandom", 800, 500, 0, 8192, 0, 50000, 0, 1, 0, Shape::Random},
+        SpanCase{"LogStepsNarrow", 203, 202, 50, 1000, 0, 1000, 0, 1, 0, Shape::Steps},
+        SpanCase{"SparseRandom", 803, 400, 0, 100, 1, 1000, 0, 1, 0, Shape::Random},
+        SpanCase{"SparseSteps", 900, 300, 4000, 300, 1, 1000, 0, 1, 0, Shape::Steps},
+        SpanCase{"PastTheLastChannel", 300, 200, 8000, 512, 1, 1000, 0, 1, 0, Shape::Random},
+        SpanCase{"AutoScaleCutInAColumn", 800, 500, 0, 8192, 1, 50000, 0, 1, 1, Shape::Steps},
+        SpanCase{"TinyImage", 2, 3, 0, 64, 1, 1000, 0, 1, 0, Shape::Random},
+        SpanCase{"SmallImage", 5, 4, 0, 200, 0, 1000, 0, 1, 0, Shape::Steps},
+        SpanCase{"DotsBelow512", 600, 300, 0, 256, 1, 1000, 0, 0, 0, Shape::Random},
+        SpanCase{"DotsDense", 800, 500, 0, 8192, 1, 50000, 0, 0, 0, Shape::Random}),
+    [](const auto &tp) { return std::string(tp.param.Name); });
 
 } // namespace
 
