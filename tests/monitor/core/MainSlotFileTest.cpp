@@ -3,14 +3,9 @@
 // instrument and real files in a temporary folder: files dropped on the window, binary and text
 // files read and written through the menus with scripted file dialogs, the cursor dragged with
 // the mouse, markers and the cursor step, and the outside programs found beside the program.
-#include "ComUnit.h"
-#include "Forms.h"
-#include "Main.h"
-#include "McaSim.h"
+#include "MainFormFixture.h"
 #include "NatChUnit.h"
 #include "OutPUnit.h"
-#include "Prompter.h"
-#include "SelMUnit.h"
 #include "SetCmntUnit.h"
 #include "SpcFile.h"
 
@@ -44,73 +39,24 @@ using namespace halmon;
 
 namespace {
 
-class MainSlotFile : public ::testing::Test {
+class MainSlotFile : public MainFormFixture {
 protected:
-    QTemporaryDir Dir;
-    QString OldDir;
-    mcasim::Simulator Sim{0.0};
-    int Inst = -1;
-    win::ScriptedPrompter Prompter;
-
     void SetUp() override
     {
-        OldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-        McaNoText = QStringLiteral("1");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNLNG.LNG"), Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+        MainFormFixture::SetUp();
+        CopyLanguageFile();
     }
 
-    void TearDown() override
-    {
-        if (MainForm) {
-            MainForm->CloseWithoutQuestion();
-            DestroyForms();
-        }
-        QDir::setCurrent(OldDir);
-        LinkBusy = 0;
-        ClearRequest = 0;
-    }
-
-    // Settings file for the simulated instrument, then the windows and the start-up.
+    // Settings file for a Quenta with `channels` PHA channels, then the windows and the start-up.
     void Start(int channels = 512, char linkActive = '1')
     {
-        mcasim::InstrumentConfig cfg;
-        cfg.Address = "127.0.0.2";
-        cfg.Port = 0;
-        cfg.Kind = mcasim::Model::Quenta;
-        Inst = Sim.AddInstrument(cfg);
-        Sim.Start();
-        {
-            TComData d;
-            d.SetDefaults();
-            d.StartDir = Dir.path();
-            hal::SlotSettings &s = d.McaSetup;
-            hal::SetText(s.IpAddress, Sim.Address(Inst));
-            s.McaModel = 0;
-            s.LinkActive = linkActive;
-            s.LinkWait = 0;
-            s.LinkTimeout = 200;
+        WriteInf(mcasim::Model::Quenta, linkActive, [channels](hal::SlotSettings &s) {
             s.PhaChannels = int16_t(channels);
             s.ReadInterval = 50;
             s.RefreshInterval = 50;
             s.VerticalScale = 0;
-            ASSERT_EQ(d.SaveInf(QStringLiteral("HALMON"), 1), 0);
-        }
-        CreateForms();
-        ComData->LinkPort = Sim.Port(Inst);
-        ComData->Seams.Sleep = [](int) {};
-        ComData->Seams.BusyCursor = [](bool) {};
-        ComData->Seams.Ping = [](const char *, std::string &v) {
-            v = "ping";
-            return 0;
-        };
-        win::ScriptedPrompter::Answer a;
-        a.Result = QDialog::Accepted;
-        a.Fill = [](QDialog &dialog) { dynamic_cast<TfrmSelMCA &>(dialog).btnOK->click(); };
-        Prompter.Push(a);
-        QSignalSpy started(MainForm, &TMainForm::StartupFinished);
-        MainForm->show();
-        ASSERT_TRUE(started.wait(10000));
+        });
+        StartForms(0);
         Prompter.Asked.clear();
     }
 

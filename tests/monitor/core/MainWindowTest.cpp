@@ -3,14 +3,9 @@
 // acquisition started, stopped and cleared from the buttons with the live spectrum and times
 // arriving through the data timer, the acquisition commands' refusals, the close question, the
 // gauges, the display pacing and the language file applied to the controls.
-#include "ComUnit.h"
 #include "DispThread.h"
-#include "Forms.h"
-#include "Main.h"
-#include "McaSim.h"
-#include "Prompter.h"
+#include "MainFormFixture.h"
 #include "Readouts.h"
-#include "SelMUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,100 +31,22 @@ using namespace halmon;
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    for (int waited = 0; waited < ms; waited += 5) {
-        if (done())
-            return true;
-        QTest::qWait(5);
-    }
-    return done();
-}
-
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainFormFixture {
 protected:
-    QTemporaryDir Dir;
-    QString OldDir;
-    mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it
-    int Inst = -1;
-    win::ScriptedPrompter Prompter;
-    int ModelShown = -2;
-
-    void SetUp() override
-    {
-        OldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-        McaNoText = QStringLiteral("1");
-    }
-
-    void TearDown() override
-    {
-        if (MainForm) {
-            MainForm->CloseWithoutQuestion();
-            DestroyForms();
-        }
-        QDir::setCurrent(OldDir);
-        LinkBusy = 0;
-        ClearRequest = 0;
-    }
-
-    // Writes HALMON01.INF with the settings codec: instrument address, model and auto-connect.
+    // The settings file of these tests: a 512-channel linear PHA view, fast read and refresh.
     void WriteInf(mcasim::Model model, char linkActive, const std::function<void(hal::SlotSettings &)> &edit = {})
     {
-        mcasim::InstrumentConfig cfg;
-        cfg.Address = "127.0.0.2";
-        cfg.Port = 0;
-        cfg.Kind = model;
-        Inst = Sim.AddInstrument(cfg);
-        Sim.Start();
-        TComData d;
-        d.SetDefaults();
-        d.StartDir = Dir.path();
-        hal::SlotSettings &s = d.McaSetup;
-        hal::SetText(s.IpAddress, Sim.Address(Inst));
-        s.McaModel = int16_t(model);
-        s.LinkActive = linkActive;
-        s.LinkWait = 0;
-        s.LinkTimeout = 200;
-        s.PhaChannels = 512;
-        s.ReadInterval = 2;
-        s.RefreshInterval = 20;
-        s.StopMode = 0;
-        s.VerticalScale = 0; // linear
-        if (edit)
-            edit(s);
-        ASSERT_EQ(d.SaveInf(QStringLiteral("HALMON"), 1), 0);
+        MainFormFixture::WriteInf(model, linkActive, [&edit](hal::SlotSettings &s) {
+            s.PhaChannels = 512;
+            s.ReadInterval = 2;
+            s.RefreshInterval = 20;
+            s.StopMode = 0;
+            s.VerticalScale = 0; // linear
+            if (edit)
+                edit(s);
+        });
     }
-
-    void CopyLanguageFile()
-    {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNLNG.LNG"), Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
-    }
-
-    // Creates the windows, answers the model question with `model` and runs the start-up.
-    void Start(int model, int pingResult = 0)
-    {
-        CreateForms();
-        ComData->LinkPort = Sim.Port(Inst);
-        ComData->Seams.Sleep = [](int) {};
-        ComData->Seams.BusyCursor = [](bool) {};
-        ComData->Seams.Ping = [pingResult](const char *, std::string &v) {
-            v = "ping";
-            return pingResult;
-        };
-        win::ScriptedPrompter::Answer a;
-        a.Result = QDialog::Accepted;
-        a.Fill = [this, model](QDialog &dialog) {
-            auto &sel = dynamic_cast<TfrmSelMCA &>(dialog);
-            ModelShown = sel.Selected();
-            sel.SetSelected(model);
-            sel.btnOK->click();
-        };
-        Prompter.Push(a);
-        QSignalSpy started(MainForm, &TMainForm::StartupFinished);
-        MainForm->show();
-        ASSERT_TRUE(started.wait(10000));
-    }
+    void Start(int model, int pingResult = 0) { StartForms(model, pingResult); }
 
     QPushButton *Button(const char *name) { return MainForm->findChild<QPushButton *>(QString::fromLatin1(name)); }
     QLabel *Label(const char *name) { return MainForm->findChild<QLabel *>(QString::fromLatin1(name)); }
