@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <ctime>
+
+#include <sys/statvfs.h>
 
 namespace win {
 
@@ -103,9 +106,14 @@ int64_t FreeDiskSpace(const QString &path)
         folder = parent;
     }
     QStorageInfo storage(folder);
-    if (!storage.isValid())
+    if (storage.isValid())
+        return storage.bytesAvailable();
+    // QStorageInfo finds no mount point when the process runs with a root that is not one
+    // (a chroot); the file system itself still answers.
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return -1;
-    return storage.bytesAvailable();
+    return int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
 }
 
 } // namespace win
