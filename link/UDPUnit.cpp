@@ -38,6 +38,15 @@ void Pause(int32_t ms)
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
+// The checks every command makes before anything is sent: the module number first, then the
+// argument's range. 0 lets the command go on.
+int32_t Refused(int16_t module, int32_t value, int32_t low, int32_t high)
+{
+    if (!TUDPModule::ValidModule(module))
+        return TUDPModule::BadModule;
+    return InRange(value, low, high) ? 0 : TUDPModule::OutOfRange;
+}
+
 // Runs the commands in order with the chain gap between two of them; stops at the first negative
 // result and returns it, else returns the last result.
 int32_t RunChain(std::initializer_list<std::function<int32_t()>> steps)
@@ -151,30 +160,24 @@ void TUDPModule::CloseDevice(int16_t module)
 
 int32_t TUDPModule::SetRepray(int16_t module, int32_t replyMode)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(replyMode, 0, 1))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, replyMode, 0, 1))
+        return refused;
     Record(module).ReplyMode = static_cast<uint8_t>(replyMode);
     return Command(module, 'n', replyMode);
 }
 
 int32_t TUDPModule::SetLevel(int16_t module, char letter, int32_t value)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(value, 0, 4095))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, value, 0, 4095))
+        return refused;
     const int32_t result = Command(module, letter, value);
     return result < 0 ? result : ReplyModeResult(module);
 }
 
 int32_t TUDPModule::SetZERO(int16_t module, int32_t value)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(value, 0, 511))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, value, 0, 511))
+        return refused;
     ModuleRecord &record = Record(module);
     record.ZeroShift = static_cast<int16_t>(value - 255);
     return record.LastResult;
@@ -194,38 +197,30 @@ int32_t TUDPModule::MeasMode(int16_t module, int32_t mode)
 
 int32_t TUDPModule::DataBlock(int16_t module, int32_t blockSize)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(blockSize, 1, 255))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, blockSize, 1, 255))
+        return refused;
     Record(module).BlockSize = blockSize;
     return Command(module, 'B', blockSize);
 }
 
 int32_t TUDPModule::RAMBlock(int16_t module, int32_t ramBlock)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(ramBlock, 0, 3))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, ramBlock, 0, 3))
+        return refused;
     return Command(module, 'b', ramBlock);
 }
 
 int32_t TUDPModule::MemClrMode(int16_t module, int32_t keepMemory)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(keepMemory, 0, 1))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, keepMemory, 0, 1))
+        return refused;
     return Command(module, 'm', keepMemory);
 }
 
 int32_t TUDPModule::RtLtClrMode(int16_t module, int32_t keepTimes)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(keepTimes, 0, 1))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, keepTimes, 0, 1))
+        return refused;
     Record(module).Mode = 2;
     return Command(module, 'N', keepTimes);
 }
@@ -289,10 +284,8 @@ int32_t TUDPModule::CmndIO(int16_t module, char letter, char *text, int32_t capa
 int32_t TUDPModule::PresetCommand(int16_t module, char letter, int32_t value, int32_t low, int32_t high,
                                   int16_t mode, int32_t ModuleRecord::*field)
 {
-    if (!ValidModule(module))
-        return BadModule;
-    if (!InRange(value, low, high))
-        return OutOfRange;
+    if (const int32_t refused = Refused(module, value, low, high))
+        return refused;
     ModuleRecord &record = Record(module);
     record.Mode = mode;
     record.*field = value;
