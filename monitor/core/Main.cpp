@@ -71,15 +71,30 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
     return b;
 }
 
-QFrame *MakeShape(QWidget *parent, const char *name, QColor colour)
+// A bar gauge: a framed panel holding a coloured shape whose width shows the value, and a label
+// over it.
+struct Gauge {
+    QFrame *Panel, *Shape;
+    QLabel *Label;
+};
+
+Gauge MakeGauge(QWidget *parent, const char *panelName, const char *shapeName, QColor colour,
+                const char *labelName, const QString &text, int labelWidth)
 {
-    auto *f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(panelName));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedHeight(16);
+    auto *shape = new QFrame(panel);
+    shape->setObjectName(QString::fromLatin1(shapeName));
+    shape->setAutoFillBackground(true);
+    QPalette p = shape->palette();
     p.setColor(QPalette::Window, colour);
-    f->setPalette(p);
-    return f;
+    shape->setPalette(p);
+    shape->setGeometry(0, 1, 1, 14);
+    QLabel *label = MakeLabel(panel, labelName, text);
+    label->setGeometry(4, 0, labelWidth, 16);
+    return {panel, shape, label};
 }
 
 void SetWidgetColour(QWidget *w, QPalette::ColorRole role, QRgb c)
@@ -479,23 +494,15 @@ void TMainForm::BuildPanels()
     v6->addWidget(areas);
 
     // The gauges: dead time (red shape in Panel3) and preset progress (green shape in Panel4).
-    Panel3 = new QFrame(panel6);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameShape(QFrame::StyledPanel);
-    Panel3->setFixedHeight(16);
-    Shape1 = MakeShape(Panel3, "Shape1", QColor(255, 0, 0));
-    Shape1->setGeometry(0, 1, 1, 14);
-    lblDead = MakeLabel(Panel3, "lblDead", QStringLiteral("0%"));
-    lblDead->setGeometry(4, 0, 80, 16);
+    const Gauge dead = MakeGauge(panel6, "Panel3", "Shape1", QColor(255, 0, 0), "lblDead", QStringLiteral("0%"), 80);
+    Panel3 = dead.Panel;
+    Shape1 = dead.Shape;
+    lblDead = dead.Label;
     v6->addWidget(Panel3);
-    Panel4 = new QFrame(panel6);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFrameShape(QFrame::StyledPanel);
-    Panel4->setFixedHeight(16);
-    Shape2 = MakeShape(Panel4, "Shape2", QColor(0, 128, 0));
-    Shape2->setGeometry(0, 1, 1, 14);
-    Label17 = MakeLabel(Panel4, "Label17", QStringLiteral("0"));
-    Label17->setGeometry(4, 0, 120, 16);
+    const Gauge preset = MakeGauge(panel6, "Panel4", "Shape2", QColor(0, 128, 0), "Label17", QStringLiteral("0"), 120);
+    Panel4 = preset.Panel;
+    Shape2 = preset.Shape;
+    Label17 = preset.Label;
     v6->addWidget(Panel4);
 
     // View buttons (their commands come with the view commands).
