@@ -17,7 +17,7 @@ namespace spctest {
 
 inline QString FixturePath(const char *name)
 {
-    return QStringLiteral(HAL_SOURCE_DIR "/tests/monitor/core/fixtures/") + QString::fromLatin1(name);
+    return QStringLiteral(HAL_SOURCE_DIR "/tests/common/fixtures/") + QString::fromLatin1(name);
 }
 
 inline QByteArray ReadAll(const QString &path)

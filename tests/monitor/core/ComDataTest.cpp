@@ -42,7 +42,7 @@ QByteArray ReadAll(const QString &path)
 
 QByteArray Golden()
 {
-    return ReadAll(QStringLiteral(HAL_SOURCE_DIR) + QStringLiteral("/tests/monitor/core/fixtures/HALMON_default.INF"));
+    return ReadAll(QStringLiteral(HAL_SOURCE_DIR) + QStringLiteral("/tests/common/fixtures/HALMON_default.INF"));
 }
 
 } // namespace

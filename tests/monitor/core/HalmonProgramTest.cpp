@@ -107,13 +107,3 @@ TEST(HalmonProgram, StartsWithAParameterWritesItsSettingsFileAndStopsCleanlyOnSi
     EXPECT_EQ(proc.exitCode(), 0);
     EXPECT_EQ(QFileInfo(inf).size(), 1024);
 }
-
-// The application lives on main's stack, so it is gone before the libraries' own teardown.
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when the tests are only listed
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -18,7 +18,7 @@ std::vector<uint8_t> ReadFile(const std::string &path)
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-std::vector<uint8_t> Golden() { return ReadFile(std::string(HAL_SOURCE_DIR) + "/tests/monitor/core/fixtures/HALMON_default.INF"); }
+std::vector<uint8_t> Golden() { return ReadFile(std::string(HAL_SOURCE_DIR) + "/tests/common/fixtures/HALMON_default.INF"); }
 
 } // namespace
 

@@ -304,15 +304,6 @@ TEST_F(MainWindow, IntervalsFromTheSettingsFileAreBounded)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 TEST_F(MainWindow, JobWindowTakesItsTextsFromTheMessageTable)
 {
     CopyLanguageFile();

@@ -580,12 +580,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &tp) { return std::string(tp.param.Name); });
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // the readouts drawn into the image need fonts
-    return RUN_ALL_TESTS();
-}

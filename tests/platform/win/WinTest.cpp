@@ -98,13 +98,3 @@ TEST(PerformanceCounter, IsMonotonicAndSleepAdvancesIt)
     EXPECT_GE(b - a, 2000000); // at least the time asked for
     EXPECT_EQ(win::VersionPlatformId(), 2);
 }
-
-// The application lives on main's stack, so it is gone before the libraries' own teardown.
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when the tests are only listed
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
