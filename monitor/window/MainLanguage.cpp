@@ -1,0 +1,83 @@
+// MainLanguage.cpp - the main window: captions, hints and messages from the language file.
+#include "Main.h"
+#include "MainWidgets.h"
+
+#include "ComUnit.h"
+#include "Forms.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QWidget>
+
+namespace halmon {
+
+// ---- language ------------------------------------------------------------------------------
+
+void TMainForm::SetCaption(const char *name, const QString &text)
+{
+    if (!name)
+        return;
+    QObject *o = findChild<QObject *>(QString::fromLatin1(name));
+    if (auto *a = qobject_cast<QAction *>(o))
+        a->setText(text);
+    else if (auto *m = qobject_cast<QMenu *>(o))
+        m->setTitle(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(o))
+        b->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(o))
+        g->setTitle(text);
+}
+
+void TMainForm::SetHint(const char *name, const QString &text)
+{
+    if (!name)
+        return;
+    QObject *o = findChild<QObject *>(QString::fromLatin1(name));
+    if (auto *a = qobject_cast<QAction *>(o)) {
+        a->setStatusTip(text);
+        a->setToolTip(text.isEmpty() ? a->text() : text);
+    } else if (auto *m = qobject_cast<QMenu *>(o)) {
+        m->menuAction()->setStatusTip(text);
+    } else if (auto *w = qobject_cast<QWidget *>(o)) {
+        w->setStatusTip(text);
+        w->setToolTip(PlainToolTip(text));
+    }
+}
+
+void TMainForm::LoadLanguageFile()
+{
+    const QString startDir = ComData ? ComData->StartDir : QDir::currentPath();
+    const LanguageFileResult r = halmon::LoadLanguageFile(LanguageSearchDirs(startDir));
+    for (int i = 0; i < LanguageTargetCount; ++i) {
+        const auto &line = r.Controls[std::size_t(i)];
+        if (!line)
+            continue;
+        const ControlLineTarget &t = ControlLineTargets[std::size_t(i)];
+        for (const char *name : t.CaptionTargets)
+            SetCaption(name, line->Caption);
+        for (const char *name : t.HintTargets)
+            SetHint(name, line->Hint);
+    }
+    if (r.ImageWriteTexts) {
+        SetCaption(ImageWriteObjectName, QString::fromLatin1(ImageWriteCaption));
+        SetHint(ImageWriteObjectName, QString::fromLatin1(ImageWriteHint));
+    }
+    Messages = r.Messages;
+    if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)
+        ComData->NotifyMessage(r.NoticeCaption, r.NoticeText, 'W');
+}
+
+} // namespace halmon
