@@ -1,4 +1,4 @@
-// Forms.cpp - the global instances and the shells of the windows still to be built.
+// Forms.cpp - the global instances of the auto-created windows and the data module.
 #include "Forms.h"
 
 #include "ComUnit.h"
@@ -14,17 +14,6 @@ TfrmEcalS *frmEcalS = nullptr;
 TFrmNaturalCh *FrmNaturalCh = nullptr;
 TfrmSetDir *frmSetDir = nullptr;
 TfrmTrend *frmTrend = nullptr;
-
-TJobconForm::TJobconForm(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("JobconForm"));
-    GroupBox3 = new QGroupBox(this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-}
-TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmEcalM")); }
-TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmEcalS")); }
-TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmSetDir")); }
-TfrmTrend::TfrmTrend(QWidget *parent) : QDialog(parent) { setObjectName(QStringLiteral("frmTrend")); }
 
 void CreateForms()
 {

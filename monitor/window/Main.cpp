@@ -133,6 +133,17 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     Renderer.Hooks.Readout = [this](int item) { UpdateLabelItem(item); };
     Renderer.Hooks.ViewColours = [this](QRgb bg) { ApplyViewColours(bg); };
+
+    ServeViewCommands();
+    ServeRoi();
+    ServeKeys();
+    ServeAdc();
+    ServeClipboard();
+    ServePrograms();
+    ServeReports();
+    ServeCalc();
+    ServeJobs();
+    ServeRoiMcs();
 }
 
 TMainForm::~TMainForm()
@@ -551,6 +562,16 @@ void TMainForm::BuildPanels()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+}
+
+void TMainForm::MarkServed(QObject *control)
+{
+    if (!control || !Unbuilt.remove(control))
+        return;
+    if (auto *a = qobject_cast<QAction *>(control))
+        a->setEnabled(true);
+    else if (auto *w = qobject_cast<QWidget *>(control))
+        w->setEnabled(true);
 }
 
 void TMainForm::SetBuiltEnabled(QObject *control, bool enabled)

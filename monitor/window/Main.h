@@ -171,8 +171,41 @@ public:
     QListWidget *ListBox1 = nullptr;
     // The message table's two hidden lists live in Messages.
 
+    // ---- view commands, display settings, set-up dialogs (MainViewCommands.cpp) -------------
+
+    // ---- ROI editing, attributes and files (MainRoi.cpp) ------------------------------------
+
+    // ---- keys, markers, hidden settings (MainKeys.cpp) --------------------------------------
+
+    // ---- ADC panel and remaining handlers (MainAdc.cpp) -------------------------------------
+
+    // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
+
+    // ---- outside programs, help, about (MainPrograms.cpp) -----------------------------------
+
+    // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
+
+    // ---- Calc menu and energy calibration (MainCalc.cpp) ------------------------------------
+
+    // ---- jobs (MainJobs.cpp) ------------------------------------------------------------------
+
+    // ---- ROI-MCS (MainRoiMcs.cpp) -------------------------------------------------------------
+
     QAction *Action(const char *name) const;
     QMenu *Menu(const char *name) const;
+
+    // Wires a control made by BuildMenus/BuildPanels to its handler: it is served from now on, so
+    // the window's state (connected, job or measurement running) alone decides whether it is
+    // enabled. Each concern file serves its own controls in its Serve<Concern>() below.
+    template <typename Handler> QAction *Serve(const char *name, Handler handler)
+    {
+        QAction *a = Action(name);
+        Q_ASSERT(a);
+        MarkServed(a);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    }
+    void MarkServed(QObject *control);
 
 signals:
     void StartupFinished();
@@ -186,6 +219,18 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // The commands of each concern, wired once by the constructor (Main<Concern>.cpp).
+    void ServeViewCommands();    // MainViewCommands.cpp: view, display settings, set-up dialogs
+    void ServeRoi();             // MainRoi.cpp: ROI editing, ROI attributes and files
+    void ServeKeys();            // MainKeys.cpp: markers and hidden settings
+    void ServeAdc();             // MainAdc.cpp: the ADC panel and remaining handlers
+    void ServeClipboard();       // MainClipboard.cpp: clipboard exchange
+    void ServePrograms();        // MainPrograms.cpp: outside programs, help and about box
+    void ServeReports();         // MainReports.cpp: reports, hard copy, set-up report
+    void ServeCalc();            // MainCalc.cpp: the Calc menu and energy calibration
+    void ServeJobs();            // MainJobs.cpp: the job window and its requests
+    void ServeRoiMcs();          // MainRoiMcs.cpp: the ROI-MCS window
+
     void BuildMenus();
     void BuildPanels();
     QAction *AddAction(QMenu *menu, const char *name, const QString &caption, bool built = false);

@@ -48,4 +48,6 @@ void TMainForm::keyReleaseEvent(QKeyEvent *event)
     QMainWindow::keyReleaseEvent(event);
 }
 
+void TMainForm::ServeKeys() {}
+
 } // namespace halmon

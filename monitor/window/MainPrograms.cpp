@@ -58,4 +58,6 @@ void TMainForm::DetectOutsidePrograms()
         SetBuiltEnabled(findChild<QObject *>(QStringLiteral("NaI1")), true);
 }
 
+void TMainForm::ServePrograms() {}
+
 } // namespace halmon
