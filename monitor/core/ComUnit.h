@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -108,6 +109,11 @@ public:
     // Link set-up: the instrument port passed to Kivonet_Open (tests point it at the simulator).
     uint16_t LinkPort = DefaultLinkPort;
     TComSeams Seams;
+
+    // The link is shared by the periodic reader and the user's commands: whoever talks to the
+    // instrument holds this lock for the transactions of one command, so a user command runs
+    // between two transactions of the reader and never in the middle of one.
+    mutable std::recursive_mutex LinkMutex;
 
     // ---- start-up and settings file --------------------------------------------------------
     void SetDefaults();
