@@ -9,6 +9,7 @@
 #pragma once
 
 #include "LanguageFile.h"
+#include "PrintPage.h"
 #include "SpcFileCommands.h"
 #include "SpcRenderer.h"
 
@@ -184,6 +185,41 @@ public:
     // ---- outside programs, help, about (MainPrograms.cpp) -----------------------------------
 
     // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
+    // The arrangement of the two-number range dialog of a report: message numbers of the caption
+    // and the two labels, sizes and positions, the edits' digits.
+    struct TRangeQuery {
+        int Caption = 0, Label1 = 0, Label2 = 0;
+        int Width = 0, Height = 0, BevelWidth = 0, EditLeft = 0, EditWidth = 0, MaxDigits = 0;
+        int OkLeft = 0, CancelLeft = 0;
+    };
+    // Asks for the two numbers of a report; false when cancelled.
+    bool AskReportRange(const TRangeQuery &query, int32_t &first, int32_t &last);
+    void DataCounts1Click() { PrintDataCounts(); }
+    void PrintDataCounts();
+    void RoiInfo1Click();
+    void PrintROIDataDlg(int first, int last);
+    // The ROI report of ROI `roi` (1..99), or of every ROI for -1, without dialog (job PRINTROI).
+    void PrintROIData(int roi);
+    void PrintROIPage(int slot, int first, int last);
+    void PrintCountList(int slot, int32_t lch, int32_t hch);
+    // Net area of ROI `roi` of the displayed slot; the gross sum goes to `gross`.
+    double RoiNetArea(int roi, double &gross) const;
+    void SetupPrintPage();
+    void PrintTextLine(const QString &text);
+    void CopyTextData1Click();
+    void CopyCountsText(int slot, int32_t lch, int32_t hch);
+    void PrinterSetup1Click();
+    void Hard1Click() { HardCopy(); }
+    void HardCopy();
+    // The job's hard copy (HCOPY): print colours without a question.
+    void HardCopyJob();
+    void MCASetup1Click();
+    void PrintMCASetup(int slot);
+
+    hal::TPrintPage Page;       // LineNo, HeaderDone, LineHeight, LinesPerPage, LeftMargin
+    QString DataFileName;       // the file name the count reports print
+    // Where the reports print; unset: the program's printer. Tests put a recording sink here.
+    hal::TPageSink *ReportSink = nullptr;
 
     // ---- Calc menu and energy calibration (MainCalc.cpp) ------------------------------------
 

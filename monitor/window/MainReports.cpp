@@ -1,8 +1,468 @@
-// MainReports.cpp - the main window: count and ROI reports, hard copy and the set-up report.
+// MainReports.cpp - the main window: count and ROI reports, the clipboard count report, hard copy
+// and the set-up report. The texts are built in Reports.cpp; here the dialogs, the print documents
+// (one per copy, each starting at the top of its first page) and the print colours of the hard copy.
+#include "ComUnit.h"
+#include "Forms.h"
 #include "Main.h"
+#include "NumericEditGuard.h"
+#include "Prompter.h"
+#include "Reports.h"
+#include "Win.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
 
 namespace halmon {
+namespace {
 
-void TMainForm::ServeReports() {}
+// The hourglass while a report is made; the screen cursor comes back on every path.
+class TBusy {
+public:
+    explicit TBusy(TComData &d) : Data(d)
+    {
+        if (Data.Seams.BusyCursor)
+            Data.Seams.BusyCursor(true);
+    }
+    ~TBusy()
+    {
+        if (Data.Seams.BusyCursor)
+            Data.Seams.BusyCursor(false);
+    }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    TComData &Data;
+};
+
+// One print document on the window's report sink or on the program's printer.
+class TReportDocument {
+public:
+    TReportDocument(hal::TPageSink *sink, const QString &name) : Recording(sink)
+    {
+        if (!Recording)
+            hal::PreparePdfOutput(hal::ProgramPrinter(), name);
+    }
+    // false when the printer could not be opened; nothing is printed then.
+    bool Begin()
+    {
+        if (Recording)
+            return true;
+        PrinterSink = std::make_unique<hal::TPrinterSink>(hal::ProgramPrinter());
+        return PrinterSink->Begin();
+    }
+    hal::TPageSink &Sink() { return Recording ? *Recording : *PrinterSink; }
+
+private:
+    hal::TPageSink *Recording;
+    std::unique_ptr<hal::TPrinterSink> PrinterSink; // ends the document when it goes
+};
+
+// Copies chosen in the print dialog; the program prints each copy as its own document, so the
+// printer itself is set to one.
+int TakeCopies(QPrinter &printer)
+{
+    const int copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    return copies;
+}
+
+const QString HardCopyTitle = QStringLiteral("Hard Copy Print");
+const QString SetupReportTitle = QStringLiteral("MCA status print");
+const QString PrinterSetupTitle = QStringLiteral("Printer setup");
+const QString CountReportTitle = QStringLiteral("Data Counts");
+const QString RoiReportTitle = QStringLiteral("ROI Info");
+
+} // namespace
+
+void TMainForm::ServeReports()
+{
+    Serve("DataCounts1", &TMainForm::DataCounts1Click);
+    Serve("RoiInfo1", &TMainForm::RoiInfo1Click);
+    Serve("CopyTextData1", &TMainForm::CopyTextData1Click);
+    Serve("PrinterSetup1", &TMainForm::PrinterSetup1Click);
+    Serve("MCASetup1", &TMainForm::MCASetup1Click);
+    // The hard copy stays off until the detection of the outside programs finds the print program.
+    Serve("Hard1", &TMainForm::Hard1Click)->setEnabled(false);
+}
+
+// ---- page engine -----------------------------------------------------------------------------
+
+void TMainForm::SetupPrintPage()
+{
+    if (ReportSink) {
+        Page.SetupPrintPage(*ReportSink);
+        return;
+    }
+    hal::TPrinterSink metrics(hal::ProgramPrinter());
+    Page.SetupPrintPage(metrics);
+}
+
+void TMainForm::PrintTextLine(const QString &text) { Page.PrintTextLine(text); }
+
+// ---- range dialog ----------------------------------------------------------------------------
+
+bool TMainForm::AskReportRange(const TRangeQuery &q, int32_t &first, int32_t &last)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmCopyTextData"));
+    dialog.setWindowTitle(Msg(q.Caption));
+    dialog.setFixedSize(q.Width, q.Height);
+    auto *bevel = new QFrame(&dialog);
+    bevel->setFrameShape(QFrame::Box);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(8, 8, q.BevelWidth, 73);
+    QLineEdit *edits[2] = {};
+    const int labels[2] = {q.Label1, q.Label2};
+    for (int k = 0; k < 2; ++k) {
+        auto *label = new QLabel(Msg(labels[k]), &dialog);
+        label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(16, 20 + 32 * k, q.EditLeft - 20, 21);
+        edits[k] = new QLineEdit(&dialog);
+        edits[k]->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
+        edits[k]->setGeometry(q.EditLeft, 18 + 32 * k, q.EditWidth, 24);
+        edits[k]->setMaxLength(q.MaxDigits);
+        hal::NumericEditGuard::Attach(edits[k]);
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    ok->setGeometry(q.OkLeft, 88, 75, 25);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    cancel->setGeometry(q.CancelLeft, 88, 75, 25);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (win::CurrentPrompter().ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    // A field without a number leaves its value as it was.
+    bool okNumber = false;
+    if (const int v = edits[0]->text().toInt(&okNumber); okNumber)
+        first = v;
+    if (const int v = edits[1]->text().toInt(&okNumber); okNumber)
+        last = v;
+    return true;
+}
+
+// ---- count listing ---------------------------------------------------------------------------
+
+void TMainForm::PrintDataCounts()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    int32_t lch = 0, hch = 0;
+    if (!AskReportRange({4, 5, 6, 195, 146, 168, 92, 65, 4, 12, 100}, lch, hch))
+        return;
+    const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
+    if (lch < 0 || hch > lastChannel) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
+        return;
+    }
+    SetupPrintPage();
+    QPrinter &printer = hal::ProgramPrinter();
+    printer.setDocName(CountReportTitle);
+    if (!win::CurrentPrompter().PrintDialog(printer, false))
+        return;
+    repaint();
+    const int copies = TakeCopies(printer);
+    for (int c = 0; c < copies; ++c) {
+        TBusy busy(d);
+        TReportDocument doc(ReportSink, CountReportTitle);
+        if (!doc.Begin())
+            return;
+        Page.BeginDocument(doc.Sink());
+        PrintCountList(d.CurSlot, lch, hch);
+        Page.EndDocument();
+    }
+}
+
+void TMainForm::PrintCountList(int slot, int32_t lch, int32_t hch)
+{
+    if (!ComData || slot < 0 || slot >= SlotCount)
+        return;
+    TComData &d = *ComData;
+    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
+                      DataFileName, {}};
+    d.NowText(&src.Now);
+    halmon::PrintCountList(Page, src, std::max(lch, 0), std::min(hch, hal::MaxChannels - 1));
+}
+
+// ---- ROI report ------------------------------------------------------------------------------
+
+void TMainForm::RoiInfo1Click()
+{
+    int32_t first = 0, last = 0;
+    if (!AskReportRange({7, 8, 9, 233, 146, 209, 160, 41, 2, 35, 115}, first, last))
+        return;
+    if (first <= 0 || last >= hal::RoiCount) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
+        return;
+    }
+    PrintROIDataDlg(first, last);
+}
+
+void TMainForm::PrintROIDataDlg(int first, int last)
+{
+    if (!ComData)
+        return;
+    SetupPrintPage();
+    QPrinter &printer = hal::ProgramPrinter();
+    printer.setDocName(RoiReportTitle);
+    if (!win::CurrentPrompter().PrintDialog(printer, false))
+        return;
+    repaint();
+    const int copies = TakeCopies(printer);
+    for (int c = 0; c < copies; ++c) {
+        TBusy busy(*ComData);
+        TReportDocument doc(ReportSink, RoiReportTitle);
+        if (!doc.Begin())
+            return;
+        Page.BeginDocument(doc.Sink());
+        PrintROIPage(ComData->CurSlot, first, last);
+        Page.EndDocument();
+    }
+}
+
+void TMainForm::PrintROIData(int roi)
+{
+    if (!ComData)
+        return;
+    // A number the report cannot print is refused before any document is opened.
+    if (roi != -1 && (roi < 1 || roi >= hal::RoiCount)) {
+        win::MessageBeep(0);
+        return;
+    }
+    const int first = roi == -1 ? 1 : roi, last = roi == -1 ? hal::RoiCount - 1 : roi;
+    SetupPrintPage();
+    TBusy busy(*ComData);
+    TReportDocument doc(ReportSink, RoiReportTitle);
+    if (!doc.Begin())
+        return;
+    Page.BeginDocument(doc.Sink());
+    PrintROIPage(ComData->CurSlot, first, last);
+    Page.EndDocument();
+}
+
+void TMainForm::PrintROIPage(int slot, int first, int last)
+{
+    if (!ComData || slot < 0 || slot >= SlotCount)
+        return;
+    TComData &d = *ComData;
+    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
+                      DataFileName, {}};
+    d.NowText(&src.Now);
+    if (!halmon::PrintROIPage(Page, src, first, last))
+        win::MessageBeep(0);
+}
+
+double TMainForm::RoiNetArea(int roi, double &gross) const
+{
+    gross = 0;
+    if (!ComData)
+        return 0;
+    const int slot = std::clamp(ComData->CurSlot, 0, SlotCount - 1);
+    const TRoiArea a =
+        halmon::RoiNetArea(ComData->Spectra[std::size_t(slot)].data(), ComData->Slots[std::size_t(slot)], roi);
+    gross = a.Gross;
+    return a.Net;
+}
+
+// ---- clipboard count report ------------------------------------------------------------------
+
+void TMainForm::CopyTextData1Click()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    int32_t lch = 0, hch = 0;
+    if (!AskReportRange({15, 5, 6, 195, 146, 168, 92, 65, 4, 12, 100}, lch, hch))
+        return;
+    const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
+    if (lch < 0 || hch > lastChannel) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
+        return;
+    }
+    const QMimeData *held = QApplication::clipboard()->mimeData();
+    if (held && !held->formats().isEmpty() && !d.ConfirmMessage(Msg(13), Msg(14), 'X'))
+        return;
+    TBusy busy(d);
+    CopyCountsText(d.CurSlot, lch, hch);
+}
+
+void TMainForm::CopyCountsText(int slot, int32_t lch, int32_t hch)
+{
+    if (!ComData || slot < 0 || slot >= SlotCount)
+        return;
+    TComData &d = *ComData;
+    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
+                      DataFileName, {}};
+    d.NowText(&src.Now);
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(CountsText(src, std::max(lch, 0), std::min(hch, hal::MaxChannels - 1)));
+}
+
+// ---- printer set-up, hard copy, set-up report -----------------------------------------------
+
+void TMainForm::PrinterSetup1Click()
+{
+    QPrinter &printer = hal::ProgramPrinter();
+    printer.setDocName(PrinterSetupTitle);
+    win::CurrentPrompter().PrintDialog(printer, true);
+}
+
+namespace {
+
+// The print colours of the displayed slot's five colour entries (trace, background, grid, cursor,
+// marker), put back when the object goes, whatever way the hard copy ends.
+class TPrintColours {
+public:
+    TPrintColours(TComData &d, bool active) : Data(d), Slot(std::clamp(d.CurSlot, 0, SlotCount - 1)), Active(active)
+    {
+        if (!Active)
+            return;
+        const int half = (Slot == 0 || Slot == 5 || Slot == 6) ? 5 : 0;
+        static constexpr std::array<int16_t, 5> print = {7, 6, 7, 7, 7};
+        auto &index = Data.Slots[std::size_t(Slot)].ColorIndex;
+        for (int k = 0; k < 5; ++k) {
+            Entry[std::size_t(k)] = half + k;
+            Saved[std::size_t(k)] = index[std::size_t(half + k)];
+            index[std::size_t(half + k)] = print[std::size_t(k)];
+        }
+    }
+    ~TPrintColours() { Restore(); }
+    TPrintColours(const TPrintColours &) = delete;
+    TPrintColours &operator=(const TPrintColours &) = delete;
+    void Restore()
+    {
+        if (!Active)
+            return;
+        auto &index = Data.Slots[std::size_t(Slot)].ColorIndex;
+        for (int k = 0; k < 5; ++k)
+            index[std::size_t(Entry[std::size_t(k)])] = Saved[std::size_t(k)];
+        Data.RedrawAll = 1;
+        Active = false;
+    }
+
+private:
+    TComData &Data;
+    int Slot;
+    bool Active;
+    std::array<int, 5> Entry{};
+    std::array<int16_t, 5> Saved{};
+};
+
+// The window's current image on one page (the platform's print of a form).
+void PrintWindowImage(QWidget &window, hal::TPageSink *recording, const QString &title)
+{
+    TReportDocument doc(recording, title);
+    if (doc.Begin())
+        doc.Sink().DrawImage(window.grab().toImage(), window.logicalDpiX());
+}
+
+} // namespace
+
+void TMainForm::HardCopy()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    int answer = 0; // No: the window as shown
+    if ((Renderer.State.WindowColour & 0xFFFFFF) != 0xFFFFFF) {
+        answer = d.AskMessage(Msg(2), Msg(3), 'W');
+        if (answer == -1)
+            return;
+    }
+    TBusy busy(d);
+    TPrintColours colours(d, answer == 1);
+    if (answer == 1) {
+        d.RedrawAll = 1;
+        Renderer.DrawSpectrum(d.CurSlot);
+        QCoreApplication::processEvents();
+        if (d.Views[std::size_t(std::clamp(d.CurSlot, 0, SlotCount - 1))].Linear)
+            Renderer.DrawLinearGrid(5);
+        else
+            Renderer.DrawLogGrid(d.McaSetup.LogDecades);
+        Blit();
+        QCoreApplication::processEvents();
+    }
+    PrintWindowImage(*this, ReportSink, HardCopyTitle);
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::HardCopyJob()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    auto redraw = [&] {
+        d.RedrawAll = 1;
+        Renderer.DrawSpectrum(slot);
+        if (d.Views[std::size_t(slot)].Linear)
+            Renderer.DrawLinearGrid(5);
+        else
+            Renderer.DrawLogGrid(d.McaSetup.LogDecades);
+        Renderer.DrawROIFill(slot);
+        if (Renderer.State.OverlapShown == 1)
+            Renderer.DrawSpectrum(7);
+        Blit();
+    };
+    TBusy busy(d);
+    {
+        TPrintColours colours(d, true);
+        redraw();
+        QCoreApplication::processEvents();
+        // The job's print keeps the document name of the last print.
+        PrintWindowImage(*this, ReportSink, hal::ProgramPrinter().docName());
+    }
+    redraw();
+}
+
+void TMainForm::MCASetup1Click()
+{
+    if (!ComData)
+        return;
+    QPrinter &printer = hal::ProgramPrinter();
+    printer.setDocName(SetupReportTitle);
+    SetupPrintPage();
+    if (!win::CurrentPrompter().PrintDialog(printer, false))
+        return;
+    repaint();
+    const int copies = TakeCopies(printer);
+    for (int c = 0; c < copies; ++c) {
+        TBusy busy(*ComData);
+        TReportDocument doc(ReportSink, SetupReportTitle);
+        if (!doc.Begin())
+            return;
+        Page.BeginDocument(doc.Sink());
+        PrintMCASetup(ComData->CurSlot);
+        Page.EndDocument();
+    }
+}
+
+void TMainForm::PrintMCASetup(int slot)
+{
+    if (!ComData || slot < 0 || slot >= SlotCount)
+        return;
+    hal::DateTimeParts now;
+    ComData->NowText(&now);
+    halmon::PrintMCASetup(Page, slot, ComData->Slots[std::size_t(slot)], now);
+}
 
 } // namespace halmon

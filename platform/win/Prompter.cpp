@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace win {
 namespace {
@@ -70,6 +73,16 @@ QString QtPrompter::SaveFileName(const QString &caption, const QString &dir, con
 
 int QtPrompter::ExecModal(QDialog &dialog) { return dialog.exec(); }
 
+bool QtPrompter::PrintDialog(QPrinter &printer, bool setupOnly)
+{
+    if (setupOnly) {
+        QPageSetupDialog dialog(&printer);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 ScriptedPrompter::ScriptedPrompter() : Previous(Installed) { InstallPrompter(this); }
 
 ScriptedPrompter::~ScriptedPrompter() { InstallPrompter(Previous); }
@@ -118,6 +131,16 @@ int ScriptedPrompter::ExecModal(QDialog &dialog)
         a.Fill(dialog);
     dialog.setResult(a.Result);
     return a.Result;
+}
+
+bool ScriptedPrompter::PrintDialog(QPrinter &printer, bool setupOnly)
+{
+    Asked.push_back({setupOnly ? QStringLiteral("printsetup") : QStringLiteral("print"), MsgIcon::None,
+                     printer.docName(), {}, 0, {}});
+    const Answer a = Next();
+    if (a.Accept && !setupOnly)
+        printer.setCopyCount(a.Copies);
+    return a.Accept;
 }
 
 } // namespace win

@@ -1,5 +1,5 @@
 // Prompter.h - the one seam for every modal question the programs ask: message boxes, input
-// queries, file dialogs and modal forms. Production installs nothing and gets QtPrompter, which
+// queries, file dialogs, modal forms and the print dialogs. Production installs nothing and gets QtPrompter, which
 // shows Qt dialogs; tests install a ScriptedPrompter that records what was asked and answers from
 // a queue. Nothing else in the programs calls exec() on a dialog.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 class QDialog;
+class QPrinter;
 
 namespace win {
 
@@ -30,6 +31,9 @@ public:
     virtual QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     // Runs a modal form (any QDialog, print dialogs included) and returns its result code.
     virtual int ExecModal(QDialog &dialog) = 0;
+    // The print dialog on `printer` (printer, copies, output file); false when cancelled. With
+    // `setupOnly` the printer set-up dialog (paper and orientation) instead.
+    virtual bool PrintDialog(QPrinter &printer, bool setupOnly) = 0;
 };
 
 // The prompter in force: the installed one, else the Qt one.
@@ -44,6 +48,7 @@ public:
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
+    bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 };
 
 // Records every question and answers from a queue; an empty queue answers Cancel / false / ""
@@ -51,7 +56,7 @@ public:
 class ScriptedPrompter : public Prompter {
 public:
     struct Question {
-        QString Kind; // "message", "input", "open", "save", "modal"
+        QString Kind; // "message", "input", "open", "save", "modal", "print", "printsetup"
         MsgIcon Icon = MsgIcon::None;
         QString Title, Text; // caption and text (prompt or filter for the other kinds)
         unsigned Buttons = 0;
@@ -59,10 +64,11 @@ public:
     };
     struct Answer {
         MsgButton Button = BtnCancel;           // message
-        bool Accept = false;                    // input
+        bool Accept = false;                    // input, print
         QString Text;                           // input value or file name
         int Result = 0;                         // modal result
         std::function<void(QDialog &)> Fill;    // modal: runs on the form before it "closes"
+        int Copies = 1;                         // print: the copies chosen
     };
 
     ScriptedPrompter();
@@ -71,6 +77,7 @@ public:
     void Push(Answer answer) { Answers.push_back(std::move(answer)); }
     void PushButton(MsgButton b) { Answer a; a.Button = b; Push(a); }
     void PushInput(const QString &text) { Answer a; a.Accept = true; a.Text = text; Push(a); }
+    void PushPrint(bool accept, int copies = 1) { Answer a; a.Accept = accept; a.Copies = copies; Push(a); }
 
     std::vector<Question> Asked;
     std::deque<Answer> Answers;
@@ -80,6 +87,7 @@ public:
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
+    bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 
 private:
     Answer Next();
