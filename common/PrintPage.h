@@ -126,7 +126,7 @@ QPrinter &ProgramPrinter();
 void PrintToPdfFolder(const QString &folder);
 // Before each document: when the printer writes PDF, gives it a new file name in the PDF folder
 // (the current directory unless set), "<document name>-<yyyyMMdd-hhmmss>[-n].pdf" with the
-// document name reduced to letters, digits, '-' and '_'; returns the file name ("" for a real
+// document name reduced to letters, digits, '-' and '_' (blanks become '_'); returns the file name ("" for a real
 // printer).
 QString PreparePdfOutput(QPrinter &printer, const QString &documentName);
 

@@ -139,6 +139,11 @@ TEST_F(ReportWindow, RangeRefusalsAndCancelsPrintNothing)
             EXPECT_EQ(Kinds(), QStringList({"modal"})) << c.Menu;
         }
     }
+    // The printer set-up dialog.
+    Prompter.Asked.clear();
+    Trigger("PrinterSetup1");
+    ASSERT_EQ(Kinds(), QStringList({"printsetup"}));
+    EXPECT_EQ(Prompter.Asked[0].Title, "Printer setup");
     // A cancelled print dialog prints nothing.
     PushRange(QStringLiteral("3"), QStringLiteral("4"));
     Prompter.PushPrint(false);
@@ -214,6 +219,14 @@ double Share(const QImage &image, const QRect &area, QRgb colour)
 TEST_F(ReportWindow, HardCopyInPrintColoursPutsTheColoursBackOnEveryPath)
 {
     Start();
+    // The menu item waits for the print program beside the monitor.
+    EXPECT_FALSE(MainForm->Action("Hard1")->isEnabled());
+    QFile program(Dir.filePath(QStringLiteral("HOBRANT.EXE")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    MainForm->DetectOutsidePrograms();
+    EXPECT_TRUE(MainForm->Action("Hard1")->isEnabled());
+
     auto &index = ComData->Slots[1].ColorIndex;
     const auto before = index;
     MainForm->RedrawSPC();
