@@ -124,10 +124,10 @@ QPrinter &ProgramPrinter();
 // Sends all printing to PDF files in `folder` from now on, whatever printers the system has (the
 // test suites; an empty folder goes back to the system's choice at the next printer made).
 void PrintToPdfFolder(const QString &folder);
-// Before each document: when the printer writes PDF, gives it a new file name in the PDF folder
-// (the current directory unless set), "<document name>-<yyyyMMdd-hhmmss>[-n].pdf" with the
-// document name reduced to letters, digits, '-' and '_' (blanks become '_'); returns the file name ("" for a real
-// printer).
+// Sets the document name and, before each document of a PDF printer, a new file name in the PDF
+// folder (the current directory unless set): "<document name>-<yyyyMMdd-hhmmss>[-n].pdf", the
+// name reduced to letters, digits, '-' and '_' (blanks become '_'). A file the user chose in the
+// print dialog is kept. Returns the PDF file name, "" for a real printer.
 QString PreparePdfOutput(QPrinter &printer, const QString &documentName);
 
 } // namespace hal
