@@ -1,9 +1,17 @@
-// UdpClient.cpp - one datagram out to Host:Port, one datagram back from Host:Port.
+// UdpClient.cpp - one datagram out to Host:Port, one datagram back from Host:Port, and the
+// bookkeeping of the replies a peer still owes.
 #include "udp/UdpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace udp {
+
+using namespace std::chrono;
+
+namespace {
+constexpr int MaxOwed = 8; // a silent peer does not pile up debts without end
+}
 
 UdpClient::UdpClient(std::unique_ptr<ITransport> transport)
     : Link(transport ? std::move(transport) : std::make_unique<SocketTransport>())
@@ -16,6 +24,8 @@ std::unique_ptr<ITransport> UdpClient::SetTransport(std::unique_ptr<ITransport> 
     return transport;
 }
 
+milliseconds UdpClient::LateHorizon() const { return milliseconds(std::max(ReceiveTimeout, MinLateHorizonMs)); }
+
 Endpoint UdpClient::Peer() const
 {
     const auto address = ParseIPv4(Host);
@@ -24,14 +34,63 @@ Endpoint UdpClient::Peer() const
     return Endpoint{*address, Port};
 }
 
-void UdpClient::Send(const void *data, std::size_t length)
+UdpClient::Debt &UdpClient::DebtOf(const Endpoint &peer)
 {
-    Link->SendTo(Peer(), static_cast<const uint8_t *>(data), length);
+    for (Debt &debt : Debts)
+        if (debt.Peer == peer)
+            return debt;
+    return Debts.emplace_back(Debt{peer, 0, {}});
 }
 
-std::size_t UdpClient::Receive()
+std::optional<std::size_t> UdpClient::Take(const Endpoint &peer, microseconds wait)
 {
-    return Link->ReceiveReply(Peer(), Data.data(), Data.size(), std::chrono::milliseconds(ReceiveTimeout));
+    return Link->ReceiveFrom(peer, Spare.data(), Spare.size(), wait);
+}
+
+void UdpClient::Send(const void *data, std::size_t length)
+{
+    const Endpoint peer = Peer();
+    Debt &debt = DebtOf(peer);
+    // After a time-out: the late reply, awaited until the horizon, is dropped when it comes.
+    while (debt.Owed > 0) {
+        const auto left = duration_cast<microseconds>(debt.Horizon - Clock::now());
+        if (left.count() <= 0 || !Take(peer, left))
+            break;
+        --debt.Owed;
+    }
+    // Whatever is queued now answered an earlier request: never the reply to this one.
+    while (Take(peer, microseconds(0)))
+        if (debt.Owed > 0)
+            --debt.Owed;
+    Link->SendTo(peer, static_cast<const uint8_t *>(data), length);
+}
+
+std::size_t UdpClient::Receive(std::size_t expected)
+{
+    const Endpoint peer = Peer();
+    const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), milliseconds(ReceiveTimeout));
+    Debt &debt = DebtOf(peer);
+    if (!got) {
+        debt.Owed = std::min(debt.Owed + 1, MaxOwed);
+        debt.Horizon = Clock::now() + LateHorizon();
+        return 0;
+    }
+    if (debt.Owed > 0) {
+        // An owed reply that missed its horizon comes before this one, if it comes at all.
+        debt.Owed = 0;
+        const auto second = Take(peer, milliseconds(std::min(GraceMs, ReceiveTimeout)));
+        if (second) {
+            // Two datagrams: only the expected length can tell which one is the reply.
+            const bool firstFits = *got == expected, secondFits = *second == expected;
+            if (expected == 0 || firstFits == secondFits)
+                return 0;
+            if (secondFits) {
+                std::copy_n(Spare.begin(), *second, Data.begin());
+                return *second;
+            }
+        }
+    }
+    return *got;
 }
 
 } // namespace udp
