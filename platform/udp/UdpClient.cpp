@@ -88,7 +88,13 @@ std::size_t UdpClient::Receive(std::size_t expected)
                 std::copy_n(Spare.begin(), *second, Data.begin());
                 return *second;
             }
+            return *got;
         }
+    }
+    if (expected != 0 && *got != 0 && *got != expected) {
+        // Cut short, or the answer to another request: the reply to this one may still come.
+        debt.Owed = 1;
+        debt.Horizon = Clock::now() + LateHorizon();
     }
     return *got;
 }

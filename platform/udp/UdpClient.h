@@ -18,6 +18,8 @@
 //    for a short grace. When none comes, the first is taken and the old reply counts as lost.
 //    When one comes, the one of the expected length is the reply; when their lengths do not tell
 //    them apart, none is taken (a failure rather than another request's data).
+//  - A reply of another length than the expected one is passed on (the caller judges it), but the
+//    request's own reply may still come: the peer owes it as after a time-out.
 // A datagram longer than the buffer is cut to 8192 bytes. Socket failures raise udp::SocketError.
 #pragma once
 

@@ -1,6 +1,7 @@
 // UdpTransport.h - the datagram transport under the UDP client: an interface (send one datagram,
-// receive one from a given peer within a wait), the real POSIX socket, and a wrapper that injects socket
-// errors so that callers' exception paths can be exercised.
+// receive one from a given peer within a wait), the real POSIX socket, and a wrapper that injects
+// socket errors so that callers' exception paths can be exercised. Which datagram answers which
+// request is the client's business (UdpClient.h).
 //
 // Addresses are IPv4 only. Every socket failure is reported as udp::SocketError; a time-out is not
 // an error (the receive returns no datagram).
