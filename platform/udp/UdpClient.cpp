@@ -63,12 +63,17 @@ void UdpClient::Send(const void *data, std::size_t length)
         if (debt.Owed > 0)
             --debt.Owed;
     Link->SendTo(peer, static_cast<const uint8_t *>(data), length);
+    SentAt = Clock::now();
 }
 
 std::size_t UdpClient::Receive(std::size_t expected)
 {
     const Endpoint peer = Peer();
-    const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), milliseconds(ReceiveTimeout));
+    const milliseconds timeout(ReceiveTimeout);
+    // The pause the caller made between the send and this receive.
+    const auto paused = std::clamp(duration_cast<microseconds>(Clock::now() - SentAt), microseconds(0),
+                                   duration_cast<microseconds>(LateHorizon()));
+    const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), timeout);
     Debt &debt = DebtOf(peer);
     if (!got) {
         debt.Owed = std::min(debt.Owed + 1, MaxOwed);
@@ -78,7 +83,10 @@ std::size_t UdpClient::Receive(std::size_t expected)
     if (debt.Owed > 0) {
         // An owed reply that missed its horizon comes before this one, if it comes at all.
         debt.Owed = 0;
-        const auto second = Take(peer, milliseconds(std::min(GraceMs, ReceiveTimeout)));
+        // All of the peer's replies late: the current one follows the old one by the pause, the
+        // time-out and the horizon.
+        const auto margin = std::max(milliseconds(MinMarginMs), timeout / 4);
+        const auto second = Take(peer, paused + timeout + LateHorizon() + margin);
         if (second) {
             // Two datagrams: only the expected length can tell which one is the reply.
             const bool firstFits = *got == expected, secondFits = *second == expected;

@@ -13,11 +13,14 @@
 //    The wait costs time only after a failure.
 //  - The reply is the first datagram from the peer after the send, not the newest: a peer answers
 //    in order, and anything after the first is a copy or a late answer.
-//  - While a reply owed from before is still unaccounted for (it missed its horizon), it would
-//    come just before the current one. So after the first datagram the client looks for a second
-//    for a short grace. When none comes, the first is taken and the old reply counts as lost.
-//    When one comes, the one of the expected length is the reply; when their lengths do not tell
-//    them apart, none is taken (a failure rather than another request's data).
+//  - While a reply owed from before is still unaccounted for (it missed its horizon), it comes
+//    before the current one if it comes at all, and the current reply may itself be as late. So
+//    after the first datagram the client waits for a second one, as long as the current reply
+//    may take to follow the old one (the pause before the receive, the time-out, the horizon and
+//    a margin). When none comes, the first is taken and the old reply counts as lost. When one
+//    comes, the one of the expected length is the reply; when their lengths do not tell them
+//    apart, none is taken (a failure rather than another request's data). These waits, too, only
+//    follow a failure.
 //  - A reply of another length than the expected one is passed on (the caller judges it), but the
 //    request's own reply may still come: the peer owes it as after a time-out.
 // A datagram longer than the buffer is cut to 8192 bytes. Socket failures raise udp::SocketError.
@@ -40,7 +43,7 @@ class UdpClient {
 public:
     static constexpr std::size_t BufferSize = 8192;
     static constexpr int MinLateHorizonMs = 200; // the shortest wait for a late reply
-    static constexpr int GraceMs = 20;           // looked for a second datagram after an owed reply
+    static constexpr int MinMarginMs = 20;       // added to the wait for a second datagram
 
     // A null transport means the real socket.
     explicit UdpClient(std::unique_ptr<ITransport> transport = nullptr);
@@ -82,6 +85,7 @@ private:
     std::array<uint8_t, BufferSize> Data{};
     std::array<uint8_t, BufferSize> Spare{}; // datagrams that are dropped
     std::vector<Debt> Debts;                 // one entry per peer ever addressed
+    Clock::time_point SentAt;                // the last send
 };
 
 } // namespace udp
