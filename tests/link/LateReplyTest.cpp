@@ -11,11 +11,11 @@
 
 namespace {
 
-// A reply time-out of 50 ms: the late-reply horizon (at least 200 ms) covers replies up to four
-// time-outs past it.
+// A reply time-out of 100 ms: the late-reply horizon of 200 ms covers replies up to two time-outs
+// late; later ones come while the next command is under way.
 class LateReplyTest : public LinkFixture, public ::testing::WithParamInterface<double> {
 protected:
-    LateReplyTest() : LinkFixture(mcasim::Model::Quissa, 0.0, true) { Timeout = 50; }
+    LateReplyTest() : LinkFixture(mcasim::Model::Quissa, 0.0, true) { Timeout = 100; }
 
     void SetUp() override
     {
@@ -83,15 +83,15 @@ TEST_P(LateReplyTest, OneLateBlockAmongPromptOnes)
 TEST_P(LateReplyTest, EveryBlockLate)
 {
     Sim.InjectFault(Inst, mcasim::PastTimeout(Timeout, GetParam(), 'R'));
-    for (int32_t block = 1; block <= 3; ++block) {
+    for (int32_t block = 1; block <= 2; ++block) {
         EXPECT_FALSE(ReadBlock(block));
         ReadStatus();
     }
-    EXPECT_FALSE(ReadBlock(4));
-    EXPECT_FALSE(ReadBlock(5)); // two in a row: the first late reply does not pass for the second
+    EXPECT_FALSE(ReadBlock(3));
+    EXPECT_FALSE(ReadBlock(4)); // two in a row: the first late reply does not pass for the second
     Sim.ClearFaults(Inst);
+    EXPECT_TRUE(ReadBlock(5));
     EXPECT_TRUE(ReadBlock(6));
-    EXPECT_TRUE(ReadBlock(7));
 }
 
 INSTANTIATE_TEST_SUITE_P(TimesTheTimeout, LateReplyTest, ::testing::Values(0.5, 1.0, 2.0, 3.0),
