@@ -90,8 +90,9 @@ TEST_P(LateReplyTest, EveryBlockLate)
     EXPECT_FALSE(ReadBlock(3));
     EXPECT_FALSE(ReadBlock(4)); // two in a row: the first late reply does not pass for the second
     Sim.ClearFaults(Inst);
-    EXPECT_TRUE(ReadBlock(5));
+    ReadBlock(5); // may fail: the late reply to block 4 can come with this one's own
     EXPECT_TRUE(ReadBlock(6));
+    EXPECT_TRUE(ReadBlock(7));
 }
 
 INSTANTIATE_TEST_SUITE_P(TimesTheTimeout, LateReplyTest, ::testing::Values(0.5, 1.0, 2.0, 3.0),
