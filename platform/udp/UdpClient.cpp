@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace udp {
 
@@ -47,6 +48,12 @@ std::optional<std::size_t> UdpClient::Take(const Endpoint &peer, microseconds wa
     return Link->ReceiveFrom(peer, Spare.data(), Spare.size(), wait);
 }
 
+bool UdpClient::IsCopy(std::size_t length) const
+{
+    const auto end = Spare.begin() + static_cast<std::ptrdiff_t>(length);
+    return length == Length && std::equal(Spare.begin(), end, Data.begin());
+}
+
 void UdpClient::Send(const void *data, std::size_t length)
 {
     const Endpoint peer = Peer();
@@ -54,13 +61,15 @@ void UdpClient::Send(const void *data, std::size_t length)
     // After a time-out: the late reply, awaited until the horizon, is dropped when it comes.
     while (debt.Owed > 0) {
         const auto left = duration_cast<microseconds>(debt.Horizon - Clock::now());
-        if (left.count() <= 0 || !Take(peer, left))
+        const auto late = left.count() > 0 ? Take(peer, left) : std::nullopt;
+        if (!late)
             break;
-        --debt.Owed;
+        if (!IsCopy(*late))
+            --debt.Owed;
     }
     // Whatever is queued now answered an earlier request: never the reply to this one.
-    while (Take(peer, microseconds(0)))
-        if (debt.Owed > 0)
+    while (const auto stale = Take(peer, microseconds(0)))
+        if (debt.Owed > 0 && !IsCopy(*stale))
             --debt.Owed;
     Link->SendTo(peer, static_cast<const uint8_t *>(data), length);
     SentAt = Clock::now();
@@ -75,29 +84,40 @@ std::size_t UdpClient::Receive(std::size_t expected)
                                    duration_cast<microseconds>(LateHorizon()));
     const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), timeout);
     Debt &debt = DebtOf(peer);
+    if (got)
+        Length = *got;
     if (!got) {
         debt.Owed = std::min(debt.Owed + 1, MaxOwed);
         debt.Horizon = Clock::now() + LateHorizon();
         return 0;
     }
     if (debt.Owed > 0) {
-        // An owed reply that missed its horizon comes before this one, if it comes at all.
-        debt.Owed = 0;
-        // All of the peer's replies late: the current one follows the old one by the pause, the
+        // An owed reply that missed its horizon comes before this one, if it comes at all. With
+        // all of the peer's replies late, the current one follows the old one by the pause, the
         // time-out and the horizon.
+        const int owed = std::exchange(debt.Owed, 0);
         const auto margin = std::max(milliseconds(MinMarginMs), timeout / 4);
-        const auto second = Take(peer, paused + timeout + LateHorizon() + margin);
+        const auto until = Clock::now() + paused + timeout + LateHorizon() + margin;
+        std::optional<std::size_t> second;
+        do { // a copy of the first tells nothing
+            const auto left = duration_cast<microseconds>(until - Clock::now());
+            second = Take(peer, std::max(left, microseconds(0)));
+        } while (second && IsCopy(*second));
         if (second) {
-            // Two datagrams: only the expected length can tell which one is the reply.
+            // Two datagrams, one of them old; more old ones may follow. Only the expected length
+            // can tell the reply, and only when a single old reply was owed.
+            debt.Owed = owed - 1;
             const bool firstFits = *got == expected, secondFits = *second == expected;
-            if (expected == 0 || firstFits == secondFits)
+            if (owed > 1 || expected == 0 || firstFits == secondFits)
                 return 0;
             if (secondFits) {
                 std::copy_n(Spare.begin(), *second, Data.begin());
+                Length = *second;
                 return *second;
             }
             return *got;
         }
+        // Alone: the old replies were lost.
     }
     if (expected != 0 && *got != 0 && *got != expected) {
         // Cut short, or the answer to another request: the reply to this one may still come.

@@ -21,6 +21,7 @@
 //    comes, the one of the expected length is the reply; when their lengths do not tell them
 //    apart, none is taken (a failure rather than another request's data). These waits, too, only
 //    follow a failure.
+//  - A datagram that repeats the one received before it is a copy: it pays no reply owed.
 //  - A reply of another length than the expected one is passed on (the caller judges it), but the
 //    request's own reply may still come: the peer owes it as after a time-out.
 // A datagram longer than the buffer is cut to 8192 bytes. Socket failures raise udp::SocketError.
@@ -80,9 +81,13 @@ private:
     Debt &DebtOf(const Endpoint &peer);
     // Takes one datagram from peer into Spare within wait; its length, nullopt when none came.
     std::optional<std::size_t> Take(const Endpoint &peer, std::chrono::microseconds wait);
+    // True when the datagram in Spare repeats the last one received into Data: a duplicated reply,
+    // which answers no request of its own.
+    bool IsCopy(std::size_t length) const;
 
     std::unique_ptr<ITransport> Link;
     std::array<uint8_t, BufferSize> Data{};
+    std::size_t Length = 0;                  // of the last datagram received into Data
     std::array<uint8_t, BufferSize> Spare{}; // datagrams that are dropped
     std::vector<Debt> Debts;                 // one entry per peer ever addressed
     Clock::time_point SentAt;                // the last send

@@ -205,6 +205,31 @@ TEST_F(UdpClientTest, HeldBackReplyBeforeTheCurrentOne)
     }
 }
 
+// A copy of the current reply does not stand for the old reply still owed: the client waits on,
+// and the old one, when it comes, makes the current one ambiguous.
+TEST_F(UdpClientTest, ACopyPaysNoOwedReply)
+{
+    Client.ReceiveTimeout = 50;
+    Send("$X;");
+    Instrument.Receive();
+    EXPECT_EQ(Client.Receive(), 0u);
+    Send("$Y;"); // after the horizon: the reply to X is still owed
+    Instrument.Receive();
+    Instrument.Reply("reply Y");
+    Instrument.Reply("reply Y");
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Instrument.Reply("reply X");
+    });
+    EXPECT_EQ(Client.Receive(7), 0u);
+    Send("$Z;"); // in step again: the reply to X was accounted for
+    Instrument.Receive();
+    late.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Instrument.Reply("reply Z");
+    EXPECT_EQ(Received(Client.Receive(7)), "reply Z");
+}
+
 TEST_F(UdpClientTest, CutsADatagramLongerThanTheBuffer)
 {
     Send("$R1;");
