@@ -84,13 +84,12 @@ std::size_t UdpClient::Receive(std::size_t expected)
                                    duration_cast<microseconds>(LateHorizon()));
     const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), timeout);
     Debt &debt = DebtOf(peer);
-    if (got)
-        Length = *got;
     if (!got) {
         debt.Owed = std::min(debt.Owed + 1, MaxOwed);
         debt.Horizon = Clock::now() + LateHorizon();
         return 0;
     }
+    Length = *got;
     if (debt.Owed > 0) {
         // An owed reply that missed its horizon comes before this one, if it comes at all. With
         // all of the peer's replies late, the current one follows the old one by the pause, the
