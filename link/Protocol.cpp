@@ -53,6 +53,15 @@ int32_t DwellCode(int32_t unit, int32_t digit)
     return 128 + 16 * unit + digit;
 }
 
+std::size_t ExpectedReplyLength(char letter, int32_t blockSize)
+{
+    if (letter == 'I')
+        return StatusLength;
+    if (letter == 'R')
+        return static_cast<std::size_t>(std::clamp(blockSize, 1, 255)) * 256;
+    return 0;
+}
+
 int16_t StateFromFlag(uint8_t flag, int16_t current)
 {
     if (flag == 'A')

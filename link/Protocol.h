@@ -46,6 +46,10 @@ int32_t MemorySizeCode(int32_t channels, bool fullResolution);
 // 128 + 16 x unit + digit.
 int32_t DwellCode(int32_t unit, int32_t digit);
 
+// The length a reply to the command letter must have: StatusLength for "I", blockSize x 256 for
+// "R"; 0 when any length is an acknowledgement.
+std::size_t ExpectedReplyLength(char letter, int32_t blockSize);
+
 // State flag of a status reply: 1 for 'A', 0 for 'D', the current state for anything else.
 int16_t StateFromFlag(uint8_t flag, int16_t current);
 

@@ -75,11 +75,11 @@ int32_t TUDPModule::Transact(int16_t module)
     std::size_t received;
     try {
         UDPClient.Host = IpText[module];
-        // A reply that missed its own time-out was queued before this send and is dropped as
-        // stale; it must not pass for this command's reply.
+        // The client never takes an earlier command's reply for this one's: after a time-out it
+        // first waits for the late reply (up to its horizon) and drops whatever is queued.
         UDPClient.Send(CommandBuffer, length);
         Pause(LinkPause);
-        received = UDPClient.Receive();
+        received = UDPClient.Receive(ExpectedReplyLength(CommandBuffer[1], Record(module).BlockSize));
     } catch (const std::exception &) {
         throw EHalnetError();
     }
@@ -429,8 +429,8 @@ int32_t TUDPModule::McaStatus(int16_t module, int32_t *live, int32_t *real, int1
     const int32_t length = Command(module, 'I');
     if (length < 0)
         return length;
-    if (static_cast<std::size_t>(length) < StatusLength)
-        return NoReply; // a cut-off status would be read from an older reply's bytes
+    if (static_cast<std::size_t>(length) != StatusLength)
+        return NoReply; // cut off, or not a status at all (a late block reply)
     const PhaStatus status = DecodePhaStatus(ReplyBuffer, record.State);
     record.RealTime = status.Real;
     record.LiveTime = status.Live;
@@ -453,7 +453,7 @@ int32_t TUDPModule::McsStatus(int16_t module, int32_t *progress)
     const int32_t length = Command(module, 'I');
     if (length < 0)
         return length;
-    if (static_cast<std::size_t>(length) < StatusLength)
+    if (static_cast<std::size_t>(length) != StatusLength)
         return NoReply;
     const halnet::McsStatus status =
         DecodeMcsStatus(ReplyBuffer, record.McsCount, record.McsPosition, Stopped == 1, record.State);

@@ -1,9 +1,18 @@
-// UdpClient.cpp - one datagram out to Host:Port, one datagram back from Host:Port.
+// UdpClient.cpp - one datagram out to Host:Port, one datagram back from Host:Port, and the
+// bookkeeping of the replies a peer still owes.
 #include "udp/UdpClient.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace udp {
+
+using namespace std::chrono;
+
+namespace {
+constexpr int MaxOwed = 8; // a silent peer does not pile up debts without end
+}
 
 UdpClient::UdpClient(std::unique_ptr<ITransport> transport)
     : Link(transport ? std::move(transport) : std::make_unique<SocketTransport>())
@@ -16,6 +25,8 @@ std::unique_ptr<ITransport> UdpClient::SetTransport(std::unique_ptr<ITransport> 
     return transport;
 }
 
+milliseconds UdpClient::LateHorizon() const { return milliseconds(std::max(ReceiveTimeout, MinLateHorizonMs)); }
+
 Endpoint UdpClient::Peer() const
 {
     const auto address = ParseIPv4(Host);
@@ -24,14 +35,95 @@ Endpoint UdpClient::Peer() const
     return Endpoint{*address, Port};
 }
 
-void UdpClient::Send(const void *data, std::size_t length)
+UdpClient::Debt &UdpClient::DebtOf(const Endpoint &peer)
 {
-    Link->SendTo(Peer(), static_cast<const uint8_t *>(data), length);
+    for (Debt &debt : Debts)
+        if (debt.Peer == peer)
+            return debt;
+    return Debts.emplace_back(Debt{peer, 0, {}});
 }
 
-std::size_t UdpClient::Receive()
+std::optional<std::size_t> UdpClient::Take(const Endpoint &peer, microseconds wait)
 {
-    return Link->ReceiveReply(Peer(), Data.data(), Data.size(), std::chrono::milliseconds(ReceiveTimeout));
+    return Link->ReceiveFrom(peer, Spare.data(), Spare.size(), wait);
+}
+
+bool UdpClient::IsCopy(std::size_t length) const
+{
+    const auto end = Spare.begin() + static_cast<std::ptrdiff_t>(length);
+    return length == Length && std::equal(Spare.begin(), end, Data.begin());
+}
+
+void UdpClient::Send(const void *data, std::size_t length)
+{
+    const Endpoint peer = Peer();
+    Debt &debt = DebtOf(peer);
+    // After a time-out: the late reply, awaited until the horizon, is dropped when it comes.
+    while (debt.Owed > 0) {
+        const auto left = duration_cast<microseconds>(debt.Horizon - Clock::now());
+        const auto late = left.count() > 0 ? Take(peer, left) : std::nullopt;
+        if (!late)
+            break;
+        if (!IsCopy(*late))
+            --debt.Owed;
+    }
+    // Whatever is queued now answered an earlier request: never the reply to this one.
+    while (const auto stale = Take(peer, microseconds(0)))
+        if (debt.Owed > 0 && !IsCopy(*stale))
+            --debt.Owed;
+    Link->SendTo(peer, static_cast<const uint8_t *>(data), length);
+    SentAt = Clock::now();
+}
+
+std::size_t UdpClient::Receive(std::size_t expected)
+{
+    const Endpoint peer = Peer();
+    const milliseconds timeout(ReceiveTimeout);
+    // The pause the caller made between the send and this receive.
+    const auto paused = std::clamp(duration_cast<microseconds>(Clock::now() - SentAt), microseconds(0),
+                                   duration_cast<microseconds>(LateHorizon()));
+    const auto got = Link->ReceiveFrom(peer, Data.data(), Data.size(), timeout);
+    Debt &debt = DebtOf(peer);
+    if (!got) {
+        debt.Owed = std::min(debt.Owed + 1, MaxOwed);
+        debt.Horizon = Clock::now() + LateHorizon();
+        return 0;
+    }
+    Length = *got;
+    if (debt.Owed > 0) {
+        // An owed reply that missed its horizon comes before this one, if it comes at all. With
+        // all of the peer's replies late, the current one follows the old one by the pause, the
+        // time-out and the horizon.
+        const int owed = std::exchange(debt.Owed, 0);
+        const auto margin = std::max(milliseconds(MinMarginMs), timeout / 4);
+        const auto until = Clock::now() + paused + timeout + LateHorizon() + margin;
+        std::optional<std::size_t> second;
+        do { // a copy of the first tells nothing
+            const auto left = duration_cast<microseconds>(until - Clock::now());
+            second = Take(peer, std::max(left, microseconds(0)));
+        } while (second && IsCopy(*second));
+        if (second) {
+            // Two datagrams, one of them old; more old ones may follow. Only the expected length
+            // can tell the reply, and only when a single old reply was owed.
+            debt.Owed = owed - 1;
+            const bool firstFits = *got == expected, secondFits = *second == expected;
+            if (owed > 1 || expected == 0 || firstFits == secondFits)
+                return 0;
+            if (secondFits) {
+                std::copy_n(Spare.begin(), *second, Data.begin());
+                Length = *second;
+                return *second;
+            }
+            return *got;
+        }
+        // Alone: the old replies were lost.
+    }
+    if (expected != 0 && *got != 0 && *got != expected) {
+        // Cut short, or the answer to another request: the reply to this one may still come.
+        debt.Owed = 1;
+        debt.Horizon = Clock::now() + LateHorizon();
+    }
+    return *got;
 }
 
 } // namespace udp

@@ -40,20 +40,6 @@ int SocketTransport::Socket()
     return Fd;
 }
 
-void SocketTransport::Drain(int fd)
-{
-    for (;;) {
-        const ssize_t got = ::recv(fd, Scratch, ScratchSize, MSG_DONTWAIT);
-        if (got >= 0)
-            continue; // a stale datagram: dropped
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return;
-        throw SocketError("recv", errno);
-    }
-}
-
 void SocketTransport::SendTo(const Endpoint &to, const uint8_t *data, std::size_t length)
 {
     sockaddr_in addr{};
@@ -61,9 +47,6 @@ void SocketTransport::SendTo(const Endpoint &to, const uint8_t *data, std::size_
     addr.sin_addr.s_addr = htonl(to.Address);
     addr.sin_port = htons(to.Port);
     const int fd = Socket();
-    // Whatever is queued now answered an earlier request (a reply that came after its time-out):
-    // it must never pass for the reply to this one.
-    Drain(fd);
     ssize_t sent;
     do {
         sent = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
@@ -74,7 +57,7 @@ void SocketTransport::SendTo(const Endpoint &to, const uint8_t *data, std::size_
 
 void SocketTransport::SetWait(std::chrono::microseconds wait)
 {
-    // The same time-out every transaction: set once, not before every receive.
+    // Mostly the same time-out every transaction: set only when it changes.
     if (wait.count() == WaitSet)
         return;
     timeval tv{static_cast<time_t>(wait.count() / 1'000'000), static_cast<suseconds_t>(wait.count() % 1'000'000)};
@@ -83,53 +66,32 @@ void SocketTransport::SetWait(std::chrono::microseconds wait)
     WaitSet = wait.count();
 }
 
-std::size_t SocketTransport::ReceiveReply(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
-                                          std::chrono::milliseconds timeout)
+std::optional<std::size_t> SocketTransport::ReceiveFrom(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
+                                                        std::chrono::microseconds wait)
 {
     using namespace std::chrono;
     const int fd = Socket();
-    const auto deadline = steady_clock::now() + timeout;
-    microseconds wait = timeout;
-    std::size_t length = 0;
-    bool have = false;
+    const auto deadline = steady_clock::now() + wait;
     for (;;) {
-        // Two datagrams at a time: the first waited for, the second only if already queued.
-        // Once a reply is in buffer, only what is already queued is looked at, into Scratch.
-        iovec io[2] = {{have ? Scratch : buffer, have ? ScratchSize : capacity}, {Scratch, ScratchSize}};
-        const unsigned slots = have ? 1 : 2;
-        sockaddr_in from[2]{};
-        mmsghdr messages[2]{};
-        for (unsigned i = 0; i < slots; ++i) {
-            messages[i].msg_hdr.msg_name = &from[i];
-            messages[i].msg_hdr.msg_namelen = sizeof from[i];
-            messages[i].msg_hdr.msg_iov = &io[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
-        }
-        const bool block = !have && wait.count() > 0; // a zero SO_RCVTIMEO would wait forever
+        const bool block = wait.count() > 0; // a zero SO_RCVTIMEO would wait forever
         if (block)
             SetWait(wait);
-        const int got = ::recvmmsg(fd, messages, slots, block ? MSG_WAITFORONE : MSG_DONTWAIT, nullptr);
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = ::recvfrom(fd, buffer, capacity, block ? 0 : MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                throw SocketError("recvmmsg", errno);
-            if (have || !block)
-                return length; // nothing more queued, or the deadline has passed
+                throw SocketError("recvfrom", errno);
+            if (!block)
+                return std::nullopt;
+        } else if (Endpoint{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)} == peer) {
+            return static_cast<std::size_t>(got); // a longer datagram was cut to capacity
         }
-        for (int i = 0; i < got; ++i) {
-            const Endpoint sender{ntohl(from[i].sin_addr.s_addr), ntohs(from[i].sin_port)};
-            if (!(sender == peer))
-                continue; // not from the addressed instrument: dropped
-            length = std::min<std::size_t>(messages[i].msg_len, io[i].iov_len);
-            if (io[i].iov_base != buffer)
-                std::memcpy(buffer, Scratch, std::min(length, capacity));
-            length = std::min(length, capacity);
-            have = true;
-        }
-        if (have && got < static_cast<int>(slots))
-            return length; // the queue is empty: this is the newest
-        if (!have) {
+        // Not from the peer (dropped), or the socket's wait ended: go on against the same deadline.
+        if (block) {
             const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
             wait = left.count() > 0 ? left : microseconds(0);
         }
@@ -159,14 +121,14 @@ void FaultTransport::SendTo(const Endpoint &to, const uint8_t *data, std::size_t
     Inner->SendTo(to, data, length);
 }
 
-std::size_t FaultTransport::ReceiveReply(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
-                                         std::chrono::milliseconds timeout)
+std::optional<std::size_t> FaultTransport::ReceiveFrom(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
+                                                       std::chrono::microseconds wait)
 {
     if (ReceiveFailures > 0) {
         --ReceiveFailures;
-        throw SocketError("recvmmsg (injected)", ReceiveError);
+        throw SocketError("recvfrom (injected)", ReceiveError);
     }
-    return Inner->ReceiveReply(peer, buffer, capacity, timeout);
+    return Inner->ReceiveFrom(peer, buffer, capacity, wait);
 }
 
 } // namespace udp

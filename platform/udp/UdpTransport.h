@@ -1,6 +1,7 @@
 // UdpTransport.h - the datagram transport under the UDP client: an interface (send one datagram,
-// receive its reply within a time-out), the real POSIX socket, and a wrapper that injects socket
-// errors so that callers' exception paths can be exercised.
+// receive one from a given peer within a wait), the real POSIX socket, and a wrapper that injects
+// socket errors so that callers' exception paths can be exercised. Which datagram answers which
+// request is the client's business (UdpClient.h).
 //
 // Addresses are IPv4 only. Every socket failure is reported as udp::SocketError; a time-out is not
 // an error (the receive returns no datagram).
@@ -38,40 +39,33 @@ private:
 class ITransport {
 public:
     virtual ~ITransport() = default;
-    // Sends one datagram. Whatever arrived before it is stale from then on: ReceiveReply never
-    // returns it (a late answer to an earlier request must not pass for this one's).
+    // Sends one datagram.
     virtual void SendTo(const Endpoint &to, const uint8_t *data, std::size_t length) = 0;
-    // The reply to the last send: waits at most timeout for a datagram from peer that arrived
-    // after the send; of several already queued, takes the newest. Datagrams from anyone else
-    // are dropped without restarting the wait. Returns the reply's length (a datagram longer than
-    // capacity is cut to capacity), 0 when none came in time.
-    virtual std::size_t ReceiveReply(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
-                                     std::chrono::milliseconds timeout) = 0;
+    // The first datagram from peer, waiting at most wait for it (0: only one already queued).
+    // Datagrams from anyone else are dropped without restarting the wait. Returns its length (a
+    // datagram longer than capacity is cut to capacity; an empty one gives 0), nullopt when none
+    // came in time.
+    virtual std::optional<std::size_t> ReceiveFrom(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
+                                                   std::chrono::microseconds wait) = 0;
 };
 
 // One unconnected UDP socket, created on first use and bound by the kernel to a free port.
-// Every send first empties the socket's queue, so nothing that arrived before it can be taken
-// as its reply.
 class SocketTransport final : public ITransport {
 public:
-    static constexpr std::size_t ScratchSize = 8192;
-
     SocketTransport() = default;
     ~SocketTransport() override;
     SocketTransport(const SocketTransport &) = delete;
     SocketTransport &operator=(const SocketTransport &) = delete;
 
     void SendTo(const Endpoint &to, const uint8_t *data, std::size_t length) override;
-    std::size_t ReceiveReply(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
-                             std::chrono::milliseconds timeout) override;
+    std::optional<std::size_t> ReceiveFrom(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
+                                           std::chrono::microseconds wait) override;
 
 private:
     int Socket(); // the descriptor, opened on first use
     void SetWait(std::chrono::microseconds wait);
-    void Drain(int fd); // drops every datagram already queued
     int Fd = -1;
-    int64_t WaitSet = -1;           // the receive time-out last given to the socket, us
-    uint8_t Scratch[ScratchSize]{}; // a second datagram read together with the first
+    int64_t WaitSet = -1; // the receive time-out last given to the socket, us
 };
 
 // Forwards to another transport; armed failures raise SocketError instead of forwarding.
@@ -85,8 +79,8 @@ public:
     void FailReceives(int count, int error = EIO);
 
     void SendTo(const Endpoint &to, const uint8_t *data, std::size_t length) override;
-    std::size_t ReceiveReply(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
-                             std::chrono::milliseconds timeout) override;
+    std::optional<std::size_t> ReceiveFrom(const Endpoint &peer, uint8_t *buffer, std::size_t capacity,
+                                           std::chrono::microseconds wait) override;
 
 private:
     std::unique_ptr<ITransport> Inner;

@@ -15,13 +15,16 @@ protected:
     static constexpr int16_t Module = 1;
     static constexpr int32_t TimeoutMs = 200;
 
-    explicit LinkFixture(mcasim::Model model = mcasim::Model::QuissaMcs, double clockScale = 0.0)
+    // countPattern: block replies carry channel number + 1 (see mcasim::InstrumentConfig).
+    explicit LinkFixture(mcasim::Model model = mcasim::Model::QuissaMcs, double clockScale = 0.0,
+                         bool countPattern = false)
         : Sim(clockScale)
     {
         mcasim::InstrumentConfig config;
         config.Address = "127.0.0.2";
         config.Port = 0;
         config.Kind = model;
+        config.CountPattern = countPattern;
         Inst = Sim.AddInstrument(config);
         Sim.Start();
     }
@@ -29,7 +32,7 @@ protected:
     void SetUp() override
     {
         WinSock_Init();
-        Kivonet_Open(Sim.Port(Inst), TimeoutMs);
+        Kivonet_Open(Sim.Port(Inst), Timeout);
         DllWait(0);
         ASSERT_EQ(Kivo_HALNETDEV_Open(Module, Sim.Address(Inst).c_str()), 1);
         Sim.ClearLog(Inst);
@@ -53,4 +56,5 @@ protected:
 
     mcasim::Simulator Sim;
     int Inst = -1;
+    int32_t Timeout = TimeoutMs; // given to Kivonet_Open; a derived fixture may set another
 };

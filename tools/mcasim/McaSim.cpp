@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <cmath>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -70,6 +72,17 @@ void SendTo(int fd, const sockaddr_in &to, const std::string &bytes)
 
 } // namespace
 
+Fault PastTimeout(int timeoutMs, double lateBy, char onlyLetter, double probability)
+{
+    Fault f;
+    f.Kind = FaultKind::Delay;
+    f.Count = -1;
+    f.DelayMs = static_cast<int>(std::lround(std::max(timeoutMs, 0) * (1 + std::max(lateBy, 0.0))));
+    f.OnlyLetter = onlyLetter;
+    f.Probability = probability;
+    return f;
+}
+
 struct Simulator::Impl {
     using Clock = std::chrono::steady_clock;
 
@@ -104,6 +117,7 @@ struct Simulator::Impl {
     int OtherFd = -1;             // the socket OtherAddress replies come from
     std::vector<Delayed> Pending; // Delay faults waiting for their time
     DatagramObserver Observer;
+    std::mt19937_64 FaultRng;     // decides which replies a fault with a Probability affects
     std::thread Thread;
     bool Running = false, Stopping = false;
 
@@ -133,11 +147,14 @@ struct Simulator::Impl {
         SendTo(fd, reply.To, reply.Bytes);
     }
 
-    // The first fault that applies to this command letter, used up by one reply.
+    // The first fault that applies to this command letter (and, for a fault with a Probability,
+    // is drawn for this reply), used up by one reply.
     Fault TakeFault(Instrument &in, char letter)
     {
         for (auto it = in.Faults.begin(); it != in.Faults.end(); ++it) {
             if (it->OnlyLetter != 0 && it->OnlyLetter != letter)
+                continue;
+            if (it->Probability < 1 && std::uniform_real_distribution<double>(0, 1)(FaultRng) >= it->Probability)
                 continue;
             const Fault f = *it;
             if (it->Count > 0 && --it->Count == 0)
@@ -257,8 +274,9 @@ struct Simulator::Impl {
     }
 };
 
-Simulator::Simulator(double clockScale) : d(std::make_unique<Impl>())
+Simulator::Simulator(double clockScale, uint64_t faultSeed) : d(std::make_unique<Impl>())
 {
+    d->FaultRng.seed(faultSeed);
     d->Scale = std::max(clockScale, 0.0);
     int p[2];
     if (pipe2(p, O_NONBLOCK | O_CLOEXEC) != 0)

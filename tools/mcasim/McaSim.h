@@ -37,6 +37,9 @@ struct InstrumentConfig {
     double BackgroundRate = 0;          // counts/s on the falling continuum; < 0 = default
     double DeadTimePerCount = 2e-6;     // s of dead time per detected count (live-time model)
     double McsRate = 200;               // counts/s for MCS channels
+    // Block replies carry channel number + 1 in every channel instead of the counts (PHA block 1
+    // still carries the times in words 0 and 1), so a test can tell one block from another.
+    bool CountPattern = false;
 };
 
 enum class FaultKind {
@@ -57,7 +60,13 @@ struct Fault {
     int DelayMs = 0;        // for Delay
     int Bytes = 0;          // for Short and Oversize
     char OnlyLetter = 0;    // 0 = any command; else only commands with this letter count
+    double Probability = 1; // share of the matching replies affected, drawn from the simulator's
+                            // seeded generator; the others pass untouched and use up no Count
 };
+
+// Replies that come lateBy x timeoutMs after a client's time-out of timeoutMs has ended, that is
+// (1 + lateBy) x timeoutMs after the command: a Delay fault until cleared.
+Fault PastTimeout(int timeoutMs, double lateBy, char onlyLetter = 0, double probability = 1);
 
 struct LoggedDatagram {
     std::string Bytes;                               // the datagram exactly as received
@@ -85,7 +94,9 @@ class Simulator {
 public:
     // ClockScale: simulated seconds per wall-clock second; 0 freezes the clock so that only
     // AdvanceClock moves it (deterministic tests).
-    explicit Simulator(double clockScale = 1.0);
+    // faultSeed: seed of the generator that decides which replies a fault with a Probability
+    // below 1 affects.
+    explicit Simulator(double clockScale = 1.0, uint64_t faultSeed = 1);
     ~Simulator(); // stops serving
     Simulator(const Simulator &) = delete;
     Simulator &operator=(const Simulator &) = delete;

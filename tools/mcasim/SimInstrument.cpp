@@ -318,6 +318,8 @@ std::string SimInstrument::BlockReply(int block) const
     for (int64_t i = 0; i < words; ++i) {
         const int64_t ch = first + i;
         int32_t v = ch < St.Channels ? Memory[static_cast<size_t>(ch)] : 0;
+        if (Config.CountPattern)
+            v = static_cast<int32_t>(ch + 1);
         if (!IsMcs() && block == 1 && i < 2) // PHA: the times ride in words 0 and 1 of block 1
             v = static_cast<int32_t>(Seconds24(i == 0 ? St.RealTime : St.LiveTime));
         PutLittle32(r, v);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 
 const char *const Usage =
     "Usage: mcasim [--instrument ADDRESS:MODEL]... [--port PORT] [--clock-scale X] [--seed N]\n"
-    "              [--verbose] [--help]\n"
+    "              [--late TIMEOUT_MS:FACTOR[:PERCENT]] [--verbose] [--help]\n"
     "\n"
     "Serves simulated network MCAs over UDP until SIGINT (Ctrl+C) or SIGTERM.\n"
     "\n"
@@ -28,10 +29,17 @@ const char *const Usage =
     "                              port, printed at start)\n"
     "  --clock-scale X             simulated seconds per real second (default 1; 0 freezes)\n"
     "  --seed N                    seed of the counts; instrument k uses N + k (default 1)\n"
+    "  --late TIMEOUT_MS:FACTOR[:PERCENT]\n"
+    "                              answer late: a reply comes FACTOR x TIMEOUT_MS after a\n"
+    "                              client's time-out of TIMEOUT_MS has ended, that is\n"
+    "                              (1 + FACTOR) x TIMEOUT_MS after the command (FACTOR may be\n"
+    "                              fractional, e.g. 0.5); PERCENT of the replies, drawn from the\n"
+    "                              seed, are late (default 100), the others come at once\n"
     "  --verbose                   print every datagram received\n"
     "  --help                      print this text\n"
     "\n"
     "Example: mcasim --instrument 127.0.0.2:2 --instrument 127.0.0.3:3\n"
+    "         mcasim --late 110:2:10   (one reply in ten comes 330 ms after its command)\n"
     "One line per instrument served is printed at start. A failed bind ends the program with\n"
     "exit status 1; a bad command line with 2.\n";
 
@@ -53,6 +61,31 @@ long long Number(const std::string &text, long long lo, long long hi, const std:
     if (used == 0 || used != text.size() || v < lo || v > hi)
         throw BadArgs("bad " + what + ": '" + text + "'");
     return v;
+}
+
+double Fraction(const std::string &text, double lo, double hi, const std::string &what)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= lo && v <= hi))
+        throw BadArgs("bad " + what + ": '" + text + "'");
+    return v;
+}
+
+// --late TIMEOUT_MS:FACTOR[:PERCENT]
+mcasim::Fault LateFault(const std::string &text)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1)
+        parts.push_back(text.substr(from, colon - from));
+    parts.push_back(text.substr(from));
+    if (parts.size() < 2 || parts.size() > 3)
+        throw BadArgs("--late wants TIMEOUT_MS:FACTOR[:PERCENT], got '" + text + "'");
+    const auto timeout = int(Number(parts[0], 1, 60000, "time-out"));
+    const double factor = Fraction(parts[1], 0, 100, "lateness factor");
+    const double percent = parts.size() == 3 ? Fraction(parts[2], 0, 100, "percentage") : 100;
+    return mcasim::PastTimeout(timeout, factor, 0, percent / 100);
 }
 
 // Datagram bytes for a terminal: printable ASCII as is, anything else as \xNN.
@@ -79,6 +112,7 @@ int main(int argc, char **argv)
     long long port = 36051, seed = 1;
     double scale = 1;
     bool verbose = false;
+    std::optional<mcasim::Fault> late;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
@@ -99,13 +133,11 @@ int main(int argc, char **argv)
             } else if (a == "--port") {
                 port = Number(value(), 0, 65535, "port");
             } else if (a == "--clock-scale") {
-                const std::string v = value();
-                char *end = nullptr;
-                scale = std::strtod(v.c_str(), &end);
-                if (v.empty() || *end != '\0' || !(scale >= 0))
-                    throw BadArgs("bad clock scale: '" + v + "'");
+                scale = Fraction(value(), 0, 1e9, "clock scale");
             } else if (a == "--seed") {
                 seed = Number(value(), 0, (1LL << 62), "seed");
+            } else if (a == "--late") {
+                late = LateFault(value());
             } else if (a == "--verbose") {
                 verbose = true;
             } else {
@@ -126,7 +158,7 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    mcasim::Simulator sim(scale);
+    mcasim::Simulator sim(scale, uint64_t(seed));
     try {
         for (size_t k = 0; k < wanted.size(); ++k) {
             mcasim::InstrumentConfig c;
@@ -136,6 +168,8 @@ int main(int argc, char **argv)
             c.Seed = uint64_t(seed) + k;
             c.BackgroundRate = -1; // the default continuum, so the display looks like a spectrum
             const int index = sim.AddInstrument(c);
+            if (late)
+                sim.InjectFault(index, *late);
             std::cout << "mcasim: instrument " << index + 1 << " " << ModelNames[wanted[k].second]
                       << " (model " << wanted[k].second << ") on " << sim.Address(index) << ":"
                       << sim.Port(index) << std::endl;

@@ -130,16 +130,104 @@ TEST_F(UdpClientTest, RepliesQueuedBeforeTheSendAreStale)
     EXPECT_EQ(Received(Client.Receive()), "stop");
 }
 
-TEST_F(UdpClientTest, TakesTheNewestOfTheRepliesAlreadyQueued)
+TEST_F(UdpClientTest, TakesTheFirstOfTheRepliesAlreadyQueued)
 {
     Peer stranger;
     Send("$I;");
     Instrument.Receive();
-    Instrument.Reply("stale");
-    Instrument.Reply("fresh");
     stranger.ReplyAs(Instrument, "stray");
+    Instrument.Reply("reply");
+    Instrument.Reply("copy");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(Received(Client.Receive()), "fresh");
+    EXPECT_EQ(Received(Client.Receive()), "reply");
+    Send("$G;"); // the copy is dropped as stale
+    Instrument.Receive();
+    Instrument.Reply("go");
+    EXPECT_EQ(Received(Client.Receive()), "go");
+}
+
+// After a time-out the next send waits for the late reply, up to the horizon, and drops it.
+TEST_F(UdpClientTest, LateReplyIsAwaitedAndDroppedBeforeTheNextSend)
+{
+    Client.ReceiveTimeout = 50;
+    EXPECT_EQ(Client.LateHorizon(), std::chrono::milliseconds(udp::UdpClient::MinLateHorizonMs));
+    Send("$R1;");
+    Instrument.Receive();
+    EXPECT_EQ(Client.Receive(), 0u);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // 50 ms past the time-out
+        Instrument.Reply("block 1");
+    });
+    Send("$R2;"); // returns only once the late reply is in
+    late.join();
+    EXPECT_EQ(Instrument.Receive(), "$R2;");
+    Instrument.Reply("block 2");
+    EXPECT_EQ(Received(Client.Receive()), "block 2");
+
+    // A reply that never comes holds the next send only until the horizon.
+    Send("$R3;");
+    Instrument.Receive();
+    EXPECT_EQ(Client.Receive(), 0u);
+    const auto before = std::chrono::steady_clock::now();
+    Send("$R4;");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(Instrument.Receive(), "$R4;");
+    Instrument.Reply("block 4"); // alone: the reply to R3 counts as lost
+    EXPECT_EQ(Received(Client.Receive()), "block 4");
+}
+
+// An owed reply that missed its horizon and comes right before the current one: the expected
+// length picks the reply; two of the same length give none.
+TEST_F(UdpClientTest, HeldBackReplyBeforeTheCurrentOne)
+{
+    Client.ReceiveTimeout = 50;
+    struct Case {
+        const char *Name;
+        std::size_t Expected;
+        std::string Held, Current;
+        std::string Taken;
+    } cases[] = {
+        {"same length", 7, "block 1", "block 2", ""},
+        {"any length", 0, "$L5;", "status!", ""},
+        {"expected second", 7, "$L5;", "status!", "status!"},
+        {"expected first", 4, "$L5;", "status!", "$L5;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Send("$X;");
+        Instrument.Receive();
+        EXPECT_EQ(Client.Receive(), 0u);
+        Send("$Y;"); // after the horizon
+        Instrument.Receive();
+        Instrument.Reply(c.Held);
+        Instrument.Reply(c.Current);
+        EXPECT_EQ(Received(Client.Receive(c.Expected)), c.Taken);
+    }
+}
+
+// A copy of the current reply does not stand for the old reply still owed: the client waits on,
+// and the old one, when it comes, makes the current one ambiguous.
+TEST_F(UdpClientTest, ACopyPaysNoOwedReply)
+{
+    Client.ReceiveTimeout = 50;
+    Send("$X;");
+    Instrument.Receive();
+    EXPECT_EQ(Client.Receive(), 0u);
+    Send("$Y;"); // after the horizon: the reply to X is still owed
+    Instrument.Receive();
+    Instrument.Reply("reply Y");
+    Instrument.Reply("reply Y");
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Instrument.Reply("reply X");
+    });
+    EXPECT_EQ(Client.Receive(7), 0u);
+    Send("$Z;"); // in step again: the reply to X was accounted for
+    Instrument.Receive();
+    late.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Instrument.Reply("reply Z");
+    EXPECT_EQ(Received(Client.Receive(7)), "reply Z");
 }
 
 TEST_F(UdpClientTest, CutsADatagramLongerThanTheBuffer)

@@ -114,8 +114,8 @@ TEST(McaSimProgram, HelpDocumentsHowToStartInstruments)
     Child c({"--help"});
     std::string out;
     EXPECT_EQ(c.Wait(&out), 0);
-    for (const char *option : {"--instrument ADDRESS:MODEL", "--port", "--clock-scale", "--seed", "--verbose",
-                               "SIGINT", "SIGTERM"})
+    for (const char *option : {"--instrument ADDRESS:MODEL", "--port", "--clock-scale", "--seed",
+                               "--late TIMEOUT_MS:FACTOR[:PERCENT]", "--verbose", "SIGINT", "SIGTERM"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
 }
 
@@ -144,6 +144,9 @@ TEST(McaSimProgram, RefusalsExitNonZeroWithAClearMessage)
         {{"--instrument", "127.0.0.2"}, 2, "ADDRESS:MODEL"},
         {{"--port", "70000"}, 2, "bad port"},
         {{"--clock-scale", "-1"}, 2, "bad clock scale"},
+        {{"--late", "110"}, 2, "TIMEOUT_MS:FACTOR[:PERCENT]"},
+        {{"--late", "110:x"}, 2, "bad lateness factor"},
+        {{"--late", "110:2:101"}, 2, "bad percentage"},
         {{"--frobnicate"}, 2, "unknown option"},
     };
     for (const Case &c : cases) {
@@ -154,6 +157,23 @@ TEST(McaSimProgram, RefusalsExitNonZeroWithAClearMessage)
         EXPECT_NE(err.find(c.Message), std::string::npos) << err;
     }
     close(held);
+}
+
+TEST(McaSimProgram, LateOptionDelaysTheReplies)
+{
+    Child c({"--instrument", "127.0.0.5:2", "--port", "0", "--late", "40:1.5"});
+    const std::optional<std::string> line = c.Line();
+    ASSERT_TRUE(line.has_value());
+    const uint16_t port = uint16_t(std::stoi(line->substr(line->rfind(':') + 1)));
+    test::UdpPeer peer;
+    const auto sent = std::chrono::steady_clock::now();
+    peer.Send("127.0.0.5", port, "$G;");
+    const std::optional<test::Datagram> d = peer.Receive();
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->Bytes, "$G;");
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(100)); // 40 + 1.5 x 40
+    kill(c.Pid, SIGTERM);
+    EXPECT_EQ(c.Wait(), 0);
 }
 
 TEST(McaSimProgram, ServesInstrumentsUntilSigterm)

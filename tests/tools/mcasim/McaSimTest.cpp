@@ -501,6 +501,36 @@ TEST_F(SimTest, LateReplyIsTakenByTheNextCommand)
     EXPECT_EQ(Sim.State(i).BlockSize, 4);
 }
 
+TEST_F(SimTest, RepliesPastATimeOutAndFaultsOnAShareOfTheReplies)
+{
+    const int i = Add(Model::Quissa, [](InstrumentConfig &c) { c.CountPattern = true; });
+    // Late by twice a 40 ms time-out: the reply comes 120 ms after its command, after the replies
+    // to the commands sent meanwhile.
+    Sim.InjectFault(i, PastTimeout(40, 2, 'R'));
+    const auto sent = std::chrono::steady_clock::now();
+    Send(i, "$R2;");
+    EXPECT_EQ(Ask(i, "$G;"), "$G;");
+    const std::string block = Next();
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(120));
+    ASSERT_EQ(block.size(), 1024u);
+    for (size_t k : {size_t(0), size_t(255)}) // channel number + 1: block 2 starts at channel 256
+        EXPECT_EQ(uint8_t(block[4 * k]) | uint8_t(block[4 * k + 1]) << 8, int(256 + k + 1));
+    Sim.ClearFaults(i);
+
+    // A share of the clears go unanswered; which ones follows from the simulator's seed.
+    Fault some{FaultKind::Silence, -1, 0, 0, 'C'};
+    some.Probability = 0.5;
+    Sim.InjectFault(i, some);
+    for (int k = 0; k < 40; ++k)
+        Send(i, "$C;");
+    Send(i, "$S;");
+    int answered = 0;
+    while (Next() == "$C;")
+        ++answered;
+    EXPECT_GT(answered, 5);
+    EXPECT_LT(answered, 35);
+}
+
 TEST(SimInstruments, SeveralInstrumentsShareAPortOnTheirOwnAddresses)
 {
     // The second instrument reuses the port the first got; another test may hold that port on
