@@ -1,5 +1,6 @@
 // ChngStatUnit.cpp - the status dialog.
 #include "ChngStatUnit.h"
+#include "DialogButtons.h"
 
 #include "CodeMaps.h"
 #include "NumericEditGuard.h"
@@ -186,15 +187,9 @@ TChngStatDlg::TChngStatDlg(const ChngStatOptions &options, QWidget *parent) : QD
     g->addWidget(Label13, row, 0);
     g->addWidget(Edit2, row, 1, 1, 3);
 
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
+    const auto buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 
     for (QLineEdit *e : {MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit7})
         NumericEditGuard::Attach(e);
@@ -204,8 +199,6 @@ TChngStatDlg::TChngStatDlg(const ChngStatOptions &options, QWidget *parent) : QD
                                                        Edit8, Edit9, Edit10, Edit11, Edit1, Edit2})
         w->installEventFilter(this);
     connect(ComboBox1, &QComboBox::activated, this, &TChngStatDlg::ComboBox1Change);
-    connect(OKBtn, &QPushButton::clicked, this, &TChngStatDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChngStatDlg::CancelBtnClick);
 }
 
 bool TChngStatDlg::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 // CpyTextDataDlg.cpp - the channel-range dialog.
 #include "CpyTextDataDlg.h"
+#include "DialogButtons.h"
 
 #include "NumericEditGuard.h"
 
@@ -66,17 +67,9 @@ TfrmCopyTextData::TfrmCopyTextData(QWidget *parent) : QDialog(parent)
     g->addWidget(Label2, 1, 0);
     g->addWidget(Edit2, 1, 1);
     v->addWidget(Bevel1);
-    auto *h = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmCopyTextData::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TfrmCopyTextData::CancelBtnClick);
+    const auto buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
     NumericEditGuard::Attach(Edit2);
 }
 

@@ -2,6 +2,7 @@
 #include "ChngVColUnit.h"
 
 #include "ComUnit.h"
+#include "DialogButtons.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -82,19 +83,12 @@ TChngVColDlg::TChngVColDlg(TComData &data, QWidget *parent) : QDialog(parent), D
     Button1 = new QPushButton(QStringLiteral("Default"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     h->addWidget(Button1);
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
     RadioButtons[0]->setChecked(true);
     connect(Button1, &QPushButton::clicked, this, &TChngVColDlg::Button1Click);
-    connect(OKBtn, &QPushButton::clicked, this, &TChngVColDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TChngVColDlg::CancelBtnClick);
+    v->addLayout(h);
+    const auto buttons = hal::AddOkCancelRow(this, h);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 QRgb TChngVColDlg::PaletteColour(int index) const

@@ -2,6 +2,7 @@
 #include "McaSetupDlg.h"
 
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "NumericEditGuard.h"
 
 #include <QButtonGroup>
@@ -153,16 +154,9 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     g->addWidget(Label7, 5, 2);
     v->addLayout(g);
 
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
+    const auto buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 
     hal::NumericEditGuard::AttachClamped(PresetMask, 1, MaxPreset);
     hal::NumericEditGuard::AttachClamped(edtSweepS, 1, MaxSweepFactor);
@@ -171,10 +165,7 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     hal::NumericEditGuard::AttachClamped(edtLLD, 0, MaxLld, QStringLiteral("1"));
     hal::NumericEditGuard::AttachClamped(edtULD, 0, MaxLld, QStringLiteral("1"));
     hal::NumericEditGuard::AttachClamped(edtZERO, 0, MaxZero, QStringLiteral("1"));
-
     connect(MCAModeGrp.Buttons, &QButtonGroup::idClicked, this, &TfrmMCASetup::MCAModeGrpClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmMCASetup::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TfrmMCASetup::CancelBtnClick);
 }
 
 bool TfrmMCASetup::HasMcs() const

@@ -2,6 +2,7 @@
 #include "RefrshUnit.h"
 
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "NumericEditGuard.h"
 
 #include <QFrame>
@@ -59,18 +60,9 @@ TRefreshIntDlg::TRefreshIntDlg(TComData &data, QWidget *parent) : QDialog(parent
     g->addWidget(Label1, 1, 0);
     g->addWidget(DispMaskEdit, 1, 1);
     v->addWidget(Bevel1);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TRefreshIntDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TRefreshIntDlg::CancelBtnClick);
+    const auto buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 void TRefreshIntDlg::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 #include "SetIPUnit.h"
 
 #include "CodeMaps.h"
+#include "DialogButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -62,18 +63,9 @@ TSetIPDlg::TSetIPDlg(QWidget *parent) : QDialog(parent)
     g->addWidget(PortMaskEdit, 1, 1);
     g->addWidget(Label3, 2, 0);
     g->addWidget(cmbNetTrafic, 2, 1);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TSetIPDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TSetIPDlg::CancelBtnClick);
+    const auto buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 void TSetIPDlg::SetAddress(const QString &address)

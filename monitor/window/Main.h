@@ -33,6 +33,7 @@ class QStatusBar;
 namespace halmon {
 
 class TDispThread;
+struct CursorMove;
 
 // The paint box: shows the off-screen image, nothing else.
 class TSpcPaintBox : public QWidget {
@@ -253,6 +254,7 @@ private:
     // The commands of each concern, wired once by the constructor (Main<Concern>.cpp).
     void ServeViewCommands();    // MainViewCommands.cpp: view, display settings, set-up dialogs
     void ChooseRightButtonFunc(char function);
+    void ApplyCursorMove(const CursorMove &move);
     void RedrawDisplayed();      // a full redraw of the displayed slot's trace, then the blit
     // A slot's view after its memory changed: start 0, the whole memory, cursor in the middle.
     void ResetSlotView(int slot, int32_t channels);

@@ -221,15 +221,7 @@ void TMainForm::CursorToLeft(int32_t channel)
         return;
     TComData &d = *ComData;
     ViewParams &v = d.Views[std::size_t(ShownSlot(d))];
-    const CursorMove r = halmon::CursorToLeft(channel, {v.Start, v.Width});
-    v.Cursor = d.CursorCh = r.Cursor;
-    if (r.StartMoved) {
-        v.Start = d.ViewStart = r.Start;
-        d.RedrawAll = 1;
-        UpdateDispItem(0);
-    }
-    UpdateDispItem(1);
-    Renderer.DrawCursor();
+    ApplyCursorMove(halmon::CursorToLeft(channel, {v.Start, v.Width}));
 }
 
 void TMainForm::CursorToRight(int32_t channel)
@@ -238,10 +230,16 @@ void TMainForm::CursorToRight(int32_t channel)
         return;
     TComData &d = *ComData;
     ViewParams &v = d.Views[std::size_t(ShownSlot(d))];
-    const CursorMove r = halmon::CursorToRight(channel, {v.Start, v.Width}, DisplayedMemSize());
-    v.Cursor = d.CursorCh = r.Cursor;
-    if (r.StartMoved) {
-        v.Start = d.ViewStart = r.Start;
+    ApplyCursorMove(halmon::CursorToRight(channel, {v.Start, v.Width}, DisplayedMemSize()));
+}
+
+void TMainForm::ApplyCursorMove(const CursorMove &move)
+{
+    TComData &d = *ComData;
+    ViewParams &v = d.Views[std::size_t(ShownSlot(d))];
+    v.Cursor = d.CursorCh = move.Cursor;
+    if (move.StartMoved) {
+        v.Start = d.ViewStart = move.Start;
         d.RedrawAll = 1;
         UpdateDispItem(0);
     }
@@ -484,6 +482,7 @@ void TMainForm::SetRightButtonFunc(char function)
     SetChecked(Action("ROISet1"), function == '0');
     if (QMenu *marker = Menu("Marker1"))
         SetChecked(marker->menuAction(), function == '1');
+    SetChecked(Action("SetMarker1"), function == '1');
     SetChecked(Action("Spccursmove1"), function == '2');
     SetChecked(Action("CalcMenu"), function == '3');
     // With the calc menu as the right button's function the pointer handler opens the menu

@@ -188,8 +188,9 @@ TEST_F(MainSetup, ModelsWithoutMcsStayInPhaAndZeroGainStopsAt4096)
 
 TEST_F(MainSetup, CommitReachesTheInstrumentAndTheSettingsFile)
 {
-    Start(mcasim::Model::QuissaMcs, '1');
+    Start(mcasim::Model::QuissaMcs, '1', [](hal::SlotSettings &s) { s.McsKind = '1'; }); // an older file
     ASSERT_EQ(ComData->Connected, 1);
+    EXPECT_EQ(ComData->McaSetup.McsKind, 1);
     ViewParams &live = ComData->Views[1];
     live.Start = 100;
     live.Cursor = 150;
