@@ -1,6 +1,7 @@
 // The main window's set-up dialogs, display settings and view commands, against the simulator.
 #include "MainFormFixture.h"
 
+#include "ChngStatUnit.h"
 #include "ChngVColUnit.h"
 #include "CpyTextDataDlg.h"
 #include "DispThread.h"
@@ -393,6 +394,20 @@ TEST_F(MainSetup, ViewCommandsZoomScaleJumpAndCopyToMem)
     EXPECT_TRUE(MainForm->Action("DisplayMEM1")->isChecked());
     MainForm->Action("DisplayMCA1")->trigger();
     EXPECT_EQ(ComData->CurSlot, 1);
+
+    // Change Status: the record, the settings record of the live slot, and a view over the new size.
+    Answer<hal::TChngStatDlg>([](hal::TChngStatDlg &d) {
+        EXPECT_EQ(d.windowTitle(), MainForm->Msg(95));
+        d.Edit2->setText("new comment");
+        d.ComboBox3->setCurrentIndex(5); // 2048
+    });
+    MainForm->Action("ChangeStatus1")->trigger();
+    EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), "new comment");
+    EXPECT_EQ(hal::GetText(ComData->McaSetup.Comment), "new comment");
+    EXPECT_EQ(ComData->Slots[1].PhaChannels, 2048);
+    EXPECT_EQ(v.Width, 2048);
+    EXPECT_EQ(v.Cursor, 1024);
+    EXPECT_EQ(ComData->SlotNames[7], " , new comment");
 }
 
 } // namespace
