@@ -2,6 +2,7 @@
 #include "CodeMaps.h"
 
 #include <cmath>
+#include <iterator>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,10 +36,33 @@ int16_t BlockSizeCode(int16_t v)
     return MapBothWays<int16_t>(v, sizes, -1);
 }
 
+namespace {
+constexpr int TrafficPauses[] = {8, 16, 24, 32, 64, 128, 192};
+}
+
 int WaitCode(int v)
 {
-    static const int pauses[] = {8, 16, 24, 32, 64, 128, 192};
-    return MapBothWays<int>(v, pauses, 0);
+    return MapBothWays<int>(v, TrafficPauses, 0);
+}
+
+int PauseOfTrafficLevel(int level)
+{
+    return TrafficPauses[(level >= 0 && level < int(std::size(TrafficPauses))) ? level : 0];
+}
+
+int TrafficLevelOfPause(int pauseMs)
+{
+    for (int i = 0; i < int(std::size(TrafficPauses)); ++i)
+        if (TrafficPauses[i] == pauseMs)
+            return i;
+    return 0;
+}
+
+int16_t McsKindNumber(int16_t stored)
+{
+    if (stored == '0' || stored == '1')
+        return int16_t(stored - '0');
+    return stored;
 }
 
 int16_t RoundUpSize(int size)

@@ -13,6 +13,15 @@ int16_t MemSizeCode(int16_t v);   // 0..4 <-> 512..8192 channels; else -1
 int16_t BlockSizeCode(int16_t v); // 0..3 <-> 64..512 channels; else -1
 int WaitCode(int v);              // traffic level 0..6 <-> link pause 8..192 ms; else 0
 
+// The same table one way at a time, for callers that hold a value of one known kind (a pause of
+// 0..6 ms must not read as a level): the link pause of a traffic level 0..6 (else that of level
+// 0), and the traffic level of a link pause (0 for a pause not in the table).
+int PauseOfTrafficLevel(int level);
+int TrafficLevelOfPause(int pauseMs);
+
+// The MCS kind as a number 0 MCSS, 1 MCSR, 2 RMCS; older headers hold the characters '0'/'1'.
+int16_t McsKindNumber(int16_t stored);
+
 // Smallest power of two from 64 to 8192 not below `size` (taken as int16); above 8192: 16384.
 int16_t RoundUpSize(int size);
 

@@ -212,6 +212,8 @@ int TComData::LoadInf(const QString &stem, int number)
     }
     const QByteArray bytes = file.read(hal::SpcHeaderSize);
     hal::DecodeHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), McaSetup);
+    // Older files hold the MCS kind as the character '0' or '1'; the program uses the numbers.
+    McaSetup.McsKind = hal::McsKindNumber(McaSetup.McsKind);
     return 0;
 }
 

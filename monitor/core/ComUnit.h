@@ -138,6 +138,15 @@ public:
     int ReadStatus(int flag);
     int LiveChannels() const; // channel count of the live instrument, at most 8192
 
+    // ---- set-up commands (ComUnitSetup.cpp) -------------------------------------------------
+    // After the MCA set-up: the discriminators LLD, ULD and ZERO (models 2 and 3) and the
+    // measuring mode, one command under the link lock.
+    void SendSetup();
+    // A new data reading time: the instrument is disconnected, the time stored in McaSetup and
+    // the live record, and the link pause set again. The caller makes sure no ROI-MCS
+    // measurement runs.
+    void ChangeReadInterval(int32_t ms);
+
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;
     void WaitTicks(float duration) const;

@@ -666,11 +666,8 @@ void TMainForm::FormShow()
         l->setText(QString::number(d.Slots[1].RoiLow[1]));
     if (auto *r = findChild<QLineEdit *>(QStringLiteral("DispRchEdit")))
         r->setText(QString::number(d.Slots[1].RoiHigh[1]));
-    Action("FrameONOFF1")->setChecked(d.McaSetup.GridOn == 1);
-    Action("ROISet1")->setChecked(d.McaSetup.RightButtonFunc == '0');
-    Action("SetMarker1")->setChecked(d.McaSetup.RightButtonFunc == '1');
-    Action("Spccursmove1")->setChecked(d.McaSetup.RightButtonFunc == '2');
-    Action("CalcMenu")->setChecked(d.McaSetup.RightButtonFunc == '3');
+    CheckFrameOnOff(d.McaSetup.GridOn == 1 ? 1 : 0);
+    SetRightButtonFunc(d.McaSetup.RightButtonFunc);
     SyncTimesPosition();
     for (int item = 0; item <= 11; ++item)
         UpdateDispItem(item);

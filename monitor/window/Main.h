@@ -34,6 +34,7 @@ class QStatusBar;
 namespace halmon {
 
 class TDispThread;
+struct CursorMove;
 
 // The paint box: shows the off-screen image, nothing else.
 class TSpcPaintBox : public QWidget {
@@ -173,6 +174,37 @@ public:
     // The message table's two hidden lists live in Messages.
 
     // ---- view commands, display settings, set-up dialogs (MainViewCommands.cpp) -------------
+    // Plot control: 0 line/dot, 1 log/linear, 2 scale up, 3 scale down, 4 expand, 5 compress.
+    void PlotCntrlButton(QObject *sender);
+    void PlotControl(int action);
+    void ExpandView();
+    void CompressView();
+    // Move the cursor to a channel, scrolling the view when the cursor leaves it.
+    void CursorToLeft(int32_t channel);
+    void CursorToRight(int32_t channel);
+    void StrtChnLblClick();
+    void EndChnLblClick();
+    void ROIONOFF1Click() { ToggleROIDisplay(); }
+    void ToggleROIDisplay();
+    void DisplayMCA1Click();
+    void DisplayMEM1Click();
+    void MCAtoMEM1Click();
+    void CursJump1Click() { CursorJump(); }
+    void CursorJump();
+    void ColorSet1Click();
+    void RefInterval1Click();
+    void ChangeStatus1Click();
+    void FrameONOFF1Click();
+    void CheckFrameOnOff(int16_t flag);
+    void RefBeepONOFF1Click();
+    void MCAClearQuick1Click();
+    void ROISet1Click() { ChooseRightButtonFunc('0'); }
+    void SetMarker1Click() { ChooseRightButtonFunc('1'); }
+    void Spccursmove1Click() { ChooseRightButtonFunc('2'); }
+    void CalcMenuClick() { ChooseRightButtonFunc('3'); }
+    void SetRightButtonFunc(char function);
+    void IPAddress1Click();
+    void SetupMCA1Click();
 
     // ---- ROI editing, attributes and files (MainRoi.cpp) ------------------------------------
 
@@ -257,6 +289,11 @@ protected:
 private:
     // The commands of each concern, wired once by the constructor (Main<Concern>.cpp).
     void ServeViewCommands();    // MainViewCommands.cpp: view, display settings, set-up dialogs
+    void ChooseRightButtonFunc(char function);
+    void ApplyCursorMove(const CursorMove &move);
+    void RedrawDisplayed();      // a full redraw of the displayed slot's trace, then the blit
+    // A slot's view after its memory changed: start 0, the whole memory, cursor in the middle.
+    void ResetSlotView(int slot, int32_t channels);
     void ServeRoi();             // MainRoi.cpp: ROI editing, ROI attributes and files
     void ServeKeys();            // MainKeys.cpp: markers and hidden settings
     void ServeAdc();             // MainAdc.cpp: the ADC panel and remaining handlers
