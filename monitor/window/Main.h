@@ -184,10 +184,16 @@ public:
     // ---- outside programs, help, about (MainPrograms.cpp) -----------------------------------
 
     // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
+    // The job's print requests: a hard copy, and the ROI report of ROI `roi` (-1 = all ROIs).
+    void HardCopyJob();
+    void PrintROIData(int roi);
 
     // ---- Calc menu and energy calibration (MainCalc.cpp) ------------------------------------
 
     // ---- jobs (MainJobs.cpp) ------------------------------------------------------------------
+    // Serves a pending print request of a running job (each request is taken back before it is
+    // printed); called by every repaint while the instrument is connected.
+    void ServeJobPrints();
 
     // ---- ROI-MCS (MainRoiMcs.cpp) -------------------------------------------------------------
 
