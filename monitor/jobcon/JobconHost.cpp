@@ -250,6 +250,13 @@ void TJobconHost::AcquireStarted()
         MainForm->UpdateDispItem(11);
 }
 
-void TJobconHost::Stopped() { Form.RunStopped(); }
+void TJobconHost::Stopped()
+{
+    // A program started by the job runs on by itself; the main window comes back at once.
+    if (MainMinimised && MainForm)
+        MainForm->showNormal();
+    MainMinimised = false;
+    Form.RunStopped();
+}
 
 } // namespace halmon

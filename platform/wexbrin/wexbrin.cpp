@@ -91,6 +91,30 @@ bool Save(int32_t board, const BoardState &s)
     return true;
 }
 
+// Loads a board's state, lets `change` edit it and saves it: 0, or the error.
+template <typename Change> int32_t Update(int32_t board, Change change)
+{
+    if (!ValidBoard(board))
+        return WEXBRIN_ERR_BOARD;
+    BoardState s;
+    if (!Load(board, s))
+        return WEXBRIN_ERR_STATE;
+    change(s);
+    return Save(board, s) ? 0 : WEXBRIN_ERR_STATE;
+}
+
+// Loads a board's state and puts one of its words into *value: 0, or the error.
+int32_t ReadWord(int32_t board, int32_t *value, uint32_t BoardState::*word)
+{
+    if (!ValidBoard(board) || !value)
+        return WEXBRIN_ERR_BOARD;
+    BoardState s;
+    if (!Load(board, s))
+        return WEXBRIN_ERR_STATE;
+    *value = static_cast<int32_t>(s.*word);
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -106,55 +130,29 @@ int32_t Kivo_DIO_Open(int32_t board)
     return Save(board, s) ? 0 : WEXBRIN_ERR_STATE;
 }
 
-int32_t Kivo_DIO_Input(int32_t board, int32_t *value)
-{
-    if (!ValidBoard(board) || !value)
-        return WEXBRIN_ERR_BOARD;
-    BoardState s;
-    if (!Load(board, s))
-        return WEXBRIN_ERR_STATE;
-    *value = static_cast<int32_t>(s.Input);
-    return 0;
-}
+int32_t Kivo_DIO_Input(int32_t board, int32_t *value) { return ReadWord(board, value, &BoardState::Input); }
 
 int32_t Kivo_DIO_Output(int32_t board, int32_t pattern, int32_t timeMs)
 {
-    if (!ValidBoard(board))
-        return WEXBRIN_ERR_BOARD;
-    BoardState s;
-    if (!Load(board, s))
-        return WEXBRIN_ERR_STATE;
-    const auto bits = static_cast<uint32_t>(pattern);
-    s.Output |= bits;
-    if (timeMs > 0) {
-        s.Pulse = bits;
-        s.PulseUntil = NowMs() + timeMs;
-    }
-    return Save(board, s) ? 0 : WEXBRIN_ERR_STATE;
+    return Update(board, [pattern, timeMs](BoardState &s) {
+        const auto bits = static_cast<uint32_t>(pattern);
+        s.Output |= bits;
+        if (timeMs > 0) {
+            s.Pulse = bits;
+            s.PulseUntil = NowMs() + timeMs;
+        }
+    });
 }
 
 int32_t Kivo_DIO_Reset_Output(int32_t board, int32_t pattern)
 {
-    if (!ValidBoard(board))
-        return WEXBRIN_ERR_BOARD;
-    BoardState s;
-    if (!Load(board, s))
-        return WEXBRIN_ERR_STATE;
-    const auto bits = static_cast<uint32_t>(pattern);
-    s.Output &= ~bits;
-    s.Pulse &= ~bits;
-    return Save(board, s) ? 0 : WEXBRIN_ERR_STATE;
+    return Update(board, [pattern](BoardState &s) {
+        const auto bits = static_cast<uint32_t>(pattern);
+        s.Output &= ~bits;
+        s.Pulse &= ~bits;
+    });
 }
 
-int32_t Kivo_DIO_Read_Output(int32_t board, int32_t *value)
-{
-    if (!ValidBoard(board) || !value)
-        return WEXBRIN_ERR_BOARD;
-    BoardState s;
-    if (!Load(board, s))
-        return WEXBRIN_ERR_STATE;
-    *value = static_cast<int32_t>(s.Output);
-    return 0;
-}
+int32_t Kivo_DIO_Read_Output(int32_t board, int32_t *value) { return ReadWord(board, value, &BoardState::Output); }
 
 } // extern "C"

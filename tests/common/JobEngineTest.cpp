@@ -2,6 +2,7 @@
 // host; the digital I/O steps against the stand-in board (platform/wexbrin) in a temporary folder.
 #include "JobEngine.h"
 #include "JobFile.h"
+#include "JobTestSupport.h"
 #include "SlotSettings.h"
 #include "wexbrin.h"
 
@@ -23,15 +24,7 @@ using namespace hal;
 
 namespace {
 
-char Names[JobCommandCount][12];
-
-struct NamesInit {
-    NamesInit()
-    {
-        for (int i = 0; i < JobCommandCount; ++i)
-            SetText(Names[i], JobCommandNameList[i]);
-    }
-} namesInit;
+const char (*const Names)[12] = TestJobNames();
 
 // Builds a table from "COMMAND param" lines; a missing END is not added.
 JobTable Job(const std::vector<std::pair<const char *, const char *>> &rows)

@@ -1,6 +1,7 @@
 // JobFileTest.cpp - the job file image and its load and save, the auto-save name, and the job
 // editor's grid edits and grid <-> table translation.
 #include "JobFile.h"
+#include "JobTestSupport.h"
 #include "JobGrid.h"
 #include "SlotSettings.h"
 
@@ -17,14 +18,7 @@ using namespace hal;
 
 namespace {
 
-char Names[JobCommandCount][12];
-struct NamesInit {
-    NamesInit()
-    {
-        for (int i = 0; i < JobCommandCount; ++i)
-            SetText(Names[i], JobCommandNameList[i]);
-    }
-} namesInit;
+const char (*const Names)[12] = TestJobNames();
 
 QByteArray ReadAll(const QString &path)
 {
