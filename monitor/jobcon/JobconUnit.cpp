@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableWidget>
@@ -80,12 +81,11 @@ TJobconForm::TJobconForm(QWidget *parent)
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Jobcon monitor , setup"), this), "GroupBox1");
     CntrlGrid = Named(new QTableWidget(hal::JobGrid::Rows, 3, GroupBox1), "CntrlGrid");
     CntrlGrid->verticalHeader()->hide();
+    CntrlGrid->verticalHeader()->setDefaultSectionSize(CntrlGrid->fontMetrics().height() + 6);
+    CntrlGrid->setWordWrap(false);
     CntrlGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    CntrlGrid->setColumnWidth(0, 30);
-    CntrlGrid->setColumnWidth(1, 70);
-    CntrlGrid->setColumnWidth(2, 110);
     CntrlGrid->horizontalHeader()->setStretchLastSection(true);
-    CntrlGrid->setMinimumWidth(230);
+    CntrlGrid->setMinimumWidth(260);
     CntrlGrid->installEventFilter(this);
     CodeList = Named(new QListWidget(GroupBox1), "CodeList");
     for (int i = 0; i < hal::JobCommandCount - 1; ++i)
@@ -243,6 +243,14 @@ void TJobconForm::InitJobGrid()
     CntrlGrid->setHorizontalHeaderLabels({QString::asprintf("%5s", "No."),
                                           QString::asprintf("%9s", MsgText[2].toUtf8().constData()),
                                           QString::asprintf("%13s", MsgText[3].toUtf8().constData())});
+    // At least the design widths (30, 70, 110 pixels); wider where the font needs it.
+    const QFontMetrics fm(CntrlGrid->font());
+    const int command = std::max(fm.horizontalAdvance(MsgText[2]), fm.horizontalAdvance(QStringLiteral("MEM,RLT Clr")));
+    CntrlGrid->setColumnWidth(0, std::max(30, fm.horizontalAdvance(QStringLiteral("  100")) + 12));
+    CntrlGrid->setColumnWidth(1, std::max(70, command + 16));
+    CntrlGrid->setColumnWidth(2, std::max(110, fm.horizontalAdvance(MsgText[3]) + 16));
+    CntrlGrid->setMinimumWidth(CntrlGrid->columnWidth(0) + CntrlGrid->columnWidth(1) + CntrlGrid->columnWidth(2) +
+                               CntrlGrid->verticalScrollBar()->sizeHint().width() + 2 * CntrlGrid->frameWidth());
     Grid.At(1).Command = QStringLiteral("END");
     CodeList->setCurrentRow(0);
     SelectedCode = 0;
