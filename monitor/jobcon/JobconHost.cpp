@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "JobconUnit.h"
 #include "Main.h"
+#include "PathUtil.h"
 #include "Prompter.h"
 #include "SetDirUnit.h"
 #include "Win.h"
@@ -144,7 +145,9 @@ bool TJobconHost::StartProgram(const QString &text)
     Process = std::make_unique<QProcess>();
     Process->setStandardInputFile(QProcess::nullDevice());
     Process->setProcessChannelMode(QProcess::ForwardedChannels);
-    bool started = win::PrepareProcess(*Process, text, {}, QString());
+    // A relative name is taken in the start folder, as every file name of a job is.
+    const QString file = hal::IsAbsolutePath(text) ? text : hal::JoinPath(StartDir(), text);
+    bool started = win::PrepareProcess(*Process, file, {}, QString());
     if (started) {
         Process->start();
         started = Process->waitForStarted(5000);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <limits>
 
@@ -245,6 +246,33 @@ TEST_F(JobconWindow, ThePathChooserFillsFileParameters)
     Form->SetCurrentRow(1);
     Form->CntrlGridDblClick();
     EXPECT_EQ(Prompter.Asked.size(), 2u);
+}
+
+TEST_F(JobconWindow, AProgramStepRunsAProgramFromTheStartFolderAndWaitsForIt)
+{
+    const QString script = Dir.filePath(QStringLiteral("step.sh"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nsleep 0.3\ntouch \"$(dirname \"$0\")/ran\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    ComData->LinkOpen = 1;
+    ComData->Connected = 1;
+    Form->AllClearButtonClick();
+    InsertAt(1, "PROGRAM", "step.sh");
+    InsertAt(2, "NEXT");
+    Form->StartButtonClick();
+    ASSERT_TRUE(Form->Running());
+    bool sawWaiting = false;
+    for (int i = 0; i < 1000 && Form->Running(); ++i) {
+        QTest::qWait(10); // the window keeps running its event loop meanwhile
+        if (Form->Engine().StepIndex == 0 && i > 20)
+            sawWaiting = true;
+    }
+    EXPECT_FALSE(Form->Running());
+    EXPECT_TRUE(sawWaiting); // the row held until the program ended
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("ran"))));
+    EXPECT_TRUE(Prompter.Asked.empty());
 }
 
 TEST(HelpPath, ReturnsTheEditCutTo81CharactersAndCancelChangesNothing)
