@@ -204,8 +204,8 @@ TEST_F(JobconWindow, SavedJobFilesLoadBackAndTheAutoSaveFollowsTheWindow)
 
 TEST_F(JobconWindow, ThePathChooserFillsFileParameters)
 {
-    QDir(Dir.path()).mkdir(QStringLiteral("spec"));
-    QFile a(Dir.filePath(QStringLiteral("spec/A.DAT")));
+    QDir(Dir.path()).mkdir(QStringLiteral("spectra"));
+    QFile a(Dir.filePath(QStringLiteral("spectra/A.DAT")));
     ASSERT_TRUE(a.open(QIODevice::WriteOnly));
     a.close();
     ComData->Slots[1].JobPathDialog = '1';
@@ -216,7 +216,7 @@ TEST_F(JobconWindow, ThePathChooserFillsFileParameters)
     pathDialog.Fill = [this](QDialog &d) {
         auto &help = dynamic_cast<TfrmHelpPath &>(d);
         EXPECT_EQ(help.windowTitle(), QStringLiteral("msg39"));
-        help.Edit1->setText(Dir.filePath(QStringLiteral("spec")));
+        help.Edit1->setText(Dir.filePath(QStringLiteral("spectra")));
         help.Button1Click();
         help.OKBtnClick();
     };
@@ -237,7 +237,7 @@ TEST_F(JobconWindow, ThePathChooserFillsFileParameters)
     Select("WRITE");
     Form->SetCurrentRow(1);
     Form->InsertButtonClick();
-    EXPECT_EQ(Form->Grid.At(1).Param, Dir.filePath(QStringLiteral("spec/A.DAT")));
+    EXPECT_EQ(Form->Grid.At(1).Param, Dir.filePath(QStringLiteral("spectra/A.DAT")));
 
     // A STOP row or the END row opens nothing on a double-click; without the switch nothing opens.
     Form->SetCurrentRow(2);
