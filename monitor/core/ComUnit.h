@@ -183,6 +183,17 @@ public:
     // is refused ("The format of data is different !"), and the slot is then unchanged.
     int ReadTextFile(const QString &path, int slot);
 
+    // ---- job control (ComUnitJobs.cpp) ---------------------------------------------------------
+    // Writes the live slot as a binary spectrum file for a job WRITE: its record as stored (the
+    // vertical-scroll byte 0) and its counts. 0 written; -1 not written (an old file is intact).
+    int WriteJobSpectrum(const QString &path);
+    // Reads a binary spectrum file into the work slot 0 for a job READ: record (its own
+    // vertical-scroll byte kept) and counts, McaSetup's colours. 0 read; -1 when the file cannot be
+    // opened or is refused, and slot 0 is then unchanged. Nothing is shown.
+    int ReadJobSpectrum(const QString &path);
+    // This instrument's job auto-save file in the start folder.
+    QString JobAutoSaveFile() const;
+
 private:
     void ErrBeep();                 // the conditional beep on a failed link call
     void Pause(int ms);

@@ -1,13 +1,599 @@
-// JobconUnit.cpp - TJobconForm, the job window: the main window hands it its texts before each showing.
+// JobconUnit.cpp - TJobconForm, the job window: layout, grid editing, job files, Start and Stop.
 #include "JobconUnit.h"
 
-namespace halmon {
+#include "ComUnit.h"
+#include "Forms.h"
+#include "HlpPthUnit.h"
+#include "JobFile.h"
+#include "JobconHost.h"
+#include "PathUtil.h"
+#include "Prompter.h"
 
-TJobconForm::TJobconForm(QWidget *parent) : QDialog(parent)
+#include <QAction>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace halmon {
+namespace {
+
+const QString JobFileFilter = QStringLiteral("Jobcon Form(*.job) (*.job);;All(*.*) (*)");
+constexpr int WriteIndex = 3, ReadIndex = 4, ProgramIndex = 5; // CodeList items with a path chooser
+
+// The command names of the data module (filled by its defaults), or the built-in table.
+const char (*Names())[12]
+{
+    static char builtIn[hal::JobCommandCount][12] = {};
+    if (!builtIn[0][0])
+        for (int i = 0; i < hal::JobCommandCount; ++i)
+            hal::SetText(builtIn[i], hal::JobCommandNameList[i]);
+    return ComData && ComData->JobCommandNames[0][0] ? ComData->JobCommandNames : builtIn;
+}
+
+template <typename W> W *Named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = Named(new QPushButton(text, parent), name);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    return b;
+}
+
+} // namespace
+
+TJobconForm::TJobconForm(QWidget *parent)
+    : QDialog(parent), Host(std::make_unique<TJobconHost>(*this)),
+      EngineImpl(std::make_unique<hal::JobEngine>(*Host))
 {
     setObjectName(QStringLiteral("JobconForm"));
-    GroupBox3 = new QGroupBox(this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    setWindowTitle(QStringLiteral("Jobcon"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+    File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
+    Load1 = Named(File1->addAction(QStringLiteral("&Load...")), "Load1");
+    Save1 = Named(File1->addAction(QStringLiteral("&Save...")), "Save1");
+    File1->addSeparator();
+    End1 = Named(File1->addAction(QStringLiteral("&End")), "End1");
+    Setup1 = Named(MainMenu1->addMenu(QStringLiteral("&Setup ")), "Setup1");
+    OpenFielPathDialog1 = Named(Setup1->addAction(QStringLiteral("&Open File Path Dialog")), "OpenFielPathDialog1");
+    OpenFielPathDialog1->setCheckable(true);
+
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("Jobcon monitor , setup"), this), "GroupBox1");
+    CntrlGrid = Named(new QTableWidget(hal::JobGrid::Rows, 3, GroupBox1), "CntrlGrid");
+    CntrlGrid->verticalHeader()->hide();
+    CntrlGrid->verticalHeader()->setDefaultSectionSize(CntrlGrid->fontMetrics().height() + 6);
+    CntrlGrid->setWordWrap(false);
+    CntrlGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CntrlGrid->horizontalHeader()->setStretchLastSection(true);
+    CntrlGrid->setMinimumWidth(260);
+    CntrlGrid->installEventFilter(this);
+    CodeList = Named(new QListWidget(GroupBox1), "CodeList");
+    for (int i = 0; i < hal::JobCommandCount - 1; ++i)
+        CodeList->addItem(QString::fromLatin1(hal::JobCommandNameList[i]));
+    ChangeButton = Button(GroupBox1, "ChangeButton", QStringLiteral("&Change"), QStringLiteral("Change item in grid"));
+    InsertButton = Button(GroupBox1, "InsertButton", QStringLiteral("&Insert"), QStringLiteral("Insert item in grid"));
+    DeleteButton = Button(GroupBox1, "DeleteButton", QStringLiteral("De&lete"), QStringLiteral("Delete item in grid"));
+    AllClearButton =
+        Button(GroupBox1, "AllClearButton", QStringLiteral("&All Clear"), QStringLiteral("Delete all item in grid"));
+    auto *edit = new QGridLayout(GroupBox1);
+    edit->addWidget(CntrlGrid, 0, 0, 5, 1);
+    edit->addWidget(CodeList, 0, 1);
+    edit->addWidget(ChangeButton, 1, 1);
+    edit->addWidget(InsertButton, 2, 1);
+    edit->addWidget(DeleteButton, 3, 1);
+    edit->addWidget(AllClearButton, 4, 1);
+    edit->setColumnStretch(0, 1);
+
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Measure"), this), "GroupBox3");
+    StartButton = Button(GroupBox3, "StartButton", QStringLiteral("Star&t"), QStringLiteral("Jobcon Start"));
+    StopButton = Button(GroupBox3, "StopButton", QStringLiteral("Sto&p"), QStringLiteral("Jobcon Stop"));
+    StopButton->setEnabled(false);
+    auto *measure = new QVBoxLayout(GroupBox3);
+    measure->addWidget(StartButton);
+    measure->addWidget(StopButton);
+
+    GroupBox4 = Named(new QGroupBox(QStringLiteral("Status"), this), "GroupBox4");
+    MeasModeLbl = Named(new QLabel(QStringLiteral("MCA"), GroupBox4), "MeasModeLbl");
+    StatusLbl = Named(new QLabel(GroupBox4), "StatusLbl");
+    StatusLbl->setAlignment(Qt::AlignCenter);
+    StatusLbl->setAutoFillBackground(true);
+    StatusLbl->setMinimumWidth(70);
+    Label8 = Named(new QLabel(QStringLiteral("RTime :"), GroupBox4), "Label8");
+    NowRtLbl = Named(new QLabel(GroupBox4), "NowRtLbl");
+    GroupBox2 = Named(new QGroupBox(QStringLiteral("Loop :"), GroupBox4), "GroupBox2");
+    NowLoopLbl = Named(new QLabel(GroupBox2), "NowLoopLbl");
+    SetLoopLbl = Named(new QLabel(GroupBox2), "SetLoopLbl");
+    Label7 = Named(new QLabel(QStringLiteral("Num. Length"), GroupBox2), "Label7");
+    cbxNumLeng = Named(new QComboBox(GroupBox2), "cbxNumLeng");
+    cbxNumLeng->addItems({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    cbxNumLeng->setCurrentIndex(2);
+    auto *loop = new QGridLayout(GroupBox2);
+    loop->addWidget(NowLoopLbl, 0, 0);
+    loop->addWidget(new QLabel(QStringLiteral("/"), GroupBox2), 0, 1);
+    loop->addWidget(SetLoopLbl, 0, 2);
+    loop->addWidget(Label7, 1, 0, 1, 2);
+    loop->addWidget(cbxNumLeng, 1, 2);
+    auto *status = new QGridLayout(GroupBox4);
+    status->addWidget(MeasModeLbl, 0, 0);
+    status->addWidget(StatusLbl, 0, 1);
+    status->addWidget(Label8, 1, 0);
+    status->addWidget(NowRtLbl, 1, 1);
+    status->addWidget(GroupBox2, 2, 0, 1, 2);
+
+    GroupBox5 = Named(new QGroupBox(QStringLiteral("Parameter"), this), "GroupBox5");
+    Label4 = Named(new QLabel(GroupBox5), "Label4");
+    Label5 = Named(new QLabel(GroupBox5), "Label5");
+    Label2 = Named(new QLabel(GroupBox5), "Label2");
+    Label6 = Named(new QLabel(GroupBox5), "Label6");
+    auto *params = new QGridLayout(GroupBox5);
+    params->addWidget(Label4, 0, 0, Qt::AlignRight);
+    params->addWidget(new QLabel(QStringLiteral("Ch"), GroupBox5), 0, 1);
+    params->addWidget(Label5, 1, 0, Qt::AlignRight);
+    params->addWidget(Label2, 1, 1);
+    params->addWidget(Label6, 2, 0, Qt::AlignRight);
+    params->addWidget(new QLabel(QStringLiteral("sweep"), GroupBox5), 2, 1);
+
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(GroupBox3);
+    right->addWidget(GroupBox4);
+    right->addWidget(GroupBox5);
+    right->addStretch(1);
+    auto *body = new QHBoxLayout;
+    body->addWidget(GroupBox1, 1);
+    body->addLayout(right);
+    auto *top = new QVBoxLayout(this);
+    top->setMenuBar(MainMenu1);
+    top->addLayout(body, 1);
+    top->addWidget(StatusBar1);
+    resize(std::max(sizeHint().width(), 360), std::max(sizeHint().height(), 331));
+
+    JobconTimer.setInterval(EngineImpl->Policy.StepMs);
+    WaitTimer.setInterval(EngineImpl->Policy.WaitMs);
+    CheckStatTimer.setInterval(EngineImpl->Policy.CheckMs);
+    connect(&JobconTimer, &QTimer::timeout, this, [this] { JobconTimerTimer(); });
+    connect(&WaitTimer, &QTimer::timeout, this, [this] { WaitTimerTimer(); });
+    connect(&CheckStatTimer, &QTimer::timeout, this, [this] { CheckStatTimerTimer(); });
+
+    connect(Load1, &QAction::triggered, this, [this] { Load1Click(); });
+    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(End1, &QAction::triggered, this, [this] { End1Click(); });
+    connect(OpenFielPathDialog1, &QAction::triggered, this, [this] { OpenFielPathDialog1Click(); });
+    connect(ChangeButton, &QPushButton::clicked, this, [this] { ChangeButtonClick(); });
+    connect(InsertButton, &QPushButton::clicked, this, [this] { InsertButtonClick(); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
+    connect(AllClearButton, &QPushButton::clicked, this, [this] { AllClearButtonClick(); });
+    connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
+    connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    connect(CodeList, &QListWidget::itemClicked, this, [this] { CodeListClick(); });
+    connect(CodeList, &QListWidget::itemDoubleClicked, this, [this] { CodeListDblClick(); });
+    connect(CntrlGrid, &QTableWidget::cellDoubleClicked, this, [this] { CntrlGridDblClick(); });
+    connect(CntrlGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!Showing && item->column() == 2)
+            Grid.At(item->row() + 1).Param = item->text();
+    });
+    connect(cbxNumLeng, &QComboBox::currentIndexChanged, this,
+            [this](int i) { EngineImpl->Policy.NameDigits = 3 + std::max(i, 0); });
+    ShowGrid();
+}
+
+TJobconForm::~TJobconForm()
+{
+    JobconTimer.stop();
+    WaitTimer.stop();
+    CheckStatTimer.stop();
+}
+
+bool TJobconForm::Running() const { return EngineImpl->Running; }
+
+// ---- grid ----------------------------------------------------------------------------------------
+
+int TJobconForm::CurrentRow() const { return std::max(CntrlGrid->currentRow(), 0) + 1; }
+
+void TJobconForm::SetCurrentRow(int row)
+{
+    CntrlGrid->setCurrentCell(std::clamp(row, 1, hal::JobGrid::Rows) - 1, std::max(CntrlGrid->currentColumn(), 2));
+}
+
+void TJobconForm::ShowGrid()
+{
+    Showing = true;
+    for (int r = 1; r <= hal::JobGrid::Rows; ++r) {
+        const hal::JobGridRow &row = Grid.At(r);
+        const QString texts[3] = {QString::asprintf("%5d", r), row.Command, row.Param};
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem *item = CntrlGrid->item(r - 1, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                if (c < 2)
+                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                CntrlGrid->setItem(r - 1, c, item);
+            }
+            if (item->text() != texts[c])
+                item->setText(texts[c]);
+        }
+    }
+    Showing = false;
+}
+
+void TJobconForm::InitJobGrid()
+{
+    CntrlGrid->setHorizontalHeaderLabels({QString::asprintf("%5s", "No."),
+                                          QString::asprintf("%9s", MsgText[2].toUtf8().constData()),
+                                          QString::asprintf("%13s", MsgText[3].toUtf8().constData())});
+    // At least the design widths (30, 70, 110 pixels); wider where the font needs it.
+    const QFontMetrics fm(CntrlGrid->font());
+    const int command = std::max(fm.horizontalAdvance(MsgText[2]), fm.horizontalAdvance(QStringLiteral("MEM,RLT Clr")));
+    CntrlGrid->setColumnWidth(0, std::max(30, fm.horizontalAdvance(QStringLiteral("  100")) + 12));
+    CntrlGrid->setColumnWidth(1, std::max(70, command + 16));
+    CntrlGrid->setColumnWidth(2, std::max(110, fm.horizontalAdvance(MsgText[3]) + 16));
+    CntrlGrid->setMinimumWidth(CntrlGrid->columnWidth(0) + CntrlGrid->columnWidth(1) + CntrlGrid->columnWidth(2) +
+                               CntrlGrid->verticalScrollBar()->sizeHint().width() + 2 * CntrlGrid->frameWidth());
+    Grid.At(1).Command = QStringLiteral("END");
+    CodeList->setCurrentRow(0);
+    SelectedCode = 0;
+    ShowGrid();
+}
+
+void TJobconForm::ClearJobGrid()
+{
+    if (ComData)
+        Grid.Clear(ComData->JobTable);
+    ShowGrid();
+}
+
+bool TJobconForm::GridToTable(bool confirm)
+{
+    if (!ComData)
+        return false;
+    if (confirm && Grid.GridState == 1 && !ComData->ConfirmMessage(MsgText[4], MsgText[5], 'X'))
+        return false;
+    const int rows = Grid.ToTable(ComData->JobTable, Names());
+    for (int i = 0; i < rows; ++i)
+        if (ComData->JobTable[std::size_t(i)].Code == 1)
+            Label5->setText(Grid.At(i + 1).Param);
+    if (confirm)
+        StartButton->setFocus();
+    return true;
+}
+
+void TJobconForm::TableToGrid()
+{
+    if (!ComData)
+        return;
+    Grid.FromTable(ComData->JobTable, Names());
+    ShowGrid();
+}
+
+void TJobconForm::EditJobGrid(int action)
+{
+    const int row = CurrentRow();
+    const QString command = CodeList->currentItem() ? CodeList->currentItem()->text() : QString();
+    SelectedCode = CodeList->currentRow();
+    QString path;
+    switch (action) {
+    case 0:
+        if (Grid.Change(row, command) && ChooseJobPath(path))
+            Grid.At(row).Param = path;
+        break;
+    case 1:
+        if (!Grid.Insert(row, command)) {
+            win::CurrentPrompter().MessageBox(win::MsgIcon::Information, windowTitle(), MsgText[10], win::BtnYes);
+            return;
+        }
+        if (ChooseJobPath(path))
+            Grid.At(row).Param = path;
+        break;
+    default:
+        Grid.Delete(row);
+        break;
+    }
+    ShowGrid();
+}
+
+bool TJobconForm::ChooseJobPath(QString &path)
+{
+    if (!ComData || ComData->Slots[1].JobPathDialog != '1')
+        return false;
+    if (SelectedCode != WriteIndex && SelectedCode != ReadIndex && SelectedCode != ProgramIndex)
+        return false;
+    TfrmHelpPath dialog(this);
+    dialog.setWindowTitle(MsgText[SelectedCode == WriteIndex ? 6 : SelectedCode == ReadIndex ? 7 : 8]);
+    dialog.Params.Filter = SelectedCode == ProgramIndex
+                               ? QStringLiteral("%1 (*.exe)|*.exe|All (*.*)|*.*").arg(MsgText[9])
+                               : QStringLiteral("Kivo format (*.dat)|*.dat|All (*.*)|*.*");
+    dialog.Params.FileMode = 1;
+    win::CurrentPrompter().ExecModal(dialog);
+    if (dialog.Params.Result != 1)
+        return false;
+    path = hal::JoinPath(QString::fromStdString(hal::GetText(dialog.Params.Path)),
+                         QString::fromStdString(hal::GetText(dialog.Params.FileName)));
+    return true;
+}
+
+void TJobconForm::CntrlGridKeyDown(int key)
+{
+    Grid.GridState = 1;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CurrentRow() < hal::JobGrid::Rows)
+        SetCurrentRow(CurrentRow() + 1);
+    else if (key == Qt::Key_Tab)
+        CodeList->setFocus();
+}
+
+void TJobconForm::CntrlGridDblClick()
+{
+    const QByteArray command = Grid.At(CurrentRow()).Command.toUtf8();
+    const int code = hal::JobCodeOf(Names(), command);
+    SelectedCode = code == 0 ? 21 : code - 1;
+    QString path;
+    if (ChooseJobPath(path)) {
+        Grid.At(CurrentRow()).Param = path;
+        ShowGrid();
+    }
+}
+
+void TJobconForm::CodeListClick()
+{
+    SelectedCode = CodeList->currentRow();
+    ShowCodeHint();
+}
+
+void TJobconForm::CodeListDblClick()
+{
+    SelectedCode = CodeList->currentRow();
+    InsertButtonClick();
+    CntrlGrid->setFocus();
+    ShowCodeHint();
+}
+
+void TJobconForm::ShowCodeHint()
+{
+    static const char *const hints[21] = {
+        "-1 or MAX 2000000", "", "-1 or time", "MAX 32 character", "MAX 32 character", "MAX 32 character",
+        "MAX 2000000 (pare NEXT)", "", "", "", "", "date", "MAX 2000000 (pare NEXT2)", "", "NONE", "NONE", "NONE",
+        "", "", "", ""};
+    StatusBar1->showMessage(SelectedCode >= 0 && SelectedCode < 21 ? QString::fromLatin1(hints[SelectedCode]) : QString());
+}
+
+void TJobconForm::SetEditEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{CntrlGrid, CodeList, ChangeButton, InsertButton, DeleteButton,
+                                                      AllClearButton})
+        w->setEnabled(on);
+}
+
+void TJobconForm::ShowJobParameters()
+{
+    if (!ComData)
+        return;
+    const hal::SlotSettings &s = ComData->Slots[1];
+    Label4->setText(QString::number(s.PhaChannels));
+    if (s.Mode == 1) {
+        static const char *const units[] = {"1sec", "10sec", "100sec", "255sec"};
+        MeasModeLbl->setText(QStringLiteral("MCA"));
+        Label8->setText(s.StopMode == 0 ? QStringLiteral("RTime") : QStringLiteral("LTime"));
+        Label5->setText(QString::number(s.PresetTime));
+        Label2->setText(s.PhaTimeUnit >= 0 && s.PhaTimeUnit < 4 ? QString::fromLatin1(units[s.PhaTimeUnit]) : QString());
+    } else if (s.Mode == 2) {
+        static const char *const units[] = {"1μs", "10μs", "100μs", "1ms", "10ms", "100ms", "1sec", "10sec", "EXT"};
+        MeasModeLbl->setText(QStringLiteral("MCS"));
+        Label8->setText(QStringLiteral("MCS"));
+        Label6->setText(QString::number(s.PresetSweeps));
+        Label5->setText(QString::number(s.McsDwell));
+        Label2->setText(s.McsDwellUnit >= 0 && s.McsDwellUnit < 9 ? QString::fromUtf8(units[s.McsDwellUnit]) : QString());
+    }
+}
+
+void TJobconForm::OpenFielPathDialog1Click()
+{
+    // The action toggled its own check mark.
+    if (ComData)
+        ComData->Slots[1].JobPathDialog = OpenFielPathDialog1->isChecked() ? '1' : '0';
+}
+
+// ---- files ---------------------------------------------------------------------------------------
+
+int TJobconForm::LoadJobFile(const QString &path)
+{
+    if (!ComData || hal::LoadJobFile(path, ComData->JobTable) != 0)
+        return -1;
+    Grid.Empty();
+    Grid.At(1).Command = QStringLiteral("END");
+    TableToGrid();
+    return 0;
+}
+
+void TJobconForm::Load1Click()
+{
+    const QString path = win::CurrentPrompter().OpenFileName(QStringLiteral("Load KIVO jobcon data"), QString(), JobFileFilter);
+    if (path.isEmpty())
+        return;
+    if (LoadJobFile(path) != 0 && ComData)
+        ComData->NotifyMessage(QStringLiteral("Open File"), MsgText[12], 'E');
+}
+
+void TJobconForm::Save1Click()
+{
+    GridToTable(false);
+    const QString chosen = win::CurrentPrompter().SaveFileName(QStringLiteral("Save KIVO jobcon data"), QString(), JobFileFilter);
+    if (chosen.isEmpty() || !ComData)
+        return;
+    const QString path = hal::ReplaceExtension(chosen, QStringLiteral(".job"));
+    if (!hal::SaveJobFile(path, ComData->JobTable))
+        ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+}
+
+bool TJobconForm::SaveAutoFile()
+{
+    if (!ComData)
+        return false;
+    GridToTable(false);
+    const QString path = ComData->JobAutoSaveFile();
+    if (hal::SaveJobFile(path, ComData->JobTable))
+        return true;
+    ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+    return false;
+}
+
+// ---- life cycle ----------------------------------------------------------------------------------
+
+void TJobconForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TJobconForm::FormShow()
+{
+    StatusBar1->showMessage(QStringLiteral(" "));
+    InitJobGrid();
+    if (ComData) {
+        const QString autoSave = ComData->JobAutoSaveFile();
+        if (QFileInfo::exists(autoSave) && LoadJobFile(autoSave) != 0)
+            ComData->NotifyMessage(QStringLiteral("Open File"), MsgText[11], 'E');
+    }
+    ShowJobParameters();
+}
+
+void TJobconForm::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TJobconForm::FormCloseQuery()
+{
+    StopJob();
+    SaveAutoFile();
+}
+
+bool TJobconForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CntrlGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        CntrlGridKeyDown(key);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TJobconForm::event(QEvent *event)
+{
+    // Hints of the window's controls go to its status bar.
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+// ---- the run ---------------------------------------------------------------------------------------
+
+void TJobconForm::StartButtonClick()
+{
+    if (!ComData)
+        return;
+    win::Prompter &prompter = win::CurrentPrompter();
+    if (!Host->Connected()) {
+        prompter.MessageBox(win::MsgIcon::Question, windowTitle(), MsgText[0], win::BtnYes);
+        return;
+    }
+    if (Grid.FirstEndRow() == 1)
+        Grid.GridState = 0;
+    else if (!GridToTable(true))
+        return;
+    if (Grid.GridState == 0) {
+        prompter.MessageBox(win::MsgIcon::Question, windowTitle(), MsgText[1], win::BtnYes);
+        return;
+    }
+    const QString problem = hal::CheckJobTable(ComData->JobTable, Names());
+    if (!problem.isEmpty()) {
+        prompter.MessageBox(win::MsgIcon::Warning, windowTitle(), problem, win::BtnOk);
+        return;
+    }
+    hal::MakeWriteFolders(ComData->JobTable, ComData->StartDir);
+    Grid.GridState = 2;
+    ShowJobParameters();
+    EngineImpl->Policy.NameDigits = 3 + std::max(cbxNumLeng->currentIndex(), 0);
+    EngineImpl->Start(ComData->JobTable);
+    SetEditEnabled(false);
+    StartButton->setEnabled(false);
+    StopButton->setEnabled(true);
+    ComData->JobRunning = 1;
+    SyncTimers();
+}
+
+void TJobconForm::StopJob()
+{
+    EngineImpl->Stop();
+    SyncTimers();
+}
+
+void TJobconForm::RunStopped()
+{
+    SetEditEnabled(true);
+    StartButton->setEnabled(true);
+    StopButton->setEnabled(false);
+    if (ComData)
+        ComData->JobRunning = 0;
+}
+
+void TJobconForm::JobconTimerTimer()
+{
+    EngineImpl->StepTick();
+    SyncTimers();
+}
+
+void TJobconForm::WaitTimerTimer()
+{
+    EngineImpl->WaitTick();
+    SyncTimers();
+}
+
+void TJobconForm::CheckStatTimerTimer()
+{
+    EngineImpl->CheckStatTick();
+    SyncTimers();
+}
+
+void TJobconForm::SyncTimers()
+{
+    const hal::JobEngine &e = *EngineImpl;
+    auto set = [](QTimer &t, bool on) {
+        if (on && !t.isActive())
+            t.start();
+        else if (!on && t.isActive())
+            t.stop();
+    };
+    set(JobconTimer, e.StepTimerOn);
+    set(WaitTimer, e.WaitTimerOn);
+    set(CheckStatTimer, e.CheckTimerOn);
+    if (ComData)
+        ComData->WaitCount = e.WaitCount;
 }
 
 } // namespace halmon

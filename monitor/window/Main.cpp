@@ -242,8 +242,7 @@ void TMainForm::BuildMenus()
     connect(AddAction(run, "MCAClear1", QStringLiteral("&Clear"), true), &QAction::triggered, this,
             &TMainForm::MCAClear1Click);
     run->addSeparator();
-    connect(AddAction(run, "Jobcon1", QStringLiteral("&Jobcon..."), true), &QAction::triggered, this,
-            &TMainForm::Jobcon1Click);
+    AddAction(run, "Jobcon1", QStringLiteral("&Jobcon..."));
     AddAction(run, "CursJump1", QStringLiteral("Cursor &Jump..."));
     run->addSeparator();
     QAction *connectItem = AddAction(run, "Connect1", QStringLiteral("C&onnect"), true);

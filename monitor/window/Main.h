@@ -256,6 +256,9 @@ public:
     // ---- Calc menu and energy calibration (MainCalc.cpp) ------------------------------------
 
     // ---- jobs (MainJobs.cpp) ------------------------------------------------------------------
+    // Serves a pending print request of a running job (each request is taken back before it is
+    // printed); called by every repaint while the instrument is connected.
+    void ServeJobPrints();
 
     // ---- ROI-MCS (MainRoiMcs.cpp) -------------------------------------------------------------
 

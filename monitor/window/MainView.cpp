@@ -91,7 +91,8 @@ void TMainForm::ServeJobRequests()
         SetBuiltEnabled(Action(name), !locked);
     if (!locked)
         SetBuiltEnabled(Menu("MeasureM1"), true);
-    // The job's print requests stay pending until the print commands serve them.
+    if (locked)
+        ServeJobPrints();
 }
 
 void TMainForm::ResetTrace(int slot)

@@ -53,7 +53,7 @@ int VersionPlatformId() { return 2; }
 
 QStringList SplitParameters(const QString &text) { return QProcess::splitCommand(text); }
 
-bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait)
+bool PrepareProcess(QProcess &process, const QString &file, const QStringList &arguments, const QString &workDir)
 {
     if (file.isEmpty())
         return false;
@@ -68,11 +68,18 @@ bool ShellExecute(const QString &file, const QStringList &arguments, const QStri
             return false;
         args = QStringList{info.absoluteFilePath()};
     }
-    QProcess process;
     process.setProgram(program);
     process.setArguments(args);
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
+    return true;
+}
+
+bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait)
+{
+    QProcess process;
+    if (!PrepareProcess(process, file, arguments, workDir))
+        return false;
     if (!wait) {
         process.setStandardInputFile(QProcess::nullDevice());
         return process.startDetached();
@@ -95,16 +102,23 @@ bool ShellExecute(const QString &file, const QStringList &arguments, const QStri
     return true;
 }
 
-int64_t FreeDiskSpace(const QString &path)
+QString NearestExistingFolder(const QString &path)
 {
-    QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
-    QString folder = info.absoluteFilePath();
+    QString folder = QFileInfo(QDir::cleanPath(QDir(path).absolutePath())).absoluteFilePath();
     while (!QFileInfo(folder).isDir()) {
         const QString parent = QFileInfo(folder).path();
         if (parent == folder)
-            return -1;
+            return {};
         folder = parent;
     }
+    return folder;
+}
+
+int64_t FreeDiskSpace(const QString &path)
+{
+    const QString folder = NearestExistingFolder(path);
+    if (folder.isEmpty())
+        return -1;
     QStorageInfo storage(folder);
     if (storage.isValid())
         return storage.bytesAvailable();

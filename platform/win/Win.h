@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdint>
 
+class QProcess;
+
 namespace win {
 
 // The system beep; `type` is the original sound type and is ignored (there is one beep here).
@@ -38,6 +40,14 @@ bool ShellExecute(const QString &file, const QStringList &arguments, const QStri
 // Splits a parameter text into arguments the way a command line is split (quotes group words);
 // no shell is involved.
 QStringList SplitParameters(const QString &text);
+
+// Sets `process` up to start `file` as ShellExecute would (an executable directly, any other
+// existing file through the desktop's opener); false when there is nothing to start.
+bool PrepareProcess(QProcess &process, const QString &file, const QStringList &arguments, const QString &workDir);
+
+// The nearest existing folder of `path` (the path itself when it is a folder), absolute and
+// clean; empty when no folder of the path exists.
+QString NearestExistingFolder(const QString &path);
 
 // Free bytes available to this user on the volume of `path`; a path that does not exist yet is
 // measured at its nearest existing parent folder. -1 when no folder of the path exists.

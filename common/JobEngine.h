@@ -1,0 +1,173 @@
+// JobEngine.h - the job interpreter: runs a compiled job table one row per step tick.
+//
+// The engine owns the run state and the command semantics and nothing else: it talks to the
+// instrument, the files, the clock, outside programs, the digital I/O board and the user through
+// a JobHost, and it only says which of its three timers should run (step, wait, end of
+// acquisition); the job window owns the timers and calls StepTick, WaitTick and CheckStatTick.
+// Waits are state carried from tick to tick (a pause after a short preset, a WAIT, a running
+// program, a pending print, a wake-up time, an input pattern), never a loop inside one tick, so a
+// test drives a whole job tick by tick with a virtual clock. The differences between the two
+// programs' job windows are a JobPolicy and a host.
+#pragma once
+
+#include "CodeMaps.h"
+#include "JobTable.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace hal {
+
+enum class JobColour { White, Red, Yellow, Aqua, Black, Maroon, Lime };
+
+class JobHost {
+public:
+    virtual ~JobHost();
+
+    // ---- instrument ----
+    // True while the instrument link is up; a run that finds it down ends with a message.
+    virtual bool Connected() = 0;
+    virtual int Mode() = 0;                 // 1 PHA, 2 MCS
+    virtual int32_t StoredPreset() = 0;     // preset time (PHA) or preset sweeps (MCS)
+    virtual void StartMeas(int32_t preset) = 0;
+    virtual void StopMeas() = 0;
+    virtual void ClearMeas() = 0;
+    virtual void SetClearMode(int type) = 0;
+    // Reads the status: true while the instrument acquires; `shownTime` gets the time to show.
+    virtual bool ReadStatus(int32_t &shownTime) = 0;
+
+    // ---- files ----
+    virtual QString StartDir() = 0;         // relative job file names resolve against it
+    // True when the volume of `path` has room for `bytes`, or when its free space cannot be read
+    // (the write then reports its own error).
+    virtual bool CheckDiskFree(const QString &path, int64_t bytes) = 0;
+    virtual int64_t SpectrumFileBytes() = 0;
+    virtual void ReadAllData() = 0;          // the whole spectrum of the instrument
+    virtual bool ImageOption() = 0;          // a picture beside every written spectrum file
+    virtual void RedrawSpectrum() = 0;
+    // Writes the live spectrum (a text file for ".asc", else binary); false when not written.
+    virtual bool WriteSpectrum(const QString &path, bool text) = 0;
+    virtual bool SavePicture(const QString &path) = 0;
+    // Reads a binary spectrum file into the work slot; false when it was not read.
+    virtual bool ReadSpectrum(const QString &path) = 0;
+
+    // ---- clock ----
+    virtual DateTimeParts Now() = 0;         // local date and time
+    virtual int64_t Ms() = 0;                // a monotonic millisecond count
+
+    // ---- outside programs ----
+    // Starts a program or opens a document without waiting; false when nothing started (the
+    // host has told the user).
+    virtual bool StartProgram(const QString &text) = 0;
+    virtual bool ProgramRunning() = 0;
+
+    // ---- digital I/O (the Wexbrin calls) ----
+    virtual int32_t DioOpen(int32_t board) = 0;
+    virtual int32_t DioInput(int32_t board, int32_t &value) = 0;
+    virtual int32_t DioOutput(int32_t board, int32_t pattern, int32_t time) = 0;
+    virtual int32_t DioReset(int32_t board, int32_t pattern) = 0;
+
+    // ---- print requests, served by the main window ----
+    virtual bool PrintPending() = 0;
+    // kind 1 hard copy, 2 ROI report; `roi` empty keeps the ROI of the previous request.
+    virtual void RequestPrint(int kind, std::optional<int32_t> roi) = 0;
+    virtual void CancelPrint() = 0;
+
+    // ---- user ----
+    virtual void Beep() = 0;
+    virtual void Notify(const QString &text) = 0; // a failure the user must see
+    virtual void ShowStatus(const QString &, JobColour) {}
+    virtual void ShowMode(const QString &) {}
+    virtual void ShowLoop(int32_t /*now*/, int32_t /*total*/, JobColour) {}
+    virtual void ShowPreset(int /*mode*/, int32_t /*preset*/) {}
+    virtual void ShowTime(int32_t) {}
+    virtual void ShowRow(int /*index*/) {}
+    virtual void AcquireStarted() {}
+    // The run has stopped (END, Stop, past the last row, link lost).
+    virtual void Stopped() {}
+};
+
+struct JobPolicy {
+    int StepMs = 128;          // step timer interval
+    int WaitMs = 1000;         // wait timer interval
+    int CheckMs = 100;         // end-of-acquisition poll interval
+    bool ShortPresetPause = true; // a preset below 10 holds the job (stored: x100 ms, given: x200 ms)
+    int NameDigits = 5;        // digits of each pass number in WRITE names
+};
+
+struct JobFileNames {
+    QString File;
+    QString Picture;
+};
+
+// Names of a WRITE row: inside a loop the pass numbers (loopNo, and loop2No when not 0, each at
+// least `digits` digits) go between the name and its extension, the picture gets ".bmp";
+// outside loops the file is the parameter and the picture the name with ".img". The name splits
+// at the first '.' of the last path component; relative names go under `startDir`.
+JobFileNames JobWriteNames(const QString &param, bool inLoop, int32_t loopNo, int32_t loop2No, int digits,
+                           const QString &startDir);
+// Name of a READ row: inside a LOOP, readNo + 1 in four digits between the name and its extension.
+QString JobReadName(const QString &param, bool inLoop, int32_t readNo, const QString &startDir);
+// Checks a compiled table up to its END: every number a row needs reads as one, WAKEUP has six
+// date and time fields, I/O rows have a board and a pattern. Empty when fine, else the reason,
+// naming the row (1-based); `row` gets it.
+QString CheckJobTable(const JobTable &table, const char (*names)[12], int *row = nullptr);
+// Creates the folders of the WRITE rows up to the job's END (relative ones under startDir).
+void MakeWriteFolders(const JobTable &table, const QString &startDir);
+
+class JobEngine {
+public:
+    JobEngine(JobHost &host, JobPolicy policy = {});
+
+    JobPolicy Policy;
+
+    // Starts a run of `table` (checked and compiled by the caller) at row 0.
+    void Start(const JobTable &table);
+    // Ends the run: timers off, status "STATUS", print request dropped. The acquisition goes on.
+    void Stop();
+
+    void StepTick();
+    void WaitTick();
+    void CheckStatTick();
+
+    // Timers the window should run now.
+    bool StepTimerOn = false, WaitTimerOn = false, CheckTimerOn = false;
+
+    // ---- run state ----
+    bool Running = false;
+    int StepIndex = 0;         // 0-based table row of the next step tick
+    bool InLoop = false;
+    int32_t LoopLeft = 0, LoopTotal = 0;
+    int LoopStart = 0;
+    bool InLoop2 = false;
+    int32_t Loop2Left = 0, Loop2Total = 0;
+    int Loop2Start = 0;
+    int32_t LoopNo = 0;        // outer pass number of WRITE names; never reset during a run
+    int32_t Loop2No = 0;       // inner pass number; 0 outside an inner pass
+    int32_t ReadNo = 0;        // READ files read inside loops
+    bool WakeupDone = false;   // the last WAKEUP row reached has fired
+    int32_t WaitCount = 0;     // seconds left in a WAIT; -1 = until the acquisition ends
+    // The I/O board: opened by the first I/O step, kept for the life of the engine.
+    bool DioOpen = false;
+    int32_t DioBoard = 0;
+
+private:
+    void Execute(const JobStep &step);
+    void Next() { ++StepIndex; }
+    void Acquire(const QString &param);
+    void Write(const QString &param);
+    void Read(const QString &param);
+    void Wakeup(const QString &param);
+    void DigitalIo(int code, const QString &param);
+    void LinkLost();
+
+    JobHost &Host;
+    JobTable Table{};
+    bool InStep = false;          // a step is being executed (a message box may let ticks through)
+    bool WaitingProgram = false;  // the PROGRAM row waits for its program to end
+    int64_t HoldUntil = 0;        // Ms() before which the step ticks do nothing
+};
+
+} // namespace hal

@@ -1,0 +1,43 @@
+// ComUnitJobs.cpp - TComData: the spectrum files and the auto-save file of the job interpreter.
+#include "ComUnit.h"
+
+#include "JobFile.h"
+#include "SpcFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace halmon {
+
+int TComData::WriteJobSpectrum(const QString &path)
+{
+    // The periodic reader fills the live slot: hold the link while taking it.
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    hal::SlotSettings s = Slots[1];
+    s.VerticalScroll = 0;
+    return hal::WriteSpcFile(path, s, Spectra[1].data()) ? 0 : -1;
+}
+
+int TComData::ReadJobSpectrum(const QString &path)
+{
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    hal::SpcReadResult r = hal::ReadSpcFile(path, Slots[0], hal::GetText(McaSetup.Signature));
+    if (r.Status != hal::SpcReadStatus::Ok)
+        return -1;
+    const char scroll = Slots[0].VerticalScroll;
+    Slots[0] = r.Settings;
+    Slots[0].VerticalScroll = scroll;
+    Slots[0].ColorIndex = McaSetup.ColorIndex;
+    std::copy(r.Counts.begin(), r.Counts.begin() + std::min<std::size_t>(r.Counts.size(), hal::MaxChannels),
+              Spectra[0].begin());
+    return 0;
+}
+
+QString TComData::JobAutoSaveFile() const
+{
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return hal::JobAutoSavePath(StartDir, program.isEmpty() ? QStringLiteral("HALMON") : QFileInfo(program).fileName(),
+                                McaNo);
+}
+
+} // namespace halmon

@@ -1,0 +1,106 @@
+// JobconRunTest.cpp - whole jobs run by the job window's timers against the simulated instrument:
+// the spectrum files a job writes, and the print requests the main window serves.
+#include "JobconUnit.h"
+#include "MainFormFixture.h"
+#include "SpcFile.h"
+
+#include <QListWidget>
+#include <QTableWidget>
+
+using namespace halmon;
+
+namespace {
+
+class JobconRun : public MainFormFixture {
+protected:
+    void StartInstrument()
+    {
+        CopyLanguageFile();
+        WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
+            s.PhaChannels = 512;
+            s.ReadInterval = 2;
+            s.RefreshInterval = 20;
+            s.StopMode = 0;
+            s.PhaTimeUnit = 0;
+        });
+        StartForms(0);
+        ASSERT_EQ(ComData->Connected, 1);
+        MainForm->Jobcon1Click();
+        ASSERT_TRUE(JobconForm->isVisible());
+    }
+    void SetJob(const std::vector<std::pair<const char *, const char *>> &rows)
+    {
+        JobconForm->AllClearButtonClick();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            JobconForm->Grid.At(int(i) + 1) = {QString::fromLatin1(rows[i].first), QString::fromLatin1(rows[i].second)};
+        JobconForm->Grid.At(int(rows.size()) + 1).Command = QStringLiteral("END");
+        JobconForm->ShowGrid();
+    }
+};
+
+TEST_F(JobconRun, ALoopOfAcquisitionsWritesOneSpectrumFilePerPass)
+{
+    StartInstrument();
+    SetJob({{"LOOP", "3"}, {"CLEAR", ""}, {"ACQUIRE", "3"}, {"WAIT", "-1"}, {"WRITE", "D$$$.DAT"}, {"NEXT", ""}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(JobconForm->Running());
+    EXPECT_EQ(ComData->JobRunning, 1);
+    EXPECT_FALSE(JobconForm->CntrlGrid->isEnabled());
+
+    std::vector<std::vector<int32_t>> reported; // the instrument's memory when each file appeared
+    const auto fileName = [this](std::size_t pass) {
+        return Dir.filePath(QStringLiteral("D$$$%1.DAT").arg(pass, 5, 10, QLatin1Char('0')));
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (QFile::exists(fileName(reported.size() + 1)))
+                reported.push_back(Sim.Counts(Inst));
+            if (JobconForm->Engine().CheckTimerOn)
+                Sim.AdvanceClock(0.5); // the acquisition runs on while the job waits for its end
+            return !JobconForm->Running();
+        },
+        60000));
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_EQ(ComData->JobRunning, 0);
+    EXPECT_TRUE(JobconForm->StartButton->isEnabled());
+    EXPECT_TRUE(JobconForm->CntrlGrid->isEnabled());
+
+    for (std::size_t pass = 1; pass <= 3; ++pass) {
+        const hal::SpcReadResult r =
+            hal::ReadSpcFile(fileName(pass), ComData->McaSetup, hal::GetText(ComData->McaSetup.Signature));
+        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << pass << " " << r.Reason;
+        EXPECT_EQ(r.Channels, 512);
+        EXPECT_EQ(r.Settings.Mode, 1);
+        EXPECT_EQ(r.Settings.VerticalScroll, 0);
+        EXPECT_GE(r.Settings.RealTime, 3); // the preset was reached
+        EXPECT_EQ(r.Counts[0], r.Settings.LiveTime);
+        EXPECT_EQ(r.Counts[1], r.Settings.RealTime);
+        const std::vector<int32_t> &mem = reported[pass - 1];
+        int64_t total = 0;
+        for (int ch = 2; ch < 512; ++ch) {
+            EXPECT_EQ(r.Counts[std::size_t(ch)], mem[std::size_t(ch)]) << "pass " << pass << " channel " << ch;
+            total += r.Counts[std::size_t(ch)];
+        }
+        EXPECT_GT(total, 0);
+    }
+}
+
+TEST_F(JobconRun, PrintRequestsAreServedByTheMainWindowAndALostLinkEndsTheJob)
+{
+    StartInstrument();
+    SetJob({{"HCOPY", ""}, {"PRINTROI", "2"}, {"WAIT", "-1"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor([] { return JobconForm->Engine().StepIndex >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return ComData->PrintRequest == 0; }, 10000));
+    EXPECT_EQ(ComData->PrintRoiNumber, 2);
+    ASSERT_TRUE(JobconForm->Running());
+
+    Prompter.PushButton(win::BtnOk);
+    ComData->Connected = 0; // the link went down
+    ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 10000));
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("lost")));
+    EXPECT_EQ(ComData->JobRunning, 0);
+}
+
+} // namespace
