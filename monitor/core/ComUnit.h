@@ -138,6 +138,21 @@ public:
     int ReadStatus(int flag);
     int LiveChannels() const; // channel count of the live instrument, at most 8192
 
+    // ---- ROI-MCS measurement (ComUnitRoiMcs.cpp) ---------------------------------------------
+    // One instrument transaction each, under the link lock. Results: the link library's result
+    // (below 0 refused), -1 when not connected, RoiMcsLinkFailed when the link raised an error.
+    static constexpr int RoiMcsLinkFailed = -1000;
+    int RoiMcsStop();
+    int RoiMcsKeepMemory(int keep);
+    int RoiMcsKeepTimes(int keep);
+    int RoiMcsClearMemory();
+    int RoiMcsPreset(int channels, int32_t preset, int unitFactor, int stopMode);
+    int RoiMcsStart();
+    // The status; the live slot's times and the dead time follow it.
+    int RoiMcsStatus(int16_t &state, int32_t &live, int32_t &real, int16_t &dead);
+    int RoiMcsReadBlock(int block, int32_t *words);
+    void RoiMcsZeroGain(int32_t *spectrum);
+
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;
     void WaitTicks(float duration) const;

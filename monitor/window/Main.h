@@ -174,6 +174,14 @@ public:
     // ---- view commands, display settings, set-up dialogs (MainViewCommands.cpp) -------------
 
     // ---- ROI editing, attributes and files (MainRoi.cpp) ------------------------------------
+    void ROIAttr1Click();
+    void ROIRead1Click();
+    void ROIWrite1Click();
+    // ROI files of the displayed slot (the argument is not consulted). Read: 0 read, 1 cancelled,
+    // -2 not opened. Write: 0 written or cancelled, -2 overwrite refused or not written.
+    int ReadROIFile(int slot);
+    int WriteROIFile(int slot);
+    QString DataFileName; // the last ROI file read (the name the count reports print)
 
     // ---- keys, markers, hidden settings (MainKeys.cpp) --------------------------------------
 
@@ -190,6 +198,7 @@ public:
     // ---- jobs (MainJobs.cpp) ------------------------------------------------------------------
 
     // ---- ROI-MCS (MainRoiMcs.cpp) -------------------------------------------------------------
+    void DispROIMCSClick();
 
     QAction *Action(const char *name) const;
     QMenu *Menu(const char *name) const;
