@@ -14,6 +14,10 @@ void TMainForm::DispROIMCSClick()
 {
     if (!frmTrend || !ComData)
         return;
+    if (!frmTrend->isVisible()) {
+        frmTrend->show();
+        frmTrend->FormShow();
+    }
     // The window takes the ROIs 1..16 of the live spectrum.
     frmTrend->LoadTrendRoiInfo(0);
     for (int n = 0; n < hal::TrendRois; ++n) {
@@ -21,13 +25,8 @@ void TMainForm::DispROIMCSClick()
         frmTrend->RoiHasData[0][std::size_t(n)] = defined ? 1 : 0;
         frmTrend->RoiShown[0][std::size_t(n)] = defined ? 1 : 0;
     }
-    if (!frmTrend->isVisible()) {
-        frmTrend->show();
-        frmTrend->FormShow();
-    } else {
-        frmTrend->SyncTrendChecks();
-        frmTrend->RedrawTrend();
-    }
+    frmTrend->SyncTrendChecks();
+    frmTrend->RedrawTrend();
     frmTrend->raise();
 }
 
