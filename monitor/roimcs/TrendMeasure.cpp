@@ -72,6 +72,13 @@ void TfrmTrend::SetRunButtons(bool measuring)
     tbtnSTOP->setEnabled(measuring);
 }
 
+void TfrmTrend::Timer1Timer()
+{
+    if (!Measuring)
+        SetRunButtons(false);
+    RedrawTrend();
+}
+
 void TfrmTrend::tbtnRUNClick()
 {
     if (!ComData)

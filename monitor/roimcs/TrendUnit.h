@@ -69,7 +69,8 @@ public:
     void btnClearClick();
     void btnPlotCntrl(int tag);
     void PlotControl(int tag);
-    void Timer1Timer() { RedrawTrend(); }
+    // Idle repaint; RUN follows the link state (the timer is off while measuring).
+    void Timer1Timer();
     void StrtChnLblClick() { MoveTrendCursorLeft(CursorStep - 1); }
     void EndChnLblClick() { MoveTrendCursorRight(CursorStep + 1); }
     void SPCPntBoxMouseDown(Qt::MouseButton button, int x);

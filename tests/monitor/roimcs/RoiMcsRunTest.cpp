@@ -68,7 +68,8 @@ public:
         }
         return Note("read " + std::to_string(block), 1024);
     }
-    void ZeroGain(int32_t *) override { Log.push_back("zerogain"); }
+    int ZeroGains = 0; // a computation of the link library, no transaction
+    void ZeroGain(int32_t *) override { ++ZeroGains; }
 
     // The instrument reaches its step preset having counted `c` per channel in 101..109 and
     // `seconds` more real and live time.
@@ -308,6 +309,20 @@ TEST_F(RoiMcsRunTest, StopEndsTheRunWithTheStepsSoFarAndNoDataFile)
     EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
     EXPECT_TRUE(Read(Run.TempFile()).endsWith("0000,9\r\n"));
     EXPECT_FALSE(Run.Tick());
+}
+
+TEST_F(RoiMcsRunTest, ModelsWithZeroGainRead4096ChannelsAndCorrectThem)
+{
+    RoiMcsPlan p = Plan('1', 1, 1);
+    p.Channels = 8192;
+    p.ZeroGain = true;
+    ASSERT_TRUE(Run.Arm(p, Page, Series));
+    RunSteps(1, 1);
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "preset 4096 10 1 0"), Link.Log.end());
+    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "read 16"), Link.Log.end());
+    EXPECT_EQ(std::find(Link.Log.begin(), Link.Log.end(), "read 17"), Link.Log.end());
+    EXPECT_EQ(Link.ZeroGains, 1);
 }
 
 TEST(RoiMcsNames, StepDataAndTemporaryFileNames)
