@@ -309,4 +309,32 @@ TEST_F(TrendWindow, RoiFileCommandsAndColourDialogFeedTheWindow)
     EXPECT_EQ(frmTrend->Pages[1].RoiColor[2], 6);
 }
 
+TEST_F(TrendWindow, ViewRangeCursorAndAutomaticScale)
+{
+    StartConnected();
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.Points = 64;
+    frmTrend->InitTrendView();
+    for (int i = 0; i < 5; ++i)
+        frmTrend->PlotControl(4);
+    EXPECT_EQ(frmTrend->ViewWidth, 16); // expanding stops at 16 steps
+    for (int i = 0; i < 5; ++i)
+        frmTrend->PlotControl(5);
+    EXPECT_EQ(frmTrend->ViewWidth, 64); // compressing stops at the whole series
+    frmTrend->FormKeyPress(QLatin1Char('<'));
+    EXPECT_EQ(frmTrend->CursorStep, 24);
+    frmTrend->MoveTrendCursorRight(1000);
+    EXPECT_EQ(frmTrend->CursorStep, 63);
+
+    // Linear automatic scale: a value above the top raises the full scale until it fits.
+    frmTrend->PlotControl(1);
+    ASSERT_EQ(frmTrend->Linear, 1);
+    EXPECT_EQ(p.AutoScale, 1);
+    frmTrend->RoiHasData[0][0] = frmTrend->RoiShown[0][0] = 1;
+    frmTrend->RoiMcsSeries[0][0][10] = 1000;
+    frmTrend->RedrawTrend();
+    EXPECT_EQ(frmTrend->VfsIndex, 21); // from 50 up to the first full scale that holds 1000: "1K"
+    frmTrend->RoiMcsSeries[0][0][10] = 0;
+}
+
 } // namespace
