@@ -146,6 +146,20 @@ public:
     // the live record, and the link pause set again. The caller makes sure no ROI-MCS
     // measurement runs.
     void ChangeReadInterval(int32_t ms);
+    // ---- ROI-MCS measurement (ComUnitRoiMcs.cpp) ---------------------------------------------
+    // One instrument transaction each, under the link lock. Results: the link library's result
+    // (below 0 refused), -1 when not connected, RoiMcsLinkFailed when the link raised an error.
+    static constexpr int RoiMcsLinkFailed = -1000;
+    int RoiMcsStop();
+    int RoiMcsKeepMemory(int keep);
+    int RoiMcsKeepTimes(int keep);
+    int RoiMcsClearMemory();
+    int RoiMcsPreset(int channels, int32_t preset, int unitFactor, int stopMode);
+    int RoiMcsStart();
+    // The status; the live slot's times and the dead time follow it.
+    int RoiMcsStatus(int16_t &state, int32_t &live, int32_t &real, int16_t &dead);
+    int RoiMcsReadBlock(int block, int32_t *words);
+    void RoiMcsZeroGain(int32_t *spectrum);
 
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;

@@ -207,6 +207,14 @@ public:
     void SetupMCA1Click();
 
     // ---- ROI editing, attributes and files (MainRoi.cpp) ------------------------------------
+    void ROIAttr1Click();
+    void ROIRead1Click();
+    void ROIWrite1Click();
+    // ROI files of the displayed slot (the argument is not consulted). Read: 0 read, 1 cancelled,
+    // -2 not opened. Write: 0 written or cancelled, -2 overwrite refused or not written.
+    int ReadROIFile(int slot);
+    int WriteROIFile(int slot);
+    QString DataFileName; // the last ROI file read (the name the count reports print)
 
     // ---- keys, markers, hidden settings (MainKeys.cpp) --------------------------------------
 
@@ -249,7 +257,6 @@ public:
     void PrintMCASetup(int slot);
 
     hal::TPrintPage Page;       // LineNo, HeaderDone, LineHeight, LinesPerPage, LeftMargin
-    QString DataFileName;       // the file name the count reports print
     // Where the reports print; unset: the program's printer. Tests put a recording sink here.
     hal::TPageSink *ReportSink = nullptr;
 
@@ -261,6 +268,7 @@ public:
     void ServeJobPrints();
 
     // ---- ROI-MCS (MainRoiMcs.cpp) -------------------------------------------------------------
+    void DispROIMCSClick();
 
     QAction *Action(const char *name) const;
     QMenu *Menu(const char *name) const;

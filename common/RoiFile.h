@@ -1,0 +1,23 @@
+// RoiFile.h - the ROI file (*.roi): the three ROI tables of a settings record, exactly 600 bytes,
+// little-endian, no header: int16 left channels [100], right channels [100], palette indices
+// [100]; element n belongs to ROI n, element 0 carries no ROI.
+#pragma once
+
+#include "SlotSettings.h"
+
+#include <QByteArray>
+
+namespace hal {
+
+constexpr int RoiFileSize = 600;
+constexpr int PaletteSize = 17;
+
+QByteArray EncodeRoiFile(const SlotSettings &s);
+
+// Reads the tables from a file image into `s`. A short image fills only the leading part of the
+// tables. Then every ROI whose channels lie outside 0..8191 or whose left channel lies right of
+// its right channel becomes undefined (both 0), and colours are clamped to the palette 0..16.
+// Returns the bytes used.
+int DecodeRoiFile(const QByteArray &bytes, SlotSettings &s);
+
+} // namespace hal

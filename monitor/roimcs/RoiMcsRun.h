@@ -1,0 +1,156 @@
+// RoiMcsRun.h - the ROI-MCS measurement: a series of short acquisitions of the live instrument,
+// one area value per ROI 1..16 at the end of every step.
+//
+// The measurement is a plain state machine advanced by Tick(), which the window calls from a
+// timer on the GUI thread every TickInterval. Each tick does at most one instrument transaction
+// (a command, one status poll or one block read), so the window stays responsive and STOP can be
+// clicked at any time; every wait (for the instrument's preset of a step to end, for a block that
+// failed) is state carried from tick to tick. The instrument is reached through RoiMcsLink and
+// time through RoiMcsClock, so tests drive a run with a fake link and clock.
+//
+// Sequence: RUN prepares the instrument over the first ticks (stop, clear at the next start,
+// clear the memory, then keep memory and times at a start, the per-step preset), the next tick
+// starts it. A step is due when the status poll reports the instrument stopped by its preset; its
+// live and real time come from that status reply. The spectrum is then read block by block, the
+// areas computed, the step line appended to the temporary file and, while steps remain, the
+// instrument is (Clear mode) cleared and (both modes) restarted. After the last step the
+// temporary file is copied to the data file.
+#pragma once
+
+#include "CodeMaps.h"
+#include "TrendPageRecord.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace halmon {
+
+constexpr int TrendSeriesLength = hal::TrendMaxSteps;
+using TrendSeries = std::array<std::array<int32_t, TrendSeriesLength>, hal::TrendRois>;
+
+struct RoiMcsStatus {
+    int16_t State = 0;  // 1 acquiring, 0 stopped
+    int32_t Live = 0, Real = 0; // s
+    int16_t Dead = 0;   // percent
+};
+
+// The instrument, one transaction per call. Results below 0 are refusals; LinkFailed means the
+// link raised an error (socket failure) and the run must end.
+class RoiMcsLink {
+public:
+    static constexpr int LinkFailed = -1000;
+    virtual ~RoiMcsLink() = default;
+    virtual int StopAcquisition() = 0;
+    virtual int KeepMemoryAtStart(int keep) = 0;  // 1: a start leaves the memory, 0: a start clears it
+    virtual int KeepTimesAtStart(int keep) = 0;   // the same for live and real time
+    virtual int ClearMemory() = 0;                      // memory and times cleared now
+    virtual int Preset(int channels, int32_t preset, int unitFactor, int stopMode) = 0;
+    virtual int Start() = 0;
+    virtual int Status(RoiMcsStatus &status) = 0;
+    virtual int ReadBlock(int block, int32_t *words) = 0; // 256 words; 1024 = success
+    virtual void ZeroGain(int32_t *spectrum) = 0;         // 4096-channel correction of models 2, 3
+};
+
+class RoiMcsClock {
+public:
+    virtual ~RoiMcsClock() = default;
+    virtual double Seconds() = 0;             // monotonic
+    virtual hal::DateTimeParts Now() = 0;     // local date and time
+};
+
+// What RUN takes from the window; copied once, so edits during a run change nothing.
+struct RoiMcsPlan {
+    hal::TrendPageRecord Page;   // the Monitor page at RUN: preset, count, modes, ROIs, file names
+    int Channels = 4096;         // live channel count, a multiple of 256, at most 8192
+    bool ZeroGain = false;       // models 2 and 3: 4096 channels with the zero/gain correction
+    QString StartDir;            // where the temporary file lives and relative save paths start
+    int McaNo = 1;               // names the temporary file
+};
+
+struct RoiMcsEvents {
+    // The step's spectrum (channels 0 and 1 hold live and real time) for the live display.
+    std::function<void(const int32_t *counts, int channels)> StepSpectrum;
+    // One block of the running acquisition for the live display between steps.
+    std::function<void(int block, const int32_t *words)> DisplayBlock;
+    // Writes the live display (holding the step's spectrum) as a text spectrum file.
+    std::function<bool(const QString &path)> SaveTextStep;
+    std::function<void(const QString &caption, const QString &text)> Warn;
+    std::function<void()> Beep;
+};
+
+// "%s%s%04d%s": the path (empty = the start directory), the name without its extension, the
+// number, the extension with its dot; a negative number gives path + name.
+QString BuildStepFileName(const QString &path, const QString &name, int number);
+// The data file of a plan: the step file name with number -1, its extension replaced by ".RMC".
+QString RoiMcsDataFileName(const QString &path, const QString &name);
+// The temporary file of instrument `mcaNo`: roimcsNN.tmp in the start directory.
+QString RoiMcsTempName(const QString &startDir, int mcaNo);
+
+class RoiMcsRun {
+public:
+    enum class Phase { Idle, Preparing, Starting, Waiting, Reading, Restarting, Ended };
+    enum class Outcome { None, Completed, PresetRefused, LinkLost, NoProgress, CopyFailed };
+
+    static constexpr int BlockTries = 3;           // tries of one block read
+    static constexpr double StallSeconds = 15.0;   // no progress reported by the instrument
+    static constexpr int RefreshEvery = 2;         // waiting ticks: status, then a display block
+
+    RoiMcsRun(RoiMcsLink &link, RoiMcsClock &clock, RoiMcsEvents events);
+
+    // Arms a run: the series are zeroed and the temporary file created. False (nothing armed)
+    // when the temporary file cannot be created.
+    bool Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSeries &series);
+    // One tick; returns true when the run ended during it (see Result()).
+    bool Tick();
+    // STOP: the instrument is stopped and the run ends without the data file.
+    void Stop();
+
+    Phase State() const { return Now; }
+    bool Active() const { return Now != Phase::Idle && Now != Phase::Ended; }
+    bool Measuring() const { return Active() && Now != Phase::Preparing; }
+    int Step() const { return Steps; }
+    Outcome Result() const { return Out; }
+    // For the end message: the data file of a completed run, else where the data is.
+    QString DataFile() const { return DataPath; }
+    QString TempFile() const { return TempPath; }
+    const RoiMcsPlan &Plan() const { return P; }
+    const std::array<int32_t, TrendSeriesLength> &Spectrum() const { return Work; }
+
+private:
+    void End(Outcome outcome);
+    void Prepare();
+    void StartAcquisition();
+    void Poll();
+    void ReadNextBlock();
+    void FinishStep();
+    void SaveStepSpectrum(int number);
+    void Stamp();
+    void AppendLine(const QByteArray &line);
+    void Beep();
+
+    RoiMcsLink &Link;
+    RoiMcsClock &Clock;
+    RoiMcsEvents Ev;
+    RoiMcsPlan P;
+    hal::TrendPageRecord *Page = nullptr;
+    TrendSeries *Series = nullptr;
+    Phase Now = Phase::Idle;
+    Outcome Out = Outcome::None;
+    int Steps = 0;
+    int PrepareIndex = 0;
+    int Block = 0, Tries = 0;
+    int RefreshBlock = 0, WaitTicks = 0;
+    bool ClearPending = false;
+    double LastProgress = 0;
+    int32_t LastReal = -1, LastLive = -1;
+    RoiMcsStatus StepStatus;
+    hal::DateTimeParts StepStart;
+    std::array<int32_t, hal::TrendRois> PrevArea{};
+    std::array<int32_t, TrendSeriesLength> Work{};
+    std::array<int32_t, 256> Words{};
+    QString TempPath, DataPath;
+};
+
+} // namespace halmon

@@ -1,0 +1,187 @@
+// SetRMCSUnit.cpp - TfrmSetROIMCS, the ROI-MCS set-up dialog.
+#include "SetRMCSUnit.h"
+
+#include "ComUnit.h"
+#include "Forms.h"
+#include "HlpPthUnit.h"
+#include "NumericEditGuard.h"
+#include "Prompter.h"
+#include "Win.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace halmon {
+
+bool BrowseRoiMcsPath(QWidget *parent, QString &dir, QString &fileName)
+{
+    TfrmHelpPath dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Setup ROIMCS File Path"));
+    dialog.Label1->setText(QStringLiteral("Path name"));
+    dialog.Button1->setText(QStringLiteral("&Refer..."));
+    const QString start = ComData ? ComData->StartDir : QString();
+    hal::SetText(dialog.Params.FallbackDir, start.toStdString());
+    dialog.Params.Filter = QStringLiteral(
+        "ROIMCS file (*.rmc)|*.rmc|Kivo format file (*.dat)|*.dat|Text file (*.asc)|*.asc|All(*.*)|*.*");
+    const char *captions[5] = {"Setup path", "File Name :", "Capacity :", "Use area :", "Empty area :"};
+    for (int i = 0; i < 5; ++i)
+        hal::SetText(dialog.Params.SetDirCaptions[i], captions[i]);
+    hal::SetText(dialog.Params.Path, dir.left(63).toStdString());
+    hal::SetText(dialog.Params.FileName, fileName.toStdString());
+    dialog.Params.FileMode = 1;
+    win::CurrentPrompter().ExecModal(dialog);
+    if (dialog.Params.Result != 1)
+        return false;
+    QString value = QString::fromStdString(hal::GetText(dialog.Params.Path));
+    while (value.size() > 1 && value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    dir = value;
+    fileName = QString::fromStdString(hal::GetText(dialog.Params.FileName)).left(15);
+    return true;
+}
+
+namespace {
+
+QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, const QString &a, const QString &b,
+                      QRadioButton *(&out)[2], bool twoColumns)
+{
+    auto *g = new QGroupBox(title, parent);
+    g->setObjectName(QLatin1String(name));
+    QBoxLayout *l = twoColumns ? static_cast<QBoxLayout *>(new QHBoxLayout(g)) : new QVBoxLayout(g);
+    out[0] = new QRadioButton(a, g);
+    out[1] = new QRadioButton(b, g);
+    l->addWidget(out[0]);
+    l->addWidget(out[1]);
+    out[0]->setChecked(true);
+    return g;
+}
+
+} // namespace
+
+TfrmSetROIMCS::TfrmSetROIMCS(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetROIMCS"));
+    setWindowTitle(QStringLiteral("Setup ROIMCS"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *w, const QString &note = {}) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(w, row, 1);
+        if (!note.isEmpty())
+            grid->addWidget(new QLabel(note, this), row, 2);
+        ++row;
+    };
+    edtPSet = new QLineEdit(this);
+    edtPSet->setObjectName(QStringLiteral("edtPSet"));
+    edtPSet->setMaxLength(5);
+    addRow(QStringLiteral("ﾌﾟﾘｾｯﾄ時間："), edtPSet, QStringLiteral("(1 - 65000) "));
+    TUnitComb = new QComboBox(this);
+    TUnitComb->setObjectName(QStringLiteral("TUnitComb"));
+    TUnitComb->addItems({QStringLiteral("1   sec"), QStringLiteral("10  sec"), QStringLiteral("100sec"),
+                         QStringLiteral("255sec")});
+    addRow(QStringLiteral("時間単位："), TUnitComb);
+    edtMeasCnt = new QLineEdit(this);
+    edtMeasCnt->setObjectName(QStringLiteral("edtMeasCnt"));
+    edtMeasCnt->setMaxLength(4);
+    addRow(QStringLiteral("測定回数："), edtMeasCnt, QStringLiteral("(1 - 8192) "));
+    for (auto [edit, high] : {std::pair{edtPSet, 65000}, std::pair{edtMeasCnt, 8192}}) {
+        hal::NumericEditOptions o;
+        o.EnterMovesFocus = true;
+        o.Clamp = true;
+        o.Low = 1;
+        o.High = high;
+        o.LowText = QStringLiteral("1");
+        o.HighText = QString::number(high);
+        hal::NumericEditGuard::Attach(edit, o);
+    }
+    edtFName = new QLineEdit(this);
+    edtFName->setObjectName(QStringLiteral("edtFName"));
+    edtFName->setToolTip(QStringLiteral("拡張子を asc とすると保存データはﾃｷｽﾄﾌｫｰﾏｯﾄになります"));
+    addRow(QStringLiteral("ﾌｧｲﾙ名："), edtFName);
+    edtFPath = new QLineEdit(this);
+    edtFPath->setObjectName(QStringLiteral("edtFPath"));
+    Button1 = new QPushButton(QStringLiteral("参照..."), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, &TfrmSetROIMCS::Button1Click);
+    addRow(QStringLiteral("保存ﾊﾟｽ名："), edtFPath);
+    grid->addWidget(Button1, row - 1, 2);
+
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(RadioGroup(this, "rgrpRorL", QStringLiteral("Stop mode"), QStringLiteral("Real"),
+                                 QStringLiteral("Live"), rgrpRorL, false));
+    groups->addWidget(RadioGroup(this, "rgrpNetGross", QStringLiteral("ROI Mode"), QStringLiteral("NET"),
+                                 QStringLiteral("GROSS"), rgrpNetGross, false));
+    QGroupBox *clear = RadioGroup(this, "rgrpMDataClear", QStringLiteral("MCA Data clear mode"),
+                                  QStringLiteral("Continue"), QStringLiteral("Clear"), rgrpMDataClear, true);
+    for (QRadioButton *b : rgrpMDataClear)
+        connect(b, &QRadioButton::clicked, this, &TfrmSetROIMCS::rgrpMDataClearClick);
+    ckbxMCASave = new QCheckBox(QStringLiteral("MCA Data Save"), this);
+    ckbxMCASave->setObjectName(QStringLiteral("ckbxMCASave"));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setDefault(true);
+    OKBtn->setAutoDefault(false);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { BtnCntrClick(1); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { BtnCntrClick(0); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(grid);
+    v->addLayout(groups);
+    v->addWidget(clear);
+    v->addWidget(ckbxMCASave);
+    v->addLayout(buttons);
+}
+
+int TfrmSetROIMCS::Selected(QRadioButton *const (&group)[2]) { return group[1]->isChecked() ? 1 : 0; }
+
+void TfrmSetROIMCS::Select(QRadioButton *const (&group)[2], int index) { group[index == 1 ? 1 : 0]->setChecked(true); }
+
+void TfrmSetROIMCS::BtnCntrClick(int tag)
+{
+    if (tag == 1) {
+        Accepted = 1;
+        accept();
+    } else {
+        reject();
+    }
+}
+
+void TfrmSetROIMCS::rgrpMDataClearClick()
+{
+    rgrpMDataClear[1]->setChecked(true);
+    win::MessageBeep(0);
+}
+
+void TfrmSetROIMCS::Button1Click()
+{
+    QString dir = edtFPath->text();
+    QString name = edtFName->text();
+    if (!BrowseRoiMcsPath(this, dir, name))
+        return;
+    dir = dir.left(63);
+    edtFPath->setText(dir);
+    edtFPath->setToolTip(dir);
+    edtFName->setText(name);
+    if (PathChosen)
+        PathChosen(dir, name);
+}
+
+} // namespace halmon

@@ -1,0 +1,305 @@
+// TrendMeasure.cpp - TfrmTrend: RUN and STOP of a ROI-MCS measurement, the pacing timer that
+// ticks it, its hand-over with the main window (the periodic read paused, the live display fed
+// by the measurement) and the set-up dialog.
+#include "TrendUnit.h"
+
+#include "ComUnit.h"
+#include "Forms.h"
+#include "Main.h"
+#include "Prompter.h"
+#include "SetRMCSUnit.h"
+#include "Win.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <chrono>
+
+namespace halmon {
+namespace {
+
+// The instrument as the data module reaches it.
+class DataModuleLink : public RoiMcsLink {
+public:
+    static int Map(int r) { return r == TComData::RoiMcsLinkFailed ? LinkFailed : r; }
+    int StopAcquisition() override { return Map(ComData->RoiMcsStop()); }
+    int KeepMemoryAtStart(int keep) override { return Map(ComData->RoiMcsKeepMemory(keep)); }
+    int KeepTimesAtStart(int keep) override { return Map(ComData->RoiMcsKeepTimes(keep)); }
+    int ClearMemory() override { return Map(ComData->RoiMcsClearMemory()); }
+    int Preset(int channels, int32_t preset, int unit, int stopMode) override
+    {
+        return Map(ComData->RoiMcsPreset(channels, preset, unit, stopMode));
+    }
+    int Start() override { return Map(ComData->RoiMcsStart()); }
+    int Status(RoiMcsStatus &s) override { return Map(ComData->RoiMcsStatus(s.State, s.Live, s.Real, s.Dead)); }
+    int ReadBlock(int block, int32_t *words) override { return Map(ComData->RoiMcsReadBlock(block, words)); }
+    void ZeroGain(int32_t *spectrum) override { ComData->RoiMcsZeroGain(spectrum); }
+};
+
+class SystemClock : public RoiMcsClock {
+public:
+    double Seconds() override
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    hal::DateTimeParts Now() override
+    {
+        hal::DateTimeParts p;
+        hal::NowText(&p);
+        return p;
+    }
+};
+
+bool DataTimerWasActive = false;
+
+} // namespace
+
+void TfrmTrend::UseLink(RoiMcsLink *link, RoiMcsClock *clock)
+{
+    LinkInUse = link;
+    ClockInUse = clock;
+}
+
+void TfrmTrend::SetRunButtons(bool measuring)
+{
+    tbtnRUN->setEnabled(!measuring && ComData && ComData->LinkOpen);
+    tbtnParam->setEnabled(!measuring);
+    MesureParameter1->setEnabled(!measuring);
+    tbtnSTOP->setEnabled(measuring);
+}
+
+void TfrmTrend::Timer1Timer()
+{
+    if (!Measuring)
+        SetRunButtons(false);
+    RedrawTrend();
+}
+
+void TfrmTrend::tbtnRUNClick()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    if (Measuring || (Runner && Runner->Active()) || d.JobRunning != 0) {
+        d.NotifyMessage(QStringLiteral("Other tasks are measuring."), QStringLiteral("Measure Start error"), 'E');
+        return;
+    }
+    hal::TrendPageRecord &page = Pages[0];
+    if (page.Preset < 1 || page.Preset > hal::TrendMaxPreset || page.Count < 1 || page.Count > hal::TrendMaxCount ||
+        page.StopMode < 0 || page.StopMode > 1) {
+        d.NotifyMessage(QStringLiteral("Preset (1 - 65000), number of measurements (1 - 8192) or stop mode out of "
+                                       "range: check Mesure Parameter."),
+                        QStringLiteral("Measure Start error"), 'E');
+        return;
+    }
+    if (!LinkInUse) {
+        if (!OwnLink) {
+            OwnLink = std::make_unique<DataModuleLink>();
+            OwnClock = std::make_unique<SystemClock>();
+        }
+        LinkInUse = OwnLink.get();
+        ClockInUse = OwnClock.get();
+    }
+    RoiMcsEvents ev;
+    ev.Beep = [] {
+        if (ComData && ComData->ErrorBeep)
+            win::MessageBeep(0);
+    };
+    ev.Warn = [](const QString &caption, const QString &text) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, caption, text, win::BtnOk);
+    };
+    ev.StepSpectrum = [](const int32_t *counts, int channels) {
+        std::copy_n(counts, channels, ComData->Spectra[1].begin());
+        ComData->Slots[1].LiveTime = counts[0];
+        ComData->Slots[1].RealTime = counts[1];
+        if (MainForm) {
+            MainForm->UpdateDispItem(5);
+            MainForm->RedrawSPC();
+        }
+    };
+    ev.DisplayBlock = [](int block, const int32_t *words) {
+        const int at = (block - 1) * BlockWords;
+        if (at < 0 || at + BlockWords > hal::MaxChannels)
+            return;
+        std::copy_n(words, BlockWords, ComData->Spectra[1].begin() + at);
+        if (block == 1) {
+            ComData->Spectra[1][0] = ComData->Slots[1].LiveTime;
+            ComData->Spectra[1][1] = ComData->Slots[1].RealTime;
+        }
+        if (MainForm && (at + BlockWords >= ComData->LiveChannels()))
+            MainForm->RedrawSPCTrend();
+    };
+    ev.SaveTextStep = [](const QString &path) {
+        return ComData->WriteTextFile(path, 1, 1, 1, 1, 0, ComData->LiveChannels()) == 0;
+    };
+    Runner = std::make_unique<RoiMcsRun>(*LinkInUse, *ClockInUse, std::move(ev));
+    RoiMcsPlan plan;
+    plan.Page = page;
+    plan.Channels = d.LiveChannels();
+    plan.ZeroGain = d.ZeroGainMode == 1;
+    plan.StartDir = d.StartDir;
+    plan.McaNo = d.McaNo;
+    if (!Runner->Arm(plan, page, RoiMcsSeries[0])) {
+        Measuring = false;
+        d.NotifyMessage(QStringLiteral("Can't save ROIMCS Temporary file"), QStringLiteral("File save"), 'W');
+        return;
+    }
+    Measuring = true;
+    Timer1.stop();
+    if (MainForm) {
+        MainForm->PauseDispThread(false);
+        DataTimerWasActive = MainForm->DataTimer.isActive();
+        MainForm->DataTimer.stop();
+        MainForm->SetMeasCtrlEnabled(false, 1);
+    }
+    std::fill_n(d.Spectra[1].begin(), std::min(d.LiveChannels(), hal::MaxChannels), 0);
+    for (int k = 1; k <= hal::TrendRois; ++k)
+        if (page.RoiHigh[std::size_t(k)] > 0)
+            RoiHasData[0][std::size_t(k - 1)] = 1;
+    lblNowMeasCnt->setText(QStringLiteral("0"));
+    for (int item = 6; item <= 9; ++item)
+        ShowTrendLabel(item);
+    RedrawTrend();
+    if (MainForm)
+        MainForm->RedrawSPC();
+    SetRunButtons(true);
+    pnlStatus->setText(QStringLiteral("ROIMCS measuring"));
+    pnlStatus->setStyleSheet(QStringLiteral("color: red"));
+    Worker.start(std::max(1, page.TickInterval / 10));
+}
+
+void TfrmTrend::RoiMcsTick()
+{
+    if (!Runner || !Runner->Active()) {
+        Worker.stop();
+        return;
+    }
+    const int before = Runner->Step();
+    bool ended = false;
+    try {
+        ended = Runner->Tick();
+    } catch (...) {
+        // A file or link error must not leave the window measuring without ticks.
+        StopRoiMcs();
+        if (ComData)
+            ComData->NotifyMessage(QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
+                                       Runner->TempFile(),
+                                   QStringLiteral("ROIMCS Measure"), 'E');
+        return;
+    }
+    if (Runner->Step() != before) {
+        lblNowMeasCnt->setText(QString::number(Runner->Step()));
+        RedrawTrend();
+    }
+    if (ended)
+        EndRunOnMain(Runner->Result());
+}
+
+void TfrmTrend::EndRunOnMain(RoiMcsRun::Outcome outcome)
+{
+    StopRoiMcs();
+    if (!ComData)
+        return;
+    const QString where = Runner ? Runner->TempFile() : QString();
+    switch (outcome) {
+    case RoiMcsRun::Outcome::Completed:
+        ComData->NotifyMessage(QStringLiteral("End of ROIMCS Measure"), QStringLiteral("ROIMCS Measure"), 'I');
+        break;
+    case RoiMcsRun::Outcome::CopyFailed:
+        ComData->NotifyMessage(QStringLiteral("Can't write the data file ") + Runner->DataFile() +
+                                   QStringLiteral(". The data is in ") + where,
+                               QStringLiteral("ROIMCS Measure"), 'E');
+        break;
+    case RoiMcsRun::Outcome::LinkLost:
+    case RoiMcsRun::Outcome::NoProgress:
+        ComData->NotifyMessage(QStringLiteral("The instrument does not answer or makes no progress; the measurement "
+                                              "ended. The steps measured so far are in ") + where,
+                               QStringLiteral("ROIMCS Measure"), 'E');
+        break;
+    default: break; // a refused preset ends RUN without a message
+    }
+}
+
+void TfrmTrend::StopRoiMcs()
+{
+    const bool wasRunning = Measuring;
+    Measuring = false;
+    Worker.stop();
+    if (Runner && Runner->Active())
+        Runner->Stop();
+    SetRunButtons(false);
+    pnlStatus->setText(QString());
+    pnlStatus->setStyleSheet(QString());
+    Timer1.start();
+    if (MainForm && wasRunning) {
+        MainForm->PauseDispThread(true);
+        if (DataTimerWasActive)
+            MainForm->DataTimer.start();
+        MainForm->SetMeasCtrlEnabled(true, 1);
+    }
+}
+
+void TfrmTrend::tbtnSTOPClick()
+{
+    StopRoiMcs();
+    if (ComData && ComData->ConfirmMessage(QStringLiteral("データ保存"),
+                                           QStringLiteral("現在までの測定データを保存しますか ?"), 'X'))
+        SaveRoiMcsData();
+}
+
+void TfrmTrend::MesureParameter()
+{
+    if (Measuring)
+        return;
+    hal::TrendPageRecord &p = Pages[0];
+    TfrmSetROIMCS dlg(this);
+    dlg.edtPSet->setText(QString::number(p.Preset));
+    dlg.edtMeasCnt->setText(QString::number(p.Count));
+    TfrmSetROIMCS::Select(dlg.rgrpNetGross, p.RoiMode);
+    dlg.edtFName->setText(QString::fromStdString(hal::GetText(p.FileName)));
+    const QString path = QString::fromStdString(hal::GetText(p.SavePath));
+    dlg.edtFPath->setText(path);
+    dlg.edtFPath->setToolTip(path);
+    dlg.ckbxMCASave->setChecked(p.McaSave != 0);
+    TfrmSetROIMCS::Select(dlg.rgrpRorL, p.StopMode);
+    dlg.TUnitComb->setCurrentIndex(std::clamp<int>(p.TimeUnit, 0, 3));
+    TfrmSetROIMCS::Select(dlg.rgrpMDataClear, 1);
+    dlg.PathChosen = [&p](const QString &dir, const QString &name) {
+        hal::SetText(p.SavePath, dir.toStdString());
+        hal::SetText(p.FileName, name.toStdString());
+    };
+    win::CurrentPrompter().ExecModal(dlg);
+    if (!dlg.Accepted)
+        return;
+    p.RoiMode = int16_t(dlg.Selected(dlg.rgrpNetGross));
+    p.StopMode = int16_t(dlg.Selected(dlg.rgrpRorL));
+    p.TimeUnit = int16_t(std::max(dlg.TUnitComb->currentIndex(), 0));
+    // An empty or unreadable field keeps the stored value within its limits.
+    auto number = [](const QLineEdit *e, int old, int high) {
+        bool ok = false;
+        const int v = e->text().toInt(&ok);
+        return std::clamp(ok ? v : old, 1, high);
+    };
+    p.Preset = uint16_t(number(dlg.edtPSet, p.Preset, hal::TrendMaxPreset));
+    p.Count = uint16_t(number(dlg.edtMeasCnt, p.Count, hal::TrendMaxCount));
+    p.McaSave = dlg.ckbxMCASave->isChecked() ? 1 : 0;
+    hal::SetText(p.FileName, dlg.edtFName->text().left(15).toStdString());
+    hal::SetText(p.SavePath, dlg.edtFPath->text().left(63).toStdString());
+    p.ClearMode = dlg.Selected(dlg.rgrpMDataClear) == 1 ? '1' : '0';
+    Relayout = 1;
+    p.Points = p.PointsCopy = hal::RoundUpSize(p.Count);
+    CursorStep = p.Points / 2;
+    ViewStart = 0;
+    ViewWidth = p.Points;
+    KeepCursorInRange();
+    for (int item = 6; item <= 9; ++item)
+        ShowTrendLabel(item);
+    SaveRoiMcsInf();
+    RedrawTrend();
+}
+
+} // namespace halmon

@@ -1,0 +1,340 @@
+// RoiMcsRunTest.cpp - the ROI-MCS measurement ticked against a fake instrument and clock: the
+// order of the instrument commands, one transaction per tick, the waits carried from tick to
+// tick, the step rules, the files, and the ways a run ends.
+#include "RoiMcsRun.h"
+
+#include "RoiMcsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace halmon {
+namespace {
+
+class FakeLink : public RoiMcsLink {
+public:
+    std::vector<std::string> Log;
+    bool Acquiring = false, KeepMemory = false;
+    int32_t Live = 0, Real = 0;
+    std::vector<int32_t> Memory = std::vector<int32_t>(8192, 0);
+    int PresetResult = 0;
+    int FailReads = 0;        // block reads that fail from now on
+    bool Lost = false;        // every call raises a link error
+
+    int Note(const std::string &what, int result = 0)
+    {
+        Log.push_back(what);
+        return Lost ? LinkFailed : result;
+    }
+    int StopAcquisition() override { Acquiring = false; return Note("stop"); }
+    int KeepMemoryAtStart(int keep) override { KeepMemory = keep == 1; return Note("keepmem " + std::to_string(keep)); }
+    int KeepTimesAtStart(int keep) override { return Note("keeptimes " + std::to_string(keep)); }
+    int ClearMemory() override
+    {
+        std::fill(Memory.begin(), Memory.end(), 0);
+        Live = Real = 0;
+        return Note("clear");
+    }
+    int Preset(int channels, int32_t preset, int unit, int stop) override
+    {
+        return Note("preset " + std::to_string(channels) + " " + std::to_string(preset) + " " + std::to_string(unit) +
+                        " " + std::to_string(stop),
+                    PresetResult);
+    }
+    int Start() override { Acquiring = true; return Note("start"); }
+    int Status(RoiMcsStatus &s) override
+    {
+        s.State = Acquiring ? 1 : 0;
+        s.Live = Live;
+        s.Real = Real;
+        return Note("status", s.State);
+    }
+    int ReadBlock(int block, int32_t *words) override
+    {
+        if (FailReads > 0) {
+            --FailReads;
+            return Note("read " + std::to_string(block), -1);
+        }
+        std::copy_n(Memory.begin() + (block - 1) * 256, 256, words);
+        if (block == 1) {
+            words[0] = Real;
+            words[1] = Live;
+        }
+        return Note("read " + std::to_string(block), 1024);
+    }
+    int ZeroGains = 0; // a computation of the link library, no transaction
+    void ZeroGain(int32_t *) override { ++ZeroGains; }
+
+    // The instrument reaches its step preset having counted `c` per channel in 101..109 and
+    // `seconds` more real and live time.
+    void EndPreset(int32_t c, int32_t seconds)
+    {
+        for (int ch = 101; ch <= 109; ++ch)
+            Memory[std::size_t(ch)] += c;
+        Live += seconds;
+        Real += seconds;
+        Acquiring = false;
+    }
+};
+
+class FakeClock : public RoiMcsClock {
+public:
+    double T = 1000;
+    int16_t Second = 0;
+    double Seconds() override { return T; }
+    hal::DateTimeParts Now() override
+    {
+        hal::DateTimeParts p;
+        p.Year = 2026;
+        p.Month = 12;
+        p.Day = 14;
+        p.Hour = 20;
+        p.Minute = 1;
+        p.Second = Second;
+        return p;
+    }
+};
+
+class RoiMcsRunTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    FakeLink Link;
+    FakeClock Clock;
+    std::vector<std::string> Warnings;
+    std::vector<int> StepSpectra;
+    RoiMcsRun Run{Link, Clock, Events()};
+    hal::TrendPageRecord Page = hal::TrendDefaults("Orvane");
+    TrendSeries Series{};
+
+    RoiMcsEvents Events()
+    {
+        RoiMcsEvents e;
+        e.Warn = [this](const QString &, const QString &t) { Warnings.push_back(t.toStdString()); };
+        e.StepSpectrum = [this](const int32_t *counts, int) { StepSpectra.push_back(counts[0]); };
+        return e;
+    }
+
+    RoiMcsPlan Plan(char clearMode, int roiMode, int count = 3)
+    {
+        Page.Preset = 10;
+        Page.Count = uint16_t(count);
+        Page.ClearMode = clearMode;
+        Page.RoiMode = int16_t(roiMode);
+        Page.RoiLow[2] = 100;
+        Page.RoiHigh[2] = 110;
+        Page.RoiLow[20] = 100; // ROIs above 16 are never recorded
+        Page.RoiHigh[20] = 110;
+        Page.StartYear = 1999; // a stale start from an earlier run
+        hal::SetText(Page.FileName, "run.dat");
+        RoiMcsPlan p;
+        p.Page = Page;
+        p.Channels = 1024;
+        p.StartDir = Dir.path();
+        p.McaNo = 3;
+        return p;
+    }
+
+    // Ticks until the run waits for the instrument (status polls only) or ends; at most n ticks.
+    void TickUntilWaiting(int n = 100)
+    {
+        for (int i = 0; i < n && Run.Active(); ++i) {
+            const std::size_t before = Link.Log.size();
+            Run.Tick();
+            ASSERT_LE(Link.Log.size(), before + 1) << "more than one transaction in a tick";
+            if (Run.State() == RoiMcsRun::Phase::Waiting && Link.Log.back() == "status" && Link.Acquiring)
+                return;
+        }
+    }
+
+    // Runs all steps, each ending with `c` counts per peak channel.
+    void RunSteps(int steps, int32_t c)
+    {
+        for (int s = 0; s < steps; ++s) {
+            TickUntilWaiting();
+            Link.EndPreset(c, 10);
+            ++Clock.Second;
+            TickUntilWaiting();
+        }
+    }
+
+    QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(RoiMcsRunTest, ClearModeWaitsForEachPresetAndClearsOnlyBetweenSteps)
+{
+    ASSERT_TRUE(Run.Arm(Plan('1', 1), Page, Series));
+    TickUntilWaiting();
+    const std::vector<std::string> prepare{"stop",       "keepmem 0",          "keeptimes 0", "clear",
+                                           "keepmem 1",  "keeptimes 1",        "preset 1024 10 1 0", "start"};
+    ASSERT_GE(Link.Log.size(), prepare.size());
+    EXPECT_EQ(std::vector<std::string>(Link.Log.begin(), Link.Log.begin() + 8), prepare);
+    // While the instrument counts, ticks only poll and refresh the display: no step is taken.
+    for (int i = 0; i < 20; ++i)
+        Run.Tick();
+    EXPECT_EQ(Run.Step(), 0);
+    Link.Log.clear();
+    RunSteps(3, 5);
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+    // Two clears and restarts for three steps: after the reads of steps 1 and 2 only.
+    EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "clear"), 2);
+    EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "start"), 2);
+    EXPECT_NE(Link.Log.back(), "start");
+    EXPECT_EQ(Series[1][0], 45);
+    EXPECT_EQ(Series[1][1], 45);
+    EXPECT_EQ(Series[1][2], 45);
+    EXPECT_EQ(Page.LiveTime, 10); // the last step's times, from the status reply
+    const QByteArray expected("ROIMCS DATA\r\n"
+                              "Start:2026/12/14 20:01:00\r\n"
+                              "Preset:10 , Measure of number:3 , Data mode:GROSS\r\n"
+                              "<ROI>\r\n"
+                              "02,0100 - 0110\r\n"
+                              "No.,2\r\n"
+                              "0000,45\r\n"
+                              "0001,45\r\n"
+                              "0002,45\r\n");
+    EXPECT_EQ(Read(Dir.filePath("run.RMC")), expected);
+    EXPECT_EQ(Read(Dir.filePath("roimcs03.tmp")), expected);
+    EXPECT_EQ(StepSpectra, (std::vector<int>{10, 10, 10})); // live time in channel 0 of the shown spectrum
+}
+
+TEST_F(RoiMcsRunTest, ContinueModeNetGivesIncrementsAndGrossTheCumulativeArea)
+{
+    for (int mode : {0, 1}) {
+        Link = FakeLink();
+        ASSERT_TRUE(Run.Arm(Plan('0', mode), Page, Series));
+        RunSteps(3, 4);
+        ASSERT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed) << mode;
+        EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "clear"), 1) << "only the one at RUN";
+        if (mode == 0)
+            EXPECT_EQ((std::vector<int>{Series[1][0], Series[1][1], Series[1][2]}), (std::vector<int>{36, 36, 36}));
+        else
+            EXPECT_EQ((std::vector<int>{Series[1][0], Series[1][1], Series[1][2]}), (std::vector<int>{36, 72, 108}));
+        EXPECT_EQ(Page.RealTime, 30); // cumulative times: the instrument keeps them across steps
+    }
+}
+
+TEST_F(RoiMcsRunTest, EditsDuringARunDoNotChangeTheSeries)
+{
+    ASSERT_TRUE(Run.Arm(Plan('1', 0, 2), Page, Series));
+    RunSteps(1, 2);
+    Page.RoiHigh[2] = 0; // the user removes the ROI mid-run
+    Page.RoiLow[5] = 1;
+    Page.RoiHigh[5] = 3;
+    Page.Count = 100;
+    RunSteps(1, 2);
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+    EXPECT_TRUE(Read(Dir.filePath("run.RMC")).endsWith("No.,2\r\n0000,18\r\n0001,18\r\n"));
+}
+
+TEST_F(RoiMcsRunTest, AFailingBlockIsRetriedThenKeptAndTheRunGoesOn)
+{
+    // {failures of block 1, area}: a read that succeeds within the tries counts; one that never
+    // does keeps the block's previous contents (zeroed at RUN) and the step still completes.
+    for (auto [fails, area] : {std::pair{RoiMcsRun::BlockTries - 1, 27}, std::pair{RoiMcsRun::BlockTries, 0}}) {
+        Link = FakeLink();
+        ASSERT_TRUE(Run.Arm(Plan('1', 1, 1), Page, Series));
+        TickUntilWaiting();
+        Link.EndPreset(3, 10);
+        Run.Tick(); // the status poll that finds the step due
+        Link.Log.clear();
+        Link.FailReads = fails;
+        for (int i = 0; i < 20 && Run.Active(); ++i)
+            Run.Tick();
+        EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "read 1"), std::min(fails + 1, RoiMcsRun::BlockTries));
+        EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+        EXPECT_EQ(Series[1][0], area) << fails;
+    }
+}
+
+TEST_F(RoiMcsRunTest, AnInstrumentWithoutProgressEndsTheRunAtTheTimeOut)
+{
+    ASSERT_TRUE(Run.Arm(Plan('1', 1), Page, Series));
+    TickUntilWaiting();
+    Link.Real = 5; // progress resets the time-out
+    Clock.T += RoiMcsRun::StallSeconds - 1;
+    Run.Tick();
+    Run.Tick();
+    Clock.T += RoiMcsRun::StallSeconds - 1;
+    Run.Tick();
+    Run.Tick();
+    EXPECT_TRUE(Run.Active());
+    Clock.T += 2;
+    Run.Tick();
+    Run.Tick();
+    EXPECT_FALSE(Run.Active());
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::NoProgress);
+}
+
+TEST_F(RoiMcsRunTest, RefusedPresetLostLinkAndFailedCopyEndTheRun)
+{
+    Link.PresetResult = -3;
+    ASSERT_TRUE(Run.Arm(Plan('1', 1), Page, Series));
+    TickUntilWaiting();
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::PresetRefused);
+    EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "start"), 0);
+
+    Link = FakeLink();
+    ASSERT_TRUE(Run.Arm(Plan('1', 1), Page, Series));
+    TickUntilWaiting();
+    Link.Lost = true;
+    Run.Tick();
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::LinkLost);
+
+    Link = FakeLink();
+    RoiMcsPlan p = Plan('1', 1, 1);
+    hal::SetText(p.Page.SavePath, "no/such/folder");
+    ASSERT_TRUE(Run.Arm(p, Page, Series));
+    RunSteps(1, 1);
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::CopyFailed);
+    EXPECT_TRUE(Read(Run.TempFile()).endsWith("0000,9\r\n")); // the data stays in the temporary file
+}
+
+TEST_F(RoiMcsRunTest, StopEndsTheRunWithTheStepsSoFarAndNoDataFile)
+{
+    ASSERT_TRUE(Run.Arm(Plan('1', 1), Page, Series));
+    RunSteps(1, 1);
+    Run.Stop();
+    EXPECT_FALSE(Run.Active());
+    EXPECT_EQ(Link.Log.back(), "stop");
+    EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
+    EXPECT_TRUE(Read(Run.TempFile()).endsWith("0000,9\r\n"));
+    EXPECT_FALSE(Run.Tick());
+}
+
+TEST_F(RoiMcsRunTest, ModelsWithZeroGainRead4096ChannelsAndCorrectThem)
+{
+    RoiMcsPlan p = Plan('1', 1, 1);
+    p.Channels = 8192;
+    p.ZeroGain = true;
+    ASSERT_TRUE(Run.Arm(p, Page, Series));
+    RunSteps(1, 1);
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "preset 4096 10 1 0"), Link.Log.end());
+    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "read 16"), Link.Log.end());
+    EXPECT_EQ(std::find(Link.Log.begin(), Link.Log.end(), "read 17"), Link.Log.end());
+    EXPECT_EQ(Link.ZeroGains, 1);
+}
+
+TEST(RoiMcsNames, StepDataAndTemporaryFileNames)
+{
+    EXPECT_EQ(BuildStepFileName("/d", "run.dat", 7), "/d/run0007.dat");
+    EXPECT_EQ(BuildStepFileName("/d/", "run", 12), "/d/run0012");
+    EXPECT_EQ(BuildStepFileName("/d", "run.ASC", 1), "/d/run0001.ASC");
+    EXPECT_EQ(BuildStepFileName("/d", "run.dat", -1), "/d/run.dat");
+    EXPECT_EQ(RoiMcsDataFileName("/d", "run.dat"), "/d/run.RMC");
+    EXPECT_EQ(RoiMcsDataFileName("/d", "run"), "/d/run.RMC");
+    EXPECT_EQ(RoiMcsTempName("/s", 2), "/s/roimcs02.tmp");
+}
+
+} // namespace
+} // namespace halmon

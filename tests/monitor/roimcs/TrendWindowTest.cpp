@@ -1,0 +1,340 @@
+// TrendWindowTest.cpp - the ROI-MCS window in the running program against the simulated
+// instrument: whole measurements in both clear modes and both data modes with their data and
+// step files, STOP, the set-up dialog, the MEM page, and the main window's ROI file and colour
+// commands that feed the window.
+#include "../window/MainFormFixture.h"
+
+#include "ChngRColUnit.h"
+#include "RoiMcsFile.h"
+#include "SetRMCSUnit.h"
+#include "SpcFile.h"
+#include "mensura.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace halmon;
+
+namespace {
+
+class TrendWindow : public MainFormFixture {
+protected:
+    void StartConnected()
+    {
+        CopyLanguageFile();
+        WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
+            s.PhaChannels = 512;
+            s.ReadInterval = 2;
+            s.RefreshInterval = 20;
+            s.RoiLow[1] = 20;
+            s.RoiHigh[1] = 300;
+            s.RoiLow[2] = 301;
+            s.RoiHigh[2] = 500;
+        });
+        StartForms(0);
+        ASSERT_EQ(ComData->Connected, 1);
+        ComData->Slots[1].RoiLow[1] = 20;
+        ComData->Slots[1].RoiHigh[1] = 300;
+        ComData->Slots[1].RoiLow[2] = 301;
+        ComData->Slots[1].RoiHigh[2] = 500;
+        MainForm->Action("DispROIMCS")->trigger();
+        ASSERT_TRUE(frmTrend->isVisible());
+    }
+
+    void SetPlan(char clearMode, int roiMode, int count)
+    {
+        hal::TrendPageRecord &p = frmTrend->Pages[0];
+        p.Preset = 1;
+        p.TimeUnit = 0;
+        p.StopMode = 0;
+        p.Count = uint16_t(count);
+        p.ClearMode = clearMode;
+        p.RoiMode = int16_t(roiMode);
+        p.McaSave = 1;
+        p.TickInterval = 20; // 2 ms ticks keep the test short
+        hal::SetText(p.FileName, "run.dat");
+        hal::SetText(p.SavePath, "");
+    }
+
+    // Ends the instrument's preset whenever the run waits for it and records the memory at the
+    // end of each step; stops after `steps` steps or when the run ends. Every worker tick sends at
+    // most one datagram.
+    std::vector<std::vector<int32_t>> Drive(int steps)
+    {
+        std::vector<std::vector<int32_t>> memories;
+        std::size_t logged = Sim.Log(Inst).size();
+        QMetaObject::Connection perTick = QObject::connect(&frmTrend->Worker, &QTimer::timeout, [&] {
+            // One link command per tick; the preset is the link library's one six-datagram chain.
+            const auto log = Sim.Log(Inst);
+            const std::size_t now = log.size();
+            const bool presetChain = now - logged == 6 && log[logged].Bytes.rfind("$D", 0) == 0 &&
+                                     log[now - 1].Bytes.rfind("$p", 0) == 0;
+            EXPECT_TRUE(now - logged <= 1 || presetChain) << "a tick held the link for more than one command";
+            logged = now;
+        });
+        int lastStep = 0;
+        bool ended = WaitFor(
+            [&] {
+                RoiMcsRun *run = frmTrend->Run();
+                if (!run || !run->Active())
+                    return true;
+                if (run->Step() != lastStep) {
+                    lastStep = run->Step();
+                    if (lastStep >= steps)
+                        return true;
+                }
+                if (run->State() == RoiMcsRun::Phase::Waiting && Sim.State(Inst).Acquiring &&
+                    int(memories.size()) == run->Step()) {
+                    Sim.AdvanceClock(1.0);
+                    memories.push_back(Sim.Counts(Inst));
+                }
+                return false;
+            },
+            20000);
+        QObject::disconnect(perTick);
+        EXPECT_TRUE(ended);
+        return memories;
+    }
+
+    static int32_t Area(std::vector<int32_t> m, int lo, int hi, bool net)
+    {
+        m.resize(8192);
+        m[0] = m[1] = 0;
+        float gross = 0, n = 0, third = 0;
+        CalcAreaNet(m.data(), lo, hi, &gross, &n, &third);
+        return int32_t(std::trunc(net ? n : gross));
+    }
+
+    static QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(TrendWindow, MeasuresThreeStepsInEveryModeWithDataAndStepFiles)
+{
+    StartConnected();
+    struct Case { char Clear; int Mode; };
+    for (const Case c : {Case{'1', 0}, Case{'1', 1}, Case{'0', 0}, Case{'0', 1}}) {
+        SCOPED_TRACE(std::string("clear ") + c.Clear + " mode " + std::to_string(c.Mode));
+        SetPlan(c.Clear, c.Mode, 3);
+        frmTrend->tbtnRUNClick();
+        ASSERT_TRUE(frmTrend->Measuring);
+        EXPECT_FALSE(MainForm->DataTimer.isActive());
+        EXPECT_FALSE(frmTrend->tbtnParam->isEnabled());
+        EXPECT_FALSE(frmTrend->MesureParameter1->isEnabled());
+        EXPECT_TRUE(frmTrend->tbtnSTOP->isEnabled());
+        const auto memories = Drive(3);
+        ASSERT_EQ(memories.size(), 3u);
+        EXPECT_FALSE(frmTrend->Measuring);
+        EXPECT_TRUE(MainForm->DataTimer.isActive());
+        EXPECT_TRUE(frmTrend->tbtnRUN->isEnabled());
+
+        QByteArray expected = "<ROI>\r\n01,0020 - 0300\r\n02,0301 - 0500\r\nNo.,1,2\r\n";
+        std::array<int32_t, 2> prev{};
+        for (int s = 0; s < 3; ++s) {
+            QString line = QString::asprintf("%04d", s);
+            for (int r = 0; r < 2; ++r) {
+                const int lo = r == 0 ? 20 : 301, hi = r == 0 ? 300 : 500;
+                const int32_t a = Area(memories[std::size_t(s)], lo, hi, c.Mode == 0);
+                const int32_t v = (c.Clear == '0' && c.Mode == 0) ? a - prev[std::size_t(r)] : a;
+                prev[std::size_t(r)] = a;
+                line += QString::asprintf(",%d", v);
+                EXPECT_EQ(frmTrend->RoiMcsSeries[0][std::size_t(r)][std::size_t(s)], v);
+            }
+            expected += line.toLatin1() + "\r\n";
+        }
+        const QByteArray data = Read(Dir.filePath("run.RMC"));
+        EXPECT_TRUE(data.endsWith(expected)) << data.toStdString();
+        EXPECT_TRUE(data.contains(c.Mode == 0 ? "Data mode:NET\r\n" : "Data mode:GROSS\r\n"));
+        EXPECT_TRUE(data.contains("Preset:1 , Measure of number:3 , "));
+        EXPECT_EQ(Read(Dir.filePath("roimcs01.tmp")), data);
+        // Step 2's spectrum file: the page header (short block, 512 channels) and the step's counts.
+        const QByteArray step = Read(Dir.filePath("run0002.dat"));
+        ASSERT_EQ(step.size(), 1024 + 512 * 4);
+        const auto spc = hal::ReadSpcFile(Dir.filePath("run0002.dat"), hal::SlotSettings{}, "Orvane");
+        ASSERT_EQ(spc.Status, hal::SpcReadStatus::Ok) << spc.Reason;
+        EXPECT_EQ(spc.Layout, hal::SpcLayout::ShortBlock);
+        EXPECT_EQ(spc.Channels, 512);
+        EXPECT_EQ(spc.Settings.RealTime, c.Clear == '0' ? 2 : 1); // times from the status reply
+        for (int ch = 2; ch < 512; ++ch)
+            ASSERT_EQ(spc.Counts[std::size_t(ch)], memories[1][std::size_t(ch)]) << ch;
+        EXPECT_EQ(spc.Counts[0], 0);
+    }
+}
+
+TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
+{
+    StartConnected();
+    SetPlan('1', 1, 3);
+    QFile::remove(Dir.filePath("run.RMC"));
+    frmTrend->tbtnRUNClick();
+    // A second RUN, or a close, is refused while measuring.
+    frmTrend->tbtnRUNClick();
+    EXPECT_EQ(Prompter.Asked.back().Title, "Other tasks are measuring.");
+    EXPECT_FALSE(frmTrend->FormCloseQuery());
+    Drive(1);
+    ASSERT_TRUE(frmTrend->Measuring);
+    Prompter.PushButton(win::BtnNo);
+    frmTrend->tbtnSTOPClick();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("データ保存"));
+    EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
+    EXPECT_TRUE(Read(Dir.filePath("roimcs01.tmp")).contains("No.,1,2\r\n0000,"));
+    EXPECT_FALSE(Read(Dir.filePath("roimcs01.tmp")).contains("0001,"));
+    EXPECT_TRUE(MainForm->DataTimer.isActive());
+    EXPECT_FALSE(Sim.State(Inst).Acquiring);
+}
+
+TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
+{
+    StartConnected();
+    SetPlan('1', 1, 3);
+    frmTrend->Pages[0].Count = 0;
+    frmTrend->tbtnRUNClick();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_EQ(Prompter.Asked.back().Text, "Measure Start error");
+}
+
+TEST_F(TrendWindow, SetupDialogCommitsClampedValuesAndRewritesTheSettingsFile)
+{
+    StartConnected();
+    QFile::remove(Dir.filePath("ROIMCS.INF"));
+    win::ScriptedPrompter::Answer a;
+    a.Result = QDialog::Accepted;
+    a.Fill = [](QDialog &d) {
+        auto &dlg = dynamic_cast<TfrmSetROIMCS &>(d);
+        EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked()); // Clear, whatever was stored
+        dlg.rgrpMDataClear[0]->click();                  // Continue cannot be chosen
+        EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked());
+        dlg.edtPSet->setFocus();
+        dlg.edtPSet->selectAll();
+        QTest::keyClicks(dlg.edtPSet, "70000");
+        EXPECT_EQ(dlg.edtPSet->text(), "65000");
+        dlg.edtMeasCnt->clear();                         // empty: keeps the stored count
+        dlg.edtFName->setText("abcdefghijklmnopqrst.asc");
+        dlg.TUnitComb->setCurrentIndex(2);
+        dlg.OKBtn->click();
+    };
+    Prompter.Push(a);
+    frmTrend->Pages[0].Count = 9000; // out of range in the record: committed within 1..8192
+    frmTrend->MesureParameter();
+    const hal::TrendPageRecord &p = frmTrend->Pages[0];
+    EXPECT_EQ(p.Preset, 65000);
+    EXPECT_EQ(p.Count, 8192);
+    EXPECT_EQ(p.ClearMode, '1');
+    EXPECT_EQ(p.TimeUnit, 2);
+    EXPECT_EQ(hal::GetText(p.FileName), "abcdefghijklmno");
+    EXPECT_EQ(frmTrend->ViewStart, 0);
+    EXPECT_EQ(frmTrend->ViewWidth, p.Points);
+    EXPECT_EQ(QFileInfo(Dir.filePath("ROIMCS.INF")).size(), 1024);
+}
+
+TEST_F(TrendWindow, DataFileLoadsIntoTheMemPage)
+{
+    StartConnected();
+    const QByteArray file("ROIMCS DATA\r\nStart:2026/01/02 03:04:05\r\nPreset:5 , Measure of number:999 , "
+                          "Data mode:net\r\n<ROI>\r\n03,0010 - 0020\r\n07,0030 - 0040\r\nNo.,3,7\r\n"
+                          "0000,5,6\r\n0001,7,8\n");
+    QFile f(Dir.filePath("in.RMC"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    frmTrend->RoiMcsSeries[1][0][5] = 99; // a former series is cleared first
+    win::ScriptedPrompter::Answer open;
+    open.Text = Dir.filePath("in.RMC");
+    Prompter.Push(open);
+    frmTrend->FileRead1Click();
+    EXPECT_EQ(frmTrend->CurrentPage, 1);
+    const hal::TrendPageRecord &m = frmTrend->Pages[1];
+    EXPECT_EQ(m.RoiMode, 1);
+    EXPECT_EQ(m.Count, 2);
+    EXPECT_EQ(m.RoiLow[2], 30);
+    EXPECT_EQ(m.RoiHigh[2], 40);
+    EXPECT_EQ(frmTrend->RoiMcsSeries[1][1][1], 8);
+    EXPECT_EQ(frmTrend->RoiMcsSeries[1][0][5], 0);
+    EXPECT_EQ(frmTrend->RoiHasData[1][1], 1);
+    EXPECT_EQ(frmTrend->RoiHasData[1][2], 0);
+    // Saving the MEM page writes its own series back.
+    win::ScriptedPrompter::Answer save;
+    save.Text = Dir.filePath("out");
+    Prompter.Push(save);
+    frmTrend->FileWrite1Click();
+    EXPECT_TRUE(Read(Dir.filePath("out.RMC")).endsWith("No.,1,2\r\n0000,5,6\r\n0001,7,8\r\n"));
+}
+
+TEST_F(TrendWindow, RoiFileCommandsAndColourDialogFeedTheWindow)
+{
+    StartConnected();
+    ComData->CurSlot = 1;
+    ComData->Slots[1].RoiLow[9] = 5;
+    ComData->Slots[1].RoiHigh[9] = 9;
+    win::ScriptedPrompter::Answer save;
+    save.Text = Dir.filePath("set1");
+    Prompter.Push(save);
+    MainForm->Action("ROIWrite1")->trigger();
+    EXPECT_EQ(QFileInfo(Dir.filePath("set1.roi")).size(), 600);
+
+    ComData->Slots[1].RoiHigh[9] = 0;
+    frmTrend->RoiShown[0].fill(0);
+    win::ScriptedPrompter::Answer open;
+    open.Text = Dir.filePath("set1.roi");
+    Prompter.Push(open);
+    MainForm->Action("ROIRead1")->trigger();
+    EXPECT_EQ(ComData->Slots[1].RoiHigh[9], 9);
+    EXPECT_EQ(frmTrend->Pages[0].RoiHigh[9], 9);
+    EXPECT_EQ(frmTrend->CheckListBox1->item(15)->checkState(), Qt::Checked);
+    EXPECT_EQ(ComData->Slots[1].RoiDisplay, 1);
+
+    ComData->Slots[1].CurrentRoi = 2;
+    win::ScriptedPrompter::Answer colour;
+    colour.Result = QDialog::Accepted;
+    colour.Fill = [](QDialog &d) {
+        auto &dlg = dynamic_cast<TChngRoiColDlg &>(d);
+        dlg.LabelClick(6); // white
+        dlg.OKBtn->click();
+    };
+    Prompter.Push(colour);
+    MainForm->Action("ROIAttr1")->trigger();
+    EXPECT_EQ(ComData->Slots[1].RoiColor[2], 6);
+    EXPECT_EQ(ComData->McaSetup.RoiColor[2], 6);
+    EXPECT_EQ(frmTrend->Pages[0].RoiColor[2], 6);
+    EXPECT_EQ(frmTrend->Pages[1].RoiColor[2], 6);
+}
+
+TEST_F(TrendWindow, ViewRangeCursorAndAutomaticScale)
+{
+    StartConnected();
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.Points = 64;
+    frmTrend->InitTrendView();
+    for (int i = 0; i < 5; ++i)
+        frmTrend->PlotControl(4);
+    EXPECT_EQ(frmTrend->ViewWidth, 16); // expanding stops at 16 steps
+    for (int i = 0; i < 5; ++i)
+        frmTrend->PlotControl(5);
+    EXPECT_EQ(frmTrend->ViewWidth, 64); // compressing stops at the whole series
+    frmTrend->FormKeyPress(QLatin1Char('<'));
+    EXPECT_EQ(frmTrend->CursorStep, 24);
+    frmTrend->MoveTrendCursorRight(1000);
+    EXPECT_EQ(frmTrend->CursorStep, 63);
+
+    // Linear automatic scale: a value above the top raises the full scale until it fits.
+    frmTrend->PlotControl(1);
+    ASSERT_EQ(frmTrend->Linear, 1);
+    EXPECT_EQ(p.AutoScale, 1);
+    frmTrend->RoiHasData[0][0] = frmTrend->RoiShown[0][0] = 1;
+    frmTrend->RoiMcsSeries[0][0][10] = 1000;
+    frmTrend->RedrawTrend();
+    EXPECT_EQ(frmTrend->VfsIndex, 21); // from 50 up to the first full scale that holds 1000: "1K"
+    frmTrend->RoiMcsSeries[0][0][10] = 0;
+}
+
+} // namespace
