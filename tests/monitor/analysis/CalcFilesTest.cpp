@@ -335,7 +335,7 @@ TEST_F(Calibration, ManyPointsTableAndFit)
     x.SetCell(2, 1, QStringLiteral("245"));
     x.SetCell(1, 2, QStringLiteral("661.66"));
     x.SetCell(2, 2, QStringLiteral("1320"));
-    EXPECT_EQ(x.WriteTableFile(Path("cal"), x.TableText(), QStringLiteral("txt")), 24);
+    EXPECT_EQ(x.WriteTableFile(Path("cal"), x.TableText(), QStringLiteral("txt")), 23);
     EXPECT_EQ(FileBytes(Path("cal.txt")), "122.06,245\r\n661.66,1320");
     TfrmEcalM y;
     Prompter.Push(Open(Path("cal.txt")));

@@ -9,6 +9,7 @@
 #include "MClcMcaUnit.h"
 #include "MainFormFixture.h"
 #include "PeakFUnit.h"
+#include "PeakReport.h"
 #include "SpcFile.h"
 #include "mensura.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -179,6 +181,48 @@ TEST_F(CalcMenu, PeakSearchFillsRoisAndCopiesTheReport)
     EXPECT_TRUE(lines[heading + 1].endsWith("\tCo-57"));
     EXPECT_TRUE(lines[heading + 4].contains("  661.6"));
     EXPECT_TRUE(lines[heading + 4].endsWith("\t*DB*\tCs-137")) << lines[heading + 4].toStdString();
+}
+
+// Records what a printed report draws.
+class RecordingSink : public TReportPageSink {
+public:
+    struct Text {
+        int Page, X, Y;
+        QString S;
+    };
+    std::vector<Text> *Out;
+    int Page = 0;
+    explicit RecordingSink(std::vector<Text> *out) : Out(out) {}
+    bool Begin() override { return true; }
+    int FontPointSize() const override { return 10; }
+    int LogPixelsY() const override { return 600; }
+    int PixelsPerInch() const override { return 600; }
+    int PageHeight() const override { return 6720; } // 60 lines of 112 units, 56 per page
+    void TextOut(int x, int y, const QString &text) override { Out->push_back({Page, x, y, text}); }
+    void NewPage() override { ++Page; }
+    void End() override {}
+};
+
+TEST_F(CalcMenu, PeakSearchPrintsItsReportOnThePageSink)
+{
+    PutMixSpectrum(0);
+    MainForm->SelectSPC(0);
+    ComData->Slots[0].EnergyB = float(Gain);
+    ComData->Slots[0].EnergyC = float(Offset);
+    std::vector<RecordingSink::Text> printed;
+    MainForm->ReportSinkFactory = [&printed] { return std::make_unique<RecordingSink>(&printed); };
+    Prompter.Push(PeakDialog(0, 1));
+    Trigger("PeakFind1");
+    ASSERT_FALSE(printed.empty());
+    // Line height 10 x 600 / 72 = 83, x 1.4 = 116; left margin 600 + 100.
+    EXPECT_EQ(printed.front().S, "[ AUTOMATIC PEAK SEARCH (Find) ]");
+    EXPECT_EQ(printed.front().X, 700);
+    EXPECT_EQ(printed.front().Y, 2 * 116);
+    const auto row = std::find_if(printed.begin(), printed.end(), [](const auto &t) { return t.S == "Cs-137"; });
+    ASSERT_NE(row, printed.end());
+    EXPECT_EQ(row->X, 700 + 3080);
+    EXPECT_EQ(row->Y, (18 + 4) * 116); // energy line 15, heading 18, fourth row
+    EXPECT_EQ(ComData->Slots[0].PeakMax, 9);
 }
 
 TEST_F(CalcMenu, PeakSearchWithCalibrationOnTheLiveSlotUpdatesMcaSetup)
