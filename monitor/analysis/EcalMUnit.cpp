@@ -59,7 +59,13 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
         numbers << QString::number(r);
     StringGrid1->setVerticalHeaderLabels(numbers);
     StringGrid1->verticalHeader()->setDefaultSectionSize(std::max(16, StringGrid1->fontMetrics().height() + 4));
-    StringGrid1->setMinimumSize(260, 300);
+    // All 20 rows in view, as the design's grid shows them.
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setMinimumSize(StringGrid1->verticalHeader()->sizeHint().width() + 2 * 100 + 2 * StringGrid1->frameWidth(),
+                                StringGrid1->verticalHeader()->defaultSectionSize() * Rows +
+                                    StringGrid1->horizontalHeader()->sizeHint().height() + 2 * StringGrid1->frameWidth());
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(100);
     StringGrid1->installEventFilter(this);
     v->addWidget(StringGrid1);
     auto *h = new QHBoxLayout;

@@ -240,6 +240,21 @@ TEST_F(CalcFiles, UserEnergyTableRoundTrip)
     EXPECT_EQ(m.EditUserEngTable(), MENSURA_ENG_CANNOT_READ);
     EXPECT_EQ(Prompter.Asked.back().Text, "Energy table File load\nCan't read data !!");
 
+    // OK with the initial name "*.eng" asks for a file; refusing it keeps the dialog open.
+    Prompter.PushButton(win::BtnYes);
+    win::ScriptedPrompter::Answer star;
+    star.Fill = [this](QDialog &dialog) {
+        auto &f = dynamic_cast<TUserEngForm &>(dialog);
+        EXPECT_EQ(f.PathEdit->text(), "*.eng");
+        f.Button1->click();
+        EXPECT_EQ(Prompter.Asked.back().Title, "Write Energy Table File");
+        EXPECT_EQ(f.Result, -1);
+        f.Button2->click();
+    };
+    Prompter.Push(star);
+    EXPECT_EQ(m.EditUserEngTable(), 0);
+    EXPECT_EQ(m.Accepted, 0);
+
     // Cancel at the first question.
     Prompter.PushButton(win::BtnCancel);
     EXPECT_NE(m.EditUserEngTable(), 0);

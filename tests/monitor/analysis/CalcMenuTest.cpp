@@ -242,6 +242,20 @@ TEST_F(CalcMenu, PeakSearchWithCalibrationOnTheLiveSlotUpdatesMcaSetup)
     Trigger("PeakFind1"); // no answer: the dialog is cancelled
     EXPECT_EQ(ComData->Slots[1].PeakMax, 3);
     EXPECT_EQ(ComData->Slots[1].EnergyB, b);
+
+    // Without mca.iso the isotope field shows "*" and OK asks for the file; cancelling that
+    // ends the search with nothing changed.
+    ASSERT_TRUE(QFile::remove(Dir.filePath(QStringLiteral("mca.iso"))));
+    win::ScriptedPrompter::Answer ok;
+    ok.Fill = [](QDialog &dialog) {
+        auto &f = dynamic_cast<TfrmPeakFind &>(dialog);
+        EXPECT_EQ(f.editIsoFName->text(), "*");
+        f.OKBtn->click();
+    };
+    Prompter.Push(ok);
+    Trigger("PeakFind1");
+    EXPECT_EQ(Prompter.Asked.back().Title, "Read Isotope Table File");
+    EXPECT_EQ(ComData->Slots[1].PeakMax, 3);
 }
 
 TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
