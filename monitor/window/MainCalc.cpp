@@ -127,6 +127,15 @@ void TMainForm::ServeCalc()
         Serve(name, &TMainForm::OpenTwoPointCalib);
     for (const char *name : {"N320Point1", "ManyPoint"})
         Serve(name, &TMainForm::OpenManyPointCalib);
+    // The energy readout's own pop-up: the calibration items, reached by the right button.
+    auto *calibPopup = new QMenu(this);
+    calibPopup->setObjectName(QStringLiteral("CalibPopup"));
+    calibPopup->addAction(Action("AutoCalibA1"));
+    if (QMenu *manual = findChild<QMenu *>(QStringLiteral("ManualCalib1")))
+        calibPopup->addMenu(manual);
+    EgnLbl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(EgnLbl, &QWidget::customContextMenuRequested, this,
+            [this, calibPopup](const QPoint &at) { calibPopup->popup(EgnLbl->mapToGlobal(at)); });
     MarkServed(KEV);
     KEV->installEventFilter(new TMouseUpFilter(KEV, [this](Qt::MouseButton b) { KEVMouseUp(b); }));
 }
