@@ -18,6 +18,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +38,7 @@ namespace halmon {
 
 class TDispThread;
 struct CursorMove;
+class TReportPageSink;
 
 // The paint box: shows the off-screen image, nothing else.
 class TSpcPaintBox : public QWidget {
@@ -261,6 +265,30 @@ public:
     hal::TPageSink *ReportSink = nullptr;
 
     // ---- Calc menu and energy calibration (MainCalc.cpp) ------------------------------------
+    // Each command runs one TCalcModule filled from the displayed slot and takes its results
+    // back only when the module reports them accepted.
+    void PeakFind1Click();
+    void AutoCalib1Click();
+    void UserEngTable1Click();
+    void RunFwhm();
+    void RunPeakCh();
+    void RunAddConstant();
+    void RunAddMca();
+    void RunAddFile();
+    // Smoothing of the work, Cal or Mem slot into the Cal slot; other slots beep.
+    void SmoothSpectrum(int points);
+    // The overlap slot 7: a snapshot of the live or Mem slot or a file; the active source again
+    // switches the overlap off.
+    void OverlapMca();
+    void OverlapMem();
+    void OverlapFile(const QString &title);
+    int OverlapSource = 0; // 0 none, 1 the live slot, 2 the Mem slot, 3 a file
+    void OpenTwoPointCalib();
+    void OpenManyPointCalib();
+    // The energy unit label: the right button opens the energy unit dialog.
+    void KEVMouseUp(Qt::MouseButton button);
+    // Where a printed peak search report goes; unset: the default printer.
+    std::function<std::unique_ptr<TReportPageSink>()> ReportSinkFactory;
 
     // ---- jobs (MainJobs.cpp) ------------------------------------------------------------------
     // Serves a pending print request of a running job (each request is taken back before it is
@@ -312,6 +340,8 @@ private:
     void ServePrograms();        // MainPrograms.cpp: outside programs, help and about box
     void ServeReports();         // MainReports.cpp: reports, hard copy, set-up report
     void ServeCalc();            // MainCalc.cpp: the Calc menu and energy calibration
+    void OverlapFrom(int source, int slot);
+    void ShowOverlapMarks();
     void ServeJobs();            // MainJobs.cpp: the job window and its requests
     void ServeRoiMcs();          // MainRoiMcs.cpp: the ROI-MCS window
 

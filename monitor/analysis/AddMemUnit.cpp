@@ -1,0 +1,77 @@
+// AddMemUnit.cpp - the constant dialog of the spectrum arithmetic.
+#include "AddMemUnit.h"
+
+#include "CalcUnit.h"
+#include "NumericEditGuard.h"
+#include "Win.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace halmon {
+
+TAddMEMDlg::TAddMEMDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AddMEMDlg"));
+    setWindowTitle(QStringLiteral("Addition Constant"));
+    auto *v = new QVBoxLayout(this);
+    Row = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("MEM = MEM"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Row->addWidget(Label1);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("＋"), QStringLiteral("－"), QStringLiteral("×"), QStringLiteral("÷")});
+    Row->addWidget(ComboBox1);
+    MaskEdit1 = new QLineEdit(this);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setMaxLength(8);
+    MaskEdit1->setMinimumWidth(90);
+    hal::NumericEditOptions o;
+    o.Accept = hal::NumericEditOptions::Syntax::SignedDecimal;
+    hal::NumericEditGuard::Attach(MaskEdit1, o);
+    Row->addWidget(MaskEdit1);
+    v->addLayout(Row);
+    auto *h = new QHBoxLayout;
+    h->addStretch(1);
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    h->addWidget(OKBtn);
+    h->addWidget(CancelBtn);
+    v->addLayout(h);
+    connect(OKBtn, &QPushButton::clicked, this, &TAddMEMDlg::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TAddMEMDlg::CancelBtnClick);
+}
+
+void TAddMEMDlg::FormShow()
+{
+    Accepted = 0;
+    ComboBox1->setCurrentIndex(0);
+}
+
+void TAddMEMDlg::OKBtnClick()
+{
+    int32_t k = 0;
+    if (!LeadingInteger(MaskEdit1->text(), k)) {
+        win::MessageBeep(0);
+        MaskEdit1->setFocus();
+        return;
+    }
+    Accepted = 1;
+    accept();
+}
+
+void TAddMEMDlg::CancelBtnClick()
+{
+    Accepted = 0;
+    reject();
+}
+
+} // namespace halmon

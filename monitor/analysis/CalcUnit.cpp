@@ -1,0 +1,139 @@
+// CalcUnit.cpp - TCalcModule: its life cycle, FWHM, peak channel ("G Method") and smoothing, and
+// the helpers all its operations share (messages, dialog filters).
+#include "CalcUnit.h"
+
+#include "PeakReport.h"
+#include "Prompter.h"
+#include "mensura.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace halmon {
+
+const std::array<float, 20> DefaultEngTable = {122.06f, 136.47f, 165.86f, 661.66f, 898.04f,
+                                               1173.24f, 1332.5f, 1836.06f};
+
+QString DialogFilter(const QString &pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons)
+{
+    QString title;
+    switch (icon) {
+    case win::MsgIcon::Warning: title = QStringLiteral("Warning"); break;
+    case win::MsgIcon::Critical: title = QStringLiteral("Error"); break;
+    case win::MsgIcon::Question: title = QStringLiteral("Confirm"); break;
+    default: title = QStringLiteral("Information"); break;
+    }
+    return win::CurrentPrompter().MessageBox(icon, title, text, buttons ? buttons : unsigned(win::BtnYes));
+}
+
+TCalcModule::TCalcModule(QObject *owner)
+    : QObject(owner), SpecAStore(std::make_unique<Spectrum>()), SpecBStore(std::make_unique<Spectrum>()),
+      SpecA(*SpecAStore), SpecB(*SpecBStore)
+{
+    SpecA.fill(0);
+    SpecB.fill(0);
+}
+
+TCalcModule::~TCalcModule() = default;
+
+void BoundRoi(int32_t &lo, int32_t &hi)
+{
+    lo = std::clamp<int32_t>(lo, 0, hal::MaxChannels - 1);
+    hi = std::clamp<int32_t>(hi, 0, hal::MaxChannels - 1);
+}
+
+// The current ROI of a header; lo 0 (also for a ROI number outside the table) means none.
+static void CurrentRoiOf(const hal::SlotSettings &h, int &r, int32_t &lo, int32_t &hi)
+{
+    r = h.CurrentRoi;
+    lo = hi = 0;
+    if (r >= 0 && r < hal::RoiCount) {
+        lo = h.RoiLow[std::size_t(r)];
+        hi = h.RoiHigh[std::size_t(r)];
+    }
+}
+
+float TCalcModule::Fwhm()
+{
+    int r;
+    int32_t lo, hi;
+    CurrentRoiOf(Header, r, lo, hi);
+    if (lo == 0) {
+        CalcMessage(win::MsgIcon::Warning, MsgText[0]);
+        return -1.0f;
+    }
+    BoundRoi(lo, hi);
+    const float x = CalcFwhmCal(SpecA.data(), lo, hi);
+    CalcMessage(win::MsgIcon::Information,
+                QString::asprintf("** FWHM **\n\nROI No.  = %d\nFWHM(ch) = %-8.2f", r, double(x)));
+    return x;
+}
+
+float Centroid(const Spectrum &s, int32_t lo, int32_t hi)
+{
+    float s1 = 0.0f, s0 = 0.0f;
+    for (int32_t ch = lo; ch <= hi; ++ch) {
+        const float count = float(s[std::size_t(ch)]);
+        s1 += float(ch) * count;
+        s0 += count;
+    }
+    return s0 == 0.0f ? 0.0f : s1 / s0;
+}
+
+QString PeakChText(const Spectrum &s, int roi, int32_t lo, int32_t hi, float centroid)
+{
+    static const QString dots = QString::fromUtf8("\uFF65\uFF65\uFF65");
+    int32_t start = lo, end = hi;
+    if (hi - lo + 1 > 11) {
+        start = std::max<int32_t>(lo, int32_t(centroid - 5.0f));
+        end = start + 10;
+    }
+    end = std::min<int32_t>(end, hal::MaxChannels - 1);
+    QString t = QStringLiteral("Roi No. = %1\r\r").arg(roi);
+    if (start > lo)
+        t += QStringLiteral("%1 [ch] ").arg(lo) + dots + QStringLiteral("\r");
+    for (int32_t ch = start; ch <= end; ++ch)
+        t += QString::asprintf("%4d [ch] = %8ld [cts]\r", ch, long(s[std::size_t(ch)]));
+    if (end < hi)
+        t += dots + QStringLiteral(" %1 [ch]\r").arg(hi);
+    t += QStringLiteral("\r");
+    t += QStringLiteral("Calculated by G Method (%1 - %2 [ch])\r").arg(lo).arg(hi);
+    t += QStringLiteral("Peak [ch] = ") + QString::asprintf("%7.2f [ch]", double(centroid));
+    return t;
+}
+
+float TCalcModule::PeakCh()
+{
+    int r;
+    int32_t lo, hi;
+    CurrentRoiOf(Header, r, lo, hi);
+    if (lo == 0) {
+        CalcMessage(win::MsgIcon::Warning, MsgText[0]);
+        return -1.0f;
+    }
+    BoundRoi(lo, hi);
+    const float c = Centroid(SpecA, lo, hi);
+    CalcMessage(win::MsgIcon::Information, QStringLiteral("** Peak Ch **\n\n") + PeakChText(SpecA, r, lo, hi, c));
+    return c;
+}
+
+int TCalcModule::Smooth(int16_t points)
+{
+    return CalcSmooth(SpecA.data(), points, int32_t(Header.PhaChannels));
+}
+
+} // namespace halmon
