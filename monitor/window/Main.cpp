@@ -566,6 +566,13 @@ void TMainForm::BuildPanels()
     h2->addWidget(edtCmnt);
     v6->addWidget(panel2);
     h->addWidget(panel6);
+    // Tight spacing, so the whole panel fits the window's default height.
+    v6->setSpacing(2);
+    for (QGroupBox *g : panel6->findChildren<QGroupBox *>()) {
+        g->layout()->setContentsMargins(4, 2, 4, 2);
+        g->layout()->setSpacing(2);
+    }
+    gv->setSpacing(2);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
