@@ -229,6 +229,8 @@ void TMainForm::ReadDelivered(const TReadCycle &cycle)
             StatusBar1->showMessage(QStringLiteral("data read"));
         else if (r == -2)
             StatusBar1->showMessage(QStringLiteral("status read"));
+    } else if (r < 0) {
+        StatusBar1->showMessage(QString::fromLatin1(NoReplyText)); // an instrument gone quiet is said
     }
     UpdateDispItem(5);
 }

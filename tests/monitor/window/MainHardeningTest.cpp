@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -108,6 +109,9 @@ TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning
     MainForm->StatusBar1->clearMessage();
     MainForm->Button16->click(); // Stop
     EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
+    // The periodic reads say it too.
+    MainForm->StatusBar1->clearMessage();
+    EXPECT_TRUE(WaitFor([this] { return StatusText() == "No reply from the NETWORK MCA"; }, 3000));
 
     // Answered again: the start runs and the status bar is not touched.
     Sim.ClearFaults(Inst);
@@ -193,7 +197,10 @@ TEST_F(MainHardening, TheCommentEditHoldsWhatTheFieldHolds)
     dlg.FormShow();
     const QString japanese = QString::fromUtf8("放射線スペクトルの測定結果").repeated(4).left(40);
     dlg.Edit1->clear();
-    QTest::keyClicks(dlg.Edit1, japanese);
+    for (const QChar c : japanese) { // typed one character at a time, as an input method commits them
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dlg.Edit1, &press);
+    }
     EXPECT_EQ(dlg.Edit1->text(), japanese.left(21)); // 21 characters of 3 bytes
     dlg.OKBtnClick();
     EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), japanese.left(21).toStdString());
