@@ -7,6 +7,10 @@
 // TComData owns no widget. What it needs of the desktop - the beep, the busy cursor, the ping,
 // the sleeps - goes through TComSeams, and every message box goes through the Prompter, so each
 // method runs in a test against the simulator. Every link call stands in an exception guard.
+//
+// The periodic block and status reads run on a link thread of their own (ComUnitReader.cpp);
+// every command holds LinkMutex for its transactions, so it runs between two reads, and the
+// spectra are written by the GUI thread alone.
 #pragma once
 
 #include "CodeMaps.h"
@@ -91,7 +95,7 @@ struct TReadCycle {
     int Block = 0;                  // the 256-channel block read
     int Next = 0;                   // the block the next read takes
     int32_t Bytes = 0;              // the block read's result: 1024 read, else a failure
-    std::array<int32_t, 256> Words{};
+    std::array<int32_t, BlockWords> Words{};
     bool StatusRead = false;        // a status transaction followed the block
     TStatusReading Status;
 };
