@@ -15,7 +15,7 @@ namespace halmon {
 
 namespace {
 constexpr int RowCount = 12;      // header row and eleven channels
-constexpr int CountDigits = 10;   // a count is shown in ten characters ("%10ld")
+constexpr int CountDigits = 11;   // "%10ld" of a count: ten characters, eleven with a sign
 constexpr int ChannelDigits = 4;  // channel numbers up to 8191
 constexpr int CellPadding = 4;    // pixels on each side of a cell's text
 
@@ -60,9 +60,11 @@ TFrmNaturalCh::TFrmNaturalCh(QWidget *parent)
     // Columns and rows are sized from the font, so every count and all eleven rows show whole
     // at any font size and screen resolution.
     const QFontMetrics fm(mono);
-    const int digit = fm.horizontalAdvance(QLatin1Char('8'));
-    ColumnWidths[0] = std::max(fm.horizontalAdvance(QStringLiteral(" Ch ")), digit * ChannelDigits) + 2 * CellPadding;
-    ColumnWidths[1] = ColumnWidths[2] = digit * CountDigits + 2 * CellPadding;
+    // Whole strings are measured: a digit's advance is fractional and would add up short.
+    ColumnWidths[0] = std::max(fm.horizontalAdvance(QStringLiteral(" Ch ")),
+                               fm.horizontalAdvance(QString(ChannelDigits, QLatin1Char('8')))) +
+                      2 * CellPadding;
+    ColumnWidths[1] = ColumnWidths[2] = fm.horizontalAdvance(QString(CountDigits, QLatin1Char('8'))) + 2 * CellPadding;
     for (int c = 0; c < 3; ++c)
         StringGrid->setColumnWidth(c, ColumnWidths[c]);
     const int rowHeight = fm.height() + CellPadding;

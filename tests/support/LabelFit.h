@@ -72,6 +72,8 @@ inline int ButtonNeed(const QAbstractButton *b)
 inline void CheckTable(QStringList &out, const QTableWidget *t)
 {
     const QFontMetrics fm(t->font());
+    // The item delegate's text margin on each side.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
     for (int r = 0; r < t->rowCount(); ++r) {
         if (t->isRowHidden(r))
             continue;
@@ -86,7 +88,7 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
             const QTableWidgetItem *item = t->item(r, c);
             if (!item || item->text().isEmpty() || t->isColumnHidden(c))
                 continue;
-            const int need = fm.horizontalAdvance(item->text()) + 4; // the cell's own text margins
+            const int need = fm.horizontalAdvance(item->text()) + 2 * margin;
             const int right = t->columnViewportPosition(c) + t->columnWidth(c);
             if (need > t->columnWidth(c) || right > t->viewport()->width())
                 out << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5 px, has %6")
