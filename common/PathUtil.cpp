@@ -19,8 +19,9 @@ bool IsAbsolutePath(const QString &path) { return path.startsWith(QLatin1Char('/
 QString ReplaceExtension(const QString &path, const QString &newExtension)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.indexOf(QLatin1Char('.'), slash + 1);
-    return (dot < 0 ? path : path.left(dot)) + newExtension;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > slash + 1;
+    return (hasExtension ? path.left(dot) : path) + newExtension;
 }
 
 bool SaveFileReplacing(const QString &path, const QByteArray &data)
@@ -28,7 +29,9 @@ bool SaveFileReplacing(const QString &path, const QByteArray &data)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(data) != data.size()) {
+    // QSaveFile buffers small writes and commit() does not look at the error of the flush inside
+    // its close: without this flush a full disk would rename an empty file over the old one.
+    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -1,7 +1,8 @@
 // PathUtil.h - the one path helper of both programs. The file names of this system were built
 // with Windows idioms (backslash joins, "a drive root is 3 characters", "a second character ':'
 // means absolute", "cut a name at its first '.'"); these functions give those idioms their POSIX
-// meaning: '/' joins, a leading '/' is absolute, name splits act on the last component only.
+// meaning: '/' joins, a leading '/' is absolute, name splits act on the last component only, and
+// only its last extension is replaced ("Cs137.run1" and "Cs137.run2" stay two names).
 #pragma once
 
 #include <QByteArray>
@@ -15,12 +16,14 @@ QString JoinPath(const QString &dir, const QString &name);
 // True for an absolute path (leading '/').
 bool IsAbsolutePath(const QString &path);
 
-// Replaces everything from the first '.' of the last path component (or appends when the
-// component has none) with `newExtension`, which carries its own dot.
+// Replaces the last extension of the last path component (from its last '.', or appends when the
+// component has none; a leading '.' of a hidden name is not an extension) with `newExtension`,
+// which carries its own dot.
 QString ReplaceExtension(const QString &path, const QString &newExtension);
 
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
-// replaced only by a complete new one. False when any step failed (the old file is then intact).
+// replaced only by a complete new one. False when any step failed, including a write error that
+// only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
 bool SaveFileReplacing(const QString &path, const QByteArray &data);
 
 } // namespace hal

@@ -122,6 +122,15 @@ std::size_t DecodeHeader(const uint8_t *data, std::size_t size, SlotSettings &s)
     return r.Pos;
 }
 
+bool DecodeSettingsFile(const uint8_t *data, std::size_t size, SlotSettings &s)
+{
+    constexpr std::size_t width = sizeof(SlotSettings::Signature);
+    if (size < width || GetText(reinterpret_cast<const char *>(data), width) != SettingsSignature)
+        return false;
+    DecodeHeader(data, size, s);
+    return true;
+}
+
 std::vector<std::pair<std::string, std::size_t>> HeaderLayout()
 {
     SlotSettings s;

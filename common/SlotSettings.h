@@ -96,6 +96,15 @@ std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s);
 // a short header leaves the remaining fields as they were. Returns the bytes consumed.
 std::size_t DecodeHeader(const uint8_t *data, std::size_t size, SlotSettings &s);
 
+// The signature at offset 0 of every settings file and spectrum header this system writes.
+inline constexpr std::string_view SettingsSignature = "Orvane";
+
+// Reads a settings file image into `s`. Only an image whose whole signature field holds
+// SettingsSignature is a settings file; it is decoded as DecodeHeader does (a short file leaves
+// the remaining fields as they were). Anything else - a foreign or random file, one too short to
+// hold the signature - leaves `s` untouched and gives false.
+bool DecodeSettingsFile(const uint8_t *data, std::size_t size, SlotSettings &s);
+
 // Byte offset of every field in the header, in order, by name (for checks and reports).
 std::vector<std::pair<std::string, std::size_t>> HeaderLayout();
 

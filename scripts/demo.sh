@@ -5,6 +5,7 @@
 # The simulator stops when the monitor exits. At start-up the monitor asks which model is
 # attached: press OK.
 #   scripts/demo.sh
+#   HAL_DEMO_LANGUAGE=HALMNJPN.LNG scripts/demo.sh    the same in Japanese (any shipped language file)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,6 +15,10 @@ cmake --build "$build" -j "$(nproc)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-demo.XXXXXX")
 "$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.2 McaModel=2 LinkActive=1
+# The monitor takes the language file it finds first in its folder.
+if [ -n "${HAL_DEMO_LANGUAGE:-}" ]; then
+  cp "$root/data/$HAL_DEMO_LANGUAGE" "$work/HALMNLNG.LNG"
+fi
 
 "$build/bin/mcasim" --instrument 127.0.0.2:2 >"$work/mcasim.log" 2>&1 &
 sim=$!

@@ -22,7 +22,7 @@
 
 namespace halmon {
 
-int32_t LinkBusy = 0;
+std::atomic<int32_t> LinkBusy = 0;
 int32_t ClearRequest = 0;
 QString McaNoText = QStringLiteral("1");
 
@@ -78,7 +78,6 @@ TComSeams DefaultSeams()
 }
 
 TComData::TComData() : Seams(DefaultSeams()) {}
-TComData::~TComData() = default;
 
 int ParseMcaNo(const QString &text)
 {
@@ -111,7 +110,7 @@ void TComData::SetDefaults()
     Ln10 = std::log(10.0);
 
     hal::SlotSettings &m = McaSetup;
-    hal::SetText(m.Signature, "Orvane");
+    hal::SetText(m.Signature, hal::SettingsSignature);
     m.McaNumber = 1;
     m.PhaChannels = 4096;
     m.EnergyB = 0.5f;
@@ -211,7 +210,12 @@ int TComData::LoadInf(const QString &stem, int number)
         return 0;
     }
     const QByteArray bytes = file.read(hal::SpcHeaderSize);
-    hal::DecodeHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), McaSetup);
+    // A file without the settings signature (a foreign or damaged file) is unreadable: its
+    // signature would become the reference that refuses every spectrum file. The defaults stay,
+    // and the next save writes a proper settings file over it.
+    if (!hal::DecodeSettingsFile(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
+                                 McaSetup))
+        NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
     // Older files hold the MCS kind as the character '0' or '1'; the program uses the numbers.
     McaSetup.McsKind = hal::McsKindNumber(McaSetup.McsKind);
     return 0;
@@ -270,6 +274,7 @@ int TComData::UnitFactor(int16_t unit) const
 
 void TComData::SendAdcSetting(int which)
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (Connected) {
         const hal::SlotSettings &s = Slots[1];
         if (s.McaModel < 2)
@@ -295,6 +300,7 @@ void TComData::SendAdcSetting(int which)
 
 void TComData::SetClearMode(int type)
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
         return;
     int m = 0, n = 0;
@@ -316,11 +322,13 @@ void TComData::SetClearMode(int type)
     }
 }
 
-void TComData::StartMeas(int32_t preset)
+int TComData::StartMeas(int32_t preset)
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return;
+        return 0;
     LinkBusy = 1;
+    int result = CommandNoReply;
     const int16_t no = int16_t(McaNo);
     try {
         const hal::SlotSettings &s = Slots[1];
@@ -360,46 +368,60 @@ void TComData::StartMeas(int32_t preset)
             SampleLive = 0;
             DeadTime = 0;
             BlockIndex = 1;
+            ++ReadGeneration;
+            result = 0;
         }
     } catch (...) {
     }
     LinkBusy = 0;
+    return result;
 }
 
-void TComData::StopMeas()
+int TComData::StopMeas()
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return;
+        return 0;
     LinkBusy = 1;
+    int result = CommandNoReply;
     try {
         for (int i = 0; i < RetryCount; ++i) {
-            if (Kivo_Pha_Stop(int16_t(McaNo)) >= 0)
+            if (Kivo_Pha_Stop(int16_t(McaNo)) >= 0) {
+                result = 0;
                 break;
+            }
             ErrBeep();
         }
         BlockIndex = 1;
     } catch (...) {
     }
     LinkBusy = 0;
+    return result;
 }
 
-void TComData::ClearMeas(int slot)
+int TComData::ClearMeas(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
-        return;
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    int result = 0;
     if (slot == 1) {
         if (Connected) {
             LinkBusy = 1;
             ClearRequest = 1;
+            ++ReadGeneration;
+            result = CommandNoReply;
             try {
                 for (int i = 0; i < RetryCount; ++i) {
-                    if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0)
+                    if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0) {
+                        result = 0;
                         break;
+                    }
                     ErrBeep();
                 }
             } catch (...) {
                 LinkBusy = 0;
-                return;
+                return CommandNoReply;
             }
         }
         std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
@@ -412,6 +434,7 @@ void TComData::ClearMeas(int slot)
         BlockBuffer.fill(0);
     }
     LinkBusy = 0;
+    return result;
 }
 
 void TComData::LinkInit()
@@ -432,6 +455,7 @@ void TComData::LinkEnd()
 
 void TComData::SetLinkWait()
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     LinkBusy = 1;
     try {
         DllWait(UsableLinkWait(McaSetup.LinkWait));
@@ -442,6 +466,7 @@ void TComData::SetLinkWait()
 
 void TComData::SetMeasMode()
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (LinkOpen == 1)
         Kivo_Meas_Mode(int16_t(McaNo), McaSetup.Mode == 1 ? 2 : 1);
 }
@@ -465,6 +490,7 @@ void TComData::AbandonConnect()
 
 int TComData::ConnectMca()
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     LinkBusy = 1;
     if (Seams.BusyCursor)
         Seams.BusyCursor(true);
@@ -540,6 +566,9 @@ int TComData::ConnectMca()
 
 int TComData::DisconnectMca()
 {
+    StopReader();
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    ++ReadGeneration;
     LinkBusy = 0;
     if (LinkOpen == 1) {
         try {
@@ -569,6 +598,7 @@ void TComData::ZeroGainAndTimes()
 
 void TComData::ReadAllData()
 {
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
         return;
     if (ReadsMustWait())
@@ -594,109 +624,6 @@ void TComData::ReadAllData()
         ZeroGainAndTimes();
     } catch (...) {
     }
-}
-
-int TComData::ReadDataBlock()
-{
-    if (!Connected)
-        return 0;
-    if (ReadsMustWait())
-        return 0;
-    const int n = LiveChannels();
-    const bool pha = Slots[1].Mode == 1;
-    int result = 0;
-    try {
-        int b = BlockIndex;
-        if (b < 0 || b * BlockWords >= n)
-            b = 0;
-        const int32_t r = Kivo_PHA_Read(int16_t(McaNo), b + 1, BlockBuffer.data());
-        if (r != BlockWords * 4) {
-            ErrBeep();
-            return -1;
-        }
-        result = r;
-        const int s = (b == 0 && pha) ? 2 : 0;
-        std::copy(BlockBuffer.begin() + s, BlockBuffer.end(), Spectra[9].begin() + b * BlockWords + s);
-        auto clearIfRequested = [this] {
-            if (ClearRequest == 1) {
-                for (int k : {9, 1, 8})
-                    Spectra[k].fill(0);
-                ClearRequest = 0;
-            }
-        };
-        auto sampledCopy = [this, n] {
-            int e = int(Random() % 32768) / 127;
-            e = std::max(e, 2);
-            for (int k = e; k < n; k += e)
-                Spectra[8][k] = Spectra[9][k];
-        };
-        if (b == 0) {
-            for (int k : {1, 8})
-                std::copy(Spectra[9].begin() + s, Spectra[9].begin() + std::max(n, s), Spectra[k].begin() + s);
-            clearIfRequested();
-            result = ReadStatus(1);
-            b = 1;
-        } else {
-            ++b;
-            if (b * BlockWords >= n)
-                b = 0;
-            const bool statusIndex = b >= 23 && b <= 175 && (b - 23) % 8 == 0;
-            if (b == 7) {
-                clearIfRequested();
-                result = ReadStatus(1);
-                sampledCopy();
-            } else if (statusIndex) {
-                result = ReadStatus(1);
-            } else if (b != 2 && b != 4 && b != 6 && b != 9 && b != 11 && b != 13) {
-                sampledCopy();
-            }
-            std::copy(Spectra[8].begin(), Spectra[8].begin() + n, Spectra[1].begin());
-        }
-        BlockIndex = b;
-        ZeroGainAndTimes();
-    } catch (...) {
-    }
-    return result;
-}
-
-int TComData::ReadStatus(int flag)
-{
-    if (ReadsMustWait())
-        return 0;
-    try {
-        const int16_t no = int16_t(McaNo);
-        if (Slots[1].Mode == 1) {
-            int32_t live = 0, real = 0;
-            int16_t dead = 0;
-            const int16_t state = Kivo_Mca_Status(no, &live, &real, &dead);
-            if (state < 0) {
-                ErrBeep();
-                return -2;
-            }
-            if (flag == 1)
-                Slots[1].Running = state;
-            DeadTime = dead;
-            Slots[1].LiveTime = live;
-            Slots[1].RealTime = real;
-            McaSetup.Running = state;
-            McaSetup.LiveTime = live;
-            McaSetup.RealTime = real;
-        } else {
-            int32_t progress = 0;
-            const int16_t state = Kivo_Mcs_Status(no, &progress);
-            if (state < 0) {
-                ErrBeep();
-                return -2;
-            }
-            Slots[1].LiveTime = progress;
-            if (flag == 1)
-                Slots[1].Running = state;
-            McaSetup.Running = state;
-            McaSetup.LiveTime = progress;
-        }
-    } catch (...) {
-    }
-    return 0;
 }
 
 // ---- services ----------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 // TComData owns no widget. What it needs of the desktop - the beep, the busy cursor, the ping,
 // the sleeps - goes through TComSeams, and every message box goes through the Prompter, so each
 // method runs in a test against the simulator. Every link call stands in an exception guard.
+//
+// The periodic block and status reads run on a link thread of their own (ComUnitReader.cpp);
+// every command holds LinkMutex for its transactions, so it runs between two reads, and the
+// spectra are written by the GUI thread alone.
 #pragma once
 
 #include "CodeMaps.h"
@@ -15,8 +19,10 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -28,7 +34,8 @@ class CpuInfoReader;
 namespace halmon {
 
 // Program-wide flags of the instrument control.
-extern int32_t LinkBusy;     // 1 while a command method talks to the link; the reads skip their turn
+// 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.
+extern std::atomic<int32_t> LinkBusy;
 extern int32_t ClearRequest; // 1 after a clear of the live slot; the periodic read empties its buffers
 // Instrument number text handed from the entry routine to the main window's first show.
 extern QString McaNoText;
@@ -63,7 +70,40 @@ constexpr int BlockWords = 256;  // channels per block read
 constexpr uint16_t DefaultLinkPort = 36051;
 constexpr int ConnectNoAnswer = -1;    // the instrument did not answer the ping
 constexpr int ConnectLinkFailure = -4; // the link raised an exception (socket failure)
+constexpr int CommandNoReply = -3;     // a command got no (or no valid) reply from the instrument
 
+// The instrument's status as one status transaction returned it.
+struct TStatusReading {
+    int16_t State = 0;      // < 0: the transaction failed
+    int32_t Live = 0;       // PHA live time, or the MCS progress
+    int32_t Real = 0;
+    int16_t Dead = 0;       // percent
+};
+
+// What the periodic read needs to know of the live slot; taken on the GUI thread for each read.
+struct TReadPlan {
+    int16_t McaNo = 1;
+    int Channels = 0;       // LiveChannels()
+    bool Pha = true;
+};
+
+// One turn of the periodic read: the link transactions done on the link thread, handed to the
+// GUI thread, which applies them to the spectra and the times (ApplyReadCycle).
+struct TReadCycle {
+    uint64_t Generation = 0;        // ReadGeneration when read; an older one is stale
+    bool Read = false;              // false: not connected or the link was busy, nothing read
+    int Block = 0;                  // the 256-channel block read
+    int Next = 0;                   // the block the next read takes
+    int32_t Bytes = 0;              // the block read's result: 1024 read, else a failure
+    std::array<int32_t, BlockWords> Words{};
+    bool StatusRead = false;        // a status transaction followed the block
+    TStatusReading Status;
+};
+
+class TLinkReader;
+struct TLinkReaderDeleter {
+    void operator()(TLinkReader *reader) const; // ends the thread (ComUnitReader.cpp)
+};
 class TComData {
 public:
     TComData();
@@ -124,9 +164,11 @@ public:
     // ---- instrument control ----------------------------------------------------------------
     void SendAdcSetting(int which);
     void SetClearMode(int type);
-    void StartMeas(int32_t preset);
-    void StopMeas();
-    void ClearMeas(int slot);
+    // Start, stop and clear: 0 done (or not connected), CommandNoReply when the instrument did not
+    // answer; a failed start leaves the slot not running.
+    int StartMeas(int32_t preset);
+    int StopMeas();
+    int ClearMeas(int slot);
     void LinkInit();
     void LinkEnd();
     void SetLinkWait();
@@ -160,6 +202,27 @@ public:
     int RoiMcsStatus(int16_t &state, int32_t &live, int32_t &real, int16_t &dead);
     int RoiMcsReadBlock(int block, int32_t *words);
     void RoiMcsZeroGain(int32_t *spectrum);
+    // ---- periodic read on the link thread (ComUnitReader.cpp) --------------------------------
+    // ReadDataBlock is TransactReadCycle (link transactions only; any thread) followed by
+    // ApplyReadCycle (spectra, times and beeps; GUI thread). The link thread runs the first half
+    // and hands the result over; the spectra are touched by the GUI thread alone.
+    TReadPlan CurrentPlan() const;
+    TReadCycle TransactReadCycle(const TReadPlan &plan);
+    // -1 failed block read, -2 failed status read, 0 nothing to apply (stale or not read), else
+    // the block read's byte count.
+    int ApplyReadCycle(const TReadCycle &cycle);
+    // Starts the link thread; `deliver` is called on it with each finished read.
+    void StartReader(std::function<void(const TReadCycle &)> deliver);
+    // Hands the next read to the link thread: false while the previous one is not yet applied.
+    bool RequestRead();
+    // ApplyReadCycle for a read the link thread delivered: the next one may be requested.
+    int ApplyDeliveredRead(const TReadCycle &cycle);
+    // Ends the link thread after the read in progress; reads not yet applied become stale.
+    void StopReader();
+    bool ReaderRunning() const;
+    // Raised under LinkMutex by every command that empties or restarts the live spectrum, so a
+    // read finished before it is not applied after it.
+    uint64_t ReadGeneration = 0;
 
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;
@@ -212,10 +275,14 @@ private:
     void ErrBeep();                 // the conditional beep on a failed link call
     void Pause(int ms);
     bool ReadsMustWait();           // LinkBusy set: sleep 128 ms, true
+    TStatusReading TransactStatus(int16_t no, bool pha); // throws what the link throws
+    int ApplyStatus(const TStatusReading &status, bool pha, int flag);
     void ZeroGainAndTimes();        // PHA: zero/gain correction and the times into channels 0, 1
     void AbandonConnect();          // leaves link and flags fully disconnected
     int UnitFactor(int16_t phaTimeUnit) const;
     std::minstd_rand Random;
+    std::unique_ptr<TLinkReader, TLinkReaderDeleter> Reader;
+    bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied
 };
 
 // Parses the instrument number text as the first show does: a leading decimal number in 1..17,

@@ -5,6 +5,7 @@
 #include "Forms.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -14,11 +15,9 @@ namespace halmon {
 
 namespace {
 constexpr int RowCount = 12;      // header row and eleven channels
-constexpr int RowHeight = 16;
-constexpr int GridWithOverlap = 164;
-constexpr int GridWithoutOverlap = 102;
-constexpr int FrameExtra = 9;     // window width beyond the grid's
-constexpr int ColumnWidths[3] = {32, 64, 62};
+constexpr int CountDigits = 11;   // "%10ld" of a count: ten characters, eleven with a sign
+constexpr int ChannelDigits = 4;  // channel numbers up to 8191
+constexpr int CellPadding = 4;    // pixels on each side of a cell's text
 
 QTableWidgetItem *Cell(QTableWidget *grid, int row, int column)
 {
@@ -58,12 +57,32 @@ TFrmNaturalCh::TFrmNaturalCh(QWidget *parent)
     mono.setStyleHint(QFont::TypeWriter);
     mono.setFamily(QStringLiteral("monospace"));
     StringGrid->setFont(mono);
+    // Columns and rows are sized from the font, so every count and all eleven rows show whole
+    // at any font size and screen resolution.
+    const QFontMetrics fm(mono);
+    // Whole strings are measured: a digit's advance is fractional and would add up short.
+    ColumnWidths[0] = std::max(fm.horizontalAdvance(QStringLiteral(" Ch ")),
+                               fm.horizontalAdvance(QString(ChannelDigits, QLatin1Char('8')))) +
+                      2 * CellPadding;
+    ColumnWidths[1] = ColumnWidths[2] = fm.horizontalAdvance(QString(CountDigits, QLatin1Char('8'))) + 2 * CellPadding;
     for (int c = 0; c < 3; ++c)
         StringGrid->setColumnWidth(c, ColumnWidths[c]);
+    const int rowHeight = fm.height() + CellPadding;
     for (int r = 0; r < RowCount; ++r)
-        StringGrid->setRowHeight(r, RowHeight);
-    StringGrid->setGeometry(0, 0, GridWithOverlap, 209);
-    setFixedSize(165, 209);
+        StringGrid->setRowHeight(r, rowHeight);
+    const int frame = 2 * StringGrid->frameWidth();
+    GridHeight = RowCount * (rowHeight + 1) + frame; // a grid line below each row
+    StringGrid->setGeometry(0, 0, GridWidth(true), GridHeight);
+    setFixedSize(GridWidth(true), GridHeight);
+}
+
+int TFrmNaturalCh::GridWidth(bool withOverlap) const
+{
+    const int columns = withOverlap ? 3 : 2;
+    int w = 2 * StringGrid->frameWidth();
+    for (int c = 0; c < columns; ++c)
+        w += ColumnWidths[c] + 1; // a grid line right of each column
+    return w;
 }
 
 int32_t TFrmNaturalCh::FirstRowChannel(int32_t c, int32_t start, int32_t width)
@@ -99,9 +118,9 @@ void TFrmNaturalCh::ShowNaturalCh(const TComData &d, int32_t slot, int32_t c, in
         Cell(StringGrid, row, 1)->setText(countText(s, ch));
         Cell(StringGrid, row, 2)->setText(withOverlap ? countText(7, ch) : QString());
     }
-    const int gridWidth = withOverlap ? GridWithOverlap : GridWithoutOverlap;
-    StringGrid->resize(gridWidth, StringGrid->height());
-    setFixedWidth(gridWidth + FrameExtra);
+    const int gridWidth = GridWidth(withOverlap != 0);
+    StringGrid->resize(gridWidth, GridHeight);
+    setFixedSize(gridWidth, GridHeight);
 }
 
 void TFrmNaturalCh::FormShow()

@@ -20,7 +20,7 @@ public:
 
     // Fills rows 1..11 with channels m - 5 .. m + 5 around cursor c (m held so that the rows
     // stay within channel 0 and the view's last channel) from the global data module, and sets
-    // the grid's and the window's width: with the overlap column 164 + 9, without it 102 + 9.
+    // the grid's and the window's width to hold two or, with the overlap, three columns.
     void ShowNaturalCh(int32_t slot, int32_t c, int32_t start, int32_t width, uint8_t withOverlap);
     // The same from a given data module.
     void ShowNaturalCh(const TComData &d, int32_t slot, int32_t c, int32_t start, int32_t width, uint8_t withOverlap);
@@ -35,8 +35,14 @@ public:
     bool FormCloseQuery();
 
 protected:
+    // Width of the grid with two columns, or three with the overlap column.
+    int GridWidth(bool withOverlap) const;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    int ColumnWidths[3] = {};
+    int GridHeight = 0;
 };
 
 } // namespace halmon

@@ -3,9 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace halmon {
 
@@ -14,51 +17,59 @@ TfrmOutPDlg::TfrmOutPDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmOutPDlg"));
     setWindowTitle(QStringLiteral("OutPut Parameter"));
-    auto check = [this](const char *name, const QString &caption, int y) {
+    // Laid out, not placed: the dialog takes the size its captions need in any font.
+    auto *grid = new QGridLayout(this);
+    auto *checks = new QVBoxLayout;
+    auto check = [this, checks](const char *name, const QString &caption) {
         auto *b = new QCheckBox(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setChecked(true);
-        b->setGeometry(8, y, 128, 20);
+        checks->addWidget(b);
         return b;
     };
-    chkbxHead = check("chkbxHead", QStringLiteral("Header"), 8);
-    chkbxRow = check("chkbxRow", QStringLiteral("one Row list"), 32);
-    chkbxChn = check("chkbxChn", QStringLiteral("Add ch number"), 56);
+    chkbxHead = check("chkbxHead", QStringLiteral("Header"));
+    chkbxRow = check("chkbxRow", QStringLiteral("one Row list"));
+    chkbxChn = check("chkbxChn", QStringLiteral("Add ch number"));
+    checks->addStretch(1);
+    grid->addLayout(checks, 0, 0);
     connect(chkbxHead, &QCheckBox::clicked, this, &TfrmOutPDlg::chkbxHeadClick);
     connect(chkbxRow, &QCheckBox::clicked, this, &TfrmOutPDlg::chkbxRowClick);
     connect(chkbxChn, &QCheckBox::clicked, this, &TfrmOutPDlg::chkbxChnClick);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Compress Rate"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(144, 4, 120, 76);
-    auto combo = [this](const char *name, const QString &caption, int y) {
-        auto *l = new QLabel(caption, GroupBox2);
-        l->setGeometry(8, y, 48, 20);
+    auto *rates = new QGridLayout(GroupBox2);
+    auto combo = [this, rates](const char *name, const QString &caption, int row) {
+        rates->addWidget(new QLabel(caption, GroupBox2), row, 0);
         auto *c = new QComboBox(GroupBox2);
         c->setObjectName(QString::fromLatin1(name));
         for (int i = 1; i <= 64; ++i)
             c->addItem(QString::number(i));
         c->setCurrentIndex(0);
-        c->setGeometry(56, y, 56, 22);
+        rates->addWidget(c, row, 1);
         return c;
     };
-    cmbbxXCmp = combo("cmbbxXCmp", QStringLiteral("X Axis"), 20);
-    cmbbxYCmp = combo("cmbbxYCmp", QStringLiteral("Y Axis"), 46);
+    cmbbxXCmp = combo("cmbbxXCmp", QStringLiteral("X Axis"), 0);
+    cmbbxYCmp = combo("cmbbxYCmp", QStringLiteral("Y Axis"), 1);
+    grid->addWidget(GroupBox2, 0, 1);
     connect(cmbbxXCmp, &QComboBox::currentIndexChanged, this, &TfrmOutPDlg::cmbbxXCmpChange);
     connect(cmbbxYCmp, &QComboBox::currentIndexChanged, this, &TfrmOutPDlg::cmbbxYCmpChange);
 
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setProperty("Tag", 1);
     Button1->setDefault(true);
-    Button1->setGeometry(144, 88, 56, 25);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setProperty("Tag", 2);
-    Button2->setGeometry(208, 88, 56, 25);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     for (QPushButton *b : {Button1, Button2})
         connect(b, &QPushButton::clicked, this, [this, b] { BtnCntrl(b); });
-    resize(272, 120);
 }
 
 int32_t TfrmOutPDlg::Checked(const QCheckBox *box) { return box->isChecked() ? 1 : 0; }
@@ -73,10 +84,9 @@ void TfrmOutPDlg::FormShow()
 {
     if (ShowCompress != 0)
         return;
+    // Without the compress group the dialog shrinks to the check boxes and the buttons.
     GroupBox2->hide();
-    Button1->setGeometry(4, Button1->y(), 61, Button1->height());
-    Button2->setGeometry(70, Button2->y(), 61, Button2->height());
-    resize(144, height());
+    adjustSize();
 }
 
 void TfrmOutPDlg::BtnCntrl(QObject *sender)

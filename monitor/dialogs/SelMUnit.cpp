@@ -37,13 +37,16 @@ TfrmSelMCA::TfrmSelMCA(QWidget *parent) : QDialog(parent)
 
 void TfrmSelMCA::SetSelected(int index)
 {
+    // A model outside the list (a damaged settings file) preselects the default model, so OK
+    // always answers one of the four.
+    if (index < 0 || index >= 4)
+        index = DefaultModel;
     for (int i = 0; i < 4; ++i) {
         Items[i]->setAutoExclusive(false);
         Items[i]->setChecked(i == index);
         Items[i]->setAutoExclusive(true);
     }
-    if (index >= 0 && index < 4)
-        Items[index]->setFocus();
+    Items[index]->setFocus();
 }
 
 int TfrmSelMCA::Selected() const
@@ -51,7 +54,7 @@ int TfrmSelMCA::Selected() const
     for (int i = 0; i < 4; ++i)
         if (Items[i]->isChecked())
             return i;
-    return -1;
+    return DefaultModel;
 }
 
 void TfrmSelMCA::btnOKClick() { accept(); }

@@ -15,9 +15,10 @@ class TfrmSelMCA : public QDialog {
 public:
     explicit TfrmSelMCA(QWidget *parent = nullptr);
 
-    // Model index 0..3 shown selected; a value outside selects nothing.
+    static constexpr int DefaultModel = 0; // the settings record's default model
+    // Checks model `index`; one outside 0..3 checks DefaultModel.
     void SetSelected(int index);
-    // The selected index, -1 when none.
+    // The checked model, 0..3.
     int Selected() const;
 
     void btnOKClick();

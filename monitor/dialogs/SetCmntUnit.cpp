@@ -2,6 +2,7 @@
 #include "SetCmntUnit.h"
 
 #include "ComUnit.h"
+#include "EncodedLengthLimit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@
 namespace halmon {
 
 namespace {
-constexpr int MaxCommentChars = 63;
+constexpr int MaxCommentBytes = 63; // the comment field's bytes before its NUL
 }
 
 TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
@@ -28,7 +29,7 @@ TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Dat
     v->addWidget(Label1);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(MaxCommentChars);
+    hal::LimitEncodedLength(Edit1, MaxCommentBytes);
     Edit1->setMinimumWidth(320);
     v->addWidget(Edit1);
     auto *h = new QHBoxLayout;
@@ -36,7 +37,7 @@ TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Dat
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     h->addWidget(OKBtn);
     h->addWidget(CancelBtn);
@@ -62,7 +63,7 @@ void TSetCmntDlg::OKBtnClick()
     Accepted = 1;
     // The comment field holds 63 bytes of UTF-8 and its NUL; SetText cuts at a character boundary.
     const int s = std::clamp(int(Slot), 0, SlotCount - 1);
-    hal::SetText(Data.Slots[std::size_t(s)].Comment, Edit1->text().left(MaxCommentChars).toStdString());
+    hal::SetText(Data.Slots[std::size_t(s)].Comment, Edit1->text().toStdString());
     accept();
 }
 

@@ -1,6 +1,6 @@
 // SetCmntUnit.h - TSetCmntDlg, the file comment asked before a binary spectrum file is saved:
 // it shows the comment of one display slot and, when closed with OK, stores the edited text
-// (at most 63 characters) back into that slot.
+// (at most 63 bytes of UTF-8, which the edit enforces as the user types) back into that slot.
 #pragma once
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 
 #include "ComUnit.h"
 #include "DispThread.h"
+#include "EncodedLengthLimit.h"
 #include "Forms.h"
 #include "OutPUnit.h"
 #include "PathUtil.h"
@@ -122,7 +123,7 @@ void TSpcPaintBox::resizeEvent(QResizeEvent *event)
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setMinimumSize(287, 239);
+    // No fixed minimum: the layout's own minimum keeps every panel whole.
     resize(860, 600);
     setAcceptDrops(true);
     BuildMenus();
@@ -144,10 +145,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     ServeCalc();
     ServeJobs();
     ServeRoiMcs();
+    for (QMenu *m : findChildren<QMenu *>())
+        RefreshSubmenus(m);
 }
 
 TMainForm::~TMainForm()
 {
+    // The link thread hands its reads to this window: it ends first.
+    if (ComData)
+        ComData->StopReader();
     // FormDestroy: a pacing that still exists is ended.
     if (DispThreadPtr)
         DispThreadPtr->Terminate();
@@ -176,6 +182,8 @@ QMenu *TMainForm::AddMenu(QMenu *parentMenu, const char *name, const QString &ca
         parentMenu->addMenu(m);
     else
         menuBar()->addMenu(m);
+    // Its submenus are judged each time it opens: one none of whose items can act is disabled.
+    connect(m, &QMenu::aboutToShow, this, [this, m] { RefreshSubmenus(m); });
     return m;
 }
 
@@ -411,7 +419,8 @@ void TMainForm::BuildPanels()
     // Control panel on the right.
     auto *panel6 = new QWidget(central);
     panel6->setObjectName(QStringLiteral("Panel6"));
-    panel6->setFixedWidth(190);
+    // As wide as its widest caption needs, in any language and font.
+    panel6->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *v6 = new QVBoxLayout(panel6);
     v6->setContentsMargins(0, 0, 0, 0);
 
@@ -552,11 +561,18 @@ void TMainForm::BuildPanels()
     h2->setContentsMargins(0, 0, 0, 0);
     edtCmnt = new QLineEdit(panel2);
     edtCmnt->setObjectName(QStringLiteral("edtCmnt"));
-    edtCmnt->setMaxLength(63);
+    hal::LimitEncodedLength(edtCmnt, 63); // the comment field's bytes
     edtCmnt->setReadOnly(true); // comment editing comes with the remaining handlers
     h2->addWidget(edtCmnt);
     v6->addWidget(panel2);
     h->addWidget(panel6);
+    // Tight spacing, so the whole panel fits the window's default height.
+    v6->setSpacing(2);
+    for (QGroupBox *g : panel6->findChildren<QGroupBox *>()) {
+        g->layout()->setContentsMargins(4, 2, 4, 2);
+        g->layout()->setSpacing(2);
+    }
+    gv->setSpacing(2);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -573,6 +589,30 @@ void TMainForm::MarkServed(QObject *control)
         w->setEnabled(true);
 }
 
+bool TMainForm::MenuCanAct(QMenu *menu) const
+{
+    if (!menu || menu->property(StateDisabledProperty).toBool())
+        return false;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (QMenu *sub = a->menu() ? qobject_cast<QMenu *>(a->menu()) : nullptr) {
+            if (MenuCanAct(sub))
+                return true;
+        } else if (a->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainForm::RefreshSubmenus(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (QMenu *sub = a->menu() ? qobject_cast<QMenu *>(a->menu()) : nullptr)
+            a->setEnabled(MenuCanAct(sub));
+}
+
 void TMainForm::SetBuiltEnabled(QObject *control, bool enabled)
 {
     if (!control)
@@ -580,8 +620,10 @@ void TMainForm::SetBuiltEnabled(QObject *control, bool enabled)
     const bool e = enabled && !Unbuilt.contains(control);
     if (auto *a = qobject_cast<QAction *>(control))
         a->setEnabled(e);
-    else if (auto *m = qobject_cast<QMenu *>(control))
-        m->menuAction()->setEnabled(e);
+    else if (auto *m = qobject_cast<QMenu *>(control)) {
+        m->setProperty(StateDisabledProperty, !e);
+        m->menuAction()->setEnabled(e && MenuCanAct(m));
+    }
     else if (auto *w = qobject_cast<QWidget *>(control))
         w->setEnabled(e);
 }

@@ -109,6 +109,8 @@ public:
     void NetConnect();
     void NetUnconnect();
     void DataTimerTimer();
+    // A read the link thread finished: applied to the spectra, failures shown, readouts updated.
+    void ReadDelivered(const TReadCycle &cycle);
     void Jobcon1Click();
     void SetMeasCtrlEnabled(bool enabled, int which);
     void SetConnectState(int state);
@@ -349,8 +351,15 @@ private:
     void BuildPanels();
     QAction *AddAction(QMenu *menu, const char *name, const QString &caption, bool built = false);
     QMenu *AddMenu(QMenu *parent, const char *name, const QString &caption);
-    // Enables a control unless its command is not served by this window yet.
+    // Enables a control unless its command is not served by this window yet. A menu is enabled
+    // only while one of its items can act.
     void SetBuiltEnabled(QObject *control, bool enabled);
+    // True when some visible item of the menu, or of its submenus, is enabled and the window's
+    // state has not disabled the menu itself.
+    bool MenuCanAct(QMenu *menu) const;
+    // Enables each submenu of `menu` that has an item that can act, disables the others.
+    void RefreshSubmenus(QMenu *menu);
+    static constexpr const char *StateDisabledProperty = "StateDisabled";
     void SetCaption(const char *name, const QString &text);
     void SetHint(const char *name, const QString &text);
     void ApplyViewColours(QRgb background);

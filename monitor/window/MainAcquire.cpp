@@ -31,6 +31,10 @@ constexpr int MinReadInterval = 1;       // ms; 0 would poll the instrument in a
 constexpr int MaxReadInterval = 60000;   // ms
 constexpr int DefaultReadInterval = 10;  // ms, the settings default
 
+// Status bar texts of the link's states beyond the designed ones.
+const char *const ConnectingText = "Connecting NETWORK MCA";
+const char *const NoReplyText = "No reply from the NETWORK MCA";
+
 } // namespace
 
 // ---- acquisition ---------------------------------------------------------------------------
@@ -53,15 +57,16 @@ void TMainForm::MeasCommand(int command)
         return;
     }
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    int result = 0;
     switch (command) {
     case 1:
         d.DeadTime = 0;
-        d.StopMeas();
+        result = d.StopMeas();
         break;
     case 2:
         if (d.Slots[std::size_t(slot)].ClearConfirm == '1' && !d.ConfirmMessage(Msg(29), Msg(30), 'W'))
             return;
-        d.ClearMeas(d.CurSlot);
+        result = d.ClearMeas(d.CurSlot);
         break;
     case 3: {
         ShowPresetProgress(0);
@@ -71,13 +76,16 @@ void TMainForm::MeasCommand(int command)
             return;
         }
         const int32_t preset = d.McaSetup.Mode == 1 ? d.McaSetup.PresetTime : d.McaSetup.PresetSweeps;
-        d.StartMeas(preset);
+        result = d.StartMeas(preset);
         UpdateDispItem(11);
         break;
     }
     default:
         break;
     }
+    // A command the instrument did not answer is said, whatever the beep setting.
+    if (result < 0)
+        StatusBar1->showMessage(QString::fromLatin1(NoReplyText));
 }
 
 void TMainForm::ManualButtonClick(QObject *sender)
@@ -114,6 +122,8 @@ void TMainForm::ClearModeCntrl(int tag)
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == btnOpStart && event->type() == QEvent::MouseButtonPress) {
+        if (!btnOpStart->isEnabled())
+            return true; // a disabled button does not act
         // btnOpStartMouseDown: any button shows the popup at the pointer's place on the button.
         auto *me = static_cast<QMouseEvent *>(event);
         popmOpStart->popup(btnOpStart->mapToGlobal(me->position().toPoint()));
@@ -165,14 +175,27 @@ void TMainForm::NetConnect()
 {
     if (!ComData)
         return;
+    // The connect sequence pauses for seconds: the window is painted, with the connecting state
+    // and the busy cursor, before it starts.
+    StatusBar1->showMessage(QString::fromLatin1(ConnectingText));
+    if (ComData->Seams.BusyCursor)
+        ComData->Seams.BusyCursor(true);
+    repaint();
     const int r = ComData->ConnectMca();
+    if (ComData->Seams.BusyCursor)
+        ComData->Seams.BusyCursor(false);
     if (r != 0) {
+        StatusBar1->clearMessage();
         DataTimer.stop();
         win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(28),
                                           win::BtnOk);
         SetConnectState(4);
         return;
     }
+    // The periodic read runs on the link thread; its results come back queued to this thread.
+    ComData->StartReader([this](const TReadCycle &cycle) {
+        QMetaObject::invokeMethod(this, [this, cycle] { ReadDelivered(cycle); }, Qt::QueuedConnection);
+    });
     DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
     DataTimer.start();
     StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
@@ -183,6 +206,7 @@ void TMainForm::NetUnconnect()
 {
     if (!ComData)
         return;
+    DataTimer.stop();
     SetConnectState(4);
     ComData->DisconnectMca();
     StatusBar1->showMessage(QStringLiteral("Unconnect NETWORK MCA"));
@@ -190,14 +214,23 @@ void TMainForm::NetUnconnect()
 
 void TMainForm::DataTimerTimer()
 {
+    // Hands the next read to the link thread; a tick while one is in progress is skipped.
+    if (ComData)
+        ComData->RequestRead();
+}
+
+void TMainForm::ReadDelivered(const TReadCycle &cycle)
+{
     if (!ComData)
         return;
-    const int r = ComData->ReadDataBlock();
+    const int r = ComData->ApplyDeliveredRead(cycle);
     if (ComData->ErrorBeep) {
         if (r == -1)
             StatusBar1->showMessage(QStringLiteral("data read"));
         else if (r == -2)
             StatusBar1->showMessage(QStringLiteral("status read"));
+    } else if (r < 0) {
+        StatusBar1->showMessage(QString::fromLatin1(NoReplyText)); // an instrument gone quiet is said
     }
     UpdateDispItem(5);
 }

@@ -9,6 +9,7 @@
 #include "SetCmntUnit.h"
 #include "Win.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringList>
 #include <QUrl>
@@ -88,10 +88,11 @@ bool TMainForm::SaveSPCImage(const QString &file)
         p.drawLine(w - 1, h - 1, 0, h - 1);
         p.drawLine(0, h - 1, 0, 0);
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "BMP"))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
         return false;
-    return out.commit();
+    return hal::SaveFileReplacing(file, bytes);
 }
 
 void TMainForm::ShowWorkSlot()

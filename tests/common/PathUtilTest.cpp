@@ -1,10 +1,13 @@
 // PathUtilTest.cpp - the path helper's POSIX meaning of the old path idioms, and whole-file saves.
+#include "FileSizeLimit.h"
 #include "PathUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 
 TEST(PathUtil, JoinsWithOneSlash)
 {
@@ -21,7 +24,15 @@ TEST(PathUtil, AbsoluteAndExtensionActOnPosixPaths)
     EXPECT_FALSE(hal::IsAbsolutePath(QStringLiteral("C:x")));
     EXPECT_FALSE(hal::IsAbsolutePath(QStringLiteral("x/y")));
     EXPECT_EQ(hal::ReplaceExtension(QStringLiteral("/opt/v1.2/halmon"), QStringLiteral("03.TMP")), "/opt/v1.2/halmon03.TMP");
-    EXPECT_EQ(hal::ReplaceExtension(QStringLiteral("/a.b/data.tar.dat"), QStringLiteral(".asc")), "/a.b/data.asc");
+    const std::tuple<const char *, const char *> names[] = {
+        {"/a.b/data.tar.dat", "/a.b/data.tar.asc"}, {"Cs137.run1", "Cs137.asc"}, {"/d/Cs137.run2", "/d/Cs137.asc"},
+        {"/d/.hidden", "/d/.hidden.asc"}, {"/d.x/plain", "/d.x/plain.asc"}, {"name.", "name.asc"}};
+    for (auto [name, expected] : names)
+        EXPECT_EQ(hal::ReplaceExtension(QString::fromLatin1(name), QStringLiteral(".asc")), QString::fromLatin1(expected))
+            << name;
+    // Two runs of one sample keep two names.
+    EXPECT_NE(hal::ReplaceExtension(QStringLiteral("Cs137.run1.x"), QStringLiteral(".asc")),
+              hal::ReplaceExtension(QStringLiteral("Cs137.run2.x"), QStringLiteral(".asc")));
 }
 
 TEST(PathUtil, SaveReplacesTheWholeFile)
@@ -34,4 +45,24 @@ TEST(PathUtil, SaveReplacesTheWholeFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("bc"));
     EXPECT_FALSE(hal::SaveFileReplacing(dir.filePath(QStringLiteral("no/such/f.bin")), QByteArray("x")));
+}
+
+TEST(PathUtil, SaveOnAFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HALMON01.INF"));
+    const QByteArray old(1024, 'o');
+    ASSERT_TRUE(hal::SaveFileReplacing(path, old));
+    for (const qsizetype size : {qsizetype(1024), qsizetype(9216), qsizetype(40000)}) {
+        bool saved = true;
+        {
+            const FileSizeLimit full(100);
+            saved = hal::SaveFileReplacing(path, QByteArray(size, 'n'));
+        }
+        EXPECT_FALSE(saved) << size;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << size;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("HALMON01.INF")});
 }

@@ -402,7 +402,8 @@ TEST(SpcFileBinary, NameRulesActOnTheLastPathComponent)
         {"/data/spec", "/data/spec.dat", "/data/spec.bmp"},
         {"/data/spec.dat", "/data/spec.dat", "/data/spec.bmp"},
         {"/data/run.2/spec", "/data/run.2/spec.dat", "/data/run.2/spec.bmp"},
-        {"/data/run.2/a.b.dat", "/data/run.2/a.b.dat", "/data/run.2/a.bmp"},
+        {"/data/run.2/a.b.dat", "/data/run.2/a.b.dat", "/data/run.2/a.b.bmp"},
+        {"/data/Cs137.run1", "/data/Cs137.run1", "/data/Cs137.bmp"},
     };
     for (auto [chosen, save, bitmap] : cases) {
         EXPECT_EQ(hal::SpcSaveName(QString::fromLatin1(chosen)), QString::fromLatin1(save));

@@ -1,11 +1,14 @@
-// SpcFileFuzz.cpp - libFuzzer entry point for the spectrum file readers: every input is fed to
-// the binary reader (as a whole file, and as a prefix of a file of a raw-layout size) and to the
-// text reader. A reader may refuse anything; it must never read out of bounds, and what it
-// accepts must hold a valid channel count and a full spectrum.
+// SpcFileFuzz.cpp - libFuzzer entry point for the spectrum and settings file readers: every input
+// is fed to the binary reader (as a whole file, and as a prefix of a file of a raw-layout size),
+// to the text reader and to the settings file reader. A reader may refuse anything; it must never
+// read out of bounds, what a spectrum reader accepts must hold a valid channel count and a full
+// spectrum, and a settings file it accepts writes back to the same bytes.
 #include "SpcFile.h"
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -55,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(!again.empty());
     } else {
         Check(!t.Reason.empty());
+    }
+
+    hal::SlotSettings settings = base;
+    const bool accepted = hal::DecodeSettingsFile(data, size, settings);
+    Check(accepted == (size >= sizeof settings.Signature && std::memcmp(data, "Orvane", 7) == 0));
+    if (accepted && size >= hal::SpcHeaderSize) {
+        const auto again = hal::EncodeHeader(settings);
+        Check(std::equal(again.begin(), again.end(), data));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // through a scripted prompter, code maps, file opening, outside programs and the fine clock.
 #include "ComUnit.h"
 #include "CpuInfo.h"
+#include "FileSizeLimit.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -144,6 +146,7 @@ TEST(ComDataSettingsFile, ShortFileLeavesDefaultsAndALongerFileIsReplacedWhole)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         hal::SlotSettings s;
+        hal::SetText(s.Signature, hal::SettingsSignature);
         s.McaNumber = 2;
         s.McaModel = 3;
         s.Mode = 2;
@@ -195,6 +198,60 @@ TEST(ComDataSettingsFile, UnreadableFileIsReportedAndRewritten)
     EXPECT_EQ(d->LoadInf(QStringLiteral("HALMON"), 4), 0);
     ASSERT_GE(prompter.Asked.size(), 1u);
     EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
+}
+
+TEST(ComDataSettingsFile, ForeignFileIsUnreadableKeepsTheDefaultsAndIsReplacedAtTheNextSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HALMON05.INF"));
+    std::minstd_rand random(7);
+    QByteArray foreign(1024, 0);
+    for (char &c : foreign)
+        c = char(random() & 0xFF);
+    hal::SlotSettings other; // a header of another maker: all fields plausible, another signature
+    hal::SetText(other.Signature, "Elsewhere");
+    other.McaModel = 2;
+    const auto otherBytes = hal::EncodeHeader(other);
+    for (const QByteArray &bytes :
+         {foreign, QByteArray(reinterpret_cast<const char *>(otherBytes.data()), qsizetype(otherBytes.size())),
+          QByteArray("Orvane")}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        const auto defaults = hal::EncodeHeader(d->McaSetup);
+        win::ScriptedPrompter prompter;
+        EXPECT_EQ(d->LoadInf(QStringLiteral("HALMON"), 5), 0);
+        ASSERT_EQ(prompter.Asked.size(), 1u);
+        EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
+        EXPECT_EQ(prompter.Asked[0].Text, "The error occurred!");
+        EXPECT_EQ(hal::EncodeHeader(d->McaSetup), defaults);
+        ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 5), 0);
+        EXPECT_EQ(ReadAll(path).left(7), QByteArray("Orvane\0", 7));
+    }
+}
+
+TEST(ComDataSettingsFile, SaveOnAFullDiskKeepsTheOldFileAndIsReported)
+{
+    QTemporaryDir dir;
+    auto d = MakeData();
+    d->StartDir = dir.path();
+    ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 1), 0);
+    const QByteArray old = ReadAll(dir.filePath(QStringLiteral("HALMON01.INF")));
+    d->McaSetup.McaModel = 3;
+    win::ScriptedPrompter prompter;
+    int r = 0;
+    {
+        const FileSizeLimit full(0);
+        r = d->SaveInf(QStringLiteral("HALMON"), 1);
+    }
+    EXPECT_EQ(r, -2);
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File write");
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("HALMON01.INF"))), old);
 }
 
 TEST(ComDataServices, ParseMcaNoAcceptsOnly1To17)

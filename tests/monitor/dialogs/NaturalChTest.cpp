@@ -41,9 +41,10 @@ TEST(NaturalChannelWindow, ListsElevenChannelsAroundTheCursor)
     }
     w.ShowNaturalCh(*d, 0, 3, 0, 1024, 1);
     EXPECT_EQ(w.StringGrid->item(6, 1)->text(), "     12345");
-    EXPECT_EQ(w.width(), 164 + 9);
+    const int withOverlap = w.width();
     w.ShowNaturalCh(*d, 0, 3, 0, 1024, 0);
-    EXPECT_EQ(w.width(), 102 + 9);
+    EXPECT_LT(w.width(), withOverlap);
+    EXPECT_EQ(w.StringGrid->width(), w.width());
     EXPECT_TRUE(w.StringGrid->item(6, 2)->text().isEmpty());
 
     EXPECT_EQ(w.Shown, 0);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -463,7 +465,10 @@ TEST_F(MainSlotFile, OutsideProgramsAreFoundWithoutRegardToCase)
     EXPECT_EQ(MainForm->ProgramPaths[6], Dir.filePath("hobrant02.exe"));
     EXPECT_EQ(MainForm->ProgramPaths[0], Dir.filePath("Korvex.Exe"));
     EXPECT_TRUE(MainForm->ProgramPaths[7].isEmpty()); // HOBRANT.EXE is not HOBRANT02.EXE
-    EXPECT_TRUE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
+    // Found programs enable the analysis submenu as far as one of its items can act.
+    const QList<QAction *> items = MainForm->Menu("ANA1")->actions();
+    const bool itemCanAct = std::any_of(items.begin(), items.end(), [](QAction *a) { return a->isEnabled(); });
+    EXPECT_EQ(MainForm->Menu("ANA1")->menuAction()->isEnabled(), itemCanAct);
     // Without the programs, the analysis submenu keeps its design state.
     ASSERT_TRUE(QFile::remove(Dir.filePath("Korvex.Exe")));
     ASSERT_TRUE(QFile::remove(Dir.filePath("hobrant02.exe")));

@@ -1,0 +1,186 @@
+// ComDataReaderTest.cpp - the periodic read on the link thread against the simulator: the wire
+// sees the same datagrams in the same order as when the GUI thread read, a read finished before a
+// clear is not applied after it, and a reply that comes after the time-out never puts another
+// block's counts into the spectrum.
+#include "ComUnit.h"
+#include "McaSim.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace halmon;
+
+namespace {
+
+class ComDataReader : public ::testing::Test {
+protected:
+    mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it
+    int Inst = -1;
+    TComData D;
+
+    // A connected Quenta with a 1024-channel PHA memory.
+    void Connect(int linkWait, int16_t timeout)
+    {
+        mcasim::InstrumentConfig cfg;
+        cfg.Address = "127.0.0.2";
+        cfg.Port = 0;
+        cfg.Kind = mcasim::Model::Quenta;
+        Inst = Sim.AddInstrument(cfg);
+        Sim.Start();
+        D.SetDefaults();
+        D.McaNo = 1;
+        D.LinkPort = Sim.Port(Inst);
+        hal::SetText(D.McaSetup.IpAddress, Sim.Address(Inst));
+        D.McaSetup.McaModel = 0;
+        D.McaSetup.PhaChannels = 1024;
+        D.McaSetup.LinkWait = linkWait;
+        D.McaSetup.LinkTimeout = timeout;
+        for (auto &s : D.Slots)
+            s = D.McaSetup;
+        D.Seams.Sleep = [](int) {};
+        D.Seams.BusyCursor = [](bool) {};
+        D.Seams.Ping = [](const char *, std::string &) { return 0; };
+        D.LinkInit();
+        ASSERT_EQ(D.ConnectMca(), 0);
+    }
+
+    // Counts in every channel: a run, then stopped so the memory holds still.
+    void Acquire()
+    {
+        ASSERT_EQ(D.StartMeas(1000), 0);
+        Sim.AdvanceClock(60.0);
+        ASSERT_EQ(D.StopMeas(), 0);
+    }
+
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> out;
+        for (const auto &d : Sim.Log(Inst))
+            out.push_back(d.Bytes);
+        Sim.ClearLog(Inst);
+        return out;
+    }
+
+    void TearDown() override
+    {
+        D.DisconnectMca();
+        D.LinkEnd();
+    }
+};
+
+// Collects the reads the link thread delivers, for the test thread to apply in order.
+struct Mailbox {
+    std::mutex Mutex;
+    std::condition_variable Arrived;
+    std::deque<TReadCycle> Cycles;
+
+    void Put(const TReadCycle &c)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Cycles.push_back(c);
+        }
+        Arrived.notify_one();
+    }
+    TReadCycle Take()
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Arrived.wait(lock, [this] { return !Cycles.empty(); });
+        TReadCycle c = Cycles.front();
+        Cycles.pop_front();
+        return c;
+    }
+};
+
+TEST_F(ComDataReader, TheLinkThreadSendsWhatTheGuiThreadSent)
+{
+    Connect(0, 40);
+    Acquire();
+    constexpr int Reads = 24; // six cycles of four blocks, with their status reads
+    D.BlockIndex = 1;
+    TakeLog();
+    for (int i = 0; i < Reads; ++i)
+        D.ReadDataBlock();
+    const std::vector<std::string> direct = TakeLog();
+    const auto spectrum = D.Spectra[9]; // the raw reads (slot 1 takes a random sample of them)
+
+    D.BlockIndex = 1;
+    D.Spectra[9].fill(0);
+    Mailbox box;
+    D.StartReader([&box](const TReadCycle &c) { box.Put(c); });
+    EXPECT_FALSE(D.RequestRead() && D.RequestRead()); // one read at a time
+    for (int i = 0; i < Reads; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(D.RequestRead());
+        }
+        EXPECT_GE(D.ApplyDeliveredRead(box.Take()), 0);
+    }
+    D.StopReader();
+    EXPECT_EQ(TakeLog(), direct);
+    for (int ch = 2; ch < 1024; ++ch)
+        ASSERT_EQ(D.Spectra[9][std::size_t(ch)], spectrum[std::size_t(ch)]) << ch;
+}
+
+TEST_F(ComDataReader, AReadFinishedBeforeAClearOrDisconnectIsNotApplied)
+{
+    Connect(0, 40);
+    Acquire();
+    D.BlockIndex = 0;
+    const TReadCycle before = D.TransactReadCycle(D.CurrentPlan());
+    ASSERT_EQ(before.Bytes, 1024);
+    ASSERT_EQ(D.ClearMeas(1), 0);
+    EXPECT_EQ(D.ApplyReadCycle(before), 0);
+    for (int k : {1, 8, 9})
+        EXPECT_EQ(D.Spectra[std::size_t(k)][100], 0) << k;
+
+    const TReadCycle late = D.TransactReadCycle(D.CurrentPlan());
+    ASSERT_TRUE(late.Read);
+    D.DisconnectMca();
+    EXPECT_EQ(D.ApplyReadCycle(late), 0);
+}
+
+// Replies later than the time-out, by a part or a multiple of it: a block read either fails or
+// holds the instrument's own counts of that block, never those of another.
+class ComDataLateReply : public ComDataReader, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ComDataLateReply, EveryBlockReadFailsOrHoldsItsOwnBlock)
+{
+    constexpr int16_t Timeout = 20;
+    constexpr int Pause = 64; // the link pause: a late reply arrives before the next command
+    Connect(Pause, Timeout);
+    Acquire();
+    const std::vector<int32_t> memory = Sim.Counts(Inst);
+    mcasim::Fault late;
+    late.Kind = mcasim::FaultKind::Delay;
+    late.Count = -1;
+    late.DelayMs = int(GetParam() * Timeout);
+    Sim.InjectFault(Inst, late);
+    int failed = 0, good = 0;
+    D.BlockIndex = 0;
+    for (int i = 0; i < 8; ++i) {
+        const TReadCycle c = D.TransactReadCycle(D.CurrentPlan());
+        if (!c.Read || c.Bytes != 1024) {
+            ++failed;
+            continue;
+        }
+        ++good;
+        for (int w = c.Block == 0 ? 2 : 0; w < 256; ++w)
+            ASSERT_EQ(c.Words[std::size_t(w)], memory[std::size_t(c.Block * 256 + w)])
+                << "block " << c.Block << " word " << w << " read " << i;
+    }
+    Sim.ClearFaults(Inst);
+    if (GetParam() < 1.0)
+        EXPECT_EQ(failed, 0);
+    else
+        EXPECT_EQ(good + failed, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimesTheTimeOut, ComDataLateReply, ::testing::Values(0.5, 1.5, 2.0, 3.0),
+                         [](const auto &param) { return "x" + std::to_string(int(param.param * 10)); });
+
+} // namespace

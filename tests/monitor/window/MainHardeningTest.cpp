@@ -1,0 +1,222 @@
+// MainHardeningTest.cpp - the main window's answers to what a new user meets first: the model
+// question with a damaged model, the connect painted before its pauses, commands the instrument
+// does not answer, the periodic read on the link thread, disabled controls that do not act, menus
+// whose items cannot act, and the comment edit limited by its encoded length.
+#include "MainFormFixture.h"
+#include "EncodedLengthLimit.h"
+#include "SetCmntUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+
+using namespace halmon;
+
+namespace {
+
+class MainHardening : public MainFormFixture {
+protected:
+    void WriteFastInf(char linkActive, const std::function<void(hal::SlotSettings &)> &edit = {})
+    {
+        WriteInf(mcasim::Model::Quissa, linkActive, [&edit](hal::SlotSettings &s) {
+            s.PhaChannels = 512;
+            s.ReadInterval = 2;
+            s.RefreshInterval = 20;
+            s.LinkTimeout = 40;
+            if (edit)
+                edit(s);
+        });
+    }
+    QString StatusText() const { return MainForm->StatusBar1->currentMessage(); }
+};
+
+// Counts paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    std::atomic<int> Paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+TEST_F(MainHardening, AModelOutsideTheListPreselectsTheDefaultAndIsNeverStored)
+{
+    WriteFastInf('0', [](hal::SlotSettings &s) { s.McaModel = 7; });
+    StartForms(-1); // OK with whatever the question shows, after asking it to select nothing
+    EXPECT_EQ(ModelShown, TfrmSelMCA::DefaultModel);
+    EXPECT_EQ(ComData->McaSetup.McaModel, TfrmSelMCA::DefaultModel);
+    TfrmSelMCA sel;
+    for (int bad : {-1, 4, 7, 32767}) {
+        sel.SetSelected(bad);
+        EXPECT_EQ(sel.Selected(), TfrmSelMCA::DefaultModel) << bad;
+    }
+}
+
+TEST_F(MainHardening, ConnectPaintsTheWindowAndShowsTheConnectingStateBeforeItsPauses)
+{
+    WriteFastInf('0');
+    StartForms(2);
+    PaintCounter counter;
+    MainForm->StatusBar1->installEventFilter(&counter);
+    QString statusAtPing;
+    int paintsAtPing = -1;
+    bool busyAtPing = false, busy = false;
+    ComData->Seams.BusyCursor = [&busy](bool on) { busy = on; };
+    ComData->Seams.Ping = [&](const char *, std::string &) {
+        statusAtPing = StatusText();
+        paintsAtPing = counter.Paints;
+        busyAtPing = busy;
+        return 0;
+    };
+    MainForm->NetConnect();
+    EXPECT_EQ(statusAtPing, "Connecting NETWORK MCA");
+    EXPECT_GE(paintsAtPing, 1);
+    EXPECT_TRUE(busyAtPing);
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(StatusText(), "Connect NETWORK MCA");
+    MainForm->StatusBar1->removeEventFilter(&counter);
+}
+
+TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning)
+{
+    WriteFastInf('1');
+    StartForms(2);
+    ASSERT_TRUE(ComData->Connected);
+    mcasim::Fault silence;
+    silence.Kind = mcasim::FaultKind::Silence;
+    silence.Count = -1;
+    Sim.InjectFault(Inst, silence);
+    MainForm->Button15->click(); // Start
+    EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
+    EXPECT_EQ(ComData->Slots[1].Running, 0);
+
+    MainForm->StatusBar1->clearMessage();
+    MainForm->Button16->click(); // Stop
+    EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
+    // The periodic reads say it too.
+    MainForm->StatusBar1->clearMessage();
+    EXPECT_TRUE(WaitFor([this] { return StatusText() == "No reply from the NETWORK MCA"; }, 3000));
+
+    // Answered again: the start runs and the status bar is not touched.
+    Sim.ClearFaults(Inst);
+    MainForm->StatusBar1->clearMessage();
+    MainForm->Button15->click();
+    EXPECT_TRUE(Sim.State(Inst).Acquiring);
+    EXPECT_EQ(ComData->Slots[1].Running, 1);
+    EXPECT_NE(StatusText(), "No reply from the NETWORK MCA");
+}
+
+TEST_F(MainHardening, ThePeriodicReadRunsOnTheLinkThreadAndEndsWithTheConnection)
+{
+    WriteFastInf('1');
+    StartForms(2);
+    ASSERT_TRUE(ComData->ReaderRunning());
+    MainForm->Button15->click();
+    ASSERT_TRUE(Sim.State(Inst).Acquiring);
+    Sim.AdvanceClock(30);
+    MainForm->Button16->click(); // stopped: the memory no longer changes
+    const std::vector<int32_t> counts = Sim.Counts(Inst);
+    // The reads reach the display slot through the GUI thread: wait until the whole memory came.
+    const bool arrived = WaitFor(
+        [&] {
+            for (int ch = 2; ch < ComData->LiveChannels(); ++ch)
+                if (ComData->Spectra[9][std::size_t(ch)] != counts[std::size_t(ch)])
+                    return false;
+            return true;
+        },
+        10000);
+    EXPECT_TRUE(arrived);
+    EXPECT_GT(std::accumulate(counts.begin() + 2, counts.end(), int64_t(0)), 0);
+    MainForm->NetConnectClick(1);
+    EXPECT_FALSE(ComData->ReaderRunning());
+    const std::size_t logged = Sim.Log(Inst).size();
+    QTest::qWait(50);
+    EXPECT_EQ(Sim.Log(Inst).size(), logged); // nothing is read after the disconnect
+}
+
+TEST_F(MainHardening, ADisabledOptButtonDoesNotOpenItsPopup)
+{
+    WriteFastInf('0');
+    StartForms(2);
+    MainForm->SetMeasCtrlEnabled(false, 1); // as while a job runs
+    ASSERT_FALSE(MainForm->btnOpStart->isEnabled());
+    QTest::mousePress(MainForm->btnOpStart, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->popmOpStart->isVisible());
+    EXPECT_TRUE(Sim.Log(Inst).empty());
+}
+
+TEST_F(MainHardening, ItemsThatCannotActAndMenusOfOnlySuchItemsAreDisabled)
+{
+    WriteFastInf('0');
+    StartForms(2);
+    QMenu *calc = MainForm->Menu("CalcC1");
+    emit calc->aboutToShow();
+    for (QMenu *sub : calc->findChildren<QMenu *>()) {
+        const QList<QAction *> items = sub->actions();
+        const bool canAct = std::any_of(items.begin(), items.end(), [](QAction *a) {
+            return !a->isSeparator() && a->isEnabled() && (!a->menu() || a->menu()->menuAction()->isEnabled());
+        });
+        if (!canAct) {
+            EXPECT_FALSE(sub->menuAction()->isEnabled()) << sub->objectName().toStdString();
+        }
+    }
+    // No outside analysis program beside the program: the ANA submenu cannot act.
+    EXPECT_FALSE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
+    // A submenu whose items all cannot act is disabled when the menu above opens, and enabled
+    // again once one of them can.
+    QMenu *add = MainForm->Menu("AdditionD1");
+    for (QAction *a : add->actions())
+        a->setEnabled(false);
+    emit calc->aboutToShow();
+    EXPECT_FALSE(add->menuAction()->isEnabled());
+    add->actions().first()->setEnabled(true);
+    emit calc->aboutToShow();
+    EXPECT_TRUE(add->menuAction()->isEnabled());
+}
+
+TEST_F(MainHardening, TheCommentEditHoldsWhatTheFieldHolds)
+{
+    WriteFastInf('0');
+    StartForms(2);
+    TSetCmntDlg dlg(*ComData);
+    EXPECT_EQ(dlg.CancelBtn->text(), "Cancel");
+    dlg.Slot = 1;
+    dlg.FormShow();
+    const QString japanese = QString::fromUtf8("放射線スペクトルの測定結果").repeated(4).left(40);
+    dlg.Edit1->clear();
+    for (const QChar c : japanese) { // typed one character at a time, as an input method commits them
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dlg.Edit1, &press);
+    }
+    EXPECT_EQ(dlg.Edit1->text(), japanese.left(21)); // 21 characters of 3 bytes
+    dlg.OKBtnClick();
+    EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), japanese.left(21).toStdString());
+
+    // Pasted text is cut at a character boundary too, surrogate pairs included.
+    const QString mixed = QStringLiteral("ab") + QString::fromUtf8("\U0001F600").repeated(20);
+    dlg.Edit1->setText(mixed);
+    EXPECT_EQ(dlg.Edit1->text().toUtf8().size(), 2 + 4 * 15);
+    EXPECT_EQ(hal::FitEncodedLength(mixed, 63), dlg.Edit1->text());
+    dlg.Edit1->setText(QString(63, QLatin1Char('x')));
+    EXPECT_EQ(dlg.Edit1->text().size(), 63);
+    EXPECT_TRUE(MainForm->edtCmnt->maxLength() >= 63);
+}
+
+} // namespace

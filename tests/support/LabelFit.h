@@ -1,0 +1,164 @@
+// LabelFit.h - finds text that does not fit its widget, for tests of every window at its default
+// size: labels, push buttons, check boxes, radio buttons and group box titles whose text is wider
+// than the widget shows it, group boxes squashed below their layout's minimum, and table cells
+// (and rows) cut by their grid. Each finding is one readable line naming the widget, so a failing
+// test says where to look. Only widgets that are shown are checked.
+#pragma once
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace labelfit {
+
+// The text as drawn: the mnemonic '&' is not shown ("&&" shows one '&').
+inline QString ShownText(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Width of the widest line of a text in a widget's font.
+inline int TextWidth(const QWidget *w, const QString &text)
+{
+    const QFontMetrics fm(w->font());
+    int width = 0;
+    for (const QString &line : ShownText(text).split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width;
+}
+
+inline QString Name(const QWidget *w)
+{
+    const QString name = w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName();
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), name);
+}
+
+inline void Report(QStringList &out, const QWidget *w, const QString &text, int need, int have)
+{
+    out << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(Name(w), text).arg(need).arg(have);
+}
+
+// The width a button needs to show its text (and its check indicator) whole.
+inline int ButtonNeed(const QAbstractButton *b)
+{
+    const QStyle *style = b->style();
+    const int text = TextWidth(b, b->text());
+    const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+    if (qobject_cast<const QCheckBox *>(b))
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b) + text + icon;
+    if (qobject_cast<const QRadioButton *>(b))
+        return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) + text + icon;
+    return text + icon + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+}
+
+// Cells whose text is wider than their column, and rows the grid cuts off.
+inline void CheckTable(QStringList &out, const QTableWidget *t)
+{
+    const QFontMetrics fm(t->font());
+    // The item delegate's text margin on each side.
+    const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->isRowHidden(r))
+            continue;
+        const int bottom = t->rowViewportPosition(r) + t->rowHeight(r);
+        if (bottom > t->viewport()->height())
+            out << QStringLiteral("%1 row %2: ends at %3 px, the grid shows %4")
+                       .arg(Name(t))
+                       .arg(r)
+                       .arg(bottom)
+                       .arg(t->viewport()->height());
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem *item = t->item(r, c);
+            if (!item || item->text().isEmpty() || t->isColumnHidden(c))
+                continue;
+            const int need = fm.horizontalAdvance(item->text()) + 2 * margin;
+            const int right = t->columnViewportPosition(c) + t->columnWidth(c);
+            if (need > t->columnWidth(c) || right > t->viewport()->width())
+                out << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5 px, has %6")
+                           .arg(Name(t))
+                           .arg(r)
+                           .arg(c)
+                           .arg(item->text())
+                           .arg(need)
+                           .arg(std::min(t->columnWidth(c), t->viewport()->width() - t->columnViewportPosition(c)));
+        }
+    }
+}
+
+// Every text of `root` and its shown descendants that its widget cuts; empty when all fit.
+inline QStringList TextsThatDoNotFit(QWidget *root)
+{
+    QStringList out;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(root) && w != root)
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+                continue;
+            QString text = l->text();
+            if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+                QTextDocument document;
+                document.setHtml(text);
+                text = document.toPlainText();
+            }
+            const int need = l->buddy() ? TextWidth(l, text) : QFontMetrics(l->font()).horizontalAdvance(text);
+            const int have = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
+            if (need > have)
+                Report(out, l, text, need, have);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (b->text().isEmpty())
+                continue;
+            const int need = ButtonNeed(b);
+            if (need > b->width())
+                Report(out, b, b->text(), need, b->width());
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            if (!g->title().isEmpty()) {
+                QStyleOptionGroupBox option;
+                option.initFrom(g);
+                option.text = g->title();
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                option.lineWidth = 1;
+                option.textAlignment = g->alignment();
+                const QRect label =
+                    g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+                const int need = label.left() + TextWidth(g, g->title());
+                if (need > g->width())
+                    Report(out, g, g->title(), need, g->width());
+            }
+            if (g->layout()) {
+                const QSize min = g->layout()->minimumSize();
+                if (g->height() < min.height() || g->width() < min.width())
+                    out << QStringLiteral("%1: squashed to %2 x %3, its contents need %4 x %5")
+                               .arg(Name(g))
+                               .arg(g->width())
+                               .arg(g->height())
+                               .arg(min.width())
+                               .arg(min.height());
+            }
+        } else if (auto *t = qobject_cast<QTableWidget *>(w)) {
+            CheckTable(out, t);
+        }
+    }
+    return out;
+}
+
+} // namespace labelfit
