@@ -39,9 +39,10 @@ constexpr double ApartFwhm = 0.7;      // closer maxima are one peak
 constexpr double ChainFwhm = 4.0;      // candidates closer than this share a fit
 constexpr double MaxSpanFwhm = 10.0;   // widest cluster from first to last member
 constexpr double MinAreaSigma = 3.5;   // fitted area over its error that a peak needs at least
-constexpr double MaxOwnWidth = 2.2;    // no line is broader than this many model widths: continuum
+constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr int MaxGroup = 8;
+constexpr int ResidualRounds = 2;
 
 struct Candidate {
     int Channel = 0;
@@ -115,9 +116,9 @@ std::vector<Candidate> Detect(std::span<const double> data, std::span<const doub
 }
 
 // How a cluster treats its width: Learn lets every strong cluster fit its own width over a wide
-// range (the model is still a guess); Search holds it to the model unless the likelihood ratio
-// says otherwise.
-enum class WidthMode { Learn, Search };
+// range (the model is still a guess); Fixed holds it to the model; Search holds it to the model
+// unless the likelihood ratio says otherwise.
+enum class WidthMode { Learn, Fixed, Search };
 
 // Adds the expected counts of a fitted peak over lo..hi into v (channel lo first). Its step is
 // faded out between 8 and 16 sigma below it: further down the continuum fit has taken it over.
@@ -177,7 +178,10 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         o.BinWidth = std::max(1, static_cast<int>(narrowest / 8.0));
         o.Step = strongest >= StepPeak;
         o.Curved = true;
-        const bool tryOwn = mode == WidthMode::Learn ? strongest >= WidthPeak : strongest >= OwnWidthPeak;
+        o.Leash = 2.0;
+        const bool tryOwn = mode == WidthMode::Learn    ? strongest >= WidthPeak
+                            : mode == WidthMode::Search ? strongest >= OwnWidthPeak
+                                                        : false;
         GroupFit f;
         if (mode == WidthMode::Learn && tryOwn) {
             o.ScaleMin = 0.25;
@@ -225,7 +229,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         // Two members closer than 1.2 FWHM may be one broad line (a Doppler-broadened
         // annihilation peak, an unresolved multiplet) that the model's width cannot hold: keep the
         // pair only when it fits clearly better than one peak of its own width.
-        if (mode == WidthMode::Search && f.Peaks.size() > 1) {
+        for (int merges = 0; mode == WidthMode::Search && f.Peaks.size() > 1 && merges < MaxGroup; ++merges) {
             int pair = -1;
             double closest = 1.2;
             for (size_t k = 1; k < f.Peaks.size(); ++k) {
@@ -258,11 +262,13 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 mo.ScaleMin = 0.5;
                 mo.ScaleMax = 3.0;
                 const GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
-                if (one.Ok && one.Deviance - f.Deviance < OwnWidthGain) {
-                    group = std::move(merged);
-                    shape = std::move(mshape);
-                    f = one;
-                }
+                if (!one.Ok || one.Deviance - f.Deviance >= OwnWidthGain)
+                    break;
+                group = std::move(merged);
+                shape = std::move(mshape);
+                f = one;
+            } else {
+                break;
             }
         }
         for (size_t k = 0; k < f.Peaks.size(); ++k) {
@@ -545,42 +551,37 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
             std::fprintf(stderr, " %d:%.1f", ch, model.At(ch));
         std::fprintf(stderr, "\n");
     }
-    // Search with the local width, then search what the fitted peaks leave.
+    // Search with the local width, fit every candidate at the model's width, then search what
+    // the fitted peaks leave, twice at most. Only then may clusters take widths of their own: a
+    // width fitted before the residual search would swallow the hidden neighbours it is for.
     std::vector<Candidate> cands = Detect(data, variance, s, model);
-    if (std::getenv("MENSURA_TRACE"))
-        for (const Candidate& c : cands)
-            std::fprintf(stderr, "cand %.1f sig %.1f\n", c.Position, c.Significance);
-    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Search);
-    if (std::getenv("MENSURA_TRACE"))
-        for (const Peak& p : peaks)
-            std::fprintf(stderr, "first fit %.1f net %.0f fwhm %.1f\n", p.Centroid, p.Net, p.Fwhm);
-    {
+    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Fixed);
+    for (int round = 0; round < ResidualRounds; ++round) {
         std::vector<double> residual = data;
         const std::vector<double> fitted = PeakCounts(peaks, 0, s.Channels - 1);
         for (int ch = 0; ch < s.Channels; ++ch)
             residual[ch] -= fitted[ch];
-        std::vector<Candidate> all;
-        for (const Peak& p : peaks)
-            all.push_back(AsCandidate(p));
         bool added = false;
         for (const Candidate& c : Detect(residual, variance, s, model)) {
             const double w = model.At(c.Position);
-            const bool fresh = std::none_of(peaks.begin(), peaks.end(), [&](const Peak& p) {
-                return std::fabs(p.Centroid - c.Position) < 0.5 * std::max(w, p.Fwhm);
+            const bool fresh = std::none_of(cands.begin(), cands.end(), [&](const Candidate& k) {
+                return std::fabs(k.Position - c.Position) < 0.5 * w;
             });
-            if (std::getenv("MENSURA_TRACE"))
-                std::fprintf(stderr, "residual cand %.1f sig %.1f fresh %d\n", c.Position, c.Significance, int(fresh));
             if (fresh) {
-                all.push_back(c);
+                cands.push_back(c);
                 added = true;
             }
         }
-        if (added) {
-            std::sort(all.begin(), all.end(),
-                      [](const Candidate& x, const Candidate& y) { return x.Position < y.Position; });
-            peaks = FitAll(counts, s, model, all, WidthMode::Search);
-        }
+        if (!added)
+            break;
+        std::sort(cands.begin(), cands.end(),
+                  [](const Candidate& x, const Candidate& y) { return x.Position < y.Position; });
+        peaks = FitAll(counts, s, model, cands, WidthMode::Fixed);
     }
+    cands.clear();
+    for (const Peak& p : peaks)
+        cands.push_back(AsCandidate(p));
+    peaks = FitAll(counts, s, model, cands, WidthMode::Search);
 
     if (std::getenv("MENSURA_TRACE"))
         for (const Peak& p : peaks)
@@ -590,7 +591,9 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     auto weak = [&](const Peak& p) {
         return !(p.Net > 0.0) || p.Centroid < s.Start || p.Centroid > s.Stop || p.Net < minArea * p.NetErr;
     };
+    const size_t fitted = peaks.size();
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
+    bool removed = peaks.size() != fitted;
     // Strongest first, each peak is tested for a step with the stronger peaks kept so far
     // subtracted: a strong peak on a Compton edge stays, the pieces of the edge that the fit took
     // for peaks beside it go. A peak closer to the discriminator's cut-off than its own width
@@ -612,7 +615,8 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
-    if (std::find(refuse.begin(), refuse.end(), 1) != refuse.end()) {
+    // What was removed took part in its neighbours' fits: fit them again without it.
+    if (removed || std::find(refuse.begin(), refuse.end(), 1) != refuse.end()) {
         std::vector<Candidate> rest;
         for (size_t k = 0; k < peaks.size(); ++k)
             if (!refuse[k])

@@ -192,11 +192,18 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     }
 
     std::vector<double> mu(nb), jac(static_cast<size_t>(nb) * np);
+    std::vector<double> cMin(K, double(lo)), cMax(K, double(hi));
+    if (o.Leash > 0.0)
+        for (int k = 0; k < K; ++k) {
+            const double reach = o.Leash * p[2] * model.ShapeOf(k);
+            cMin[k] = std::max(double(lo), p[3 + 2 * k] - reach);
+            cMax[k] = std::min(double(hi), p[3 + 2 * k] + reach);
+        }
     auto constrain = [&](std::vector<double>& q) {
         if (!fixedScale)
             q[2] = std::clamp(q[2], o.ScaleMin, o.ScaleMax);
         for (int k = 0; k < K; ++k) {
-            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], double(lo), double(hi));
+            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], cMin[k], cMax[k]);
             q[4 + 2 * k] = std::max(q[4 + 2 * k], 1e-6);
         }
         if (o.Step)

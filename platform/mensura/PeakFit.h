@@ -51,6 +51,9 @@ struct FitOptions {
     // background and pull the centroids.
     std::span<const double> FixedCounts;
     int BinWidth = 1;                      // channels summed into one fitted bin
+    // Each centroid stays within this many of its starting sigmas of its start (0 = anywhere in
+    // the region): in a crowded region a free centroid wanders off to a stronger neighbour.
+    double Leash = 0.0;
     // Also fit a step under the peaks: small-angle scattering leaves, below every photopeak, a
     // continuum a little higher than above it, smeared like the peak. Its height is one shared
     // fraction (0..10 %) of each peak's height, which a straight background cannot follow.
