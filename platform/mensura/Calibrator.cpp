@@ -4,7 +4,7 @@
  * table lines it puts within the tolerance of a peak, less half a point for every line it
  * predicts inside the searched range where no peak was found; the best few are refined by least
  * squares and rescored. The refinement is a straight line unless four or more points spread over
- * half the range ask for curvature, and then only a bounded one: a quadratic through three points
+ * 30 % of the range ask for curvature, and then only a bounded one: a quadratic through three points
  * fits anything. A hypothesis that only its own two seeds support never wins. The tolerance of a
  * peak grows with its width and centroid error: a scintillator peak 50 keV wide cannot be placed
  * to 2 keV.
@@ -117,8 +117,8 @@ bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<En
     int degree = FitPolynomial(x, y, w, 1, c);
     if (degree < 1)
         return false;
-    // Curvature only from four or more points over half the range, and only a bounded one.
-    if (x.size() >= 4 && span >= 0.5 * range) {
+    // Curvature only from four or more points over 30 % of the range, and only a bounded one.
+    if (x.size() >= 4 && span >= 0.3 * range) {
         double q[3] = {0, 0, 0};
         if (FitPolynomial(x, y, w, 2, q) == 2 && std::fabs(q[2]) * span * span <= MaxCurvature * std::fabs(q[1] + 2.0 * q[2] * 0.5 * (*lo + *hi)) * span)
             std::copy(q, q + 3, c);

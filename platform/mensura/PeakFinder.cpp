@@ -22,8 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace mensura {
 
@@ -200,9 +198,6 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                     f = own;
             }
         }
-        if (std::getenv("MENSURA_TRACE2"))
-            std::fprintf(stderr, "cluster %d..%d K %zu mode %d own %d ok %d scale %.3f +- %.3f dev %.1f\n", lo, hi, group.size(),
-                         int(mode), int(tryOwn), int(f.Ok), f.Scale, f.ScaleErr, f.Deviance);
         if (!f.Ok)
             break;
         // Two maxima that the fit pulled onto each other are one peak: drop the weaker, refit.
@@ -385,8 +380,6 @@ WidthModel LearnWidths(const std::vector<Peak>& peaks, const FinderSettings& s, 
         const double err2 = 2.0 * p.Fwhm * p.FwhmErr; // of FWHM^2
         // A floor of 3 % on the width: the model is not meant to follow every peak to 0.1 %.
         const double floor2 = 0.06 * p.Fwhm * p.Fwhm;
-        if (std::getenv("MENSURA_TRACE"))
-            std::fprintf(stderr, "  learn %.1f fwhm %.1f +- %.2f net %.0f\n", p.Centroid, p.Fwhm, p.FwhmErr, p.Net);
         xs.push_back(p.Centroid);
         ws.push_back(p.Fwhm);
         wt.push_back(1.0 / (err2 * err2 + floor2 * floor2));
@@ -428,8 +421,6 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
     const double asym = 0.5 * (rl - rr);
     const double sigma = 0.5 * std::sqrt(v2 + v3 + f * f * 0.5 * (v1 + v4) * 2.0);
     const double height = p.Net / (w / FwhmPerSigma * SqrtTwoPi);
-    if (std::getenv("MENSURA_TRACE"))
-        std::fprintf(stderr, "step test %.1f: asym/sigma %.1f asym/height %.2f\n", c, asym / sigma, asym / height);
     return asym > 3.0 * sigma && asym > 0.6 * height;
 }
 
@@ -545,12 +536,6 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         model = LearnWidths(FitAll(counts, s, model, cands, WidthMode::Learn), s, firstData);
     }
 
-    if (std::getenv("MENSURA_TRACE")) {
-        std::fprintf(stderr, "model P %g Q %g R %g [%g %g]:", model.P, model.Q, model.R, model.XLo, model.XHi);
-        for (int ch = 0; ch < s.Channels; ch += 1024)
-            std::fprintf(stderr, " %d:%.1f", ch, model.At(ch));
-        std::fprintf(stderr, "\n");
-    }
     // Search with the local width, fit every candidate at the model's width, then search what
     // the fitted peaks leave, twice at most. Only then may clusters take widths of their own: a
     // width fitted before the residual search would swallow the hidden neighbours it is for.
@@ -583,10 +568,6 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         cands.push_back(AsCandidate(p));
     peaks = FitAll(counts, s, model, cands, WidthMode::Search);
 
-    if (std::getenv("MENSURA_TRACE"))
-        for (const Peak& p : peaks)
-            std::fprintf(stderr, "fitted %.1f net %.0f +- %.0f fwhm %.1f (+- %.1f) sig %.1f step %.3f\n", p.Centroid, p.Net,
-                         p.NetErr, p.Fwhm, p.FwhmErr, p.Significance, p.Step);
     const double minArea = std::max(MinAreaSigma, 0.8 * s.Sensitivity);
     auto weak = [&](const Peak& p) {
         return !(p.Net > 0.0) || p.Centroid < s.Start || p.Centroid > s.Stop || p.Net < minArea * p.NetErr;
@@ -610,8 +591,6 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         const Peak& p = peaks[k];
         refuse[k] = p.Centroid - 1.5 * p.Fwhm < firstData || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
                     LooksLikeStep(counts, kept, s.Channels, p);
-        if (std::getenv("MENSURA_TRACE") && refuse[k])
-            std::fprintf(stderr, "refused %.1f fwhm %.1f model %.1f net %.0f\n", p.Centroid, p.Fwhm, model.At(p.Centroid), p.Net);
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
