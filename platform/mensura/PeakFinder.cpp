@@ -346,14 +346,9 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
     // A strong neighbour's tail still reaches into a region that starts 1.5 FWHM from its centre:
     // refit such clusters with the neighbours' fitted peaks held fixed. Only fitted peaks count
     // (a failed fit leaves no centroid error), and only tails above a tenth of a count.
-    // The learning and fixed-width passes only need the peaks roughly: they skip this.
     std::vector<Peak> peaks;
     for (size_t k = 0; k < clusters.size(); ++k) {
         const Cluster& c = clusters[k];
-        if (mode != WidthMode::Search) {
-            peaks.insert(peaks.end(), c.Peaks.begin(), c.Peaks.end());
-            continue;
-        }
         std::vector<Peak> foreign;
         auto reaching = [&](const Cluster& other, double edge) {
             for (const Peak& q : other.Peaks) {
