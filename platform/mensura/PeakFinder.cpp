@@ -36,7 +36,9 @@ constexpr double DipNeeded = 1.5;      // significance drop between two maxima o
 constexpr double ApartFwhm = 0.7;      // closer maxima are one peak
 constexpr double ChainFwhm = 4.0;      // candidates closer than this share a fit
 constexpr double MaxSpanFwhm = 10.0;   // widest cluster from first to last member
-constexpr double MinAreaSigma = 3.5;   // fitted area over its error that a peak needs at least
+constexpr double MinAreaSigma = 3.8;   // fitted area over its error that a peak needs at least: the
+                                       // search looks at every position and twice at the residual,
+                                       // so 3.5 still let noise through about once a spectrum
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr int MaxGroup = 8;
