@@ -28,8 +28,8 @@ struct FilterTrace {
 
 // Correlates data[0..channels-1] with the kernel sized for channel k by fwhmAt(k) (channels) and
 // the half-width rule halfWidthAt(k), for k = first..last; variance[k] is the Poisson variance of
-// channel k. Where the kernel is wider than a tenth of its FWHM allows, the trace is computed
-// every few channels and interpolated between them: a broad peak changes little within that step.
+// channel k. Where peaks are broad the trace is computed every FWHM/10 channels and interpolated
+// between them: it changes little within that step, and a broad kernel is costly.
 FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> variance, int first, int last,
                         const std::function<double(int)>& fwhmAt, const std::function<int(int)>& halfWidthAt);
 
