@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace mensura {
 
@@ -312,8 +313,39 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
     return out;
 }
 
+// Cluster fits already done with one width model, by everything that determines them (mode,
+// region limits, members, the neighbours' fixed peaks): the residual rounds refit the same
+// clusters wherever they found nothing new.
+class FitMemo {
+public:
+    static std::vector<double> Key(WidthMode mode, int lowLimit, int highLimit, const std::vector<Candidate>& group,
+                                   const std::vector<Peak>& foreign)
+    {
+        std::vector<double> k{double(static_cast<int>(mode)), double(lowLimit), double(highLimit)};
+        for (const Candidate& c : group)
+            k.insert(k.end(), {double(c.Channel), c.Position, c.Significance});
+        k.push_back(-1.0);
+        for (const Peak& q : foreign)
+            k.insert(k.end(), {q.Centroid, q.CentroidErr, q.Fwhm, q.Net, q.Step});
+        return k;
+    }
+    const std::vector<Peak>* Find(const std::vector<double>& key) const
+    {
+        const auto it = Fits.find(key);
+        return it == Fits.end() ? nullptr : &it->second;
+    }
+    void Store(std::vector<double> key, const std::vector<Peak>& peaks) { Fits.emplace(std::move(key), peaks); }
+
+private:
+    std::map<std::vector<double>, std::vector<Peak>> Fits;
+};
+
+// Fits every cluster of the candidates (sorted). With keep (one peak per candidate, from an
+// earlier fit) only the clusters with a member marked in refit are fitted again; the others keep
+// their peaks.
 std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
-                         const std::vector<Candidate>& cands, WidthMode mode)
+                         const std::vector<Candidate>& cands, WidthMode mode, FitMemo* memo = nullptr,
+                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr)
 {
     struct Cluster {
         size_t Begin, End;
@@ -341,7 +373,18 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
                 return g.Significance >= WidthPeak;
             }))
             return std::vector<Peak>{};
-        return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        if (keep && refit &&
+            std::none_of(refit->begin() + static_cast<long>(c.Begin), refit->begin() + static_cast<long>(c.End),
+                         [](char r) { return r != 0; }))
+            return std::vector<Peak>(keep->begin() + static_cast<long>(c.Begin), keep->begin() + static_cast<long>(c.End));
+        if (!memo)
+            return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        std::vector<double> key = FitMemo::Key(mode, c.LowLimit, c.HighLimit, group, foreign);
+        if (const std::vector<Peak>* known = memo->Find(key))
+            return *known;
+        std::vector<Peak> got = FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        memo->Store(std::move(key), got);
+        return got;
     };
     for (Cluster& c : clusters)
         c.Peaks = fit(c, {});
@@ -542,7 +585,8 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     // the fitted peaks leave, twice at most. Only then may clusters take widths of their own: a
     // width fitted before the residual search would swallow the hidden neighbours it is for.
     std::vector<Candidate> cands = Detect(data, variance, s, model);
-    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Fixed);
+    FitMemo memo;
+    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
     for (int round = 0; round < ResidualRounds; ++round) {
         std::vector<double> residual = data;
         const std::vector<double> fitted = PeakCounts(peaks, 0, s.Channels - 1);
@@ -563,7 +607,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
             break;
         std::sort(cands.begin(), cands.end(),
                   [](const Candidate& x, const Candidate& y) { return x.Position < y.Position; });
-        peaks = FitAll(counts, s, model, cands, WidthMode::Fixed);
+        peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
     }
     cands.clear();
     for (const Peak& p : peaks)
@@ -574,9 +618,11 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     auto weak = [&](const Peak& p) {
         return !(p.Net > 0.0) || p.Centroid < s.Start || p.Centroid > s.Stop || p.Net < minArea * p.NetErr;
     };
-    const size_t fitted = peaks.size();
+    std::vector<Peak> gone;
+    for (const Peak& p : peaks)
+        if (weak(p))
+            gone.push_back(p);
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
-    bool removed = peaks.size() != fitted;
     // Strongest first, each peak is tested for a step with the stronger peaks kept so far
     // subtracted: a strong peak on a Compton edge stays, the pieces of the edge that the fit took
     // for peaks beside it go. A peak closer to the discriminator's cut-off than its own width
@@ -596,13 +642,26 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
-    // What was removed took part in its neighbours' fits: fit them again without it.
-    if (removed || std::find(refuse.begin(), refuse.end(), 1) != refuse.end()) {
+    for (size_t k = 0; k < peaks.size(); ++k)
+        if (refuse[k])
+            gone.push_back(peaks[k]);
+    // What was removed took part in its neighbours' fits: fit the clusters it touched again
+    // without it.
+    if (!gone.empty()) {
         std::vector<Candidate> rest;
-        for (size_t k = 0; k < peaks.size(); ++k)
-            if (!refuse[k])
-                rest.push_back(AsCandidate(peaks[k]));
-        peaks = FitAll(counts, s, model, rest, WidthMode::Search);
+        std::vector<Peak> before;
+        std::vector<char> refit;
+        for (size_t k = 0; k < peaks.size(); ++k) {
+            if (refuse[k])
+                continue;
+            const Peak& p = peaks[k];
+            rest.push_back(AsCandidate(p));
+            before.push_back(p);
+            refit.push_back(std::any_of(gone.begin(), gone.end(), [&](const Peak& g) {
+                return std::fabs(g.Centroid - p.Centroid) < ChainFwhm * std::max(model.At(g.Centroid), model.At(p.Centroid));
+            }));
+        }
+        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit);
         peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     }
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {

@@ -15,6 +15,8 @@ namespace {
 constexpr double InvSqrt2 = 0.70710678118654752440;
 constexpr double InvSqrt2Pi = 0.39894228040143267794;
 constexpr double MinMean = 0.05; // counts; a floor for the Poisson mean in weights and logarithms
+constexpr double Reach = 9.0;     // sigmas beyond which a peak adds nothing to a bin (1e-19)
+constexpr double CurvatureSigma = 2.0; // a background curvature is kept from this many sigma
 
 double Phi(double z) { return 0.5 * std::erfc(-z * InvSqrt2); }
 double Pdf(double z) { return InvSqrt2Pi * std::exp(-0.5 * z * z); }
@@ -65,14 +67,14 @@ struct Model {
             const double c = p[3 + 2 * k], a = p[4 + 2 * k];
             // Edges: below bin i lies edge i, above it edge i + 1.
             double zl = ((*Bins)[0].From - 0.5 - c) / s;
-            double phiL = zl < -12.0 ? 0.0 : (zl > 12.0 ? 1.0 : Phi(zl));
-            double pdfL = std::fabs(zl) > 12.0 ? 0.0 : Pdf(zl);
+            double phiL = zl < -Reach ? 0.0 : (zl > Reach ? 1.0 : Phi(zl));
+            double pdfL = std::fabs(zl) > Reach ? 0.0 : Pdf(zl);
             for (size_t i = 0; i < nb; ++i) {
                 const Bin& b = (*Bins)[i];
                 const double zu = (b.To + 0.5 - c) / s;
-                const bool far = zu < -12.0 || zl > 12.0;
-                const double phiU = zu < -12.0 ? 0.0 : (zu > 12.0 ? 1.0 : Phi(zu));
-                const double pdfU = std::fabs(zu) > 12.0 ? 0.0 : Pdf(zu);
+                const bool far = zu < -Reach || zl > Reach;
+                const double phiU = zu < -Reach ? 0.0 : (zu > Reach ? 1.0 : Phi(zu));
+                const double pdfU = std::fabs(zu) > Reach ? 0.0 : Pdf(zu);
                 if (!far) {
                     const double g = phiU - phiL;
                     mu[i] += a * g;
@@ -199,7 +201,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             cMin[k] = std::max(double(lo), p[3 + 2 * k] - reach);
             cMax[k] = std::min(double(hi), p[3 + 2 * k] + reach);
         }
+    bool flat = false; // curvature held at zero
     auto constrain = [&](std::vector<double>& q) {
+        if (flat)
+            q[np - 1] = 0.0;
         if (!fixedScale)
             q[2] = std::clamp(q[2], o.ScaleMin, o.ScaleMax);
         for (int k = 0; k < K; ++k) {
@@ -213,19 +218,29 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         model.Evaluate(q, mu, &jac);
         h.assign(static_cast<size_t>(np) * np, 0.0);
         g.assign(np, 0.0);
-        if (fixedScale)
-            for (int i = 0; i < nb; ++i)
-                jac[static_cast<size_t>(i) * np + 2] = 0.0;
+        if (fixedScale || flat)
+            for (int i = 0; i < nb; ++i) {
+                if (fixedScale)
+                    jac[static_cast<size_t>(i) * np + 2] = 0.0;
+                if (flat)
+                    jac[static_cast<size_t>(i) * np + np - 1] = 0.0;
+            }
+        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives.
+        std::vector<int> nz(np);
         for (int i = 0; i < nb; ++i) {
             const double w = 1.0 / std::max(mu[i], MinMean);
             const double r = bins[i].Counts - mu[i];
             const double* row = &jac[static_cast<size_t>(i) * np];
-            for (int a = 0; a < np; ++a) {
-                if (row[a] == 0.0)
-                    continue;
-                g[a] += w * r * row[a];
-                for (int b = a; b < np; ++b)
-                    h[a * np + b] += w * row[a] * row[b];
+            int n = 0;
+            for (int a = 0; a < np; ++a)
+                if (row[a] != 0.0)
+                    nz[n++] = a;
+            for (int x = 0; x < n; ++x) {
+                const int a = nz[x];
+                const double wa = w * row[a];
+                g[a] += wa * r;
+                for (int y = x; y < n; ++y)
+                    h[a * np + nz[y]] += wa * row[nz[y]];
             }
         }
         for (int a = 0; a < np; ++a)
@@ -233,6 +248,8 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                 h[a * np + b] = h[b * np + a];
         if (fixedScale)
             h[2 * np + 2] = 1.0;
+        if (flat)
+            h[(np - 1) * np + np - 1] = 1.0;
     };
 
     model.Evaluate(p, mu, nullptr);
@@ -243,46 +260,71 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
     }
-    double lambda = 1e-3;
     std::vector<double> h, g, trial(np);
-    bool converged = false;
-    for (int iter = 0; iter < 40 && !converged; ++iter) {
-        normal(p, h, g);
-        bool improved = false;
-        for (int tries = 0; tries < 12 && !improved; ++tries) {
-            std::vector<double> a = h, step = g;
-            for (int d = 0; d < np; ++d)
-                a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
-            if (!SolveScaled(a, step, np)) {
-                lambda *= 10.0;
-                continue;
+    auto iterate = [&] {
+        double lambda = 1e-3;
+        bool converged = false;
+        for (int iter = 0; iter < 40 && !converged; ++iter) {
+            normal(p, h, g);
+            bool improved = false;
+            for (int tries = 0; tries < 12 && !improved; ++tries) {
+                std::vector<double> a = h, step = g;
+                for (int d = 0; d < np; ++d)
+                    a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
+                if (!SolveScaled(a, step, np)) {
+                    lambda *= 10.0;
+                    continue;
+                }
+                for (int d = 0; d < np; ++d)
+                    trial[d] = p[d] + step[d];
+                constrain(trial);
+                model.Evaluate(trial, mu, nullptr);
+                const double td = Deviance(bins, mu);
+                if (td <= dev) {
+                    const double gain = dev - td;
+                    p = trial;
+                    dev = td;
+                    lambda = std::max(1e-7, lambda * 0.3);
+                    improved = true;
+                    // A hundredth of a deviance unit moves no parameter by a noticeable part of its error.
+                    converged = gain < 1e-2;
+                } else {
+                    lambda *= 10.0;
+                }
             }
-            for (int d = 0; d < np; ++d)
-                trial[d] = p[d] + step[d];
-            constrain(trial);
-            model.Evaluate(trial, mu, nullptr);
-            const double td = Deviance(bins, mu);
-            if (td <= dev) {
-                const double gain = dev - td;
-                p = trial;
-                dev = td;
-                lambda = std::max(1e-7, lambda * 0.3);
-                improved = true;
-                // A hundredth of a deviance unit moves no parameter by a noticeable part of its error.
-                converged = gain < 1e-2;
-            } else {
-                lambda *= 10.0;
-            }
+            if (!improved)
+                break;
         }
-        if (!improved)
-            break;
-    }
-
-    normal(p, h, g);
-    // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
-    // matrix is still the right scale for the rest.
-    if (!InvertMatrix(h, np))
+        normal(p, h, g);
+        // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
+        // matrix is still the right scale for the rest.
+        return InvertMatrix(h, np);
+    };
+    if (!iterate())
         return out;
+    // A curvature the data do not ask for only trades against the peak areas (over five FWHM a
+    // symmetric bowl looks much like a broad peak): hold it at zero and fit again.
+    // The areas keep the curved fit's errors: the background's shape is uncertain, and a peak
+    // must stand out under either shape.
+    std::vector<double> curvedErr2;
+    if (o.Curved && std::fabs(p[np - 1]) < CurvatureSigma * std::sqrt(std::max(0.0, h[(np - 1) * np + np - 1]))) {
+        for (int k = 0; k < K; ++k)
+            curvedErr2.push_back(h[(4 + 2 * k) * np + 4 + 2 * k]);
+        const std::vector<double> curved = p;
+        const double curvedDev = dev;
+        flat = true;
+        p[np - 1] = 0.0;
+        model.Evaluate(p, mu, nullptr);
+        dev = Deviance(bins, mu);
+        if (!iterate()) {
+            flat = false;
+            p = curved;
+            dev = curvedDev;
+            normal(p, h, g);
+            if (!InvertMatrix(h, np))
+                return out;
+        }
+    }
     out.Ok = std::isfinite(dev);
     out.Bg0 = p[0];
     out.Bg1 = p[1];
@@ -291,14 +333,14 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     out.Step = o.Step ? p[3 + 2 * K] : 0.0;
     out.Bg2 = o.Curved ? p[np - 1] : 0.0;
     out.Deviance = dev;
-    out.Dof = nb - np + (fixedScale ? 1 : 0);
+    out.Dof = nb - np + (fixedScale ? 1 : 0) + (flat ? 1 : 0);
     for (int k = 0; k < K; ++k) {
         FittedPeak fp;
         fp.Centroid = p[3 + 2 * k];
         fp.Sigma = p[2] * model.ShapeOf(k);
         fp.Area = p[4 + 2 * k];
         fp.CentroidErr = std::sqrt(std::max(0.0, h[(3 + 2 * k) * np + 3 + 2 * k]));
-        fp.AreaErr = std::sqrt(std::max(0.0, h[(4 + 2 * k) * np + 4 + 2 * k]));
+        fp.AreaErr = std::sqrt(std::max({0.0, h[(4 + 2 * k) * np + 4 + 2 * k], curvedErr2.empty() ? 0.0 : curvedErr2[k]}));
         out.Peaks.push_back(fp);
     }
     return out;

@@ -58,8 +58,8 @@ struct FitOptions {
     // continuum a little higher than above it, smeared like the peak. Its height is one shared
     // fraction (0..10 %) of each peak's height, which a straight background cannot follow.
     bool Step = false;
-    // Also fit a curvature of the background: over the five or more FWHM a scintillator peak's
-    // region spans, the continuum is not straight.
+    // Also fit a curvature of the background, kept only when it is significant: over the five
+    // or more FWHM a peak's region spans, the continuum is not always straight.
     bool Curved = false;
 };
 
