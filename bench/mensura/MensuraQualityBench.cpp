@@ -16,6 +16,7 @@
 #include "mensura.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -47,6 +49,12 @@ struct Spectrum {
     std::vector<TrueLine> Lines;
     double Gain, Offset, Quad;
     double FwhmAt662;
+    double K40Ch;                   // the anchor of the type 2 calibration
+    struct Check {
+        double Energy, Ch, FwhmKeV;
+    };
+    std::vector<Check> CalibCheck;  // the standard mix lines a calibration must reproduce
+    std::vector<double> FwhmKnots;  // true FWHM in channels at 17 evenly spaced channels
 };
 
 struct Source {
@@ -77,16 +85,19 @@ const Source Natural[] = {
 
 double Phi(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 
-Spectrum Generate(std::mt19937& rng)
+enum class Detector { Germanium, SodiumIodide };
+const char* const DetectorName[] = {"germanium", "sodium iodide"};
+
+Spectrum Generate(std::mt19937& rng, Detector kind)
 {
     std::uniform_real_distribution<double> U(0.0, 1.0);
     auto uni = [&](double a, double b) { return a + (b - a) * U(rng); };
     auto logUni = [&](double a, double b) { return std::exp(uni(std::log(a), std::log(b))); };
+    const bool nai = kind == Detector::SodiumIodide;
     Spectrum s;
     s.Gain = uni(0.30, 0.36);
     s.Offset = uni(-20.0, 20.0);
     s.Quad = uni(-3e-8, 3e-8);
-    const double res = uni(0.85, 1.3);
     auto energyAt = [&](double ch) { return s.Offset + (s.Gain + s.Quad * ch) * ch; };
     auto slopeAt = [&](double ch) { return s.Gain + 2.0 * s.Quad * ch; };
     auto chAt = [&](double e) { // invert by Newton from the linear guess
@@ -95,30 +106,58 @@ Spectrum Generate(std::mt19937& rng)
             ch -= (energyAt(ch) - e) / slopeAt(ch);
         return ch;
     };
-    auto fwhmKeV = [&](double e) { return res * std::sqrt(0.81 + 0.0045 * e); };
-    auto eff = [](double e) { return e < 120.0 ? std::pow(e / 120.0, 1.5) : std::pow(e / 120.0, -0.9); };
+    // Germanium: noise plus charge statistics, two- to threefold over the spectrum. Sodium iodide:
+    // 6.5..8.5 % at 662 keV, the variance mostly linear in E with an E^2 term (non-proportional
+    // light yield, crystal non-uniformity) that makes the FWHM grow six- to ninefold from 60 keV
+    // to 2.6 MeV, and a little electronic noise.
+    const double res = uni(0.85, 1.3);
+    const double f662 = uni(0.065, 0.085) * 661.66, quadShare = uni(0.0, 0.2), noiseShare = 0.004;
+    auto fwhmKeV = [&](double e) {
+        if (!nai)
+            return res * std::sqrt(0.81 + 0.0045 * e);
+        const double x = e / 661.66;
+        return f662 * std::sqrt(noiseShare + (1.0 - quadShare - noiseShare) * x + quadShare * x * x);
+    };
+    auto eff = [&](double e) {
+        if (nai)
+            return e < 80.0 ? std::pow(e / 80.0, 1.5) : std::pow(e / 80.0, -0.7);
+        return e < 120.0 ? std::pow(e / 120.0, 1.5) : std::pow(e / 120.0, -0.9);
+    };
     s.FwhmAt662 = fwhmKeV(661.66) / slopeAt(chAt(661.66));
+    // The annihilation line is Doppler broadened beyond the detector resolution.
+    const double doppler = uni(1.3, 2.0);
 
     struct Emit {
-        double E, N;
+        double E, N, Broadening;
     };
     std::vector<Emit> emits;
     const double total = logUni(3e4, 3e6);
     for (const Source& src : StdMix) {
         const double act = total * logUni(0.3, 3.0);
         for (auto [e, pct] : src.Lines)
-            emits.push_back({e, act * pct / 100.0 * eff(e)});
+            emits.push_back({e, act * pct / 100.0 * eff(e), 1.0});
     }
     for (const Source& src : Extra)
         if (U(rng) < 0.3) {
             const double act = total * logUni(0.1, 2.0);
             for (auto [e, pct] : src.Lines)
-                emits.push_back({e, act * pct / 100.0 * eff(e)});
+                emits.push_back({e, act * pct / 100.0 * eff(e), e == 511.0 ? doppler : 1.0});
         }
     const double natural = total * logUni(0.02, 0.5);
     for (const Source& src : Natural)
         for (auto [e, pct] : src.Lines)
-            emits.push_back({e, natural * pct / 100.0 * eff(e)});
+            emits.push_back({e, natural * pct / 100.0 * eff(e), e == 511.0 ? doppler : 1.0});
+
+    struct Raw {
+        double E, Ch, Fwhm, N;
+    };
+    std::vector<Raw> raw;
+    for (const Emit& m : emits) {
+        const double ch = chAt(m.E);
+        if (ch < 40.0 || ch > Nch - 60.0)
+            continue;
+        raw.push_back({m.E, ch, m.Broadening * fwhmKeV(m.E) / slopeAt(ch), m.N});
+    }
 
     // Expected counts: continua first, then the photopeaks.
     std::vector<double> mu(Nch, 0.0);
@@ -129,34 +168,36 @@ Spectrum Generate(std::mt19937& rng)
     }
     for (const Emit& m : emits) {
         const double ec = m.E * (2.0 * m.E / 511.0) / (1.0 + 2.0 * m.E / 511.0); // Compton edge
-        // Germanium: photoabsorption dominates below ~150 keV, Compton scattering above.
-        const double compton = m.N * (0.05 + m.E / 400.0);
+        // Germanium: photoabsorption dominates below ~150 keV, Compton scattering above. Sodium
+        // iodide has a larger photofraction.
+        const double compton = m.N * (nai ? 0.1 + m.E / 700.0 : 0.05 + m.E / 400.0);
         // Multiple scattering and electron binding smear a real edge well beyond the resolution.
         const double sEdge = std::hypot(2.0 * fwhmKeV(ec) / 2.3548, 1.0 + 0.015 * ec);
         const double norm = compton / (ec * (1.0 + 1.0 / 3.0)); // density (1 + (x/ec)^2) over 0..ec
+        // In a scintillator multiple scattering piles up a bump about 0.7 FWHM below the edge.
+        const double bumpAt = ec - 0.7 * fwhmKeV(ec), bumpSigma = fwhmKeV(ec) / 2.3548;
+        const double bump = nai ? uni(0.2, 0.4) * 2.0 * norm : 0.0; // its height, per keV
         for (int ch = 0; ch < Nch; ++ch) {
             const double e = energyAt(ch);
             if (e <= -20.0 || e > ec + 5.0 * sEdge)
                 continue;
             const double x = std::clamp(e, 0.0, ec) / ec;
-            mu[ch] += norm * (1.0 + x * x) * Phi((ec - e) / sEdge) * slopeAt(ch);
+            const double zb = (e - bumpAt) / bumpSigma;
+            mu[ch] += (norm * (1.0 + x * x) * Phi((ec - e) / sEdge) + bump * std::exp(-0.5 * zb * zb)) * slopeAt(ch);
         }
+    }
+    // Small-angle scattering in the source and the detector's dead layers leave a step under
+    // every photopeak: a fraction of its height, smeared like the peak.
+    for (const Raw& r : raw) {
+        const double sg = r.Fwhm / 2.3548, height = r.N / (sg * 2.5066282746);
+        const double step = (nai ? uni(0.01, 0.03) : uni(0.002, 0.01)) * height;
+        for (int ch = 0; ch < std::min(Nch, int(r.Ch + 8 * sg)); ++ch)
+            mu[ch] += step * Phi((r.Ch - ch) / sg);
     }
     // The discriminator threshold rolls the continuum off smoothly at low energy.
     for (int ch = 0; ch < Nch; ++ch)
         mu[ch] /= 1.0 + std::exp(-(energyAt(ch) - 12.0) / 2.5);
-    std::vector<double> continuum = mu;
-    s.Continuum = continuum;
-    struct Raw {
-        double E, Ch, Fwhm, N;
-    };
-    std::vector<Raw> raw;
-    for (const Emit& m : emits) {
-        const double ch = chAt(m.E);
-        if (ch < 40.0 || ch > Nch - 60.0)
-            continue;
-        raw.push_back({m.E, ch, fwhmKeV(m.E) / slopeAt(ch), m.N});
-    }
+    s.Continuum = mu;
     for (const Raw& r : raw) {
         const double sg = r.Fwhm / 2.3548;
         for (int ch = std::max(0, int(r.Ch - 8 * sg)); ch <= std::min(Nch - 1, int(r.Ch + 8 * sg)); ++ch)
@@ -171,6 +212,7 @@ Spectrum Generate(std::mt19937& rng)
             const double n = m.N + r.N;
             m.Ch = (m.Ch * m.N + r.Ch * r.N) / n;
             m.E = (m.E * m.N + r.E * r.N) / n;
+            m.Fwhm = (m.Fwhm * m.N + r.Fwhm * r.N) / n;
             m.N = n;
         } else {
             merged.push_back(r);
@@ -180,13 +222,21 @@ Spectrum Generate(std::mt19937& rng)
         const Raw& r = merged[i];
         TrueLine t{r.E, r.Ch, r.Fwhm, r.N, 0.0, 0.0, true};
         for (int ch = int(std::lround(r.Ch - 1.5 * r.Fwhm)); ch <= int(std::lround(r.Ch + 1.5 * r.Fwhm)); ++ch)
-            t.Background += continuum[std::clamp(ch, 0, Nch - 1)];
+            t.Background += s.Continuum[std::clamp(ch, 0, Nch - 1)];
         t.Significance = r.N / std::sqrt(r.N + t.Background);
         for (size_t j = 0; j < merged.size(); ++j)
             if (j != i && std::fabs(merged[j].Ch - r.Ch) < 3.0 * std::max(r.Fwhm, merged[j].Fwhm) &&
                 merged[j].N > 0.01 * r.N)
                 t.Isolated = false;
         s.Lines.push_back(t);
+    }
+    s.K40Ch = chAt(1460.82);
+    for (double e : {122.06, 136.47, 165.86, 661.66, 898.04, 1173.24, 1332.5, 1836.06})
+        s.CalibCheck.push_back({e, chAt(e), fwhmKeV(e)});
+    const int knots = 17;
+    for (int k = 0; k < knots; ++k) {
+        const double ch = k * (Nch - 1.0) / (knots - 1);
+        s.FwhmKnots.push_back(fwhmKeV(std::max(energyAt(ch), 1.0)) / slopeAt(ch));
     }
     s.Counts.resize(Nch);
     for (int ch = 0; ch < Nch; ++ch)
@@ -338,10 +388,169 @@ struct Score {
 
 void PrintRecall(const char* name, const Score& s, int spectra)
 {
-    std::printf("%-28s", name);
+    std::printf("%-30s", name);
     for (int c = 0; c < 5; ++c)
         std::printf(" %6.3f", s.Total[c] ? double(s.Found[c]) / double(s.Total[c]) : 0.0);
     std::printf("  %7.3f  %6.3f %6.3f %6.3f\n", double(s.FalsePeaks) / spectra, s.Recall5(), s.Precision(), s.F1());
+}
+
+// Everything measured on the test spectra of one detector kind.
+struct KindStats {
+    Score Ours;
+    CentroidStats Centroid[5];
+    double FwhmSq = 0.0;
+    long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
+    int Calib1 = 0, Calib2 = 0, Runs = 0;
+    double Millis = 0.0, MillisMax = 0.0;
+};
+
+// True when every standard mix line comes out within max(2 keV, a tenth of its FWHM): a
+// scintillator cannot place a line to 2 keV when its peak is 40 keV wide.
+bool CalibrationRight(const Spectrum& s, const float coef[3])
+{
+    for (const Spectrum::Check& c : s.CalibCheck) {
+        const double got = (coef[0] * c.Ch + coef[1]) * c.Ch + coef[2];
+        if (std::fabs(got - c.Energy) > std::max(2.0, 0.1 * c.FwhmKeV))
+            return false;
+    }
+    return true;
+}
+
+void Measure(const Spectrum& s, int index, float sensitivity, const std::string& engFile, KindStats& k,
+             std::FILE* dump)
+{
+    using Clock = std::chrono::steady_clock;
+    PeakFindBlock b;
+    std::memset(&b, 0, sizeof b);
+    b.Params.Channels = Nch;
+    b.Params.StartCh = 20;
+    b.Params.StopCh = Nch - 40;
+    b.Params.Sensitivity = sensitivity;
+    b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662)));
+    b.Params.FilterWidth = 0;
+    b.Params.Recognize = 1;
+    b.Params.MaxPeaks = 100;
+    b.Params.IsoDiff = 0.5f;
+    b.Params.EngDiff = 2.0f;
+    b.Params.CalibType = 1;
+    if (const char* save = std::getenv("MENSURA_BENCH_SAVE")) { // counts and continuum, for a closer look
+        std::ofstream f(std::string(save) + std::to_string(index) + ".txt");
+        for (int ch = 0; ch < Nch; ++ch)
+            f << s.Counts[ch] << ' ' << s.Continuum[ch] << '\n';
+    }
+    const auto t0 = Clock::now();
+    const int n = CalcControlPeakFind(s.Counts.data(), &b);
+    std::vector<double> found;
+    for (int i = 0; i < n; ++i)
+        found.push_back(b.PeakCh[i]);
+    k.Ours.Add(found, s.Lines);
+    const auto of = MatchPeaks(found, s.Lines);
+    if (std::getenv("MENSURA_BENCH_DEBUG"))
+        for (int i = 0; i < n; ++i)
+            if (of[i] < 0) {
+                double nearest = 1e9, nearSig = 0, nearFwhm = 0;
+                for (const TrueLine& t : s.Lines)
+                    if (std::fabs(t.Ch - b.PeakCh[i]) < std::fabs(nearest)) {
+                        nearest = b.PeakCh[i] - t.Ch;
+                        nearSig = t.Significance;
+                        nearFwhm = t.Fwhm;
+                    }
+                std::printf("false: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm %.2f)\n",
+                            index, b.PeakCh[i], b.NetCounts[i], b.Error[i], b.FwhmCh[i], nearest, nearSig, nearFwhm);
+            }
+    if (std::getenv("MENSURA_BENCH_DEBUG") && std::atoi(std::getenv("MENSURA_BENCH_DEBUG")) > 1) {
+        for (int i = 0; i < n; ++i)
+            std::printf("found: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f truth %d\n", index, b.PeakCh[i],
+                        b.NetCounts[i], b.Error[i], b.FwhmCh[i], of[i]);
+        for (size_t t = 0; t < s.Lines.size(); ++t)
+            std::printf("truth %zu: ch %.1f sig %.1f fwhm %.2f area %.0f\n", t, s.Lines[t].Ch, s.Lines[t].Significance,
+                        s.Lines[t].Fwhm, s.Lines[t].Area);
+    }
+    if (std::getenv("MENSURA_BENCH_DEBUG"))
+        for (size_t t = 0; t < s.Lines.size(); ++t)
+            if (s.Lines[t].Significance >= 5.0 && std::find(of.begin(), of.end(), int(t)) == of.end())
+                std::printf("missed: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d\n", index,
+                            s.Lines[t].Ch, s.Lines[t].Significance, s.Lines[t].Fwhm, s.Lines[t].Area,
+                            int(s.Lines[t].Isolated));
+    for (int i = 0; i < n; ++i) {
+        if (of[i] < 0)
+            continue;
+        const TrueLine& t = s.Lines[of[i]];
+        const CentroidBound bound = BoundOf(t, s.Continuum);
+        k.Centroid[ClassOf(t.Significance)].Add(b.PeakCh[i] - t.Ch, bound);
+        if (dump)
+            std::fprintf(dump, "%d %.4f %.4f %.3f %.2f %d %.5f %.5f %.5f %.3f %.1f %.1f\n", index, t.Ch, t.Fwhm,
+                         t.Area, t.Significance, int(t.Isolated), b.PeakCh[i] - t.Ch, bound.Known, bound.Nuisance,
+                         b.FwhmCh[i], b.NetCounts[i], t.Background);
+        if (t.Significance >= 10.0) {
+            const double rel = (b.FwhmCh[i] - t.Fwhm) / t.Fwhm;
+            k.FwhmSq += rel * rel;
+            ++k.FwhmN;
+        }
+        if (t.Isolated && t.Significance >= 5.0) {
+            ++k.AreaN;
+            const double sigma = std::sqrt(t.Area + 2.0 * t.Background);
+            k.AreaIn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * sigma;
+            k.AreaInOwn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * b.Error[i] * b.NetCounts[i];
+        }
+    }
+
+    // Both calibration types, as the calculation module calls them: sensitivity 10.
+    for (int type = 1; type <= 2; ++type) {
+        CalibWorkArea w;
+        std::memset(&w, 0, sizeof w);
+        w.Params = b.Params;
+        w.Params.MaxPeaks = 100;
+        w.Params.Sensitivity = 10.0f;
+        w.Params.CalibType = type;
+        w.Params.KnownCh = static_cast<float>(std::round(s.K40Ch));
+        w.Params.KnownEnergy = 1460.82f;
+        float coef[3] = {0, 0, 0};
+        if (CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef) >= 2 && CalibrationRight(s, coef))
+            ++(type == 1 ? k.Calib1 : k.Calib2);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 3.0;
+    k.Millis += ms;
+    k.MillisMax = std::max(k.MillisMax, ms);
+    ++k.Runs;
+}
+
+void PrintKind(const char* name, const KindStats& k, int spectra, const std::vector<std::string>& baselines,
+               const std::vector<Score>& baseScores)
+{
+    long truthTotal = 0;
+    for (int c = 0; c < 5; ++c)
+        truthTotal += k.Ours.Total[c];
+    std::printf("\n== %s: %d spectra, %ld true peaks\n", name, spectra, truthTotal);
+    std::printf("%-30s %6s %6s %6s %6s %6s  %7s  %6s %6s %6s\n", "finder (recall by class)", "<3", "3-5", "5-10",
+                "10-30", ">30", "false/sp", "R(>5)", "prec", "F1");
+    std::printf("%-30s", "true peaks per class");
+    for (int c = 0; c < 5; ++c)
+        std::printf(" %6ld", k.Ours.Total[c]);
+    std::printf("\n");
+    PrintRecall("Mensura", k.Ours, spectra);
+    for (size_t i = 0; i < baselines.size(); ++i)
+        PrintRecall(baselines[i].c_str(), baseScores[i], spectra);
+    std::printf("centroid against its Poisson Cramer-Rao bound (known: all else known; nuisance: background\n"
+                "line, width and area also estimated), RMS over matched peaks:\n");
+    std::printf("%-12s %6s %8s %8s %8s %8s %8s\n", "class", "peaks", "err ch", "known ch", "nuis ch", "err/kn",
+                "err/nuis");
+    const char* className[] = {"<3 sigma", "3-5 sigma", "5-10 sigma", "10-30 sigma", ">30 sigma"};
+    for (int c = 2; c < 5; ++c)
+        k.Centroid[c].Print(className[c]);
+    CentroidStats above10 = k.Centroid[3];
+    above10.Add(k.Centroid[4]);
+    above10.Print(">10 sigma");
+    std::printf("FWHM RMS relative error, peaks >10 sigma: %.2f %%\n",
+                k.FwhmN ? 100.0 * std::sqrt(k.FwhmSq / k.FwhmN) : 0.0);
+    std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
+                "within 2x its own error: %.3f\n",
+                k.AreaN ? double(k.AreaIn) / k.AreaN : 0.0, k.AreaN, k.AreaN ? double(k.AreaInOwn) / k.AreaN : 0.0);
+    std::printf("automatic calibration right (std_mix.eng, every line within max(2 keV, FWHM/10)): type 1 %.3f, "
+                "type 2 (K-40 anchor) %.3f\n",
+                k.Runs ? double(k.Calib1) / k.Runs : 0.0, k.Runs ? double(k.Calib2) / k.Runs : 0.0);
+    std::printf("time per call (search, calibration type 1, type 2): mean %.1f ms, max %.1f ms\n",
+                k.Runs ? k.Millis / k.Runs : 0.0, k.MillisMax);
 }
 
 } // namespace
@@ -349,209 +558,117 @@ void PrintRecall(const char* name, const Score& s, int spectra)
 int main(int argc, char** argv)
 {
     const int spectra = argc > 1 ? std::atoi(argv[1]) : 200;
-    const float sensitivity = argc > 2 ? static_cast<float>(std::atof(argv[2])) : 4.0f;
+    const float sensitivity = argc > 2 ? static_cast<float>(std::atof(argv[2])) : 3.0f;
     const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
+    const int tuning = std::max(20, spectra / 2);
     const std::string engFile = std::string(MENSURA_BUILD_DATA_DIR) + "/std_mix.eng";
     const fs::path dir = fs::temp_directory_path() / ("mensura_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    const char* only = std::getenv("MENSURA_BENCH_KIND"); // "ge" or "nai": one kind only
 
-    std::mt19937 rng(seed);
-    std::vector<Spectrum> all;
-    std::ofstream est(dir / "fwhm.txt");
-    for (int i = 0; i < spectra; ++i) {
-        all.push_back(Generate(rng));
-        char name[32];
-        std::snprintf(name, sizeof name, "spec%04d.bin", i);
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(all.back().Counts.data()), Nch * sizeof(int32_t));
-        est << all.back().FwhmAt662 << "\n";
+    constexpr int Kinds = 2;
+    std::vector<Spectrum> test[Kinds], tune[Kinds];
+    bool run[Kinds] = {true, true};
+    if (only) {
+        run[0] = std::strcmp(only, "ge") == 0;
+        run[1] = std::strcmp(only, "nai") == 0;
     }
-    est.close();
+    // One file per spectrum and a list for the baseline: name, then the true FWHM knots.
+    std::ofstream list(dir / "list.txt");
+    for (int kind = 0; kind < Kinds; ++kind) {
+        if (!run[kind])
+            continue;
+        std::mt19937 rngTest(seed + 7919u * kind), rngTune(seed + 1000003u + 7919u * kind);
+        for (int set = 0; set < 2; ++set) {
+            std::vector<Spectrum>& v = set == 0 ? test[kind] : tune[kind];
+            const int count = set == 0 ? spectra : tuning;
+            for (int i = 0; i < count; ++i) {
+                v.push_back(Generate(set == 0 ? rngTest : rngTune, Detector(kind)));
+                char name[32];
+                std::snprintf(name, sizeof name, "%c%d_%04d", set == 0 ? 's' : 't', kind, i);
+                std::ofstream(dir / (std::string(name) + ".bin"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(v.back().Counts.data()), Nch * sizeof(int32_t));
+                list << name;
+                for (double w : v.back().FwhmKnots)
+                    list << ' ' << w;
+                list << '\n';
+            }
+        }
+    }
+    list.close();
 
-    // Mensura.
-    Score ours;
-    double cenSq = 0.0, cenSqIso = 0.0, cenSq30 = 0.0, fwhmSq = 0.0;
-    long cenN = 0, cenNIso = 0, cenN30 = 0, fwhmN = 0, areaN = 0, areaIn = 0, areaInOwn = 0;
-    int calibOk = 0, calibRun = 0;
-    CentroidStats cenClass[5];
     std::FILE* dump = std::getenv("MENSURA_BENCH_CENTROIDS") ? std::fopen(std::getenv("MENSURA_BENCH_CENTROIDS"), "w")
                                                              : nullptr;
-    int spectrumIndex = -1;
-    for (const Spectrum& s : all) {
-        ++spectrumIndex;
-        PeakFindBlock b;
-        std::memset(&b, 0, sizeof b);
-        b.Params.Channels = Nch;
-        b.Params.StartCh = 30;
-        b.Params.StopCh = Nch - 40;
-        b.Params.Sensitivity = sensitivity;
-        b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662)));
-        b.Params.FilterWidth = 0;
-        b.Params.Recognize = 1;
-        b.Params.MaxPeaks = 100;
-        b.Params.IsoDiff = 0.5f;
-        b.Params.EngDiff = 2.0f;
-        b.Params.CalibType = 1;
-        const int n = CalcControlPeakFind(s.Counts.data(), &b);
-        std::vector<double> found;
-        for (int k = 0; k < n; ++k)
-            found.push_back(b.PeakCh[k]);
-        ours.Add(found, s.Lines);
-        const auto of = MatchPeaks(found, s.Lines);
-        if (std::getenv("MENSURA_BENCH_DEBUG"))
-            for (int k = 0; k < n; ++k)
-                if (of[k] < 0) {
-                    double nearest = 1e9, nearSig = 0, nearFwhm = 0;
-                    for (const TrueLine& t : s.Lines)
-                        if (std::fabs(t.Ch - b.PeakCh[k]) < std::fabs(nearest)) {
-                            nearest = b.PeakCh[k] - t.Ch;
-                            nearSig = t.Significance;
-                            nearFwhm = t.Fwhm;
-                        }
-                    std::printf("false: ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm %.2f)\n",
-                                b.PeakCh[k], b.NetCounts[k], b.Error[k], b.FwhmCh[k], nearest, nearSig, nearFwhm);
-                }
-        for (int k = 0; k < n; ++k) {
-            if (of[k] < 0)
-                continue;
-            const TrueLine& t = s.Lines[of[k]];
-            const CentroidBound bound = BoundOf(t, s.Continuum);
-            cenClass[ClassOf(t.Significance)].Add(b.PeakCh[k] - t.Ch, bound);
-            if (dump)
-                std::fprintf(dump, "%d %.4f %.4f %.3f %.2f %d %.5f %.5f %.5f %.3f %.1f %.1f\n", spectrumIndex, t.Ch,
-                             t.Fwhm, t.Area, t.Significance, int(t.Isolated), b.PeakCh[k] - t.Ch, bound.Known,
-                             bound.Nuisance, b.FwhmCh[k], b.NetCounts[k], t.Background);
-            if (t.Significance >= 10.0) {
-                const double d = b.PeakCh[k] - t.Ch;
-                cenSq += d * d;
-                ++cenN;
-                if (t.Isolated) {
-                    cenSqIso += d * d;
-                    ++cenNIso;
-                }
-                if (t.Significance >= 30.0) {
-                    cenSq30 += d * d;
-                    ++cenN30;
-                }
-                const double rel = (b.FwhmCh[k] - t.Fwhm) / t.Fwhm;
-                fwhmSq += rel * rel;
-                ++fwhmN;
-            }
-            if (t.Isolated && t.Significance >= 5.0) {
-                ++areaN;
-                const double sigma = std::sqrt(t.Area + 2.0 * t.Background);
-                areaIn += std::fabs(b.NetCounts[k] - t.Area) <= 2.0 * sigma;
-                areaInOwn += std::fabs(b.NetCounts[k] - t.Area) <= 2.0 * b.Error[k] * b.NetCounts[k];
-            }
-        }
-
-        CalibWorkArea w;
-        std::memset(&w, 0, sizeof w);
-        w.Params = b.Params;
-        w.Params.MaxPeaks = 100;
-        w.Params.Sensitivity = 10.0f;
-        float coef[3] = {0, 0, 0};
-        ++calibRun;
-        if (CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef) >= 2) {
-            bool ok = true;
-            for (const Source& src : StdMix)
-                for (auto [e, pct] : src.Lines) {
-                    (void)pct;
-                    double ch = (e - s.Offset) / s.Gain;
-                    for (int i = 0; i < 6; ++i)
-                        ch -= (s.Offset + (s.Gain + s.Quad * ch) * ch - e) / (s.Gain + 2 * s.Quad * ch);
-                    const double got = (coef[0] * ch + coef[1]) * ch + coef[2];
-                    ok = ok && std::fabs(got - e) <= 2.0;
-                }
-            calibOk += ok;
-        }
-    }
-
-    // scipy on the same files.
-    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd = python + " " + MENSURA_BENCH_SCRIPT + " " + dir.string() + " " +
-                            std::to_string(spectra) + " " + (dir / "fwhm.txt").string();
-    std::FILE* pipe = ::popen(cmd.c_str(), "r");
-    std::map<std::pair<int, int>, Score> base; // (variant, prominence index)
-    std::vector<double> grid;
-    bool haveBaseline = false;
-    if (pipe) {
-        std::string line;
-        char buf[1 << 16];
-        while (std::fgets(buf, sizeof buf, pipe)) {
-            line.assign(buf);
-            std::istringstream ls(line);
-            if (line.rfind("grid", 0) == 0) {
-                std::string w;
-                ls >> w;
-                for (double g; ls >> g;)
-                    grid.push_back(g);
-                continue;
-            }
-            int si, v, p;
-            if (!(ls >> si >> v >> p) || si < 0 || si >= spectra)
-                continue;
-            std::vector<double> found;
-            for (double c; ls >> c;)
-                found.push_back(c);
-            base[{v, p}].Add(found, all[si].Lines);
-            haveBaseline = true;
-        }
-        haveBaseline = (::pclose(pipe) == 0) && haveBaseline;
-    }
-    fs::remove_all(dir);
+    KindStats stats[Kinds];
+    for (int kind = 0; kind < Kinds; ++kind)
+        for (size_t i = 0; i < test[kind].size(); ++i)
+            Measure(test[kind][i], int(i), sensitivity, engFile, stats[kind], dump);
     if (dump)
         std::fclose(dump);
 
-    long truthTotal = 0;
-    for (int c = 0; c < 5; ++c)
-        truthTotal += ours.Total[c];
-    std::printf("Mensura quality benchmark: %d spectra of %d channels, seed %u, %ld true peaks\n", spectra, Nch,
-                seed, truthTotal);
-    std::printf("significance class (N/sqrt(N+B), B = continuum in +-1.5 FWHM):\n");
-    std::printf("%-28s %6s %6s %6s %6s %6s  %7s  %6s %6s %6s\n", "finder (recall by class)", "<3", "3-5", "5-10",
-                "10-30", ">30", "false/sp", "R(>5)", "prec", "F1");
-    std::printf("%-28s", "true peaks per class");
-    for (int c = 0; c < 5; ++c)
-        std::printf(" %6ld", ours.Total[c]);
-    std::printf("\n");
-    char label[64];
-    std::snprintf(label, sizeof label, "Mensura (sensitivity %.1f)", sensitivity);
-    PrintRecall(label, ours, spectra);
-    if (haveBaseline) {
-        for (int v = 0; v < 2; ++v) {
+    // scipy on the same files: the prominence with the best F1 on the tuning set of each kind.
+    std::map<std::tuple<char, int, int, int>, Score> base; // (set, kind, variant, prominence index)
+    std::vector<double> grid;
+    bool haveBaseline = false;
+    if (!std::getenv("MENSURA_BENCH_NO_SCIPY")) {
+        const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        const std::string cmd = python + " " + MENSURA_BENCH_SCRIPT + " " + dir.string();
+        if (std::FILE* pipe = ::popen(cmd.c_str(), "r")) {
+            char buf[1 << 16];
+            while (std::fgets(buf, sizeof buf, pipe)) {
+                std::istringstream ls(buf);
+                std::string name;
+                ls >> name;
+                if (name == "grid") {
+                    for (double g; ls >> g;)
+                        grid.push_back(g);
+                    continue;
+                }
+                int v, p;
+                if (name.size() != 7 || !(ls >> v >> p))
+                    continue;
+                const char set = name[0];
+                const int kind = name[1] - '0', i = std::atoi(name.c_str() + 3);
+                if (kind < 0 || kind >= Kinds)
+                    continue;
+                const std::vector<Spectrum>& v2 = set == 's' ? test[kind] : tune[kind];
+                if (i < 0 || i >= int(v2.size()))
+                    continue;
+                std::vector<double> found;
+                for (double c; ls >> c;)
+                    found.push_back(c);
+                base[{set, kind, v, p}].Add(found, v2[i].Lines);
+                haveBaseline = true;
+            }
+            haveBaseline = (::pclose(pipe) == 0) && haveBaseline;
+        }
+    }
+    fs::remove_all(dir);
+
+    std::printf("Mensura quality benchmark: %d test spectra per detector kind (tuning set %d), %d channels, seed %u, "
+                "sensitivity %.1f\nsignificance class: N/sqrt(N+B), B = continuum in +-1.5 FWHM\n",
+                spectra, tuning, Nch, seed, sensitivity);
+    if (!haveBaseline)
+        std::printf("scipy baseline did not run (install with scripts/bench-deps.sh)\n");
+    for (int kind = 0; kind < Kinds; ++kind) {
+        if (!run[kind])
+            continue;
+        std::vector<std::string> names;
+        std::vector<Score> scores;
+        for (int v = 0; haveBaseline && v < 2; ++v) {
             int best = -1;
             for (int p = 0; p < int(grid.size()); ++p)
-                if (base.count({v, p}) && (best < 0 || base[{v, p}].F1() > base[{v, best}].F1()))
+                if (base.count({'t', kind, v, p}) &&
+                    (best < 0 || base[{'t', kind, v, p}].F1() > base[{'t', kind, v, best}].F1()))
                     best = p;
             if (best < 0)
                 continue;
-            std::snprintf(label, sizeof label, "scipy %s prom %.0f", v == 0 ? "raw" : "raw+width", grid[best]);
-            PrintRecall(label, base[{v, best}], spectra);
+            char label[64];
+            std::snprintf(label, sizeof label, "scipy smooth%s prom %.3g", v == 0 ? "" : "+width", grid[best]);
+            names.push_back(label);
+            scores.push_back(base[{'s', kind, v, best}]);
         }
-    } else {
-        std::printf("scipy baseline did not run (install with scripts/bench-deps.sh)\n");
+        PrintKind(DetectorName[kind], stats[kind], spectra, names, scores);
     }
-    std::printf("centroid RMS error, peaks >10 sigma: %.4f ch (%ld peaks); isolated only: %.4f ch (%ld)\n",
-                cenN ? std::sqrt(cenSq / cenN) : 0.0, cenN, cenNIso ? std::sqrt(cenSqIso / cenNIso) : 0.0, cenNIso);
-    std::printf("centroid RMS error, peaks >30 sigma: %.4f ch (%ld peaks); 10-30 sigma: %.4f ch (%ld)\n",
-                cenN30 ? std::sqrt(cenSq30 / cenN30) : 0.0, cenN30,
-                cenN > cenN30 ? std::sqrt((cenSq - cenSq30) / double(cenN - cenN30)) : 0.0, cenN - cenN30);
-    std::printf("centroid against its Poisson Cramer-Rao bound (known: all else known; nuisance: background\n"
-                "line, width and area also estimated), RMS over matched peaks:\n");
-    std::printf("%-12s %6s %8s %8s %8s %8s %8s\n", "class", "peaks", "err ch", "known ch", "nuis ch", "err/kn",
-                "err/nuis");
-    const char* className[] = {"<3 sigma", "3-5 sigma", "5-10 sigma", "10-30 sigma", ">30 sigma"};
-    for (int c = 2; c < 5; ++c)
-        cenClass[c].Print(className[c]);
-    CentroidStats above10 = cenClass[3];
-    above10.Add(cenClass[4]);
-    above10.Print(">10 sigma");
-    std::printf("FWHM RMS relative error, peaks >10 sigma: %.2f %%\n", fwhmN ? 100.0 * std::sqrt(fwhmSq / fwhmN) : 0.0);
-    std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
-                "within 2x its own error: %.3f\n",
-                areaN ? double(areaIn) / areaN : 0.0, areaN, areaN ? double(areaInOwn) / areaN : 0.0);
-    std::printf("automatic calibration (type 1, std_mix.eng, every line within 2.0 keV): %d of %d = %.3f\n",
-                calibOk, calibRun, calibRun ? double(calibOk) / calibRun : 0.0);
     return 0;
 }

@@ -23,6 +23,7 @@ struct CalibSettings {
     double Tolerance = 2.0;   // keV between a peak and its line
     double KnownCh = 0.0;     // type 2 anchor channel (> 0)
     double KnownEnergy = 0.0; // its energy, keV
+    double First = 0.0, Last = 8191.0; // channels searched: lines predicted inside should be found
 };
 
 struct CalibOutcome {

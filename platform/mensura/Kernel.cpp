@@ -1,39 +1,45 @@
 /*
- * Kernel.cpp - zero-area Gaussian kernel and its significance trace.
+ * Kernel.cpp - line-blind Gaussian kernel and its significance trace.
  */
 #include "Kernel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <utility>
+#include <tuple>
 
 namespace mensura {
 
-std::vector<double> ZeroAreaKernel(double sigma, int halfWidth)
+std::vector<double> LineBlindKernel(double sigma, int left, int right)
 {
-    std::vector<double> k(2 * halfWidth + 1);
-    double mean = 0.0;
-    for (int j = -halfWidth; j <= halfWidth; ++j) {
-        k[j + halfWidth] = std::exp(-0.5 * j * j / (sigma * sigma));
-        mean += k[j + halfWidth];
+    const int n = left + right + 1;
+    std::vector<double> k(n);
+    // Least-squares line a + b j through g over the support; the kernel is the residual.
+    double s0 = 0, s1 = 0, s2 = 0, g0 = 0, g1 = 0;
+    for (int j = -left; j <= right; ++j) {
+        const double g = std::exp(-0.5 * j * j / (sigma * sigma));
+        k[j + left] = g;
+        s0 += 1.0;
+        s1 += j;
+        s2 += double(j) * j;
+        g0 += g;
+        g1 += g * j;
     }
-    mean /= static_cast<double>(k.size());
-    for (double& v : k)
-        v -= mean;
+    const double det = s0 * s2 - s1 * s1;
+    const double a = det != 0.0 ? (g0 * s2 - g1 * s1) / det : g0 / s0;
+    const double b = det != 0.0 ? (s0 * g1 - s1 * g0) / det : 0.0;
+    for (int j = -left; j <= right; ++j)
+        k[j + left] -= a + b * j;
     return k;
 }
 
-FilterTrace ApplyFilter(const int32_t* counts, int channels, int first, int last,
-                        const std::function<double(int)>& fwhmAt,
-                        const std::function<int(int)>& halfWidthAt)
+std::vector<double> ZeroAreaKernel(double sigma, int halfWidth)
 {
-    FilterTrace t;
-    t.First = first;
-    const int n = std::max(0, last - first + 1);
-    t.Response.assign(n, 0.0);
-    t.Significance.assign(n, 0.0);
+    return LineBlindKernel(sigma, halfWidth, halfWidth);
+}
 
+std::vector<double> CountVariance(const int32_t* counts, int channels)
+{
     std::vector<double> var(channels);
     for (int i = 0; i < channels; ++i) {
         double s = 0.0;
@@ -42,30 +48,70 @@ FilterTrace ApplyFilter(const int32_t* counts, int channels, int first, int last
             s += std::max(0, counts[j]);
         var[i] = std::max(1.0, s / m);
     }
+    return var;
+}
 
-    // Kernels are cached per (sigma in 1/50 channel, half-width): the width changes slowly.
-    std::map<std::pair<long, int>, std::vector<double>> cache;
-    for (int i = 0; i < n; ++i) {
+FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> variance, int first, int last,
+                        const std::function<double(int)>& fwhmAt, const std::function<int(int)>& halfWidthAt)
+{
+    FilterTrace t;
+    t.First = first;
+    const int channels = static_cast<int>(data.size());
+    const int n = std::max(0, last - first + 1);
+    t.Response.assign(n, 0.0);
+    t.Significance.assign(n, 0.0);
+
+    // Kernels are cached per (sigma in 1/50 channel, support): the width changes slowly.
+    std::map<std::tuple<long, int, int>, std::vector<double>> cache;
+    auto evaluate = [&](int i) {
         const int ch = first + i;
         const double sigma = std::max(0.3, fwhmAt(ch) / 2.3548);
         const int m = halfWidthAt(ch);
-        if (ch - m < 0 || ch + m >= channels)
-            continue;
-        const auto key = std::make_pair(std::lround(sigma * 50.0), m);
+        const int left = std::min(m, ch), right = std::min(m, channels - 1 - ch);
+        if (left + right < 4)
+            return;
+        const auto key = std::make_tuple(std::lround(sigma * 50.0), left, right);
         auto it = cache.find(key);
-        if (it == cache.end())
-            it = cache.emplace(key, ZeroAreaKernel(key.first / 50.0, m)).first;
+        if (it == cache.end()) {
+            if (cache.size() > 4096)
+                cache.clear();
+            it = cache.emplace(key, LineBlindKernel(std::get<0>(key) / 50.0, left, right)).first;
+        }
         const std::vector<double>& k = it->second;
         double y = 0.0, v = 0.0;
-        for (int j = -m; j <= m; ++j) {
-            const double w = k[j + m];
-            y += w * counts[ch + j];
-            v += w * w * var[ch + j];
+        const double* d = data.data() + ch - left;
+        const double* var = variance.data() + ch - left;
+        for (size_t j = 0; j < k.size(); ++j) {
+            y += k[j] * d[j];
+            v += k[j] * k[j] * var[j];
         }
         t.Response[i] = y;
         t.Significance[i] = v > 0.0 ? y / std::sqrt(v) : 0.0;
+    };
+    int prev = -1;
+    for (int i = 0; i < n;) {
+        evaluate(i);
+        if (prev >= 0 && i - prev > 1)
+            for (int j = prev + 1; j < i; ++j) {
+                const double f = double(j - prev) / (i - prev);
+                t.Response[j] = (1 - f) * t.Response[prev] + f * t.Response[i];
+                t.Significance[j] = (1 - f) * t.Significance[prev] + f * t.Significance[i];
+            }
+        prev = i;
+        if (i == n - 1)
+            break;
+        const int stride = std::max(1, static_cast<int>(fwhmAt(first + i) / 10.0));
+        i = std::min(n - 1, i + stride);
     }
     return t;
+}
+
+FilterTrace ApplyFilter(const int32_t* counts, int channels, int first, int last,
+                        const std::function<double(int)>& fwhmAt,
+                        const std::function<int(int)>& halfWidthAt)
+{
+    std::vector<double> data(counts, counts + channels);
+    return ApplyFilter(data, CountVariance(counts, channels), first, last, fwhmAt, halfWidthAt);
 }
 
 } // namespace mensura

@@ -45,17 +45,51 @@ bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
     return std::all_of(b.begin(), b.begin() + n, [](double v) { return std::isfinite(v); });
 }
 
+namespace {
+
+// Diagonal scale d with d_i^2 a_ii = 1 (1 where the diagonal is not positive).
+std::vector<double> UnitDiagonal(const std::vector<double>& a, int n)
+{
+    std::vector<double> d(n, 1.0);
+    for (int i = 0; i < n; ++i)
+        if (a[i * n + i] > 0.0 && std::isfinite(a[i * n + i]))
+            d[i] = 1.0 / std::sqrt(a[i * n + i]);
+    return d;
+}
+
+} // namespace
+
+bool SolveScaled(std::vector<double>& a, std::vector<double>& b, int n)
+{
+    const std::vector<double> d = UnitDiagonal(a, n);
+    for (int r = 0; r < n; ++r) {
+        b[r] *= d[r];
+        for (int c = 0; c < n; ++c)
+            a[r * n + c] *= d[r] * d[c];
+    }
+    if (!SolveLinear(a, b, n))
+        return false;
+    for (int r = 0; r < n; ++r)
+        b[r] *= d[r];
+    return true;
+}
+
 bool InvertMatrix(std::vector<double>& a, int n)
 {
+    const std::vector<double> d = UnitDiagonal(a, n);
+    std::vector<double> scaled = a;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            scaled[r * n + c] *= d[r] * d[c];
     std::vector<double> inv(static_cast<size_t>(n) * n, 0.0);
     for (int col = 0; col < n; ++col) {
-        std::vector<double> m = a;
+        std::vector<double> m = scaled;
         std::vector<double> e(n, 0.0);
         e[col] = 1.0;
         if (!SolveLinear(m, e, n))
             return false;
         for (int r = 0; r < n; ++r)
-            inv[r * n + col] = e[r];
+            inv[r * n + col] = e[r] * d[r] * d[col];
     }
     a = std::move(inv);
     return true;

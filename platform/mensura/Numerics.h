@@ -13,7 +13,13 @@ namespace mensura {
 // Returns false when the matrix is singular to working precision; x is then unspecified.
 bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n);
 
-// Inverts a symmetric positive matrix of order n (row-major) in place; false when singular.
+// Solves a * x = b for a symmetric matrix with a positive diagonal after scaling it to unit
+// diagonal, so parameters of very different magnitude (areas of 1e6 counts beside centroids and
+// slopes) do not make it look singular. Same contract as SolveLinear.
+bool SolveScaled(std::vector<double>& a, std::vector<double>& b, int n);
+
+// Inverts a symmetric positive matrix of order n (row-major) in place, scaled as SolveScaled;
+// false when singular.
 bool InvertMatrix(std::vector<double>& a, int n);
 
 // Weighted least-squares polynomial y = c[0] + c[1] x + ... + c[degree] x^degree. The abscissae

@@ -1,11 +1,18 @@
 /*
  * PeakFinder.cpp - detection, width model, group fits and ROIs.
  *
- * Two passes: the first filters with the user's FWHM estimate and fits the strong isolated peaks
- * with a free width to learn how the FWHM grows across the spectrum; the second filters with that
- * local width, so weak peaks at both ends of the spectrum are searched with a matched kernel, and
- * fits every cluster. Weak peaks are fitted with the width fixed to the model, which keeps their
- * areas stable; strong ones fit their own width.
+ * The user's FWHM holds only somewhere mid-spectrum: germanium widths grow two- to threefold over
+ * a spectrum, scintillator widths six- to ninefold. So the search first learns the width: it
+ * filters with the estimate, fits every cluster, lets the strong ones take their own width and
+ * fits FWHM^2 as a quadratic in the channel through them; it does that twice, the second time
+ * with the first model. The real search then filters with the local width, fits every cluster
+ * with each peak held to the model's width for its position (a cluster takes a width of its own
+ * only when the likelihood clearly prefers it, as a Doppler-broadened annihilation line does),
+ * subtracts the fitted peaks and searches the residual, where a line beside a stronger one is no
+ * longer hidden under the filter's negative lobes, and fits once more with everything found.
+ * Peaks are kept on the significance of their fitted area, and refused when the counts around
+ * them, with the neighbours subtracted, look like a smeared step (a Compton edge) rather than a
+ * peak.
  */
 #include "PeakFinder.h"
 
@@ -15,16 +22,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace mensura {
 
 namespace {
 
 constexpr double FwhmPerSigma = 2.3548200450309493;
-constexpr double StrongPeak = 15.0;   // significance above which a peak fits its own width
-constexpr double WidthPeak = 20.0;    // significance of the peaks that teach the width model
-constexpr double DipNeeded = 1.5;     // significance drop between two maxima of one cluster
+constexpr double SqrtTwoPi = 2.5066282746310002;
+constexpr double WidthPeak = 12.0;     // significance from which a cluster teaches the width model
+constexpr double OwnWidthPeak = 8.0;   // significance from which a cluster may try its own width
+constexpr double OwnWidthGain = 9.0;   // deviance drop that earns it (3 sigma for one parameter)
+constexpr double DipNeeded = 1.5;      // significance drop between two maxima of one cluster
+constexpr double ApartFwhm = 0.7;      // closer maxima are one peak
+constexpr double ChainFwhm = 4.0;      // candidates closer than this share a fit
+constexpr double MaxSpanFwhm = 10.0;   // widest cluster from first to last member
+constexpr double MinAreaSigma = 3.8;   // fitted area over its error that a peak needs at least: the
+                                       // search looks at every position and twice at the residual,
+                                       // so 3.5 still let noise through about once a spectrum
+constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
+constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr int MaxGroup = 8;
+constexpr int ResidualRounds = 2;
 
 struct Candidate {
     int Channel = 0;
@@ -32,15 +51,16 @@ struct Candidate {
     double Significance = 0.0;
 };
 
-std::vector<Candidate> Detect(const int32_t* counts, const FinderSettings& s, const WidthModel& wm)
+std::vector<Candidate> Detect(std::span<const double> data, std::span<const double> variance,
+                              const FinderSettings& s, const WidthModel& wm)
 {
     auto fwhmAt = [&](int ch) { return wm.At(ch); };
     const double scale = s.FilterWidth > 0 ? s.FilterWidth / std::max(1.0, s.Fwhm) : 0.0;
     auto halfAt = [&](int ch) {
         const double w = wm.At(ch);
-        return std::clamp(static_cast<int>(std::lround(std::max(1.5 * w, scale * w))), 2, 400);
+        return std::clamp(static_cast<int>(std::lround(std::max(1.5 * w, scale * w))), 2, s.Channels / 4);
     };
-    const FilterTrace t = ApplyFilter(counts, s.Channels, s.Start, s.Stop, fwhmAt, halfAt);
+    const FilterTrace t = ApplyFilter(data, variance, s.Start, s.Stop, fwhmAt, halfAt);
     const std::vector<double>& S = t.Significance;
     const int n = static_cast<int>(S.size());
     const double thr = s.Sensitivity;
@@ -74,7 +94,7 @@ std::vector<Candidate> Detect(const int32_t* counts, const FinderSettings& s, co
         bool ok = true;
         for (const Candidate& k : kept) {
             const int d = std::abs(k.Channel - c.Channel);
-            if (d < 0.7 * w) {
+            if (d < ApartFwhm * w) {
                 ok = false;
                 break;
             }
@@ -96,63 +116,176 @@ std::vector<Candidate> Detect(const int32_t* counts, const FinderSettings& s, co
     return kept;
 }
 
-// Fits one cluster of candidates (sorted) and turns the result into peaks; falls back to the
-// filter position and a simple ROI area when the fit fails. Peaks already fitted in the
-// neighbouring clusters (foreign) enter the model as fixed counts where their tails reach.
+// How a cluster treats its width: Learn lets every strong cluster fit its own width over a wide
+// range (the model is still a guess); Fixed holds it to the model; Search holds it to the model
+// unless the likelihood ratio says otherwise.
+enum class WidthMode { Learn, Fixed, Search };
+
+// Adds the expected counts of a fitted peak over lo..hi into v (channel lo first). Its step is
+// faded out between 8 and 16 sigma below it: further down the continuum fit has taken it over.
+void AddPeakCounts(const Peak& q, int lo, int hi, std::vector<double>& v, double sign = 1.0)
+{
+    const double sg = q.Fwhm / FwhmPerSigma;
+    if (!(sg > 0.0) || !(q.Net > 0.0))
+        return;
+    const int a = std::max(lo, static_cast<int>(std::floor(q.Centroid - (q.Step > 0.0 ? 16.0 : 8.0) * sg)));
+    const int b = std::min(hi, static_cast<int>(std::ceil(q.Centroid + 8.0 * sg)));
+    for (int ch = a; ch <= b; ++ch) {
+        double c = GaussianBin(ch, q.Centroid, sg);
+        if (q.Step > 0.0) {
+            const double below = (q.Centroid - 8.0 * sg - ch) / (8.0 * sg);
+            const double fade = below <= 0.0 ? 1.0 : 0.5 * (1.0 + std::cos(3.141592653589793 * std::min(1.0, below)));
+            c += fade * StepAt(ch, q.Centroid, sg, q.Step);
+        }
+        v[static_cast<size_t>(ch - lo)] += sign * q.Net * c;
+    }
+}
+
+std::vector<double> PeakCounts(const std::vector<Peak>& peaks, int lo, int hi)
+{
+    std::vector<double> v(static_cast<size_t>(std::max(0, hi - lo + 1)), 0.0);
+    for (const Peak& q : peaks)
+        AddPeakCounts(q, lo, hi, v);
+    return v;
+}
+
+// Fits one cluster of candidates (sorted) and turns the result into peaks. Two maxima the fit
+// pulls onto each other become one, and a member whose area vanishes into its error is dropped
+// and the rest refitted; when no fit works, the filter positions and a simple ROI area stand in.
+// Peaks already fitted in the neighbouring clusters (foreign) enter the model as fixed counts.
 std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
-                             std::vector<Candidate> group, int lowLimit, int highLimit, bool freeWidth,
+                             std::vector<Candidate> group, int lowLimit, int highLimit, WidthMode mode,
                              const std::vector<Peak>& foreign = {})
 {
     std::vector<Peak> out;
-    for (int attempt = 0; attempt < 3 && !group.empty(); ++attempt) {
+    for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
         const double wl = wm.At(group.front().Position), wr = wm.At(group.back().Position);
         const int lo = std::max({0, lowLimit, static_cast<int>(std::floor(group.front().Position - 2.5 * wl))});
         const int hi = std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(group.back().Position + 2.5 * wr))});
-        double strongest = 0.0, mid = 0.0;
-        std::vector<double> pos;
+        double strongest = 0.0, narrowest = 1e300;
+        std::vector<double> pos, shape;
         for (const Candidate& c : group) {
             pos.push_back(c.Position);
+            shape.push_back(wm.At(c.Position) / FwhmPerSigma);
             strongest = std::max(strongest, c.Significance);
-            mid += c.Position / group.size();
-        }
-        const double sigma0 = wm.At(mid) / FwhmPerSigma;
-        double smin = sigma0, smax = sigma0;
-        if (freeWidth) {
-            smin = 0.25 * sigma0;
-            smax = 3.0 * sigma0;
-        } else if (strongest >= StrongPeak) {
-            smin = 0.7 * sigma0;
-            smax = 1.4 * sigma0;
+            narrowest = std::min(narrowest, wm.At(c.Position));
         }
         std::vector<double> fixed;
-        if (!foreign.empty() && hi >= lo) {
-            fixed.assign(static_cast<size_t>(hi - lo + 1), 0.0);
-            for (const Peak& q : foreign)
-                for (int ch = lo; ch <= hi; ++ch)
-                    fixed[static_cast<size_t>(ch - lo)] += q.Net * GaussianBin(ch, q.Centroid, q.Fwhm / FwhmPerSigma);
+        if (!foreign.empty() && hi >= lo)
+            fixed = PeakCounts(foreign, lo, hi);
+        FitOptions o;
+        o.Shape = shape;
+        o.FixedCounts = fixed;
+        o.BinWidth = std::max(1, static_cast<int>(narrowest / 8.0));
+        o.Step = strongest >= StepPeak;
+        o.Curved = true;
+        o.Leash = 2.0;
+        const bool tryOwn = mode == WidthMode::Learn    ? strongest >= WidthPeak
+                            : mode == WidthMode::Search ? strongest >= OwnWidthPeak
+                                                        : false;
+        GroupFit f;
+        if (mode == WidthMode::Learn && tryOwn) {
+            o.ScaleMin = 0.25;
+            o.ScaleMax = 4.0;
+            f = FitGroup(counts, lo, hi, pos, 1.0, o);
+        } else {
+            f = FitGroup(counts, lo, hi, pos, 1.0, o);
+            if (f.Ok && tryOwn) {
+                std::vector<double> start;
+                for (const FittedPeak& q : f.Peaks)
+                    start.push_back(q.Centroid);
+                o.ScaleMin = 0.5;
+                o.ScaleMax = 3.0;
+                const GroupFit own = FitGroup(counts, lo, hi, start, 1.0, o);
+                if (own.Ok && f.Deviance - own.Deviance > OwnWidthGain)
+                    f = own;
+            }
         }
-        const GroupFit f = FitGroup(counts, lo, hi, pos, sigma0, smin, smax, fixed);
         if (!f.Ok)
             break;
         // Two maxima that the fit pulled onto each other are one peak: drop the weaker, refit.
-        int merge = -1;
+        int drop = -1;
         for (size_t k = 1; k < f.Peaks.size(); ++k)
-            if (f.Peaks[k].Centroid - f.Peaks[k - 1].Centroid < 0.4 * f.Sigma * FwhmPerSigma)
-                merge = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
-        if (merge >= 0) {
-            group.erase(group.begin() + merge);
+            if (f.Peaks[k].Centroid - f.Peaks[k - 1].Centroid <
+                0.4 * FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma))
+                drop = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
+        // A member whose area is lost in its error is no peak: drop the weakest, refit the rest.
+        if (drop < 0 && f.Peaks.size() > 1) {
+            double worst = 1.0;
+            for (size_t k = 0; k < f.Peaks.size(); ++k) {
+                const double z = f.Peaks[k].Area / std::max(f.Peaks[k].AreaErr, 1e-9);
+                if (z < worst) {
+                    worst = z;
+                    drop = int(k);
+                }
+            }
+        }
+        if (drop >= 0) {
+            group.erase(group.begin() + drop);
             continue;
+        }
+        // Two members closer than 1.2 FWHM may be one broad line (a Doppler-broadened
+        // annihilation peak, an unresolved multiplet) that the model's width cannot hold: keep the
+        // pair only when it fits clearly better than one peak of its own width.
+        for (int merges = 0; mode == WidthMode::Search && f.Peaks.size() > 1 && merges < MaxGroup; ++merges) {
+            int pair = -1;
+            double closest = 1.2;
+            for (size_t k = 1; k < f.Peaks.size(); ++k) {
+                const double d = (f.Peaks[k].Centroid - f.Peaks[k - 1].Centroid) /
+                                 (FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma));
+                if (d < closest) {
+                    closest = d;
+                    pair = int(k - 1);
+                }
+            }
+            if (pair >= 0) {
+                const FittedPeak &a = f.Peaks[pair], &b = f.Peaks[pair + 1];
+                std::vector<Candidate> merged;
+                std::vector<double> mpos, mshape;
+                for (size_t k = 0; k < f.Peaks.size(); ++k) {
+                    if (int(k) == pair + 1)
+                        continue;
+                    Candidate c = group[k];
+                    c.Position = f.Peaks[k].Centroid;
+                    if (int(k) == pair) {
+                        c.Position = (a.Centroid * a.Area + b.Centroid * b.Area) / (a.Area + b.Area);
+                        c.Significance = std::max(group[k].Significance, group[k + 1].Significance);
+                    }
+                    merged.push_back(c);
+                    mpos.push_back(c.Position);
+                    mshape.push_back(wm.At(c.Position) / FwhmPerSigma);
+                }
+                FitOptions mo = o;
+                mo.Shape = mshape;
+                mo.ScaleMin = 0.5;
+                mo.ScaleMax = 3.0;
+                const GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
+                if (!one.Ok || one.Deviance - f.Deviance >= OwnWidthGain)
+                    break;
+                group = std::move(merged);
+                shape = std::move(mshape);
+                f = one;
+            } else {
+                break;
+            }
         }
         for (size_t k = 0; k < f.Peaks.size(); ++k) {
             Peak p;
             p.Centroid = f.Peaks[k].Centroid;
             p.CentroidErr = f.Peaks[k].CentroidErr;
-            p.Fwhm = f.Sigma * FwhmPerSigma;
+            p.Fwhm = f.Peaks[k].Sigma * FwhmPerSigma;
+            // Only small clusters that the model describes teach the width model, with the error
+            // scaled up by the misfit.
+            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 1e9;
+            p.FwhmErr = f.Peaks.size() <= 4 && misfit < 200.0
+                            ? f.ScaleErr * shape[k] * FwhmPerSigma * std::sqrt(std::max(1.0, misfit))
+                            : 0.0;
             p.Net = f.Peaks[k].Area;
             p.NetErr = f.Peaks[k].AreaErr;
             p.Significance = group[k].Significance;
             // Background is the fitted continuum; it is summed over the ROI once ROIs are set.
             p.Background = f.BackgroundAt(p.Centroid);
+            p.Step = f.Step;
             out.push_back(p);
         }
         return out;
@@ -161,8 +294,8 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         Peak p;
         p.Centroid = c.Position;
         p.Fwhm = wm.At(c.Position);
-        const int l = std::max(3, static_cast<int>(std::lround(c.Position - 1.5 * p.Fwhm)));
-        const int r = std::min(s.Channels - 4, static_cast<int>(std::lround(c.Position + 1.5 * p.Fwhm)));
+        const int l = std::clamp(static_cast<int>(std::lround(c.Position - 1.5 * p.Fwhm)), 3, s.Channels - 4);
+        const int r = std::clamp(static_cast<int>(std::lround(c.Position + 1.5 * p.Fwhm)), l, s.Channels - 4);
         double gross = 0.0, bl = 0.0, br = 0.0;
         for (int ch = l; ch <= r; ++ch)
             gross += counts[ch];
@@ -180,8 +313,39 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
     return out;
 }
 
+// Cluster fits already done with one width model, by everything that determines them (mode,
+// region limits, members, the neighbours' fixed peaks): the residual rounds refit the same
+// clusters wherever they found nothing new.
+class FitMemo {
+public:
+    static std::vector<double> Key(WidthMode mode, int lowLimit, int highLimit, const std::vector<Candidate>& group,
+                                   const std::vector<Peak>& foreign)
+    {
+        std::vector<double> k{double(static_cast<int>(mode)), double(lowLimit), double(highLimit)};
+        for (const Candidate& c : group)
+            k.insert(k.end(), {double(c.Channel), c.Position, c.Significance});
+        k.push_back(-1.0);
+        for (const Peak& q : foreign)
+            k.insert(k.end(), {q.Centroid, q.CentroidErr, q.Fwhm, q.Net, q.Step});
+        return k;
+    }
+    const std::vector<Peak>* Find(const std::vector<double>& key) const
+    {
+        const auto it = Fits.find(key);
+        return it == Fits.end() ? nullptr : &it->second;
+    }
+    void Store(std::vector<double> key, const std::vector<Peak>& peaks) { Fits.emplace(std::move(key), peaks); }
+
+private:
+    std::map<std::vector<double>, std::vector<Peak>> Fits;
+};
+
+// Fits every cluster of the candidates (sorted). With keep (one peak per candidate, from an
+// earlier fit) only the clusters with a member marked in refit are fitted again; the others keep
+// their peaks.
 std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
-                         const std::vector<Candidate>& cands, bool freeWidth)
+                         const std::vector<Candidate>& cands, WidthMode mode, FitMemo* memo = nullptr,
+                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr)
 {
     struct Cluster {
         size_t Begin, End;
@@ -193,7 +357,8 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
     while (i < cands.size()) {
         size_t j = i + 1;
         while (j < cands.size() && j - i < MaxGroup &&
-               cands[j].Position - cands[j - 1].Position < 4.0 * wm.At(cands[j].Position))
+               cands[j].Position - cands[j - 1].Position < ChainFwhm * wm.At(cands[j].Position) &&
+               cands[j].Position - cands[i].Position < MaxSpanFwhm * wm.At(0.5 * (cands[i].Position + cands[j].Position)))
             ++j;
         // The region stops short of the neighbouring clusters' peaks.
         const int lowLimit = i > 0 ? static_cast<int>(std::ceil(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position))) : 0;
@@ -203,7 +368,23 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
     }
     auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
         std::vector<Candidate> group(cands.begin() + static_cast<long>(c.Begin), cands.begin() + static_cast<long>(c.End));
-        return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, freeWidth, foreign);
+        // Learning needs only the clusters strong enough to teach the width.
+        if (mode == WidthMode::Learn && std::none_of(group.begin(), group.end(), [](const Candidate& g) {
+                return g.Significance >= WidthPeak;
+            }))
+            return std::vector<Peak>{};
+        if (keep && refit &&
+            std::none_of(refit->begin() + static_cast<long>(c.Begin), refit->begin() + static_cast<long>(c.End),
+                         [](char r) { return r != 0; }))
+            return std::vector<Peak>(keep->begin() + static_cast<long>(c.Begin), keep->begin() + static_cast<long>(c.End));
+        if (!memo)
+            return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        std::vector<double> key = FitMemo::Key(mode, c.LowLimit, c.HighLimit, group, foreign);
+        if (const std::vector<Peak>* known = memo->Find(key))
+            return *known;
+        std::vector<Peak> got = FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        memo->Store(std::move(key), got);
+        return got;
     };
     for (Cluster& c : clusters)
         c.Peaks = fit(c, {});
@@ -229,24 +410,47 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
         const std::vector<Peak> got = foreign.empty() ? c.Peaks : fit(c, foreign);
         peaks.insert(peaks.end(), got.begin(), got.end());
     }
+    std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
     return peaks;
 }
 
-// True when the counts around a fitted peak look like a smeared step (a Compton edge, a
-// threshold) rather than a peak on a smooth continuum. Windows at 1.5..3 and 3..4.5 FWHM on each
-// side: a straight line through the outer pair predicts the inner pair; a step leaves an
-// antisymmetric residual (high on one side, low on the other) that a peak's tails cannot. The
-// peak is refused when that residual is significant and not small against the peak's height.
-bool LooksLikeStep(const int32_t* counts, int channels, const Peak& p)
+// The width model from the peaks that fitted their own width.
+WidthModel LearnWidths(const std::vector<Peak>& peaks, const FinderSettings& s, int firstData)
+{
+    std::vector<double> xs, ws, wt;
+    for (const Peak& p : peaks) {
+        if (!(p.FwhmErr > 0.0) || p.CentroidErr <= 0.0 || p.Centroid - 1.5 * p.Fwhm < firstData ||
+            p.Centroid > s.Channels - 1)
+            continue;
+        const double err2 = 2.0 * p.Fwhm * p.FwhmErr; // of FWHM^2
+        // A floor of 3 % on the width: the model is not meant to follow every peak to 0.1 %.
+        const double floor2 = 0.06 * p.Fwhm * p.Fwhm;
+        xs.push_back(p.Centroid);
+        ws.push_back(p.Fwhm);
+        wt.push_back(1.0 / (err2 * err2 + floor2 * floor2));
+    }
+    return FitWidthModel(xs, ws, wt, s.Fwhm, s.Start, s.Stop);
+}
+
+// True when the counts around a fitted peak, with every other fitted peak subtracted, look like a
+// smeared step (a Compton edge, a threshold) rather than a peak on a smooth continuum. Windows at
+// 1.5..3 and 3..4.5 FWHM on each side: a straight line through the outer pair predicts the inner
+// pair; a step leaves an antisymmetric residual (high on one side, low on the other) that a
+// peak's tails cannot. An edge falls towards higher energy, so the peak is refused when the
+// residual is high below and low above it, significant, and not small against the peak's height:
+// the continuum around a real peak changes too over nine FWHM, but by less than its height.
+bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int channels, const Peak& p)
 {
     const double w = p.Fwhm;
     auto mean = [&](double from, double to, double& var) {
         const int a = static_cast<int>(std::lround(from)), b = static_cast<int>(std::lround(to));
-        double s = 0.0;
-        for (int ch = a; ch <= b; ++ch)
-            s += counts[ch];
+        double s = 0.0, raw = 0.0;
+        for (int ch = a; ch <= b; ++ch) {
+            s += counts[ch] - others[ch];
+            raw += counts[ch];
+        }
         const double n = b - a + 1;
-        var = std::max(s, 1.0) / (n * n);
+        var = std::max(raw, 1.0) / (n * n);
         return s / n;
     };
     const double c = p.Centroid;
@@ -261,8 +465,8 @@ bool LooksLikeStep(const int32_t* counts, int channels, const Peak& p)
     const double rl = innerL - (mid - f * half), rr = innerR - (mid + f * half);
     const double asym = 0.5 * (rl - rr);
     const double sigma = 0.5 * std::sqrt(v2 + v3 + f * f * 0.5 * (v1 + v4) * 2.0);
-    const double height = p.Net / (w / FwhmPerSigma * 2.5066282746);
-    return std::fabs(asym) > 3.0 * sigma && std::fabs(asym) > 0.25 * height;
+    const double height = p.Net / (w / FwhmPerSigma * SqrtTwoPi);
+    return asym > 3.0 * sigma && asym > 0.6 * height;
 }
 
 void AssignRois(std::vector<Peak>& peaks, int channels)
@@ -282,44 +486,75 @@ void AssignRois(std::vector<Peak>& peaks, int channels)
         p.Background *= (p.Right - p.Left + 1);
 }
 
+Candidate AsCandidate(const Peak& p)
+{
+    return {static_cast<int>(std::lround(p.Centroid)), p.Centroid, p.Significance};
+}
+
 } // namespace
 
 double WidthModel::At(double ch) const
 {
-    return std::sqrt(std::max(0.25, P + Q * ch));
+    const double x = std::clamp(ch, XLo, XHi);
+    double v = P + (Q + R * x) * x;
+    if (ch > x)
+        v += (Q + 2.0 * R * x) * (ch - x);
+    else if (ch < x)
+        v *= std::max(0.0, ch + Lead) / std::max(1.0, x + Lead);
+    return std::sqrt(std::max(0.25, v));
 }
 
 WidthModel FitWidthModel(const std::vector<double>& ch, const std::vector<double>& fwhm,
                          const std::vector<double>& weight, double fallback, int first, int last)
 {
-    WidthModel constant{fallback * fallback, 0.0};
-    std::vector<double> x = ch, y(fwhm.size()), w = weight;
-    for (size_t i = 0; i < fwhm.size(); ++i)
-        y[i] = fwhm[i] * fwhm[i];
-    if (x.empty())
-        return constant;
-    WidthModel m = constant;
-    for (int round = 0; round < 3; ++round) {
+    // The default shape through one point (x, f).
+    const double c0 = 0.1 * std::max(1, last - first) + first;
+    auto through = [&](double x, double f) {
+        const double k = f * f / std::max(1.0, x - first + c0);
+        return WidthModel{k * (c0 - first), k, 0.0, double(first), double(last), c0 - first};
+    };
+    std::vector<double> w = weight;
+    auto plausible = [&](const WidthModel& m) {
+        // Positive and not falling across the range: resolution never improves with energy.
+        const double a = m.P + (m.Q + m.R * first) * first, b = m.P + (m.Q + m.R * last) * last;
+        const double slopeA = m.Q + 2.0 * m.R * first, slopeB = m.Q + 2.0 * m.R * last;
+        return std::min(a, b) >= 0.25 && std::max(a, b) < 1e7 && slopeA > -1e-9 * (1.0 + std::fabs(m.Q)) &&
+               slopeB > -1e-9 * (1.0 + std::fabs(m.Q)) && std::isfinite(a + b);
+    };
+    WidthModel m = through(0.5 * (first + last), fallback);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<double> xs, ys, ww;
+        double lo = 1e300, hi = -1e300, wsum = 0.0, fsum = 0.0, xsum = 0.0;
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (w[i] > 0.0) {
+                xs.push_back(ch[i]);
+                ys.push_back(fwhm[i] * fwhm[i]);
+                ww.push_back(w[i]);
+                lo = std::min(lo, ch[i]);
+                hi = std::max(hi, ch[i]);
+                wsum += w[i];
+                fsum += w[i] * fwhm[i];
+                xsum += w[i] * ch[i];
+            }
+        if (xs.empty())
+            return m;
+        m = through(xsum / wsum, fsum / wsum);
+        const bool spread = hi - lo > 0.25 * (last - first);
         double c[3] = {0, 0, 0};
-        double wsum = 0.0, ysum = 0.0;
-        for (size_t i = 0; i < x.size(); ++i) {
-            wsum += w[i];
-            ysum += w[i] * y[i];
+        for (int degree = (xs.size() >= 4 && spread) ? 2 : 1; degree >= 1; --degree) {
+            if (xs.size() < 2 || FitPolynomial(xs, ys, ww, degree, c) < 1)
+                break;
+            const WidthModel trial{c[0], c[1], degree == 2 ? c[2] : 0.0, std::max<double>(first, lo),
+                                   std::min<double>(last, hi), c0 - first};
+            if (plausible(trial)) {
+                m = trial;
+                break;
+            }
         }
-        if (!(wsum > 0.0))
-            return constant;
-        if (FitPolynomial(x, y, w, 1, c) == 1)
-            m = {c[0], c[1]};
-        else
-            m = {ysum / wsum, 0.0};
-        // A model that goes below half a channel or grows absurdly inside the range is not trusted.
-        const double a = m.P + m.Q * first, b = m.P + m.Q * last;
-        if (std::min(a, b) < 0.25 || std::max(a, b) > 1e4)
-            m = {ysum / wsum, 0.0};
-        // Drop points far off the model (doublets, edges) and fit again.
+        // Drop points far off the model (unresolved doublets, edges) and fit again.
         bool dropped = false;
-        for (size_t i = 0; i < x.size(); ++i)
-            if (w[i] > 0.0 && std::fabs(fwhm[i] - m.At(x[i])) > 0.2 * m.At(x[i])) {
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (w[i] > 0.0 && std::fabs(fwhm[i] - m.At(ch[i])) > 0.2 * m.At(ch[i])) {
                 w[i] = 0.0;
                 dropped = true;
             }
@@ -331,50 +566,104 @@ WidthModel FitWidthModel(const std::vector<double>& ch, const std::vector<double
 
 std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
 {
-    const WidthModel first{s.Fwhm * s.Fwhm, 0.0};
-    std::vector<Candidate> cands = Detect(counts, s, first);
+    const std::vector<double> data(counts, counts + s.Channels);
+    const std::vector<double> variance = CountVariance(counts, s.Channels);
 
-    // Pass 1: the width model from strong, isolated peaks.
-    std::vector<Candidate> strong;
-    for (size_t k = 0; k < cands.size(); ++k) {
-        const double w = first.At(cands[k].Position);
-        const bool apart = (k == 0 || cands[k].Position - cands[k - 1].Position > 4.0 * w) &&
-                           (k + 1 == cands.size() || cands[k + 1].Position - cands[k].Position > 4.0 * w);
-        if (cands[k].Significance >= WidthPeak && apart)
-            strong.push_back(cands[k]);
-    }
-    std::vector<double> xs, ws, wt;
-    for (const Peak& p : FitAll(counts, s, first, strong, true)) {
-        if (p.CentroidErr <= 0.0 || p.NetErr <= 0.0)
-            continue;
-        const double rel = p.NetErr / std::max(p.Net, 1.0);
-        xs.push_back(p.Centroid);
-        ws.push_back(p.Fwhm);
-        wt.push_back(1.0 / std::max(rel * rel, 1e-4));
-    }
-    const WidthModel model = FitWidthModel(xs, ws, wt, s.Fwhm, s.Start, s.Stop);
+    // The first channel of the counts above the discriminator's cut-off.
+    int firstData = 0;
+    while (firstData + 5 < s.Channels && !std::all_of(counts + firstData, counts + firstData + 5, [](int32_t c) { return c > 0; }))
+        ++firstData;
 
-    // Pass 2: search with the local width and fit every cluster.
-    cands = Detect(counts, s, model);
-    std::vector<Peak> peaks = FitAll(counts, s, model, cands, false);
-    peaks.erase(std::remove_if(peaks.begin(), peaks.end(),
-                               [&](const Peak& p) {
-                                   return !(p.Net > 0.0) || p.Centroid < s.Start || p.Centroid > s.Stop ||
-                                          p.Net < 0.5 * s.Sensitivity * p.NetErr;
-                               }),
-                peaks.end());
-    // The step test needs clean side windows: only peaks with no neighbour within 5 FWHM.
-    std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
+    // Learn the width twice: from the estimate, then from the first model.
+    WidthModel model = FitWidthModel({}, {}, {}, s.Fwhm, s.Start, s.Stop);
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<Candidate> cands = Detect(data, variance, s, model);
+        model = LearnWidths(FitAll(counts, s, model, cands, WidthMode::Learn), s, firstData);
+    }
+
+    // Search with the local width, fit every candidate at the model's width, then search what
+    // the fitted peaks leave, twice at most. Only then may clusters take widths of their own: a
+    // width fitted before the residual search would swallow the hidden neighbours it is for.
+    std::vector<Candidate> cands = Detect(data, variance, s, model);
+    FitMemo memo;
+    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
+    for (int round = 0; round < ResidualRounds; ++round) {
+        std::vector<double> residual = data;
+        const std::vector<double> fitted = PeakCounts(peaks, 0, s.Channels - 1);
+        for (int ch = 0; ch < s.Channels; ++ch)
+            residual[ch] -= fitted[ch];
+        bool added = false;
+        for (const Candidate& c : Detect(residual, variance, s, model)) {
+            const double w = model.At(c.Position);
+            const bool fresh = std::none_of(cands.begin(), cands.end(), [&](const Candidate& k) {
+                return std::fabs(k.Position - c.Position) < 0.5 * w;
+            });
+            if (fresh) {
+                cands.push_back(c);
+                added = true;
+            }
+        }
+        if (!added)
+            break;
+        std::sort(cands.begin(), cands.end(),
+                  [](const Candidate& x, const Candidate& y) { return x.Position < y.Position; });
+        peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
+    }
+    cands.clear();
+    for (const Peak& p : peaks)
+        cands.push_back(AsCandidate(p));
+    peaks = FitAll(counts, s, model, cands, WidthMode::Search);
+
+    const double minArea = std::max(MinAreaSigma, 0.8 * s.Sensitivity);
+    auto weak = [&](const Peak& p) {
+        return !(p.Net > 0.0) || p.Centroid < s.Start || p.Centroid > s.Stop || p.Net < minArea * p.NetErr;
+    };
+    std::vector<Peak> gone;
+    for (const Peak& p : peaks)
+        if (weak(p))
+            gone.push_back(p);
+    peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
+    // Strongest first, each peak is tested for a step with the stronger peaks kept so far
+    // subtracted: a strong peak on a Compton edge stays, the pieces of the edge that the fit took
+    // for peaks beside it go. A peak closer to the discriminator's cut-off than its own width
+    // cannot be told from the cut-off's rounded edge and goes too.
+    std::vector<size_t> order(peaks.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return peaks[a].Net / peaks[a].NetErr > peaks[b].Net / peaks[b].NetErr;
+    });
+    std::vector<double> kept(static_cast<size_t>(s.Channels), 0.0);
     std::vector<char> refuse(peaks.size(), 0);
-    for (size_t k = 0; k < peaks.size(); ++k) {
-        const double reach = 5.0 * peaks[k].Fwhm;
-        const bool alone = (k == 0 || peaks[k].Centroid - peaks[k - 1].Centroid > reach) &&
-                           (k + 1 == peaks.size() || peaks[k + 1].Centroid - peaks[k].Centroid > reach);
-        refuse[k] = alone && LooksLikeStep(counts, s.Channels, peaks[k]);
+    for (size_t k : order) {
+        const Peak& p = peaks[k];
+        refuse[k] = p.Centroid - 1.5 * p.Fwhm < firstData || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
+                    LooksLikeStep(counts, kept, s.Channels, p);
+        if (!refuse[k])
+            AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
-    for (size_t k = peaks.size(); k-- > 0;)
+    for (size_t k = 0; k < peaks.size(); ++k)
         if (refuse[k])
-            peaks.erase(peaks.begin() + static_cast<long>(k));
+            gone.push_back(peaks[k]);
+    // What was removed took part in its neighbours' fits: fit the clusters it touched again
+    // without it.
+    if (!gone.empty()) {
+        std::vector<Candidate> rest;
+        std::vector<Peak> before;
+        std::vector<char> refit;
+        for (size_t k = 0; k < peaks.size(); ++k) {
+            if (refuse[k])
+                continue;
+            const Peak& p = peaks[k];
+            rest.push_back(AsCandidate(p));
+            before.push_back(p);
+            refit.push_back(std::any_of(gone.begin(), gone.end(), [&](const Peak& g) {
+                return std::fabs(g.Centroid - p.Centroid) < ChainFwhm * std::max(model.At(g.Centroid), model.At(p.Centroid));
+            }));
+        }
+        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit);
+        peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
+    }
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {
         std::sort(peaks.begin(), peaks.end(),
                   [](const Peak& a, const Peak& b) { return a.Significance > b.Significance; });

@@ -17,6 +17,8 @@ struct Peak {
     double Net = 0.0;          // counts in the Gaussian
     double NetErr = 0.0;       // one sigma, counts
     double Background = 0.0;   // continuum counts under the ROI
+    double Step = 0.0;         // step under the peak, fraction of its height
+    double FwhmErr = 0.0;      // one sigma, channels; 0 when the width came from the model
     double Significance = 0.0; // filter significance at the detection channel
     int Left = 0, Right = 0;   // ROI channels
 };
@@ -31,9 +33,14 @@ struct FinderSettings {
     int MaxPeaks = 100;
 };
 
-// FWHM in channels as a function of the channel: sqrt(P + Q * ch), Q = 0 for a constant width.
+// FWHM in channels as a function of the channel: FWHM^2 = P + Q ch + R ch^2 between XLo and XHi,
+// continued beyond XHi along its tangent and below XLo in proportion to (ch + Lead), the default
+// shape (a quadratic learnt from a few peaks must not run away beyond them); never below half a
+// channel.
 struct WidthModel {
-    double P = 25.0, Q = 0.0;
+    double P = 25.0, Q = 0.0, R = 0.0;
+    double XLo = 0.0, XHi = 8191.0;
+    double Lead = 819.0;
     double At(double ch) const;
 };
 
@@ -41,8 +48,11 @@ struct WidthModel {
 // do not overlap (every left channel is at least 1: channel 0 marks an empty ROI).
 std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& settings);
 
-// The width model learnt from (channel, FWHM, weight) of well-measured peaks; the fallback when
-// too few points or an implausible model.
+// The width model learnt from (channel, FWHM, weight) of well-measured peaks, weight being the
+// inverse variance of FWHM^2. Quadratic from four or more points spread over the range, a line from
+// two or more, and otherwise the default shape FWHM^2 proportional to (channel + 10 % of the
+// range), the variance of charge or light statistics plus noise, scaled through the one point or,
+// with none, through fallback at the middle of first..last.
 WidthModel FitWidthModel(const std::vector<double>& ch, const std::vector<double>& fwhm,
                          const std::vector<double>& weight, double fallback, int first, int last);
 

@@ -1,5 +1,5 @@
 /*
- * PeakFit.cpp - the group fit: parameters {b0, b1, sigma, (centroid, area) per peak}.
+ * PeakFit.cpp - the group fit: parameters {b0, b1, scale, (centroid, area) per peak}.
  */
 #include "PeakFit.h"
 
@@ -15,53 +15,105 @@ namespace {
 constexpr double InvSqrt2 = 0.70710678118654752440;
 constexpr double InvSqrt2Pi = 0.39894228040143267794;
 constexpr double MinMean = 0.05; // counts; a floor for the Poisson mean in weights and logarithms
+constexpr double Reach = 9.0;     // sigmas beyond which a peak adds nothing to a bin (1e-19)
+constexpr double CurvatureSigma = 2.0; // a background curvature is kept from this many sigma
 
 double Phi(double z) { return 0.5 * std::erfc(-z * InvSqrt2); }
 double Pdf(double z) { return InvSqrt2Pi * std::exp(-0.5 * z * z); }
 
+struct Bin {
+    int From, To;        // channels, inclusive
+    double Width, Centre; // channels; centre relative to the region's middle
+    double Counts, Fixed;
+};
+
 struct Model {
-    int Lo, Hi, K;
-    double Mid;
-    std::span<const double> Fixed; // empty or one expected count per channel from Lo
-    // Mean counts of every channel and (optionally) the Jacobian, row per channel.
+    int K;
+    bool Step, Curved;
+    double Mid, HalfSpan;
+    std::span<const double> Shape;
+    const std::vector<Bin>* Bins;
+    double ShapeOf(int k) const { return Shape.empty() ? 1.0 : Shape[k]; }
+    int Params() const { return 3 + 2 * K + (Step ? 1 : 0) + (Curved ? 1 : 0); }
+    // Mean counts of every bin and (optionally) the Jacobian, row per bin. The step is taken at
+    // the bin centre: a bin is narrower than a third of a sigma. Bins are contiguous, so each
+    // peak's cumulative is evaluated once per bin edge.
     void Evaluate(const std::vector<double>& p, std::vector<double>& mu, std::vector<double>* jac) const
     {
-        const int np = 3 + 2 * K;
-        const double s = p[2];
-        for (int ch = Lo; ch <= Hi; ++ch) {
-            const int i = ch - Lo;
-            double m = p[0] + p[1] * (ch - Mid) + (Fixed.empty() ? 0.0 : Fixed[i]);
-            double* row = jac ? &(*jac)[static_cast<size_t>(i) * np] : nullptr;
-            if (row) {
-                std::fill(row, row + np, 0.0);
-                row[0] = 1.0;
-                row[1] = ch - Mid;
-            }
-            for (int k = 0; k < K; ++k) {
-                const double c = p[3 + 2 * k], a = p[4 + 2 * k];
-                const double zu = (ch + 0.5 - c) / s, zl = (ch - 0.5 - c) / s;
-                if (zl > 12.0 || zu < -12.0)
-                    continue;
-                const double g = Phi(zu) - Phi(zl);
-                m += a * g;
-                if (row) {
-                    const double pu = Pdf(zu), pl = Pdf(zl);
-                    row[2] += a * (zl * pl - zu * pu) / s;
-                    row[3 + 2 * k] = a * (pl - pu) / s;
-                    row[4 + 2 * k] = g;
-                }
+        const int np = Params();
+        const int hs = 3 + 2 * K; // index of the step
+        const size_t nb = Bins->size();
+        for (size_t i = 0; i < nb; ++i) {
+            const Bin& b = (*Bins)[i];
+            double m = (p[0] + p[1] * b.Centre) * b.Width + b.Fixed;
+            if (Curved) {
+                const double u = b.Centre / HalfSpan;
+                m += p[np - 1] * u * u * b.Width;
             }
             mu[i] = m;
+            if (jac) {
+                double* row = &(*jac)[i * np];
+                std::fill(row, row + np, 0.0);
+                row[0] = b.Width;
+                row[1] = b.Centre * b.Width;
+                if (Curved) {
+                    const double u = b.Centre / HalfSpan;
+                    row[np - 1] = u * u * b.Width;
+                }
+            }
+        }
+        for (int k = 0; k < K; ++k) {
+            const double s = p[2] * ShapeOf(k);
+            const double c = p[3 + 2 * k], a = p[4 + 2 * k];
+            // Edges: below bin i lies edge i, above it edge i + 1.
+            double zl = ((*Bins)[0].From - 0.5 - c) / s;
+            double phiL = zl < -Reach ? 0.0 : (zl > Reach ? 1.0 : Phi(zl));
+            double pdfL = std::fabs(zl) > Reach ? 0.0 : Pdf(zl);
+            for (size_t i = 0; i < nb; ++i) {
+                const Bin& b = (*Bins)[i];
+                const double zu = (b.To + 0.5 - c) / s;
+                const bool far = zu < -Reach || zl > Reach;
+                const double phiU = zu < -Reach ? 0.0 : (zu > Reach ? 1.0 : Phi(zu));
+                const double pdfU = std::fabs(zu) > Reach ? 0.0 : Pdf(zu);
+                if (!far) {
+                    const double g = phiU - phiL;
+                    mu[i] += a * g;
+                    if (jac) {
+                        double* row = &(*jac)[i * np];
+                        row[2] += a * (zl * pdfL - zu * pdfU) / p[2];
+                        row[3 + 2 * k] = a * (pdfL - pdfU) / s;
+                        row[4 + 2 * k] = g;
+                    }
+                }
+                if (Step && p[hs] > 0.0 ? true : (Step && jac)) {
+                    const double zc = (c - (b.Centre + Mid)) / s, unit = b.Width * InvSqrt2Pi / s;
+                    if (zc > -12.0) {
+                        const double phiC = zc > 12.0 ? 1.0 : Phi(zc), pdfC = std::fabs(zc) > 12.0 ? 0.0 : Pdf(zc);
+                        const double level = phiC * unit, h = p[hs];
+                        mu[i] += h * a * level;
+                        if (jac) {
+                            double* row = &(*jac)[i * np];
+                            row[hs] += a * level;
+                            row[4 + 2 * k] += h * level;
+                            row[3 + 2 * k] += h * a * pdfC * unit / s;
+                            row[2] -= h * a * (zc * pdfC + phiC) * unit / p[2];
+                        }
+                    }
+                }
+                zl = zu;
+                phiL = phiU;
+                pdfL = pdfU;
+            }
         }
     }
 };
 
-// Poisson deviance; infinite when a channel with counts has a non-positive mean.
-double Deviance(const int32_t* counts, int lo, const std::vector<double>& mu)
+// Poisson deviance; infinite when a bin with counts has a non-positive mean.
+double Deviance(const std::vector<Bin>& bins, const std::vector<double>& mu)
 {
     double d = 0.0;
     for (size_t i = 0; i < mu.size(); ++i) {
-        const double y = std::max(0, counts[lo + static_cast<int>(i)]);
+        const double y = bins[i].Counts;
         if (mu[i] <= 0.0 && y > 0.0)
             return INFINITY;
         const double m = std::max(mu[i], 1e-9);
@@ -77,138 +129,218 @@ double GaussianBin(double ch, double centroid, double sigma)
     return Phi((ch + 0.5 - centroid) / sigma) - Phi((ch - 0.5 - centroid) / sigma);
 }
 
-GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double> centroids,
-                  double sigma0, double sigmaMin, double sigmaMax, std::span<const double> fixedCounts)
+double StepAt(double ch, double centroid, double sigma, double step)
+{
+    return step * Phi((centroid - ch) / sigma) * InvSqrt2Pi / sigma;
+}
+
+GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double> centroids, double scale0,
+                  const FitOptions& o)
 {
     GroupFit out;
     out.Lo = lo;
     out.Hi = hi;
     const int K = static_cast<int>(centroids.size());
-    const int np = 3 + 2 * K;
-    const int nch = hi - lo + 1;
-    if (K == 0 || nch < np + 2 || !(sigma0 > 0.0))
+    const int np = 3 + 2 * K + (o.Step ? 1 : 0) + (o.Curved ? 1 : 0);
+    if (K == 0 || hi < lo || !(scale0 > 0.0) || (!o.Shape.empty() && static_cast<int>(o.Shape.size()) != K))
         return out;
-    if (!fixedCounts.empty() && static_cast<int>(fixedCounts.size()) != nch)
+    if (!o.FixedCounts.empty() && static_cast<int>(o.FixedCounts.size()) != hi - lo + 1)
         return out;
-
-    Model model{lo, hi, K, 0.5 * (lo + hi), fixedCounts};
-    const bool fixedWidth = sigmaMin >= sigmaMax;
-    out.Mid = model.Mid;
-
-    // Start: background through the mean of three channels at each end; areas from the heights.
-    // Both net of the fixed counts.
-    auto fixedAt = [&](int ch) { return fixedCounts.empty() ? 0.0 : fixedCounts[ch - lo]; };
-    auto endMean = [&](int from) {
-        double s = 0.0;
-        for (int j = 0; j < 3; ++j) {
-            const int ch = std::clamp(from + j, lo, hi);
-            s += std::max(0.0, std::max(0, counts[ch]) - fixedAt(ch));
+    const double mid = 0.5 * (lo + hi);
+    out.Mid = mid;
+    std::vector<Bin> bins;
+    const int bw = std::max(1, o.BinWidth);
+    for (int from = lo; from <= hi; from += bw) {
+        Bin b{from, std::min(hi, from + bw - 1), 0.0, 0.0, 0.0, 0.0};
+        b.Width = b.To - b.From + 1;
+        b.Centre = 0.5 * (b.From + b.To) - mid;
+        for (int ch = b.From; ch <= b.To; ++ch) {
+            b.Counts += std::max(0, counts[ch]);
+            b.Fixed += o.FixedCounts.empty() ? 0.0 : o.FixedCounts[ch - lo];
         }
-        return s / 3.0;
-    };
-    const double yl = endMean(lo), yr = endMean(hi - 2);
+        bins.push_back(b);
+    }
+    const int nb = static_cast<int>(bins.size());
+    if (nb < np + 2)
+        return out;
+
+    const double halfSpan = std::max(1.0, 0.5 * (hi - lo));
+    Model model{K, o.Step, o.Curved, mid, halfSpan, o.Shape, &bins};
+    out.HalfSpan = halfSpan;
+    const bool fixedScale = o.ScaleMin >= o.ScaleMax;
+
+    // Start: background through the mean of the end bins; areas from the heights. Both net of
+    // the fixed counts.
+    auto level = [&](const Bin& b) { return std::max(0.0, b.Counts - b.Fixed) / b.Width; };
+    const int ends = std::max(1, std::min(3, nb / 6));
+    double yl = 0.0, yr = 0.0;
+    for (int j = 0; j < ends; ++j) {
+        yl += level(bins[j]) / ends;
+        yr += level(bins[nb - 1 - j]) / ends;
+    }
     std::vector<double> p(np);
-    p[1] = (yr - yl) / std::max(1.0, (hi - lo - 2.0));
+    const double span = bins[nb - 1].Centre - bins[0].Centre;
+    p[1] = span > 0.0 ? (yr - yl) / span : 0.0;
     p[0] = 0.5 * (yl + yr);
-    p[2] = std::clamp(sigma0, sigmaMin, sigmaMax);
+    p[2] = std::clamp(scale0, std::min(o.ScaleMin, o.ScaleMax), std::max(o.ScaleMin, o.ScaleMax));
+    if (fixedScale)
+        p[2] = scale0;
     for (int k = 0; k < K; ++k) {
         const double c = std::clamp(centroids[k], double(lo), double(hi));
-        const int ch = static_cast<int>(std::lround(c));
-        const double h = counts[ch] - fixedAt(ch) - (p[0] + p[1] * (ch - model.Mid));
+        const Bin& b = bins[std::clamp(static_cast<int>((c - lo) / bw), 0, nb - 1)];
+        const double h = level(b) - (p[0] + p[1] * b.Centre);
         p[3 + 2 * k] = c;
-        p[4 + 2 * k] = std::max(1.0, h * p[2] * 2.5066);
+        p[4 + 2 * k] = std::max(1.0, h * p[2] * model.ShapeOf(k) * 2.5066);
     }
 
-    std::vector<double> mu(nch), jac(static_cast<size_t>(nch) * np);
-    auto constrain = [&](std::vector<double>& q) {
-        q[2] = std::clamp(q[2], sigmaMin, sigmaMax);
+    std::vector<double> mu(nb), jac(static_cast<size_t>(nb) * np);
+    std::vector<double> cMin(K, double(lo)), cMax(K, double(hi));
+    if (o.Leash > 0.0)
         for (int k = 0; k < K; ++k) {
-            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], double(lo), double(hi));
+            const double reach = o.Leash * p[2] * model.ShapeOf(k);
+            cMin[k] = std::max(double(lo), p[3 + 2 * k] - reach);
+            cMax[k] = std::min(double(hi), p[3 + 2 * k] + reach);
+        }
+    bool flat = false; // curvature held at zero
+    auto constrain = [&](std::vector<double>& q) {
+        if (flat)
+            q[np - 1] = 0.0;
+        if (!fixedScale)
+            q[2] = std::clamp(q[2], o.ScaleMin, o.ScaleMax);
+        for (int k = 0; k < K; ++k) {
+            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], cMin[k], cMax[k]);
             q[4 + 2 * k] = std::max(q[4 + 2 * k], 1e-6);
         }
+        if (o.Step)
+            q[3 + 2 * K] = std::clamp(q[3 + 2 * K], 0.0, 0.1);
     };
     auto normal = [&](const std::vector<double>& q, std::vector<double>& h, std::vector<double>& g) {
         model.Evaluate(q, mu, &jac);
         h.assign(static_cast<size_t>(np) * np, 0.0);
         g.assign(np, 0.0);
-        if (fixedWidth)
-            for (int i = 0; i < nch; ++i)
-                jac[static_cast<size_t>(i) * np + 2] = 0.0;
-        for (int i = 0; i < nch; ++i) {
+        if (fixedScale || flat)
+            for (int i = 0; i < nb; ++i) {
+                if (fixedScale)
+                    jac[static_cast<size_t>(i) * np + 2] = 0.0;
+                if (flat)
+                    jac[static_cast<size_t>(i) * np + np - 1] = 0.0;
+            }
+        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives.
+        std::vector<int> nz(np);
+        for (int i = 0; i < nb; ++i) {
             const double w = 1.0 / std::max(mu[i], MinMean);
-            const double r = std::max(0, counts[lo + i]) - mu[i];
+            const double r = bins[i].Counts - mu[i];
             const double* row = &jac[static_cast<size_t>(i) * np];
-            for (int a = 0; a < np; ++a) {
-                if (row[a] == 0.0)
-                    continue;
-                g[a] += w * r * row[a];
-                for (int b = 0; b < np; ++b)
-                    h[a * np + b] += w * row[a] * row[b];
+            int n = 0;
+            for (int a = 0; a < np; ++a)
+                if (row[a] != 0.0)
+                    nz[n++] = a;
+            for (int x = 0; x < n; ++x) {
+                const int a = nz[x];
+                const double wa = w * row[a];
+                g[a] += wa * r;
+                for (int y = x; y < n; ++y)
+                    h[a * np + nz[y]] += wa * row[nz[y]];
             }
         }
-        if (fixedWidth)
+        for (int a = 0; a < np; ++a)
+            for (int b = 0; b < a; ++b)
+                h[a * np + b] = h[b * np + a];
+        if (fixedScale)
             h[2 * np + 2] = 1.0;
+        if (flat)
+            h[(np - 1) * np + np - 1] = 1.0;
     };
 
     model.Evaluate(p, mu, nullptr);
-    double dev = Deviance(counts, lo, mu);
+    double dev = Deviance(bins, mu);
     if (!std::isfinite(dev)) {
         p[1] = 0.0;
         p[0] = std::max(1.0, std::min(yl, yr));
         model.Evaluate(p, mu, nullptr);
-        dev = Deviance(counts, lo, mu);
+        dev = Deviance(bins, mu);
     }
-    double lambda = 1e-3;
     std::vector<double> h, g, trial(np);
-    bool converged = false;
-    for (int iter = 0; iter < 60 && !converged; ++iter) {
-        normal(p, h, g);
-        bool improved = false;
-        for (int tries = 0; tries < 12 && !improved; ++tries) {
-            std::vector<double> a = h, step = g;
-            for (int d = 0; d < np; ++d)
-                a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
-            if (!SolveLinear(a, step, np)) {
-                lambda *= 10.0;
-                continue;
+    auto iterate = [&] {
+        double lambda = 1e-3;
+        bool converged = false;
+        for (int iter = 0; iter < 40 && !converged; ++iter) {
+            normal(p, h, g);
+            bool improved = false;
+            for (int tries = 0; tries < 12 && !improved; ++tries) {
+                std::vector<double> a = h, step = g;
+                for (int d = 0; d < np; ++d)
+                    a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
+                if (!SolveScaled(a, step, np)) {
+                    lambda *= 10.0;
+                    continue;
+                }
+                for (int d = 0; d < np; ++d)
+                    trial[d] = p[d] + step[d];
+                constrain(trial);
+                model.Evaluate(trial, mu, nullptr);
+                const double td = Deviance(bins, mu);
+                if (td <= dev) {
+                    const double gain = dev - td;
+                    p = trial;
+                    dev = td;
+                    lambda = std::max(1e-7, lambda * 0.3);
+                    improved = true;
+                    // A hundredth of a deviance unit moves no parameter by a noticeable part of its error.
+                    converged = gain < 1e-2;
+                } else {
+                    lambda *= 10.0;
+                }
             }
-            for (int d = 0; d < np; ++d)
-                trial[d] = p[d] + step[d];
-            constrain(trial);
-            model.Evaluate(trial, mu, nullptr);
-            const double td = Deviance(counts, lo, mu);
-            if (td <= dev) {
-                const double gain = dev - td;
-                p = trial;
-                dev = td;
-                lambda = std::max(1e-7, lambda * 0.3);
-                improved = true;
-                converged = gain < 1e-6 * (1.0 + dev);
-            } else {
-                lambda *= 10.0;
-            }
+            if (!improved)
+                break;
         }
-        if (!improved)
-            break;
-    }
-
-    normal(p, h, g);
-    // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
-    // matrix is still the right scale for the rest.
-    if (!InvertMatrix(h, np))
+        normal(p, h, g);
+        // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
+        // matrix is still the right scale for the rest.
+        return InvertMatrix(h, np);
+    };
+    if (!iterate())
         return out;
+    // A curvature the data do not ask for only trades against the peak areas (over five FWHM a
+    // symmetric bowl looks much like a broad peak): hold it at zero and fit again.
+    // The areas keep the curved fit's errors: the background's shape is uncertain, and a peak
+    // must stand out under either shape.
+    std::vector<double> curvedErr2;
+    if (o.Curved && std::fabs(p[np - 1]) < CurvatureSigma * std::sqrt(std::max(0.0, h[(np - 1) * np + np - 1]))) {
+        for (int k = 0; k < K; ++k)
+            curvedErr2.push_back(h[(4 + 2 * k) * np + 4 + 2 * k]);
+        const std::vector<double> curved = p;
+        const double curvedDev = dev;
+        flat = true;
+        p[np - 1] = 0.0;
+        model.Evaluate(p, mu, nullptr);
+        dev = Deviance(bins, mu);
+        if (!iterate()) {
+            flat = false;
+            p = curved;
+            dev = curvedDev;
+            normal(p, h, g);
+            if (!InvertMatrix(h, np))
+                return out;
+        }
+    }
     out.Ok = std::isfinite(dev);
     out.Bg0 = p[0];
     out.Bg1 = p[1];
-    out.Sigma = p[2];
+    out.Scale = p[2];
+    out.ScaleErr = fixedScale ? 0.0 : std::sqrt(std::max(0.0, h[2 * np + 2]));
+    out.Step = o.Step ? p[3 + 2 * K] : 0.0;
+    out.Bg2 = o.Curved ? p[np - 1] : 0.0;
     out.Deviance = dev;
-    out.Dof = nch - np;
+    out.Dof = nb - np + (fixedScale ? 1 : 0) + (flat ? 1 : 0);
     for (int k = 0; k < K; ++k) {
         FittedPeak fp;
         fp.Centroid = p[3 + 2 * k];
+        fp.Sigma = p[2] * model.ShapeOf(k);
         fp.Area = p[4 + 2 * k];
         fp.CentroidErr = std::sqrt(std::max(0.0, h[(3 + 2 * k) * np + 3 + 2 * k]));
-        fp.AreaErr = std::sqrt(std::max(0.0, h[(4 + 2 * k) * np + 4 + 2 * k]));
+        fp.AreaErr = std::sqrt(std::max({0.0, h[(4 + 2 * k) * np + 4 + 2 * k], curvedErr2.empty() ? 0.0 : curvedErr2[k]}));
         out.Peaks.push_back(fp);
     }
     return out;

@@ -149,6 +149,8 @@ MENSURA_API int32_t CalcEngCalib(const int32_t* spectrum, EngCalibParams* params
     cs.Tolerance = p.EngDiff;
     cs.KnownCh = p.KnownCh;
     cs.KnownEnergy = p.KnownEnergy;
+    cs.First = s->Start;
+    cs.Last = s->Stop;
     const CalibOutcome r = CalibrateEnergy(peaks, lines, cs);
     if (r.Points < 0)
         return r.Points;

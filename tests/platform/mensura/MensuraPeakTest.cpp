@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mensura_test;
@@ -153,6 +155,101 @@ TEST(MensuraFinder, StrongNeighbourTailDoesNotPullAWeakPeak)
         EXPECT_NEAR(w.Net, 5000, 25);
         EXPECT_NEAR((side > 0 ? peaks[0] : peaks[1]).Centroid, strong, 0.001);
     }
+}
+
+// Near the ends of the spectrum the kernel is cut to the channels that exist; it must stay blind
+// to straight lines there and still see a peak one and a half FWHM from channel 0.
+TEST(MensuraKernel, CutAtTheEndsStaysBlindToLinesAndSeesPeaks)
+{
+    for (auto [left, right] : {std::pair{0, 9}, std::pair{3, 9}, std::pair{9, 2}}) {
+        const auto k = mensura::LineBlindKernel(2.5, left, right);
+        double sum = 0.0, moment = 0.0;
+        for (int j = -left; j <= right; ++j) {
+            sum += k[j + left];
+            moment += j * k[j + left];
+        }
+        EXPECT_NEAR(sum, 0.0, 1e-12);
+        EXPECT_NEAR(moment, 0.0, 1e-10);
+    }
+    const auto line = Rounded(Expected({}, 500.0, 1.0));
+    const auto t = mensura::ApplyFilter(line.data(), 4096, 0, 30, [](int) { return 6.0; }, [](int) { return 9; });
+    for (double r : t.Response)
+        ASSERT_NEAR(r, 0.0, 1e-6);
+    const auto peak = Rounded(Expected({{9.0, 2e4, 6.0}}, 100.0, 0.5));
+    const auto tp = mensura::ApplyFilter(peak.data(), 4096, 0, 30, [](int) { return 6.0; }, [](int) { return 9; });
+    EXPECT_GT(tp.Significance[9], 20.0);
+}
+
+TEST(MensuraWidthModel, QuadraticFromSpreadPointsDefaultShapeFromFew)
+{
+    auto truth = [](double ch) { return std::sqrt(16.0 + 0.02 * ch + 2e-6 * ch * ch); };
+    std::vector<double> ch, fwhm, w;
+    for (double c = 800.0; c < 7000.0; c += 700.0) {
+        ch.push_back(c);
+        fwhm.push_back(truth(c));
+        w.push_back(1.0);
+    }
+    const auto m = mensura::FitWidthModel(ch, fwhm, w, 10.0, 20, 8150);
+    for (double c : {800.0, 4000.0, 6400.0})
+        EXPECT_NEAR(m.At(c), truth(c), 0.01 * truth(c)) << c;
+    // Beyond the points: still growing above, still positive and smaller below.
+    EXPECT_GT(m.At(8150), m.At(6400));
+    EXPECT_GT(m.At(20), 0.5);
+    EXPECT_LT(m.At(20), m.At(800));
+
+    const auto one = mensura::FitWidthModel({2000.0}, {40.0}, {1.0}, 10.0, 20, 8150);
+    EXPECT_NEAR(one.At(2000.0), 40.0, 0.01);
+    EXPECT_LT(one.At(200.0), 30.0);
+    EXPECT_GT(one.At(8000.0), 60.0);
+    const auto none = mensura::FitWidthModel({}, {}, {}, 25.0, 20, 8150);
+    EXPECT_NEAR(none.At(4085.0), 25.0, 0.01);
+    // Widths that fall with energy are no resolution model.
+    const auto falling = mensura::FitWidthModel({1000.0, 3000.0, 5000.0, 7000.0}, {40.0, 30.0, 20.0, 12.0},
+                                                {1.0, 1.0, 1.0, 1.0}, 25.0, 20, 8150);
+    EXPECT_GE(falling.At(7000.0), falling.At(1000.0));
+}
+
+// A scintillator: the FWHM grows fivefold over the spectrum and the user's estimate holds only in
+// the middle. Every peak is found and measured with the width of its own position.
+TEST(MensuraFinder, WidthsGrowingFivefoldAreLearnt)
+{
+    auto width = [](double ch) { return std::sqrt(4.0 + 1.9 * ch); };
+    std::vector<Line> lines;
+    for (double c : {300.0, 1500.0, 3000.0, 5000.0, 7500.0})
+        lines.push_back({c, 60000.0, width(c)});
+    const auto s = Poisson(Expected(lines, 40.0, -0.003, 8192), 17);
+    mensura::FinderSettings fs;
+    fs.Channels = 8192;
+    fs.Start = 20;
+    fs.Stop = 8150;
+    fs.Sensitivity = 3.0;
+    fs.Fwhm = 62.0; // right near channel 2000 only
+    const auto peaks = mensura::FindPeaks(s.data(), fs);
+    ASSERT_EQ(peaks.size(), lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(lines[k].Centroid);
+        EXPECT_NEAR(peaks[k].Centroid, lines[k].Centroid, 3.0 * peaks[k].CentroidErr + 0.05 * lines[k].Fwhm);
+        EXPECT_NEAR(peaks[k].Fwhm, lines[k].Fwhm, 0.06 * lines[k].Fwhm);
+        EXPECT_NEAR(peaks[k].Net, lines[k].Area, 3.0 * peaks[k].NetErr);
+    }
+}
+
+// A line 1.6 FWHM above one 25 times stronger sits in the filter's negative lobe of its
+// neighbour; the search of what the fitted strong peak leaves finds it.
+TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
+{
+    const double fwhm = 8.0, weak = 2000.0 + 1.6 * fwhm;
+    const auto s = Poisson(Expected({{2000.0, 1e5, fwhm}, {weak, 4000.0, fwhm}}, 100.0, 0.0), 23);
+    mensura::FinderSettings fs;
+    fs.Channels = 4096;
+    fs.Start = 10;
+    fs.Stop = 4080;
+    fs.Sensitivity = 3.0;
+    fs.Fwhm = fwhm;
+    const auto peaks = mensura::FindPeaks(s.data(), fs);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[1].Centroid, weak, 1.0);
+    EXPECT_NEAR(peaks[1].Net, 4000.0, 3.0 * peaks[1].NetErr);
 }
 
 class MensuraPeakFind : public ::testing::Test {
@@ -311,6 +408,36 @@ TEST(MensuraEngCalib, RecoversGainAndOffsetByBothTypes)
         for (double ch : {200.0, 1500.0, 3200.0}) {
             const double truth = c.quad * ch * ch + c.gain * ch + c.offset;
             EXPECT_NEAR(coef[0] * ch * ch + coef[1] * ch + coef[2], truth, 0.3) << ch;
+        }
+    }
+}
+
+// In a scintillator spectrum K-40 (1460.8 keV) lies less than two FWHM above Co-60's 1332.5 keV:
+// the anchor must not snap to the stronger neighbour, and both types must hold to a tenth of
+// the FWHM over the whole range.
+TEST(MensuraEngCalib, ScintillatorWidthsAndAnAnchorBesideAStrongerLine)
+{
+    const double gain = 0.5, offset = 4.0;
+    const double energies[] = {122.06, 165.86, 661.66, 898.04, 1173.24, 1332.5, 1836.06, 1460.82};
+    const double areas[] = {90000, 40000, 60000, 30000, 40000, 40000, 20000, 15000};
+    auto fwhmKeV = [](double e) { return 0.07 * 661.66 * std::sqrt(e / 661.66); };
+    std::vector<Line> lines;
+    for (int i = 0; i < 8; ++i)
+        lines.push_back({(energies[i] - offset) / gain, areas[i], fwhmKeV(energies[i]) / gain});
+    const auto s = Poisson(Expected(lines, 30.0, -0.005, 4096), 41);
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        CalibWorkArea area;
+        std::memset(&area, 0, sizeof area);
+        area.Params = Params(4096, 20, 4090, 10.0f, 90);
+        area.Params.CalibType = type;
+        area.Params.KnownCh = static_cast<float>(std::round((1460.82 - offset) / gain));
+        area.Params.KnownEnergy = 1460.82f;
+        float coef[3] = {0, 0, 0};
+        ASSERT_GE(CalcEngCalib(s.data(), &area, EngFile.c_str(), coef), 3);
+        for (double e : {122.06, 661.66, 1836.06}) {
+            const double ch = (e - offset) / gain;
+            EXPECT_NEAR(coef[0] * ch * ch + coef[1] * ch + coef[2], e, std::max(2.0, 0.1 * fwhmKeV(e))) << e;
         }
     }
 }
