@@ -151,36 +151,35 @@ class ComDataLateReply : public ComDataReader, public ::testing::WithParamInterf
 TEST_P(ComDataLateReply, EveryBlockReadFailsOrHoldsItsOwnBlock)
 {
     constexpr int16_t Timeout = 20;
-    constexpr int Pause = 64; // the link pause: a late reply arrives before the next command
+    constexpr int Pause = 8; // the shortest link pause the monitor sets
     Connect(Pause, Timeout);
     Acquire();
     const std::vector<int32_t> memory = Sim.Counts(Inst);
-    mcasim::Fault late;
-    late.Kind = mcasim::FaultKind::Delay;
-    late.Count = -1;
-    late.DelayMs = int(GetParam() * Timeout);
-    Sim.InjectFault(Inst, late);
-    int failed = 0, good = 0;
-    D.BlockIndex = 0;
-    for (int i = 0; i < 8; ++i) {
+    const auto checkRead = [&](int i) {
         const TReadCycle c = D.TransactReadCycle(D.CurrentPlan());
-        if (!c.Read || c.Bytes != 1024) {
-            ++failed;
-            continue;
-        }
-        ++good;
+        if (!c.Read || c.Bytes != 1024)
+            return false;
         for (int w = c.Block == 0 ? 2 : 0; w < 256; ++w)
-            ASSERT_EQ(c.Words[std::size_t(w)], memory[std::size_t(c.Block * 256 + w)])
+            EXPECT_EQ(c.Words[std::size_t(w)], memory[std::size_t(c.Block * 256 + w)])
                 << "block " << c.Block << " word " << w << " read " << i;
-    }
+        return true;
+    };
+    // Every block reply comes GetParam() time-outs after the client's time-out has ended.
+    Sim.InjectFault(Inst, mcasim::PastTimeout(Timeout, GetParam(), 'R'));
+    D.BlockIndex = 0;
+    int failed = 0;
+    for (int i = 0; i < 6; ++i)
+        failed += checkRead(i) ? 0 : 1;
+    EXPECT_GT(failed, 0); // the fault reached the reads
+    // Once the instrument answers in time again, the reads hold their own blocks.
     Sim.ClearFaults(Inst);
-    if (GetParam() < 1.0)
-        EXPECT_EQ(failed, 0);
-    else
-        EXPECT_EQ(good + failed, 8);
+    int good = 0;
+    for (int i = 6; i < 12; ++i)
+        good += checkRead(i) ? 1 : 0;
+    EXPECT_GE(good, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(TimesTheTimeOut, ComDataLateReply, ::testing::Values(0.5, 1.5, 2.0, 3.0),
+INSTANTIATE_TEST_SUITE_P(TimesTheTimeOut, ComDataLateReply, ::testing::Values(0.5, 1.0, 2.0, 3.0),
                          [](const auto &param) { return "x" + std::to_string(int(param.param * 10)); });
 
 } // namespace
