@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -65,12 +66,23 @@ inline int ButtonNeed(const QAbstractButton *b)
     if (qobject_cast<const QRadioButton *>(b))
         return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) + text + icon;
-    return text + icon + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    // A push button draws its label in the style's contents rectangle: the text must fit there.
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    if (const auto *p = qobject_cast<const QPushButton *>(b))
+        option.features = p->isDefault() || p->autoDefault() ? QStyleOptionButton::AutoDefaultButton
+                                                             : QStyleOptionButton::None;
+    const int frame = b->width() - style->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+    return text + icon + frame;
 }
 
-// Cells whose text is wider than their column, and rows the grid cuts off.
+// Cells whose text is wider than their column, and rows the grid cuts off (a grid with a scroll
+// bar shows the rest by scrolling).
 inline void CheckTable(QStringList &out, const QTableWidget *t)
 {
+    const bool scrollsDown = t->verticalScrollBar()->isVisibleTo(t) && t->verticalScrollBar()->maximum() > 0;
+    const bool scrollsRight = t->horizontalScrollBar()->isVisibleTo(t) && t->horizontalScrollBar()->maximum() > 0;
     const QFontMetrics fm(t->font());
     // The item delegate's text margin on each side.
     const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
@@ -78,7 +90,7 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
         if (t->isRowHidden(r))
             continue;
         const int bottom = t->rowViewportPosition(r) + t->rowHeight(r);
-        if (bottom > t->viewport()->height())
+        if (bottom > t->viewport()->height() && !scrollsDown)
             out << QStringLiteral("%1 row %2: ends at %3 px, the grid shows %4")
                        .arg(Name(t))
                        .arg(r)
@@ -90,7 +102,7 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
                 continue;
             const int need = fm.horizontalAdvance(item->text()) + 2 * margin;
             const int right = t->columnViewportPosition(c) + t->columnWidth(c);
-            if (need > t->columnWidth(c) || right > t->viewport()->width())
+            if (need > t->columnWidth(c) || (right > t->viewport()->width() && !scrollsRight))
                 out << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5 px, has %6")
                            .arg(Name(t))
                            .arg(r)
