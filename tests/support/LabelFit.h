@@ -1,14 +1,16 @@
 // LabelFit.h - finds text that does not fit its widget, for tests of every window at its default
 // size: labels, push buttons, check boxes, radio buttons and group box titles whose text is wider
-// than the widget shows it, group boxes squashed below their layout's minimum, and table cells
-// (and rows) cut by their grid. Each finding is one readable line naming the widget, so a failing
-// test says where to look. Only widgets that are shown are checked.
+// than the widget shows it, group boxes squashed below their layout's minimum, table cells, rows
+// and column titles cut by their grid, and tool bars too short for their items. Each finding is
+// one readable line naming the widget, so a failing test says where to look. Only widgets that
+// are shown are checked.
 #pragma once
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -86,6 +89,22 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
     const QFontMetrics fm(t->font());
     // The item delegate's text margin on each side.
     const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    // Column titles narrower than their header needs.
+    const QHeaderView *header = t->horizontalHeader();
+    for (int c = 0; c < t->columnCount() && header->isVisibleTo(t); ++c) {
+        const QTableWidgetItem *title = t->horizontalHeaderItem(c);
+        if (!title || title->text().trimmed().isEmpty() || header->isSectionHidden(c))
+            continue;
+        const int need = header->sectionSizeHint(c);
+        const int have = std::min(header->sectionSize(c), header->viewport()->width() - header->sectionViewportPosition(c));
+        if (need > have && !(scrollsRight && header->sectionSize(c) >= need))
+            out << QStringLiteral("%1 column title %2 \"%3\": needs %4 px, has %5")
+                       .arg(Name(t))
+                       .arg(c)
+                       .arg(title->text().trimmed())
+                       .arg(need)
+                       .arg(have);
+    }
     for (int r = 0; r < t->rowCount(); ++r) {
         if (t->isRowHidden(r))
             continue;
@@ -168,6 +187,11 @@ inline QStringList TextsThatDoNotFit(QWidget *root)
             }
         } else if (auto *t = qobject_cast<QTableWidget *>(w)) {
             CheckTable(out, t);
+        } else if (auto *bar = qobject_cast<QToolBar *>(w)) {
+            // A tool bar too short for its items folds the rest behind its extension button.
+            const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisibleTo(root))
+                out << QStringLiteral("%1: too short for its items (%2 px)").arg(Name(bar)).arg(bar->width());
         }
     }
     return out;
