@@ -248,7 +248,8 @@ void TJobconForm::InitJobGrid()
     const QFontMetrics fm(CntrlGrid->font());
     const int command = std::max(fm.horizontalAdvance(MsgText[2]), fm.horizontalAdvance(QStringLiteral("MEM,RLT Clr")));
     const QHeaderView *titles = CntrlGrid->horizontalHeader();
-    CntrlGrid->setColumnWidth(0, std::max({30, fm.horizontalAdvance(QStringLiteral("  100")) + 12, titles->sectionSizeHint(0)}));
+    const int number = fm.horizontalAdvance(QStringLiteral("  100")) + 12;
+    CntrlGrid->setColumnWidth(0, std::max({30, number, titles->sectionSizeHint(0)}));
     CntrlGrid->setColumnWidth(1, std::max({70, command + 16, titles->sectionSizeHint(1)}));
     CntrlGrid->setColumnWidth(2, std::max({110, fm.horizontalAdvance(MsgText[3]) + 16, titles->sectionSizeHint(2)}));
     CntrlGrid->setMinimumWidth(CntrlGrid->columnWidth(0) + CntrlGrid->columnWidth(1) + CntrlGrid->columnWidth(2) +

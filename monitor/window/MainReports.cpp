@@ -139,8 +139,8 @@ bool TMainForm::AskReportRange(const TRangeQuery &q, int32_t &first, int32_t &la
         edits[k] = new QLineEdit(bevel);
         edits[k]->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
         edits[k]->setMaxLength(q.MaxDigits);
-        edits[k]->setMinimumWidth(edits[k]->fontMetrics().horizontalAdvance(QString(q.MaxDigits + 2, QLatin1Char('0'))) +
-                                  12);
+        const QString widest(q.MaxDigits + 2, QLatin1Char('0'));
+        edits[k]->setMinimumWidth(edits[k]->fontMetrics().horizontalAdvance(widest) + 12);
         hal::NumericEditGuard::Attach(edits[k]);
         grid->addWidget(label, k, 0);
         grid->addWidget(edits[k], k, 1);

@@ -96,7 +96,8 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
         if (!title || title->text().trimmed().isEmpty() || header->isSectionHidden(c))
             continue;
         const int need = header->sectionSizeHint(c);
-        const int have = std::min(header->sectionSize(c), header->viewport()->width() - header->sectionViewportPosition(c));
+        const int shown = header->viewport()->width() - header->sectionViewportPosition(c);
+        const int have = std::min(header->sectionSize(c), shown);
         if (need > have && !(scrollsRight && header->sectionSize(c) >= need))
             out << QStringLiteral("%1 column title %2 \"%3\": needs %4 px, has %5")
                        .arg(Name(t))

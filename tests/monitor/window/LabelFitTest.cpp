@@ -70,7 +70,9 @@ protected:
             return;
         const FitCase &c = GetParam();
         if (name.isEmpty())
-            name = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className()) : window.objectName();
+            name = window.objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(window.metaObject()->className());
         name.replace(QLatin1Char(' '), QLatin1Char('-'));
         window.grab().save(QStringLiteral("%1/%2_%3_%4.png")
                                .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(c.LanguageFile).mid(5, 3))
