@@ -243,12 +243,15 @@ void TJobconForm::InitJobGrid()
     CntrlGrid->setHorizontalHeaderLabels({QString::asprintf("%5s", "No."),
                                           QString::asprintf("%9s", MsgText[2].toUtf8().constData()),
                                           QString::asprintf("%13s", MsgText[3].toUtf8().constData())});
-    // At least the design widths (30, 70, 110 pixels); wider where the font needs it.
+    // At least the design widths (30, 70, 110 pixels); wider where the font needs it, for the
+    // cells and for the column titles.
     const QFontMetrics fm(CntrlGrid->font());
     const int command = std::max(fm.horizontalAdvance(MsgText[2]), fm.horizontalAdvance(QStringLiteral("MEM,RLT Clr")));
-    CntrlGrid->setColumnWidth(0, std::max(30, fm.horizontalAdvance(QStringLiteral("  100")) + 12));
-    CntrlGrid->setColumnWidth(1, std::max(70, command + 16));
-    CntrlGrid->setColumnWidth(2, std::max(110, fm.horizontalAdvance(MsgText[3]) + 16));
+    const QHeaderView *titles = CntrlGrid->horizontalHeader();
+    const int number = fm.horizontalAdvance(QStringLiteral("  100")) + 12;
+    CntrlGrid->setColumnWidth(0, std::max({30, number, titles->sectionSizeHint(0)}));
+    CntrlGrid->setColumnWidth(1, std::max({70, command + 16, titles->sectionSizeHint(1)}));
+    CntrlGrid->setColumnWidth(2, std::max({110, fm.horizontalAdvance(MsgText[3]) + 16, titles->sectionSizeHint(2)}));
     CntrlGrid->setMinimumWidth(CntrlGrid->columnWidth(0) + CntrlGrid->columnWidth(1) + CntrlGrid->columnWidth(2) +
                                CntrlGrid->verticalScrollBar()->sizeHint().width() + 2 * CntrlGrid->frameWidth());
     Grid.At(1).Command = QStringLiteral("END");

@@ -219,7 +219,8 @@ void TfrmTrend::BuildForm()
     ListBox1->setFixedSize(25, 9);
     ListBox1->move(-100, -100);
     ListBox1->installEventFilter(this);
-    resize(760, 520);
+    // The design size, or larger where the font needs it (the tool bar shows all its items).
+    resize(sizeHint().expandedTo(QSize(760, 520)));
 }
 
 // ---- main-window entry points --------------------------------------------------------------

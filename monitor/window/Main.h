@@ -233,10 +233,10 @@ public:
     // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
     // The arrangement of the two-number range dialog of a report: message numbers of the caption
     // and the two labels, sizes and positions, the edits' digits.
+    // The caption and the two labels (message numbers) and the digits each field takes.
     struct TRangeQuery {
         int Caption = 0, Label1 = 0, Label2 = 0;
-        int Width = 0, Height = 0, BevelWidth = 0, EditLeft = 0, EditWidth = 0, MaxDigits = 0;
-        int OkLeft = 0, CancelLeft = 0;
+        int MaxDigits = 0;
     };
     // Asks for the two numbers of a report; false when cancelled.
     bool AskReportRange(const TRangeQuery &query, int32_t &first, int32_t &last);

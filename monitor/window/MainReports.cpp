@@ -2,6 +2,7 @@
 // and the set-up report. The texts are built in Reports.cpp; here the dialogs, the print documents
 // (one per copy, each starting at the top of its first page) and the print colours of the hard copy.
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "Forms.h"
 #include "Main.h"
 #include "NumericEditGuard.h"
@@ -15,12 +16,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -120,33 +123,33 @@ bool TMainForm::AskReportRange(const TRangeQuery &q, int32_t &first, int32_t &la
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmCopyTextData"));
     dialog.setWindowTitle(Msg(q.Caption));
-    dialog.setFixedSize(q.Width, q.Height);
+    // Sized by its layout: the labels as wide as their text in the language in force.
+    auto *column = new QVBoxLayout(&dialog);
+    column->setSizeConstraint(QLayout::SetFixedSize);
     auto *bevel = new QFrame(&dialog);
     bevel->setFrameShape(QFrame::Box);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(8, 8, q.BevelWidth, 73);
+    auto *grid = new QGridLayout(bevel);
     QLineEdit *edits[2] = {};
     const int labels[2] = {q.Label1, q.Label2};
     for (int k = 0; k < 2; ++k) {
-        auto *label = new QLabel(Msg(labels[k]), &dialog);
+        auto *label = new QLabel(Msg(labels[k]), bevel);
         label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(16, 20 + 32 * k, q.EditLeft - 20, 21);
-        edits[k] = new QLineEdit(&dialog);
+        edits[k] = new QLineEdit(bevel);
         edits[k]->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
-        edits[k]->setGeometry(q.EditLeft, 18 + 32 * k, q.EditWidth, 24);
         edits[k]->setMaxLength(q.MaxDigits);
+        const QString widest(q.MaxDigits + 2, QLatin1Char('0'));
+        edits[k]->setMinimumWidth(edits[k]->fontMetrics().horizontalAdvance(widest) + 12);
         hal::NumericEditGuard::Attach(edits[k]);
+        grid->addWidget(label, k, 0);
+        grid->addWidget(edits[k], k, 1);
     }
-    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    ok->setGeometry(q.OkLeft, 88, 75, 25);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    cancel->setGeometry(q.CancelLeft, 88, 75, 25);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    column->addWidget(bevel);
+    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(&dialog, column);
+    buttons.CancelBtn->setText(QStringLiteral("Cancel"));
+    connect(buttons.OKBtn, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(buttons.CancelBtn, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (win::CurrentPrompter().ExecModal(dialog) != QDialog::Accepted)
         return false;
     // A field without a number leaves its value as it was.
@@ -166,7 +169,7 @@ void TMainForm::PrintDataCounts()
         return;
     TComData &d = *ComData;
     int32_t lch = 0, hch = 0;
-    if (!AskReportRange({4, 5, 6, 195, 146, 168, 92, 65, 4, 12, 100}, lch, hch))
+    if (!AskReportRange({4, 5, 6, 4}, lch, hch))
         return;
     const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
     if (lch < 0 || hch > lastChannel) {
@@ -207,7 +210,7 @@ void TMainForm::PrintCountList(int slot, int32_t lch, int32_t hch)
 void TMainForm::RoiInfo1Click()
 {
     int32_t first = 0, last = 0;
-    if (!AskReportRange({7, 8, 9, 233, 146, 209, 160, 41, 2, 35, 115}, first, last))
+    if (!AskReportRange({7, 8, 9, 2}, first, last))
         return;
     if (first <= 0 || last >= hal::RoiCount) {
         win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
@@ -290,7 +293,7 @@ void TMainForm::CopyTextData1Click()
         return;
     TComData &d = *ComData;
     int32_t lch = 0, hch = 0;
-    if (!AskReportRange({15, 5, 6, 195, 146, 168, 92, 65, 4, 12, 100}, lch, hch))
+    if (!AskReportRange({15, 5, 6, 4}, lch, hch))
         return;
     const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
     if (lch < 0 || hch > lastChannel) {

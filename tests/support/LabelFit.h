@@ -1,23 +1,27 @@
 // LabelFit.h - finds text that does not fit its widget, for tests of every window at its default
 // size: labels, push buttons, check boxes, radio buttons and group box titles whose text is wider
-// than the widget shows it, group boxes squashed below their layout's minimum, and table cells
-// (and rows) cut by their grid. Each finding is one readable line naming the widget, so a failing
-// test says where to look. Only widgets that are shown are checked.
+// than the widget shows it, group boxes squashed below their layout's minimum, table cells, rows
+// and column titles cut by their grid, and tool bars too short for their items. Each finding is
+// one readable line naming the widget, so a failing test says where to look. Only widgets that
+// are shown are checked.
 #pragma once
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -65,20 +69,48 @@ inline int ButtonNeed(const QAbstractButton *b)
     if (qobject_cast<const QRadioButton *>(b))
         return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) + text + icon;
-    return text + icon + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    // A push button draws its label in the style's contents rectangle: the text must fit there.
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    if (const auto *p = qobject_cast<const QPushButton *>(b))
+        option.features = p->isDefault() || p->autoDefault() ? QStyleOptionButton::AutoDefaultButton
+                                                             : QStyleOptionButton::None;
+    const int frame = b->width() - style->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+    return text + icon + frame;
 }
 
-// Cells whose text is wider than their column, and rows the grid cuts off.
+// Cells whose text is wider than their column, and rows the grid cuts off (a grid with a scroll
+// bar shows the rest by scrolling).
 inline void CheckTable(QStringList &out, const QTableWidget *t)
 {
+    const bool scrollsDown = t->verticalScrollBar()->isVisibleTo(t) && t->verticalScrollBar()->maximum() > 0;
+    const bool scrollsRight = t->horizontalScrollBar()->isVisibleTo(t) && t->horizontalScrollBar()->maximum() > 0;
     const QFontMetrics fm(t->font());
     // The item delegate's text margin on each side.
     const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+    // Column titles narrower than their header needs.
+    const QHeaderView *header = t->horizontalHeader();
+    for (int c = 0; c < t->columnCount() && header->isVisibleTo(t); ++c) {
+        const QTableWidgetItem *title = t->horizontalHeaderItem(c);
+        if (!title || title->text().trimmed().isEmpty() || header->isSectionHidden(c))
+            continue;
+        const int need = header->sectionSizeHint(c);
+        const int shown = header->viewport()->width() - header->sectionViewportPosition(c);
+        const int have = std::min(header->sectionSize(c), shown);
+        if (need > have && !(scrollsRight && header->sectionSize(c) >= need))
+            out << QStringLiteral("%1 column title %2 \"%3\": needs %4 px, has %5")
+                       .arg(Name(t))
+                       .arg(c)
+                       .arg(title->text().trimmed())
+                       .arg(need)
+                       .arg(have);
+    }
     for (int r = 0; r < t->rowCount(); ++r) {
         if (t->isRowHidden(r))
             continue;
         const int bottom = t->rowViewportPosition(r) + t->rowHeight(r);
-        if (bottom > t->viewport()->height())
+        if (bottom > t->viewport()->height() && !scrollsDown)
             out << QStringLiteral("%1 row %2: ends at %3 px, the grid shows %4")
                        .arg(Name(t))
                        .arg(r)
@@ -90,7 +122,7 @@ inline void CheckTable(QStringList &out, const QTableWidget *t)
                 continue;
             const int need = fm.horizontalAdvance(item->text()) + 2 * margin;
             const int right = t->columnViewportPosition(c) + t->columnWidth(c);
-            if (need > t->columnWidth(c) || right > t->viewport()->width())
+            if (need > t->columnWidth(c) || (right > t->viewport()->width() && !scrollsRight))
                 out << QStringLiteral("%1 cell %2,%3 \"%4\": needs %5 px, has %6")
                            .arg(Name(t))
                            .arg(r)
@@ -156,6 +188,11 @@ inline QStringList TextsThatDoNotFit(QWidget *root)
             }
         } else if (auto *t = qobject_cast<QTableWidget *>(w)) {
             CheckTable(out, t);
+        } else if (auto *bar = qobject_cast<QToolBar *>(w)) {
+            // A tool bar too short for its items folds the rest behind its extension button.
+            const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisibleTo(root))
+                out << QStringLiteral("%1: too short for its items (%2 px)").arg(Name(bar)).arg(bar->width());
         }
     }
     return out;

@@ -1,17 +1,23 @@
 // LabelFitTest.cpp - every window of the monitor at its default size, in English and in Japanese,
 // at 96 and 144 dpi (the application font scaled as a 144 dpi screen scales it), on the offscreen
 // platform: no label, button, check box, radio button, group title or grid cell is cut.
+#include "EcalMUnit.h"
+#include "EcalSUnit.h"
+#include "JobconUnit.h"
 #include "LabelFit.h"
 #include "MainFormFixture.h"
 #include "NatChUnit.h"
 #include "OutPUnit.h"
 #include "SelMUnit.h"
 #include "SetCmntUnit.h"
+#include "SetRMCSUnit.h"
+#include "TrendUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
 
 #include <tuple>
 
@@ -45,13 +51,83 @@ protected:
     }
 
     // Shows a dialog at its default size and lists what it cuts.
-    static QStringList CheckDialog(QDialog &dialog)
+    static QStringList CheckDialog(QDialog &dialog, const QString &name = {})
     {
         dialog.show();
         QApplication::processEvents();
         const QStringList cut = labelfit::TextsThatDoNotFit(&dialog);
+        Snapshot(dialog, name);
         dialog.hide();
         return cut;
+    }
+
+    // With HAL_LABELFIT_SHOTS naming a folder, each checked window is saved there as a PNG to be
+    // looked at (glyphs, overlaps, colours: what no measure finds).
+    static void Snapshot(QWidget &window, QString name = {})
+    {
+        const QByteArray dir = qgetenv("HAL_LABELFIT_SHOTS");
+        if (dir.isEmpty())
+            return;
+        const FitCase &c = GetParam();
+        if (name.isEmpty())
+            name = window.objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(window.metaObject()->className());
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        window.grab().save(QStringLiteral("%1/%2_%3_%4.png")
+                               .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(c.LanguageFile).mid(5, 3))
+                               .arg(c.Dpi)
+                               .arg(name));
+    }
+
+    // What a modal form showed: whether it came up and which of its texts it cut.
+    struct Shown {
+        QString Name; // names its picture
+        bool Seen = false;
+        QStringList Cut;
+    };
+    // Answers the next modal form with `result` after checking it.
+    void CheckNextModal(Shown &shown, int result = QDialog::Rejected, const std::function<void(QDialog &)> &then = {})
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Result = result;
+        a.Fill = [&shown, then](QDialog &dialog) {
+            shown.Seen = true;
+            shown.Cut = CheckDialog(dialog, shown.Name);
+            if (then)
+                then(dialog);
+        };
+        Prompter.Push(a);
+    }
+    static void ExpectWhole(const char *what, const Shown &shown)
+    {
+        EXPECT_TRUE(shown.Seen) << what << ": not shown";
+        EXPECT_TRUE(shown.Cut.isEmpty()) << what << ": " << shown.Cut.join(QStringLiteral("\n")).toStdString();
+    }
+    // A modeless window as its command shows it.
+    static void ExpectWindowWhole(const char *what, QWidget &window)
+    {
+        QApplication::processEvents();
+        ASSERT_TRUE(window.isVisible()) << what;
+        const QStringList cut = labelfit::TextsThatDoNotFit(&window);
+        Snapshot(window, QString::fromLatin1(what));
+        EXPECT_TRUE(cut.isEmpty()) << what << ": " << cut.join(QStringLiteral("\n")).toStdString();
+        window.hide();
+    }
+
+    void StartMainWindow()
+    {
+        WriteInf(mcasim::Model::Quissa, '0');
+        Shown sel;
+        CheckNextModal(sel, QDialog::Accepted);
+        CreateForms();
+        ComData->LinkPort = Sim.Port(Inst);
+        ComData->Seams.Sleep = [](int) {};
+        ComData->Seams.BusyCursor = [](bool) {};
+        QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+        MainForm->show();
+        ASSERT_TRUE(started.wait(10000));
+        QApplication::processEvents();
     }
 };
 
@@ -82,6 +158,7 @@ TEST_P(LabelFit, EveryWindowShowsItsTextsWhole)
     }
     EXPECT_GE(MainForm->height(), MainForm->minimumSizeHint().height());
     const QStringList mainCut = labelfit::TextsThatDoNotFit(MainForm);
+    Snapshot(*MainForm);
     EXPECT_TRUE(mainCut.isEmpty()) << "main window: " << mainCut.join(QStringLiteral("\n")).toStdString();
 
     MainForm->ToggleNaturalCh();
@@ -121,6 +198,74 @@ TEST_P(LabelFit, EveryWindowShowsItsTextsWhole)
     full.FormShow();
     const QStringList fullCut = CheckDialog(full);
     EXPECT_TRUE(fullCut.isEmpty()) << "output options, compress: " << fullCut.join(QStringLiteral("\n")).toStdString();
+}
+
+// The dialogs and windows of the display, set-up, ROI, report, calculation, job and ROI-MCS
+// commands, each opened by its command with the captions that command gives it.
+TEST_P(LabelFit, EveryDialogShowsItsTextsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(StartMainWindow());
+    const struct {
+        const char *What;
+        std::function<void()> Open;
+    } modals[] = {
+        {"colour dialog", [] { MainForm->ColorSet1Click(); }},
+        {"refresh dialog", [] { MainForm->RefInterval1Click(); }},
+        {"status dialog", [] { MainForm->ChangeStatus1Click(); }},
+        {"cursor jump (copy-text dialog)", [] { MainForm->CursorJump(); }},
+        {"IP dialog", [] { MainForm->IPAddress1Click(); }},
+        {"MCA set-up", [] { MainForm->SetupMCA1Click(); }},
+        {"ROI colour dialog", [] { MainForm->ROIAttr1Click(); }},
+        {"count report range", [] { MainForm->DataCounts1Click(); }},
+        {"ROI report range", [] { MainForm->RoiInfo1Click(); }},
+        {"energy unit", [] { MainForm->KEVMouseUp(Qt::RightButton); }},
+        {"peak find", [] { MainForm->PeakFind1Click(); }},
+        {"automatic calibration", [] { MainForm->AutoCalib1Click(); }},
+        {"addition of a constant", [] { MainForm->RunAddConstant(); }},
+        {"addition of the MCA", [] { MainForm->RunAddMca(); }},
+        {"ROI-MCS set-up", [] { frmTrend->MesureParameter(); }},
+    };
+    for (const auto &m : modals) {
+        Shown shown;
+        shown.Name = QString::fromLatin1(m.What);
+        CheckNextModal(shown);
+        m.Open();
+        ExpectWhole(m.What, shown);
+    }
+
+    // The user energy table, newly created.
+    {
+        Prompter.PushButton(win::BtnYes);
+        Shown shown;
+        shown.Name = QStringLiteral("user energy table");
+        CheckNextModal(shown);
+        MainForm->UserEngTable1Click();
+        ExpectWhole("user energy table", shown);
+    }
+
+    // The path dialog as the ROI-MCS set-up browses, and the save-location chooser it opens.
+    {
+        Shown path, chooser;
+        path.Name = QStringLiteral("path dialog");
+        chooser.Name = QStringLiteral("save location");
+        CheckNextModal(path, QDialog::Rejected, [](QDialog &dialog) {
+            dialog.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        });
+        CheckNextModal(chooser);
+        QString dir = Dir.path(), name = QStringLiteral("trend");
+        BrowseRoiMcsPath(MainForm, dir, name);
+        ExpectWhole("path dialog", path);
+        ExpectWhole("save location", chooser);
+    }
+
+    MainForm->OpenTwoPointCalib();
+    ExpectWindowWhole("2-point calibration", *frmEcalS);
+    MainForm->OpenManyPointCalib();
+    ExpectWindowWhole("many-point calibration", *frmEcalM);
+    MainForm->Jobcon1Click();
+    ExpectWindowWhole("job window", *JobconForm);
+    MainForm->DispROIMCSClick();
+    ExpectWindowWhole("ROI-MCS window", *frmTrend);
 }
 
 INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, LabelFit,
