@@ -15,7 +15,7 @@ OkCancelButtons AddOkCancelRow(QDialog *dialog, QBoxLayout *layout)
     b.OKBtn = new QPushButton(QStringLiteral("OK"), dialog);
     b.OKBtn->setObjectName(QStringLiteral("OKBtn"));
     b.OKBtn->setDefault(true);
-    b.CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dialog);
+    b.CancelBtn = new QPushButton(QStringLiteral("Cancel"), dialog);
     b.CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     h->addWidget(b.OKBtn);
     h->addWidget(b.CancelBtn);

@@ -2,6 +2,7 @@
 #include "AddMemUnit.h"
 
 #include "CalcUnit.h"
+#include "DialogButtons.h"
 #include "NumericEditGuard.h"
 #include "Win.h"
 
@@ -36,18 +37,9 @@ TAddMEMDlg::TAddMEMDlg(QWidget *parent) : QDialog(parent)
     hal::NumericEditGuard::Attach(MaskEdit1, o);
     Row->addWidget(MaskEdit1);
     v->addLayout(Row);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TAddMEMDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TAddMEMDlg::CancelBtnClick);
+    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 void TAddMEMDlg::FormShow()

@@ -3,6 +3,7 @@
 
 #include "CalcUnit.h"
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "Forms.h"
 #include "NumericEditGuard.h"
 #include "Prompter.h"
@@ -65,17 +66,9 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
     row(2, Label3, "Label3", "上位ﾋﾟｰｸｴﾈﾙｷﾞｰ", Edit3, "Edit3", 10, energy, nullptr, nullptr);
     row(3, Label4, "Label4", "ﾋﾟｰｸﾁｬﾝﾈﾙ番号", Edit4, "Edit4", 4, channel, &Button2, "Button2");
     v->addLayout(grid);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmEcalS::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TfrmEcalS::CancelBtnClick);
+    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
     connect(Button1, &QPushButton::clicked, this, &TfrmEcalS::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmEcalS::Button2Click);
 }

@@ -2,6 +2,7 @@
 #include "KEVUnit.h"
 
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "Win.h"
 
 #include <QHBoxLayout>
@@ -31,18 +32,9 @@ TfrmKev::TfrmKev(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
     MaskEdit1->setMinimumWidth(60);
     row->addWidget(MaskEdit1);
     v->addLayout(row);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmKev::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TfrmKev::CancelBtnClick);
+    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 void TfrmKev::FormShow()

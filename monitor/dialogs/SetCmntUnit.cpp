@@ -2,6 +2,7 @@
 #include "SetCmntUnit.h"
 
 #include "ComUnit.h"
+#include "DialogButtons.h"
 #include "EncodedLengthLimit.h"
 
 #include <QHBoxLayout>
@@ -32,18 +33,9 @@ TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Dat
     hal::LimitEncodedLength(Edit1, MaxCommentBytes);
     Edit1->setMinimumWidth(320);
     v->addWidget(Edit1);
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    h->addWidget(OKBtn);
-    h->addWidget(CancelBtn);
-    v->addLayout(h);
-    connect(OKBtn, &QPushButton::clicked, this, &TSetCmntDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TSetCmntDlg::CancelBtnClick);
+    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
+    OKBtn = buttons.OKBtn;
+    CancelBtn = buttons.CancelBtn;
 }
 
 void TSetCmntDlg::showEvent(QShowEvent *event)
