@@ -284,7 +284,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                 if (flat)
                     jac[static_cast<size_t>(i) * np + np - 1] = 0.0;
             }
-        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives.
+        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives. Where
+        // most derivatives are non-zero (broad peaks that all reach every bin) each row of the
+        // normal matrix is summed over the whole run of columns instead, which the compiler
+        // vectorises; a zero derivative there adds an exact zero.
         std::vector<int> nz(np);
         for (int i = 0; i < nb; ++i) {
             const double w = 1.0 / std::max(mu[i], MinMean);
@@ -294,12 +297,21 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             for (int a = 0; a < np; ++a)
                 if (row[a] != 0.0)
                     nz[n++] = a;
+            if (n == 0)
+                continue;
+            const int last = nz[n - 1];
+            const bool dense = 4 * n >= 3 * (last - nz[0] + 1);
             for (int x = 0; x < n; ++x) {
                 const int a = nz[x];
                 const double wa = w * row[a];
                 g[a] += wa * r;
-                for (int y = x; y < n; ++y)
-                    h[a * np + nz[y]] += wa * row[nz[y]];
+                double* hrow = &h[static_cast<size_t>(a) * np];
+                if (dense)
+                    for (int b = a; b <= last; ++b)
+                        hrow[b] += wa * row[b];
+                else
+                    for (int y = x; y < n; ++y)
+                        hrow[nz[y]] += wa * row[nz[y]];
             }
         }
         for (int a = 0; a < np; ++a)
