@@ -17,6 +17,7 @@ constexpr double InvSqrt2Pi = 0.39894228040143267794;
 constexpr double MinMean = 0.05; // counts; a floor for the Poisson mean in weights and logarithms
 constexpr double Reach = 9.0;     // sigmas beyond which a peak adds nothing to a bin (1e-19)
 constexpr double CurvatureSigma = 2.0; // a background curvature is kept from this many sigma
+constexpr int MaxIterations = 20;
 
 // The normal cumulative and density, which the fits evaluate at every bin edge of every peak in
 // every iteration (erfc and exp were most of a search's time): cubic Hermite interpolation in a
@@ -335,7 +336,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     auto iterate = [&] {
         double lambda = 1e-3;
         bool converged = false;
-        for (int iter = 0; iter < 40 && !converged; ++iter) {
+        // Twenty iterations: a fit that has not converged by then zigzags down a narrow valley
+        // (a broad scintillator peak whose shape the model does not quite follow), and going on
+        // to forty made neither germanium nor sodium iodide figures better, only slower.
+        for (int iter = 0; iter < MaxIterations && !converged; ++iter) {
             normal(p, h, g);
             bool improved = false;
             for (int tries = 0; tries < 12 && !improved; ++tries) {
