@@ -30,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -401,7 +402,7 @@ struct KindStats {
     double FwhmSq = 0.0;
     long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
     int Calib1 = 0, Calib2 = 0, Runs = 0;
-    double Millis = 0.0, MillisMax = 0.0;
+    double Millis = 0.0, MillisMax = 0.0, CpuMillis = 0.0;
 };
 
 // True when every standard mix line comes out within max(2 keV, a tenth of its FWHM): a
@@ -414,6 +415,14 @@ bool CalibrationRight(const Spectrum& s, const float coef[3])
             return false;
     }
     return true;
+}
+
+// CPU time of this thread: on a machine shared with builds the wall time says more about the load.
+double ThreadCpuMillis()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
 void Measure(const Spectrum& s, int index, float sensitivity, const std::string& engFile, KindStats& k,
@@ -439,6 +448,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             f << s.Counts[ch] << ' ' << s.Continuum[ch] << '\n';
     }
     const auto t0 = Clock::now();
+    const double cpu0 = ThreadCpuMillis();
     const int n = CalcControlPeakFind(s.Counts.data(), &b);
     std::vector<double> found;
     for (int i = 0; i < n; ++i)
@@ -510,6 +520,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             ++(type == 1 ? k.Calib1 : k.Calib2);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 3.0;
+    k.CpuMillis += (ThreadCpuMillis() - cpu0) / 3.0;
     k.Millis += ms;
     k.MillisMax = std::max(k.MillisMax, ms);
     ++k.Runs;
@@ -549,8 +560,8 @@ void PrintKind(const char* name, const KindStats& k, int spectra, const std::vec
     std::printf("automatic calibration right (std_mix.eng, every line within max(2 keV, FWHM/10)): type 1 %.3f, "
                 "type 2 (K-40 anchor) %.3f\n",
                 k.Runs ? double(k.Calib1) / k.Runs : 0.0, k.Runs ? double(k.Calib2) / k.Runs : 0.0);
-    std::printf("time per call (search, calibration type 1, type 2): mean %.1f ms, max %.1f ms\n",
-                k.Runs ? k.Millis / k.Runs : 0.0, k.MillisMax);
+    std::printf("time per call (search, calibration type 1, type 2): mean %.1f ms, max %.1f ms; CPU mean %.1f ms\n",
+                k.Runs ? k.Millis / k.Runs : 0.0, k.MillisMax, k.Runs ? k.CpuMillis / k.Runs : 0.0);
 }
 
 } // namespace

@@ -8,8 +8,15 @@
 
 namespace mensura {
 
-bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
+namespace {
+
+// Gaussian elimination with partial pivoting of a (order n) against m right-hand sides, b being
+// n rows of m; each column gets exactly the operations a single solve would give it. Columns is
+// m when known at compile time (the single solve of every fit iteration), 0 otherwise.
+template <int Columns>
+bool SolveMany(std::vector<double>& a, double* b, int n, int columns)
 {
+    const int m = Columns > 0 ? Columns : columns;
     double scale = 0.0;
     for (double v : a)
         scale = std::max(scale, std::fabs(v));
@@ -25,7 +32,8 @@ bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
         if (pivot != col) {
             for (int c = 0; c < n; ++c)
                 std::swap(a[col * n + c], a[pivot * n + c]);
-            std::swap(b[col], b[pivot]);
+            for (int j = 0; j < m; ++j)
+                std::swap(b[col * m + j], b[pivot * m + j]);
         }
         for (int r = col + 1; r < n; ++r) {
             const double f = a[r * n + col] / a[col * n + col];
@@ -33,16 +41,25 @@ bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
                 continue;
             for (int c = col; c < n; ++c)
                 a[r * n + c] -= f * a[col * n + c];
-            b[r] -= f * b[col];
+            for (int j = 0; j < m; ++j)
+                b[r * m + j] -= f * b[col * m + j];
         }
     }
-    for (int r = n - 1; r >= 0; --r) {
-        double s = b[r];
-        for (int c = r + 1; c < n; ++c)
-            s -= a[r * n + c] * b[c];
-        b[r] = s / a[r * n + r];
-    }
-    return std::all_of(b.begin(), b.begin() + n, [](double v) { return std::isfinite(v); });
+    for (int j = 0; j < m; ++j)
+        for (int r = n - 1; r >= 0; --r) {
+            double s = b[r * m + j];
+            for (int c = r + 1; c < n; ++c)
+                s -= a[r * n + c] * b[c * m + j];
+            b[r * m + j] = s / a[r * n + r];
+        }
+    return std::all_of(b, b + static_cast<ptrdiff_t>(n) * m, [](double v) { return std::isfinite(v); });
+}
+
+} // namespace
+
+bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
+{
+    return SolveMany<1>(a, b.data(), n, 1);
 }
 
 namespace {
@@ -81,16 +98,15 @@ bool InvertMatrix(std::vector<double>& a, int n)
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             scaled[r * n + c] *= d[r] * d[c];
+    // All columns of the inverse in one elimination.
     std::vector<double> inv(static_cast<size_t>(n) * n, 0.0);
-    for (int col = 0; col < n; ++col) {
-        std::vector<double> m = scaled;
-        std::vector<double> e(n, 0.0);
-        e[col] = 1.0;
-        if (!SolveLinear(m, e, n))
-            return false;
-        for (int r = 0; r < n; ++r)
-            inv[r * n + col] = e[r] * d[r] * d[col];
-    }
+    for (int r = 0; r < n; ++r)
+        inv[r * n + r] = 1.0;
+    if (!SolveMany<0>(scaled, inv.data(), n, n))
+        return false;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            inv[r * n + c] = inv[r * n + c] * d[r] * d[c];
     a = std::move(inv);
     return true;
 }

@@ -31,6 +31,8 @@ struct FinderSettings {
     int FilterWidth = 0;        // kernel half-width, channels (0 = 1.5 FWHM)
     int Recognize = 1;          // consecutive channels above the threshold
     int MaxPeaks = 100;
+
+    bool operator==(const FinderSettings&) const = default;
 };
 
 // FWHM in channels as a function of the channel: FWHM^2 = P + Q ch + R ch^2 between XLo and XHi,

@@ -17,9 +17,67 @@ constexpr double InvSqrt2Pi = 0.39894228040143267794;
 constexpr double MinMean = 0.05; // counts; a floor for the Poisson mean in weights and logarithms
 constexpr double Reach = 9.0;     // sigmas beyond which a peak adds nothing to a bin (1e-19)
 constexpr double CurvatureSigma = 2.0; // a background curvature is kept from this many sigma
+constexpr int MaxIterations = 20;
 
-double Phi(double z) { return 0.5 * std::erfc(-z * InvSqrt2); }
-double Pdf(double z) { return InvSqrt2Pi * std::exp(-0.5 * z * z); }
+// The normal cumulative and density, which the fits evaluate at every bin edge of every peak in
+// every iteration (erfc and exp were most of a search's time): cubic Hermite interpolation in a
+// table over -Reach..Reach every 1/32 sigma, the density being the cumulative's derivative and -z
+// times the density the density's. Both are within 4e-9 of the exact values, far below the
+// Poisson noise of any count; beyond the table the cumulative is 0 or 1 and the density 0.
+class NormalTable {
+public:
+    static constexpr int PerSigma = 32;
+    static constexpr double Step = 1.0 / PerSigma;
+    static constexpr int Nodes = 2 * static_cast<int>(Reach) * PerSigma + 1;
+
+    NormalTable()
+    {
+        for (int i = 0; i < Nodes; ++i) {
+            const double z = -Reach + i * Step;
+            Cum[i] = 0.5 * std::erfc(-z * InvSqrt2);
+            Dens[i] = InvSqrt2Pi * std::exp(-0.5 * z * z);
+        }
+    }
+    void At(double z, double& phi, double& pdf) const
+    {
+        if (!(z > -Reach)) {
+            phi = 0.0;
+            pdf = 0.0;
+            return;
+        }
+        if (z >= Reach) {
+            phi = 1.0;
+            pdf = 0.0;
+            return;
+        }
+        const double u = (z + Reach) * PerSigma;
+        const int i = std::min(static_cast<int>(u), Nodes - 2);
+        const double t = u - i, s = 1.0 - t;
+        const double z0 = -Reach + i * Step;
+        const double h00 = (1.0 + 2.0 * t) * s * s, h01 = t * t * (3.0 - 2.0 * t);
+        const double h10 = t * s * s * Step, h11 = -t * t * s * Step;
+        const double p0 = Dens[i], p1 = Dens[i + 1];
+        phi = h00 * Cum[i] + h01 * Cum[i + 1] + h10 * p0 + h11 * p1;
+        pdf = h00 * p0 + h01 * p1 - h10 * z0 * p0 - h11 * (z0 + Step) * p1;
+    }
+
+private:
+    double Cum[Nodes];
+    double Dens[Nodes];
+};
+
+const NormalTable& Normal()
+{
+    static const NormalTable table;
+    return table;
+}
+
+double Phi(double z)
+{
+    double phi, pdf;
+    Normal().At(z, phi, pdf);
+    return phi;
+}
 
 struct Bin {
     int From, To;        // channels, inclusive
@@ -66,15 +124,16 @@ struct Model {
             const double s = p[2] * ShapeOf(k);
             const double c = p[3 + 2 * k], a = p[4 + 2 * k];
             // Edges: below bin i lies edge i, above it edge i + 1.
+            const NormalTable& normal = Normal();
             double zl = ((*Bins)[0].From - 0.5 - c) / s;
-            double phiL = zl < -Reach ? 0.0 : (zl > Reach ? 1.0 : Phi(zl));
-            double pdfL = std::fabs(zl) > Reach ? 0.0 : Pdf(zl);
+            double phiL, pdfL;
+            normal.At(zl, phiL, pdfL);
             for (size_t i = 0; i < nb; ++i) {
                 const Bin& b = (*Bins)[i];
                 const double zu = (b.To + 0.5 - c) / s;
                 const bool far = zu < -Reach || zl > Reach;
-                const double phiU = zu < -Reach ? 0.0 : (zu > Reach ? 1.0 : Phi(zu));
-                const double pdfU = std::fabs(zu) > Reach ? 0.0 : Pdf(zu);
+                double phiU, pdfU;
+                normal.At(zu, phiU, pdfU);
                 if (!far) {
                     const double g = phiU - phiL;
                     mu[i] += a * g;
@@ -87,8 +146,9 @@ struct Model {
                 }
                 if (Step && p[hs] > 0.0 ? true : (Step && jac)) {
                     const double zc = (c - (b.Centre + Mid)) / s, unit = b.Width * InvSqrt2Pi / s;
-                    if (zc > -12.0) {
-                        const double phiC = zc > 12.0 ? 1.0 : Phi(zc), pdfC = std::fabs(zc) > 12.0 ? 0.0 : Pdf(zc);
+                    if (zc > -Reach) {
+                        double phiC, pdfC;
+                        normal.At(zc, phiC, pdfC);
                         const double level = phiC * unit, h = p[hs];
                         mu[i] += h * a * level;
                         if (jac) {
@@ -225,7 +285,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                 if (flat)
                     jac[static_cast<size_t>(i) * np + np - 1] = 0.0;
             }
-        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives.
+        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives. Where
+        // most derivatives are non-zero (broad peaks that all reach every bin) each row of the
+        // normal matrix is summed over the whole run of columns instead, which the compiler
+        // vectorises; a zero derivative there adds an exact zero.
         std::vector<int> nz(np);
         for (int i = 0; i < nb; ++i) {
             const double w = 1.0 / std::max(mu[i], MinMean);
@@ -235,12 +298,21 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             for (int a = 0; a < np; ++a)
                 if (row[a] != 0.0)
                     nz[n++] = a;
+            if (n == 0)
+                continue;
+            const int last = nz[n - 1];
+            const bool dense = 4 * n >= 3 * (last - nz[0] + 1);
             for (int x = 0; x < n; ++x) {
                 const int a = nz[x];
                 const double wa = w * row[a];
                 g[a] += wa * r;
-                for (int y = x; y < n; ++y)
-                    h[a * np + nz[y]] += wa * row[nz[y]];
+                double* hrow = &h[static_cast<size_t>(a) * np];
+                if (dense)
+                    for (int b = a; b <= last; ++b)
+                        hrow[b] += wa * row[b];
+                else
+                    for (int y = x; y < n; ++y)
+                        hrow[nz[y]] += wa * row[nz[y]];
             }
         }
         for (int a = 0; a < np; ++a)
@@ -264,7 +336,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     auto iterate = [&] {
         double lambda = 1e-3;
         bool converged = false;
-        for (int iter = 0; iter < 40 && !converged; ++iter) {
+        // Twenty iterations: a fit that has not converged by then zigzags down a narrow valley
+        // (a broad scintillator peak whose shape the model does not quite follow), and going on
+        // to forty made neither germanium nor sodium iodide figures better, only slower.
+        for (int iter = 0; iter < MaxIterations && !converged; ++iter) {
             normal(p, h, g);
             bool improved = false;
             for (int tries = 0; tries < 12 && !improved; ++tries) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,30 @@ std::optional<FinderSettings> SettingsFrom(const PeakFindParams& p)
 }
 
 bool FiniteNonNegative(float v) { return std::isfinite(v) && v >= 0.0f; }
+
+// The last search, by the whole spectrum and every setting: a calibration of each type and a
+// search in the same run look at the same spectrum with the same settings, and a search takes
+// milliseconds to tens of milliseconds. A copy of the counts, not a checksum, decides, so a
+// changed spectrum is always searched again; callers on several threads share it under a lock.
+std::vector<Peak> SearchPeaks(const int32_t* spectrum, const FinderSettings& s)
+{
+    static std::mutex lock;
+    static std::vector<int32_t> lastCounts;
+    static FinderSettings lastSettings;
+    static std::vector<Peak> lastPeaks;
+    const size_t n = static_cast<size_t>(s.Channels);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (lastCounts.size() == n && lastSettings == s && std::equal(lastCounts.begin(), lastCounts.end(), spectrum))
+            return lastPeaks;
+    }
+    std::vector<Peak> peaks = FindPeaks(spectrum, s);
+    const std::lock_guard<std::mutex> hold(lock);
+    lastCounts.assign(spectrum, spectrum + n);
+    lastSettings = s;
+    lastPeaks = peaks;
+    return peaks;
+}
 
 } // namespace
 
@@ -143,7 +168,7 @@ MENSURA_API int32_t CalcEngCalib(const int32_t* spectrum, EngCalibParams* params
         return -2;
     const std::vector<EngLine> lines = UsableLines(table);
 
-    const std::vector<Peak> peaks = FindPeaks(spectrum, *s);
+    const std::vector<Peak> peaks = SearchPeaks(spectrum, *s);
     CalibSettings cs;
     cs.Type = p.CalibType;
     cs.Tolerance = p.EngDiff;
@@ -174,7 +199,7 @@ MENSURA_API int32_t CalcControlPeakFind(const int32_t* spectrum, PeakFindBlock* 
     if (!s || !FiniteNonNegative(b.Params.IsoDiff) || !FiniteNonNegative(b.Params.EngDiff))
         return -1;
 
-    std::vector<Peak> peaks = FindPeaks(spectrum, *s);
+    std::vector<Peak> peaks = SearchPeaks(spectrum, *s);
 
     EnergyCalibration cal;
     if (std::isfinite(b.Coefficients[0]) && std::isfinite(b.Coefficients[1]) && std::isfinite(b.Coefficients[2]))

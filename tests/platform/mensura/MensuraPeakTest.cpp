@@ -412,6 +412,29 @@ TEST(MensuraEngCalib, RecoversGainAndOffsetByBothTypes)
     }
 }
 
+// Repeated calls on one buffer: the search of an unchanged spectrum may be reused, but a spectrum
+// rewritten in place (a new measurement in the same array) must be searched again.
+TEST(MensuraEngCalib, SpectrumRewrittenInPlaceIsSearchedAgain)
+{
+    const auto first = StdMix(0.55, -7.0, 0.0, 31), second = StdMix(0.62, 12.0, 0.0, 32);
+    auto buffer = first;
+    CalibWorkArea area;
+    std::memset(&area, 0, sizeof area);
+    area.Params = Params(4096, 20, 4090, 10.0f, 6);
+    area.Params.CalibType = 1;
+    const struct {
+        const std::vector<int32_t>* counts;
+        double gain, offset;
+    } steps[] = {{&first, 0.55, -7.0}, {&first, 0.55, -7.0}, {&second, 0.62, 12.0}, {&first, 0.55, -7.0}};
+    for (const auto& step : steps) {
+        std::copy(step.counts->begin(), step.counts->end(), buffer.begin());
+        float coef[3] = {0, 0, 0};
+        ASSERT_GE(CalcEngCalib(buffer.data(), &area, EngFile.c_str(), coef), 7);
+        for (double ch : {200.0, 3200.0})
+            EXPECT_NEAR(coef[0] * ch * ch + coef[1] * ch + coef[2], step.gain * ch + step.offset, 0.3) << ch;
+    }
+}
+
 // In a scintillator spectrum K-40 (1460.8 keV) lies less than two FWHM above Co-60's 1332.5 keV:
 // the anchor must not snap to the stronger neighbour, and both types must hold to a tenth of
 // the FWHM over the whole range.
