@@ -196,6 +196,8 @@ public:
     void DisplayMEM1Click();
     void MCAtoMEM1Click();
     void CursJump1Click() { CursorJump(); }
+    // The energy unit dialog from the Misc menu; an accepted unit redraws the view.
+    void Unit1Click();
     void CursorJump();
     void ColorSet1Click();
     void RefInterval1Click();

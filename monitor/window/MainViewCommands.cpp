@@ -3,12 +3,15 @@
 // right-button function) and the instrument set-up dialogs.
 #include "Main.h"
 
+#include "KEVUnit.h"
+
 #include "ChngStatUnit.h"
 #include "ChngVColUnit.h"
 #include "ComUnit.h"
 #include "CpyTextDataDlg.h"
 #include "DispThread.h"
 #include "Forms.h"
+#include "KEVUnit.h"
 #include "MainWidgets.h"
 #include "McaSetupDlg.h"
 #include "Prompter.h"
@@ -94,6 +97,20 @@ void TMainForm::ServeViewCommands()
     Serve("CalcMenu", &TMainForm::CalcMenuClick);
     Serve("IPAddress1", &TMainForm::IPAddress1Click);
     Serve("SetupMCA1", &TMainForm::SetupMCA1Click);
+    Serve("Unit1", &TMainForm::Unit1Click);
+}
+
+void TMainForm::Unit1Click()
+{
+    if (!ComData)
+        return;
+    TfrmKev dlg(*ComData, this);
+    dlg.setWindowTitle(Msg(94));
+    dlg.Label1->setText(Msg(95));
+    dlg.FormShow();
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted == 1)
+        ComData->RedrawAll = 1;
 }
 
 // ---- view commands -------------------------------------------------------------------------

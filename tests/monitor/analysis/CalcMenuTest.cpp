@@ -435,6 +435,20 @@ TEST_F(CalcMenu, EnergyUnitFromTheUnitLabel)
     QTest::mouseClick(MainForm->KEV, Qt::RightButton);
     EXPECT_EQ(Prompter.Asked.size(), asked + 1);
     EXPECT_EQ(hal::GetText(ComData->McaSetup.EnergyUnit), "MeV");
+
+    // The same dialog from Misc > Unit..., with that command's texts; OK redraws the view.
+    a.Fill = [](QDialog &dialog) {
+        auto &f = dynamic_cast<TfrmKev &>(dialog);
+        EXPECT_EQ(f.windowTitle(), MainForm->Msg(94));
+        EXPECT_EQ(f.Label1->text(), MainForm->Msg(95));
+        f.MaskEdit1->setText(QStringLiteral("keV"));
+        f.OKBtn->click();
+    };
+    Prompter.Push(a);
+    ComData->RedrawAll = 0;
+    Trigger("Unit1");
+    EXPECT_EQ(hal::GetText(ComData->McaSetup.EnergyUnit), "keV");
+    EXPECT_EQ(ComData->RedrawAll, 1);
 }
 
 } // namespace
