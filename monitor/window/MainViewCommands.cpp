@@ -382,6 +382,11 @@ void TMainForm::ColorSet1Click()
     SetWidgetColour(this, QPalette::Window, bg);
     ApplyViewColours(bg);
     d.RedrawAll = 1;
+    // The ROI-MCS monitor takes the live slot's ROI information, colours included, into both pages.
+    if (frmTrend) {
+        frmTrend->LoadTrendRoiInfo(0);
+        frmTrend->LoadTrendRoiInfo(1);
+    }
 }
 
 void TMainForm::RefInterval1Click()
