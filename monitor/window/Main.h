@@ -26,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -221,10 +222,49 @@ public:
     int ReadROIFile(int slot);
     int WriteROIFile(int slot);
     QString DataFileName; // the last ROI file read (the name the count reports print)
+    // One point of the two-point ROI definition at the displayed slot's cursor: the first point
+    // of ROI RoiCounter + 1 is kept pending, the second completes the ROI.
+    void SetROIPoint();
+    void SetROIButton(int tag);
+    void ROIClear1Click();
+    // The clear question (all ROIs or the current one) and the clearing; false when cancelled.
+    bool ClearRoiDialog();
+    void ComboBox1Change(int index);
+    void AutoRoiCheckClick(bool checked) { AutoSequence = checked; }
+    void ShowRoiEdits();
+    void SelectRoiAtCursor(int slot);
+    // Enter in a ROI edit: a point at the typed channel; `right` says which box restores after
+    // an input error.
+    void RoiEditEnter(bool right);
+    // Clears ROI `roi` (1..99) of the displayed slot, of the live template and of the ROI-MCS
+    // page; 0 clears them all.
+    void ClearRois(int roi);
+    // The displayed slot's current ROI, within 1..99 whatever a file held.
+    int CurrentRoiOf(int slot) const;
+    int16_t RoiCounter = 0;     // the ROI number the next definition fills, minus 1 (0..98)
+    bool AutoSequence = true;
+    int16_t RoiEditActive = 0;  // 1 while a ROI edit box has the focus
+    QLineEdit *DispLchEdit = nullptr, *DispRchEdit = nullptr;
 
     // ---- keys, markers, hidden settings (MainKeys.cpp) --------------------------------------
+    // Every key typed into the window comes here before the focused control; true keeps it from
+    // the control.
+    bool PreviewKey(QKeyEvent *event);
+    bool FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(QChar c);
+    bool ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // One full-scale step of the displayed view (-1 magnifies); false at the limit.
+    bool ScaleStepKeys(int direction);
+    // A marker at the displayed view's cursor, in the group of the displayed slot.
+    void AddMarker();
+    void ClearMarker1Click() { ClearAllMarkers(); }
+    void ClearAllMarkers();
+    void SetThresh();
+    void SetNetTimeout();
+    void ToggleErrorDisplay();
 
     // ---- ADC panel and remaining handlers (MainAdc.cpp) -------------------------------------
+    bool AdcPanelOpen = false; // the ADC panel is open: the window's keys rest
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
 
@@ -325,7 +365,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     // The commands of each concern, wired once by the constructor (Main<Concern>.cpp).
