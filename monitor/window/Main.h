@@ -267,8 +267,31 @@ public:
     bool AdcPanelOpen = false; // the ADC panel is open: the window's keys rest
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
+    // The picture (whole window or spectrum) is chosen here and taken by the next repaint.
+    void CopyBitmapData1Click();
+    void CopyImageToClipboard();
+    // The displayed spectrum as cliptemp.dat in the start folder, referred to by the clipboard's
+    // text; a paste reads the referred file into the Mem slot (this or another monitor's copy).
+    void CopyDataFile1Click();
+    void PasteDataFile1Click();
+    char PendingPicture = 0; // 'F' whole window, 'S' spectrum area, 0 none
 
     // ---- outside programs, help, about (MainPrograms.cpp) -----------------------------------
+    // The analysis programs and table editors: the temporary file of the displayed slot (where the
+    // program takes one), then the program, found in the start folder, with its argument.
+    void OutsideProgramClick();
+    void PlotData1Click() { PlotData(true); }
+    void PlotData21Click() { PlotData(false); }
+    void PlotData(bool withLineMode);
+    // The spectrum printers' parameters: the temporary file with its name in brackets, then the
+    // view (linear, full scale, start and width, ROI display, and the line mode when asked).
+    QStringList PlotArguments(bool withLineMode) const;
+    QString PlotCommandLine(bool withLineMode) const;
+    void Help2Click();
+    void About1Click();
+    QString ProgramFile(int index) const;
+    // Writes the displayed slot to a temporary file of the start folder; says so when it fails.
+    bool WriteProgramTemp(const QString &name, const QString &failText);
 
     // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
     // The arrangement of the two-number range dialog of a report: message numbers of the caption
