@@ -33,6 +33,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QStatusBar;
 
 namespace halmon {
@@ -264,7 +265,18 @@ public:
     void ToggleErrorDisplay();
 
     // ---- ADC panel and remaining handlers (MainAdc.cpp) -------------------------------------
+    // The panel of the discriminators LLD, ULD, ZERO (tags 0, 1, 2) and the bars' step (tag 4):
+    // each change is stored in the template and the live record and sent at once.
+    void menADCClick();
+    void btnADCCloseClick();
+    void SetupAdcPanel();
+    void ADCScrollChange(int tag, int position);
+    void edtADCChange(int tag);
+    void StoreAdcValue(int tag, int16_t value);
     bool AdcPanelOpen = false; // the ADC panel is open: the window's keys rest
+    QGroupBox *ADCSetupGrp = nullptr;
+    QLineEdit *AdcEdits[5] = {};   // by tag; 3 unused
+    QScrollBar *AdcBars[3] = {};   // by tag
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
     // The picture (whole window or spectrum) is chosen here and taken by the next repaint.

@@ -46,11 +46,6 @@ private:
     int16_t &Active;
 };
 
-int ChannelCount(const hal::SlotSettings &s)
-{
-    return s.Mode == 0 ? s.PhaChannels : s.McsChannels;
-}
-
 } // namespace
 
 void TMainForm::ServeRoi()
@@ -300,7 +295,7 @@ void TMainForm::RoiEditEnter(bool right)
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     bool ok = false;
     const int32_t v = e->text().toInt(&ok);
-    if (ok && v < ChannelCount(d.Slots[std::size_t(slot)])) {
+    if (ok && v < hal::MemoryChannels(d.Slots[std::size_t(slot)])) {
         d.Views[std::size_t(slot)].Cursor = v;
         SetROIPoint();
         if (Renderer.State.RoiStartPending == '1')

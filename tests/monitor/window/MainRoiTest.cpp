@@ -26,7 +26,8 @@ protected:
         CopyLanguageFile();
         WriteInf(mcasim::Model::Quissa, '0', [](hal::SlotSettings &s) {
             s.PhaChannels = 4096;
-            s.Mode = 0;
+            s.McsChannels = 1024;
+            s.Mode = 1;
             s.VerticalScale = 0;
         });
         StartForms(int(mcasim::Model::Quissa));
