@@ -277,6 +277,16 @@ public:
     QGroupBox *ADCSetupGrp = nullptr;
     QLineEdit *AdcEdits[5] = {};   // by tag; 3 unused
     QScrollBar *AdcBars[3] = {};   // by tag
+    // The vertical scroll of a linear view: the bar's top shows the spectrum from count 0.
+    void VerticalScrollOnOff1Click();
+    void ShowVerticalScroll();
+    void SetupYScrollBar();
+    void scrbarYScrolChange(int position);
+    // The full scale from the largest count in the linear view.
+    void AutoVFS();
+    int32_t ScrollRange = 0;
+    QWidget *pnlVScroll = nullptr;
+    QScrollBar *scrbarYScrol = nullptr;
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
     // The picture (whole window or spectrum) is chosen here and taken by the next repaint.

@@ -5,10 +5,12 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "NumericEditGuard.h"
+#include "ViewMath.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,104 @@ void TMainForm::ServeAdc()
     column->insertWidget(column->indexOf(grpROI) + 1, ADCSetupGrp);
     ADCSetupGrp->hide();
     Serve("menADC", &TMainForm::menADCClick);
+
+    // The vertical scroll of a linear view, beside the plot.
+    auto *centre = qobject_cast<QHBoxLayout *>(centralWidget()->layout());
+    auto *panel6 = findChild<QWidget *>(QStringLiteral("Panel6"));
+    pnlVScroll = new QWidget(centralWidget());
+    pnlVScroll->setObjectName(QStringLiteral("pnlVScroll"));
+    auto *vs = new QVBoxLayout(pnlVScroll);
+    vs->setContentsMargins(0, 0, 0, 0);
+    scrbarYScrol = new QScrollBar(Qt::Vertical, pnlVScroll);
+    scrbarYScrol->setObjectName(QStringLiteral("scrbarYScrol"));
+    vs->addWidget(scrbarYScrol);
+    centre->insertWidget(centre->indexOf(panel6), pnlVScroll);
+    pnlVScroll->hide();
+    connect(scrbarYScrol, &QScrollBar::valueChanged, this, &TMainForm::scrbarYScrolChange);
+    Serve("VerticalScrollOnOff1", &TMainForm::VerticalScrollOnOff1Click);
+}
+
+void TMainForm::VerticalScrollOnOff1Click()
+{
+    if (!ComData)
+        return;
+    const char on = Action("VerticalScrollOnOff1")->isChecked() ? '1' : '0';
+    ComData->McaSetup.VerticalScroll = on;
+    ComData->Slots[1].VerticalScroll = on;
+    LayoutSPCView();
+    ComData->RedrawAll = 1;
+    RedrawSPC();
+}
+
+void TMainForm::ShowVerticalScroll()
+{
+    if (!ComData || !scrbarYScrol)
+        return;
+    TComData &d = *ComData;
+    const bool on = d.McaSetup.VerticalScroll == '1';
+    Action("VerticalScrollOnOff1")->setChecked(on);
+    pnlVScroll->setVisible(on);
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    scrbarYScrol->setEnabled(on && d.Views[std::size_t(slot)].Linear == 1);
+    if (!on)
+        d.Views[0].YOffset = d.Views[1].YOffset = 0;
+}
+
+void TMainForm::SetupYScrollBar()
+{
+    if (!ComData || !scrbarYScrol)
+        return;
+    TComData &d = *ComData;
+    ViewParams &v = d.Views[std::size_t(std::clamp(d.CurSlot, 0, SlotCount - 1))];
+    if (v.Linear != 1) {
+        d.Views[0].YOffset = d.Views[1].YOffset = 0;
+        return;
+    }
+    if (d.McaSetup.VerticalScroll != '1')
+        return;
+    const ScrollSetup s = SetupScroll(v.Vfs, v.ScrollDivisions, v.FullScaleReal, v.YOffset);
+    ScrollRange = s.Range;
+    v.YOffset = s.YOffset;
+    const QSignalBlocker quiet(scrbarYScrol);
+    scrbarYScrol->setRange(0, s.Range);
+    scrbarYScrol->setSingleStep(1);
+    scrbarYScrol->setPageStep(std::max(v.ScrollDivisions, 1));
+    scrbarYScrol->setValue(s.Position);
+}
+
+void TMainForm::scrbarYScrolChange(int position)
+{
+    if (!ComData || ComData->McaSetup.VerticalScroll != '1')
+        return;
+    TComData &d = *ComData;
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    ViewParams &v = d.Views[std::size_t(slot)];
+    ScrollSetup s = SetupScroll(v.Vfs, v.ScrollDivisions, v.FullScaleReal, 0);
+    s.Range = ScrollRange;
+    v.YOffset = ScrollOffset(s, position);
+    d.McaSetup.AutoScale = 0;
+    d.Slots[std::size_t(slot)].AutoScale = 0;
+    UpdateDispItem(2);
+    d.RedrawAll = 1;
+    Renderer.DrawSpectrum(slot);
+    Blit();
+}
+
+void TMainForm::AutoVFS()
+{
+    if (!ComData)
+        return;
+    TComData &d = *ComData;
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    ViewParams &v = d.Views[std::size_t(slot)];
+    if (v.Linear != 1)
+        return;
+    const int32_t step = AutoVfsStep(d.Spectra[std::size_t(slot)].data(), hal::MaxChannels, v.Start, v.Width,
+                                     d.Slots[std::size_t(slot)].Mode == 1, d.VfsTable);
+    d.VfsStep = step;
+    v.FullScaleReal = d.VfsTable[std::size_t(step)];
+    v.Vfs = int32_t(std::trunc(v.FullScaleReal));
+    v.YOffset = 0;
 }
 
 void TMainForm::menADCClick()

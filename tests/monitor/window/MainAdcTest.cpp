@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "ViewMath.h"
+
+#include <vector>
+
 using namespace halmon;
 
 namespace {
@@ -87,6 +91,63 @@ TEST_F(MainAdc, ModelsWithoutDiscriminatorsSendNone)
     MainForm->ADCScrollChange(0, 77);
     EXPECT_EQ(ComData->McaSetup.Lld, 77);
     EXPECT_EQ(Sim.State(Inst).Lld, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollMath, AutomaticFullScaleSkipsThePhaTimesAndTakesTheStepAboveTheLargestCount)
+{
+    TComData d;
+    d.SetDefaults();
+    std::vector<int32_t> counts(4096, 0);
+    counts[0] = 99999; // live time of a PHA spectrum
+    counts[1] = 99999;
+    counts[300] = 1000;
+    const struct {
+        int32_t Start, Width;
+        bool Pha;
+        int32_t Step;
+    } cases[] = {{0, 1024, true, 22}, {1, 1024, true, 22}, {0, 1024, false, 27}, {400, 100, true, 17}};
+    for (const auto &c : cases)
+        EXPECT_EQ(AutoVfsStep(counts.data(), 4096, c.Start, c.Width, c.Pha, d.VfsTable), c.Step)
+            << c.Start << " " << c.Pha;
+    counts[300] = 50;
+    EXPECT_EQ(AutoVfsStep(counts.data(), 4096, 2, 1000, true, d.VfsTable), 18);
+    counts[300] = 49;
+    EXPECT_EQ(AutoVfsStep(counts.data(), 4096, 2, 1000, true, d.VfsTable), 17);
+    counts[300] = 20000000;
+    EXPECT_EQ(AutoVfsStep(counts.data(), 4096, 2, 1000, true, d.VfsTable), 34);
+}
+
+TEST(ScrollMath, ScrollUnitsRangeCapAndZeroUnit)
+{
+    const struct {
+        int32_t Vfs, Divisions;
+        double FullScale;
+        int32_t YOffset;
+        ScrollSetup Expected;
+    } cases[] = {
+        {1000, 5, 1000.0, 0, {200, 5, 0, 5}},
+        {1000, 5, 1000.0, 450, {200, 5, 400, 3}},
+        {1000, 5, 1000.0, 5000, {200, 5, 1000, 0}},
+        {5, 5, 2e7, 1000000, {1, 32000, 32000, 0}},  // the range is stored capped
+        {3, 5, 3.0, 10, {0, 0, 0, 0}},              // no unit: nothing divides by it
+        {1000, 0, 1000.0, 10, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const ScrollSetup s = SetupScroll(c.Vfs, c.Divisions, c.FullScale, c.YOffset);
+        EXPECT_EQ(s.Unit, c.Expected.Unit) << c.Vfs << "/" << c.YOffset;
+        EXPECT_EQ(s.Range, c.Expected.Range) << c.Vfs << "/" << c.YOffset;
+        EXPECT_EQ(s.YOffset, c.Expected.YOffset) << c.Vfs << "/" << c.YOffset;
+        EXPECT_EQ(s.Position, c.Expected.Position) << c.Vfs << "/" << c.YOffset;
+    }
+    // One position down from the top shows the counts from one unit upwards.
+    const ScrollSetup s = SetupScroll(1000, 5, 1000.0, 0);
+    EXPECT_EQ(ScrollOffset(s, 5), 0);
+    EXPECT_EQ(ScrollOffset(s, 4), 200);
+    EXPECT_EQ(ScrollOffset(s, 99), 0);
 }
 
 } // namespace
