@@ -287,6 +287,8 @@ public:
     int32_t ScrollRange = 0;
     QWidget *pnlVScroll = nullptr;
     QScrollBar *scrbarYScrol = nullptr;
+    // Each change of the comment edit is the comment of the template and of the displayed slot.
+    void edtCmntChange();
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
     // The picture (whole window or spectrum) is chosen here and taken by the next repaint.

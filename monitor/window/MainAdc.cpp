@@ -4,6 +4,7 @@
 
 #include "ComUnit.h"
 #include "Forms.h"
+#include "MainWidgets.h"
 #include "NumericEditGuard.h"
 #include "ViewMath.h"
 
@@ -93,6 +94,21 @@ void TMainForm::ServeAdc()
     pnlVScroll->hide();
     connect(scrbarYScrol, &QScrollBar::valueChanged, this, &TMainForm::scrbarYScrolChange);
     Serve("VerticalScrollOnOff1", &TMainForm::VerticalScrollOnOff1Click);
+
+    // The comment of the template and of the displayed slot, typed in place.
+    edtCmnt->setReadOnly(false);
+    connect(edtCmnt, &QLineEdit::textEdited, this, &TMainForm::edtCmntChange);
+}
+
+void TMainForm::edtCmntChange()
+{
+    if (!ComData)
+        return;
+    const QString text = edtCmnt->text();
+    edtCmnt->setToolTip(PlainToolTip(text));
+    const std::string bytes = text.toStdString();
+    hal::SetText(ComData->McaSetup.Comment, bytes);
+    hal::SetText(ComData->Slots[std::size_t(std::clamp(ComData->CurSlot, 0, SlotCount - 1))].Comment, bytes);
 }
 
 void TMainForm::VerticalScrollOnOff1Click()

@@ -82,6 +82,13 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
 
     MainForm->findChild<QPushButton *>("btnADCClose")->click();
     EXPECT_FALSE(MainForm->AdcPanelOpen);
+
+    // A comment longer than the field is stored cut to 63 bytes.
+    MainForm->edtCmnt->setFocus();
+    MainForm->edtCmnt->selectAll();
+    QTest::keyClicks(MainForm->edtCmnt, QString(70, QLatin1Char('c')));
+    EXPECT_EQ(hal::GetText(ComData->McaSetup.Comment), std::string(63, 'c'));
+    EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), std::string(63, 'c'));
 }
 
 TEST_F(MainAdc, ModelsWithoutDiscriminatorsSendNone)
