@@ -674,13 +674,8 @@ void TComData::StampStartTime(int16_t slot)
 
 int TComData::OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText)
 {
-    const QStringList args = param == QStringLiteral("0") ? QStringList{} : win::SplitParameters(param);
-    const QString target = hal::IsAbsolutePath(file) || dir.isEmpty() ? file : hal::JoinPath(dir, file);
-    if (!win::ShellExecute(target, args, dir, false)) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), failText, win::BtnOk);
-        return -1;
-    }
-    return 0;
+    return OpenDocument(dir, file, param == QStringLiteral("0") ? QStringList{} : win::SplitParameters(param),
+                        failText);
 }
 
 int TComData::RunProgram(const QString &text, int16_t wait, int16_t launch)

@@ -18,6 +18,7 @@
 #include "SlotSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -236,6 +237,8 @@ public:
     static int OpenFileRead(const std::string &path) { return hal::OpenFileRead(path); }
     static int OpenFileWrite(const std::string &path, int force) { return hal::OpenFileWrite(path, force); }
     int OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText);
+    // The same with the arguments given one by one (a path with blanks stays one argument).
+    int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText);
     int RunProgram(const QString &text, int16_t wait, int16_t launch);
     int AskMessage(const QString &caption, const QString &text, char kind);
     bool ConfirmMessage(const QString &caption, const QString &text, char kind);

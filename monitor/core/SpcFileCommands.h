@@ -59,6 +59,15 @@ int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QStri
 int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
                     const std::function<bool(const QString &)> &saveImage);
 
+// The clipboard's reference to a spectrum file: "Kivo:DudEror McaFile=" + path + "(MCA #01)".
+QString ClipFileText(const QString &path);
+// The path of a clipboard reference: false when the key before the first "=" is not the
+// reference's (case counts). The path runs to the last "(" (a folder may hold one), or to the end.
+bool ParseClipFileText(const QString &text, QString &path);
+// A pasted spectrum file read into `slot`: it takes McaSetup's colours, ROI 1 becomes current and
+// the whole file is shown. Only a regular file is opened. 0 read, -1 not read (slot unchanged).
+int ReadClipFile(TComData &d, int slot, const QString &path);
+
 // Path of a temporary spectrum file in the start directory (AnaTemp.dat, prttemp.dat, ...).
 QString TempSpcFilePath(const TComData &d, const QString &name);
 // Writes the displayed slot to TempSpcFilePath(name); WriteSPCFile's result.

@@ -26,12 +26,14 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QStatusBar;
 
 namespace halmon {
@@ -223,14 +225,99 @@ public:
     int ReadROIFile(int slot);
     int WriteROIFile(int slot);
     QString DataFileName; // the last ROI file read (the name the count reports print)
+    // One point of the two-point ROI definition at the displayed slot's cursor: the first point
+    // of ROI RoiCounter + 1 is kept pending, the second completes the ROI.
+    void SetROIPoint();
+    void SetROIButton(int tag);
+    void ROIClear1Click();
+    // The clear question (all ROIs or the current one) and the clearing; false when cancelled.
+    bool ClearRoiDialog();
+    void ComboBox1Change(int index);
+    void AutoRoiCheckClick(bool checked) { AutoSequence = checked; }
+    void ShowRoiEdits();
+    void SelectRoiAtCursor(int slot);
+    // Enter in a ROI edit: a point at the typed channel; `right` says which box restores after
+    // an input error.
+    void RoiEditEnter(bool right);
+    // Clears ROI `roi` (1..99) of the displayed slot, of the live template and of the ROI-MCS
+    // page; 0 clears them all.
+    void ClearRois(int roi);
+    // The displayed slot's current ROI, within 1..99 whatever a file held.
+    int CurrentRoiOf(int slot) const;
+    int16_t RoiCounter = 0;     // the ROI number the next definition fills, minus 1 (0..98)
+    bool AutoSequence = true;
+    int16_t RoiEditActive = 0;  // 1 while a ROI edit box has the focus
+    QLineEdit *DispLchEdit = nullptr, *DispRchEdit = nullptr;
 
     // ---- keys, markers, hidden settings (MainKeys.cpp) --------------------------------------
+    // Every key typed into the window comes here before the focused control; true keeps it from
+    // the control.
+    bool PreviewKey(QKeyEvent *event);
+    bool FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(QChar c);
+    bool ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // One full-scale step of the displayed view (-1 magnifies); false at the limit.
+    bool ScaleStepKeys(int direction);
+    // A marker at the displayed view's cursor, in the group of the displayed slot.
+    void AddMarker();
+    void ClearMarker1Click() { ClearAllMarkers(); }
+    void ClearAllMarkers();
+    void SetThresh();
+    void SetNetTimeout();
+    void ToggleErrorDisplay();
 
     // ---- ADC panel and remaining handlers (MainAdc.cpp) -------------------------------------
+    // The panel of the discriminators LLD, ULD, ZERO (tags 0, 1, 2) and the bars' step (tag 4):
+    // each change is stored in the template and the live record and sent at once.
+    void menADCClick();
+    void btnADCCloseClick();
+    void SetupAdcPanel();
+    void ADCScrollChange(int tag, int position);
+    void edtADCChange(int tag);
+    void StoreAdcValue(int tag, int16_t value);
+    bool AdcPanelOpen = false; // the ADC panel is open: the window's keys rest
+    QGroupBox *ADCSetupGrp = nullptr;
+    QLineEdit *AdcEdits[5] = {};   // by tag; 3 unused
+    QScrollBar *AdcBars[3] = {};   // by tag
+    // The vertical scroll of a linear view: the bar's top shows the spectrum from count 0.
+    void VerticalScrollOnOff1Click();
+    void ShowVerticalScroll();
+    void SetupYScrollBar();
+    void scrbarYScrolChange(int position);
+    // The full scale from the largest count in the linear view.
+    void AutoVFS();
+    int32_t ScrollRange = 0;
+    QWidget *pnlVScroll = nullptr;
+    QScrollBar *scrbarYScrol = nullptr;
+    // Each change of the comment edit is the comment of the template and of the displayed slot.
+    void edtCmntChange();
 
     // ---- clipboard (MainClipboard.cpp) --------------------------------------------------------
+    // The picture (whole window or spectrum) is chosen here and taken by the next repaint.
+    void CopyBitmapData1Click();
+    void CopyImageToClipboard();
+    // The displayed spectrum as cliptemp.dat in the start folder, referred to by the clipboard's
+    // text; a paste reads the referred file into the Mem slot (this or another monitor's copy).
+    void CopyDataFile1Click();
+    void PasteDataFile1Click();
+    char PendingPicture = 0; // 'F' whole window, 'S' spectrum area, 0 none
 
     // ---- outside programs, help, about (MainPrograms.cpp) -----------------------------------
+    // The analysis programs and table editors: the temporary file of the displayed slot (where the
+    // program takes one), then the program, found in the start folder, with its argument.
+    void OutsideProgramClick();
+    void PlotData1Click() { PlotData(true); }
+    void PlotData21Click() { PlotData(false); }
+    void PlotData(bool withLineMode);
+    // The spectrum printers' parameters: the temporary file with its name in brackets, then the
+    // view (linear, full scale, start and width, ROI display, and the line mode when asked).
+    QStringList PlotArguments(bool withLineMode) const;
+    QString PlotCommandLine(bool withLineMode) const;
+    void Help2Click();
+    void About1Click();
+    QString ProgramFile(int index) const;
+    // Writes the displayed slot to a temporary file of the start folder; says so when it fails.
+    bool WriteProgramTemp(const QString &name, const QString &failText);
 
     // ---- reports and hard copy (MainReports.cpp) --------------------------------------------
     // The arrangement of the two-number range dialog of a report: message numbers of the caption
@@ -327,7 +414,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     // The commands of each concern, wired once by the constructor (Main<Concern>.cpp).

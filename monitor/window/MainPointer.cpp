@@ -4,7 +4,6 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "SpcPointer.h"
-#include "Win.h"
 #include "mensura.h"
 
 #include <QCheckBox>
@@ -54,7 +53,7 @@ void TMainForm::SPCPntBoxMouseMove(int x, int)
     MovePointerCursor(ch);
     UpdateDispItem(1);
     Renderer.DrawCursor();
-    // The ROI under the cursor becomes current once ROI editing is served by this window.
+    SelectRoiAtCursor(ComData->CurSlot);
     Blit();
 }
 
@@ -75,17 +74,9 @@ void TMainForm::SPCPntBoxMouseUp(Qt::MouseButton button, int x, int)
         }
     } else if (button == Qt::RightButton) {
         switch (d.McaSetup.RightButtonFunc) {
-        case '1': {
-            const int g = slot == 1 ? 1 : 0;
-            const int i = std::clamp(MarkerCount[g], 0, 14);
-            Renderer.State.MarkerOn[g][i] = '1';
-            Renderer.State.MarkerCh[i][g] = v.Cursor;
-            if (i < 14)
-                MarkerCount[g] = i + 1;
-            else
-                win::MessageBeep(0); // the 15th entry takes every further marker
+        case '1':
+            AddMarker();
             break;
-        }
         case '2': {
             const CursorStepResult r = CursorStep(x, SPCPntBox->width(), v.Start, v.Width, v.Cursor, m);
             if (r.Stepped) {
@@ -100,8 +91,11 @@ void TMainForm::SPCPntBoxMouseUp(Qt::MouseButton button, int x, int)
             }
             break;
         }
-        default:
-            // '0' sets a ROI point once ROI editing is served by this window; '3' acted on the press.
+        case '0':
+            SetROIPoint();
+            ShowRoiEdits();
+            break;
+        default: // '3' acted on the press
             break;
         }
     }

@@ -60,7 +60,10 @@ void TMainForm::RedrawSPC()
     if (ComData->McaSetup.RefreshBeep == '1')
         win::MessageBeep(0);
     Blit();
-    // A pending clipboard picture is served by the clipboard commands.
+    if (PendingPicture) {
+        CopyImageToClipboard();
+        PendingPicture = 0;
+    }
     if (ComData->Connected)
         UpdateGauges();
     InRedraw = false;

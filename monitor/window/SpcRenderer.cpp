@@ -705,13 +705,9 @@ void TSpcRenderer::DrawRoiStartMark()
 {
     Touch();
     const int slot = Slot(D().CurSlot);
-    const hal::SlotSettings &s = D().Slots[std::size_t(slot)];
-    const int roi = s.CurrentRoi;
-    if (roi < 1 || roi >= hal::RoiCount)
+    if (State.RoiStartPending != '1')
         return;
-    const int left = s.RoiLow[std::size_t(roi)];
-    if (left == 0)
-        return;
+    const int left = std::clamp<int32_t>(State.RoiStartCh, 0, hal::MaxChannels - 1);
     const int x = int(std::trunc(float(left - Shown().Start) * State.XScale + 1.0f));
     const int64_t row = std::max<int64_t>(MarkRow(CountAt(slot, left)), State.TopY);
     PenColour = (State.WindowColour & 0xFFFFFF) != 0 ? Gray : Silver;

@@ -33,6 +33,7 @@ struct TDrawState {
     int32_t CursorTickX = 0, CursorTickY = 0; // cursor tick drawn last, to erase it
     uint8_t OverlapShown = 0;   // 1: the overlap trace (slot 7) is drawn
     char RoiStartPending = '0'; // '1' between the two clicks of a ROI definition
+    int32_t RoiStartCh = 0;     // the first point's channel while RoiStartPending is '1'
     char MarkerOn[2][16] = {};  // '1' = marker entry set; group 1 live slot, group 0 the others
     int32_t MarkerCh[16][2] = {};
     int32_t TimesX = 160;       // left edge of the times readout on the image

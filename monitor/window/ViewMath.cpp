@@ -62,6 +62,43 @@ int32_t FittingVfsStep(int64_t highestCount, const VfsSteps &table)
     return MaxVfsStep;
 }
 
+int32_t AutoVfsStep(const int32_t *counts, int32_t channels, int32_t start, int32_t width, bool pha,
+                    const VfsSteps &table)
+{
+    int32_t first = start, count = width;
+    if (pha && first < 2) {
+        count += first - 2;
+        first = 2;
+    }
+    first = std::max(first, 0);
+    const int32_t end = std::min<int64_t>(int64_t(first) + std::max(count, 0), channels);
+    int64_t m = 0;
+    for (int32_t ch = first; ch < end; ++ch)
+        m = std::max<int64_t>(m, counts[ch]);
+    int32_t step = MinVfsStep;
+    while (step < MaxVfsStep && double(m) >= table[std::size_t(step)])
+        ++step;
+    return step;
+}
+
+ScrollSetup SetupScroll(int32_t vfs, int32_t divisions, double fullScaleReal, int32_t yOffset)
+{
+    ScrollSetup s;
+    if (divisions <= 0 || vfs / divisions <= 0)
+        return s;
+    s.Unit = vfs / divisions;
+    s.Range = int32_t(std::clamp(std::trunc(fullScaleReal / s.Unit), 0.0, 32000.0));
+    const int32_t units = std::clamp(yOffset / s.Unit, 0, s.Range);
+    s.YOffset = s.Unit * units;
+    s.Position = s.Range - units;
+    return s;
+}
+
+int32_t ScrollOffset(const ScrollSetup &scroll, int32_t position)
+{
+    return int32_t(int64_t(scroll.Unit) * std::clamp(scroll.Range - position, 0, scroll.Range));
+}
+
 CursorMove CursorToLeft(int32_t ch, const ViewSpan &view)
 {
     CursorMove r;

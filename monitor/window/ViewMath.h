@@ -44,6 +44,24 @@ ScaleState ScaleStep(const ScaleState &scale, int direction, const VfsSteps &tab
 // The smallest linear step from 17 up whose full scale holds `highestCount` (34 when none does).
 int32_t FittingVfsStep(int64_t highestCount, const VfsSteps &table);
 
+// The automatic full scale of a linear view: the first step of 17..33 whose full scale exceeds
+// the largest count of channels start .. start + width - 1 (34 when none does). A PHA spectrum's
+// channels 0 and 1 hold its times and are left out.
+int32_t AutoVfsStep(const int32_t *counts, int32_t channels, int32_t start, int32_t width, bool pha,
+                    const VfsSteps &table);
+
+// The vertical scroll of a linear view: positions of `Unit` counts (Vfs div divisions); the
+// range, stored as the bar's maximum, is capped at 32000; the top of the bar is offset 0.
+struct ScrollSetup {
+    int32_t Unit = 0;     // 0: the view does not scroll (no unit to divide by)
+    int32_t Range = 0;    // the bar's maximum
+    int32_t YOffset = 0;  // the offset rounded down to a whole unit, at most Range units
+    int32_t Position = 0; // Range - YOffset / Unit
+};
+ScrollSetup SetupScroll(int32_t vfs, int32_t divisions, double fullScaleReal, int32_t yOffset);
+// The offset for a bar position: Unit x (Range - position), never negative.
+int32_t ScrollOffset(const ScrollSetup &scroll, int32_t position);
+
 // A cursor move: the new cursor and view start; StartMoved when the view scrolled.
 struct CursorMove {
     int32_t Cursor = 0;

@@ -1,0 +1,209 @@
+// The main window's exchange with the outside: the clipboard (pictures and spectrum files through
+// cliptemp.dat), the outside programs found in the start folder with their temporary files and
+// parameters, and the about box.
+#include "MainFormFixture.h"
+
+#include "About.h"
+#include "RoiClearUnit.h"
+#include "SpcFileCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace halmon;
+
+namespace {
+
+class MainExchange : public MainFormFixture {
+protected:
+    // Programs placed in the start folder before the window looks for them.
+    void Start(const QStringList &programs = {})
+    {
+        CopyLanguageFile();
+        WriteInf(mcasim::Model::Quissa, '0', [](hal::SlotSettings &s) {
+            s.PhaChannels = 4096;
+            s.VerticalScale = 0;
+        });
+        for (const QString &name : programs) {
+            // Stands in for the program: records its arguments and working folder.
+            QFile f(Dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > ran.txt\npwd >> ran.txt\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        StartForms(int(mcasim::Model::Quissa));
+        Prompter.Asked.clear();
+    }
+
+    void AnswerChoice(bool first, bool ok = true)
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Result = ok ? QDialog::Accepted : QDialog::Rejected;
+        a.Fill = [first, ok](QDialog &dialog) {
+            auto &d = dynamic_cast<hal::TClearRoiDlg &>(dialog);
+            d.show();
+            if (first)
+                d.RadioButton1->click();
+            (ok ? d.OKBtn : d.CancelBtn)->click();
+        };
+        Prompter.Push(a);
+    }
+
+    QString Ran()
+    {
+        QFile f(Dir.filePath("ran.txt"));
+        if (!WaitFor([&] { return f.exists() && f.size() > 0; }))
+            return {};
+        QTest::qWait(50);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(f.readAll());
+    }
+};
+
+TEST_F(MainExchange, DataFileCopyAndPasteThroughClipTempIntoTheMemSlot)
+{
+    Start();
+    ComData->CurSlot = 1;
+    for (int ch = 0; ch < 4096; ++ch)
+        ComData->Spectra[1][std::size_t(ch)] = ch % 97;
+    ComData->McaSetup.ColorIndex[3] = 11;
+    MainForm->Action("CopyDataFile1")->trigger();
+    const QString path = Dir.filePath("cliptemp.dat");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Kivo:DudEror McaFile=" + path + "(MCA #01)");
+    ASSERT_TRUE(QFile::exists(path));
+
+    MainForm->Action("PasteDataFile1")->trigger();
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(ComData->CurSlot, 6);
+    EXPECT_EQ(ComData->Spectra[6][200], 200 % 97);
+    EXPECT_EQ(ComData->Slots[6].ColorIndex[3], 11);
+    EXPECT_EQ(ComData->Views[6].Width, 4096);
+    EXPECT_EQ(ComData->Views[6].Cursor, 2048);
+    EXPECT_TRUE(MainForm->SlotButtons[6]->isChecked());
+
+    // A folder with a bracket in its name: the path runs to the last "(".
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("data (1)"));
+    const QString inner = Dir.filePath("data (1)/spec.dat");
+    ASSERT_TRUE(QFile::copy(path, inner));
+    ComData->Spectra[6].fill(0);
+    QApplication::clipboard()->setText(ClipFileText(inner));
+    MainForm->Action("PasteDataFile1")->trigger();
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(ComData->Spectra[6][200], 200 % 97);
+
+    const struct {
+        const char *Text;
+        const char *Caption;
+    } refused[] = {{"kivo:duderor mcafile=/x(MCA #01)", "データタイプのチェック"},
+                   {"just text", "データタイプのチェック"},
+                   {"Kivo:DudEror McaFile", "ファイルを開く"},
+                   {"Kivo:DudEror McaFile=/(MCA #01)", "ファイルを開く"}}; // a folder is not read
+    for (const auto &c : refused) {
+        Prompter.Asked.clear();
+        Prompter.PushButton(win::BtnOk);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.Text));
+        MainForm->Action("PasteDataFile1")->trigger();
+        ASSERT_EQ(Prompter.Asked.size(), 1u) << c.Text;
+        EXPECT_EQ(Prompter.Asked[0].Title, QString::fromUtf8(c.Caption)) << c.Text;
+    }
+}
+
+TEST_F(MainExchange, PictureOfEachKindIsTakenByTheNextRepaint)
+{
+    Start();
+    QApplication::clipboard()->setText("old");
+    Prompter.PushButton(win::BtnCancel); // keep what the clipboard holds
+    MainForm->Action("CopyBitmapData1")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "old");
+
+    Prompter.PushButton(win::BtnOk);
+    AnswerChoice(false, false); // cancelled: the clipboard stays emptied
+    MainForm->Action("CopyBitmapData1")->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(MainForm->PendingPicture, 0);
+
+    AnswerChoice(false);
+    MainForm->Action("CopyBitmapData1")->trigger();
+    EXPECT_EQ(MainForm->PendingPicture, 'S');
+    MainForm->RedrawSPC();
+    EXPECT_EQ(MainForm->PendingPicture, 0);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), MainForm->SPCPntBox->size());
+
+    Prompter.PushButton(win::BtnOk); // the clipboard holds the first picture
+    AnswerChoice(true);
+    MainForm->Action("CopyBitmapData1")->trigger();
+    EXPECT_EQ(MainForm->PendingPicture, 'F');
+    MainForm->RedrawSPC();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), MainForm->size());
+}
+
+TEST_F(MainExchange, PlotCommandLineOfALinearAndALogarithmicView)
+{
+    Start();
+    ComData->CurSlot = 1;
+    ViewParams &v = ComData->Views[1];
+    v.Linear = 1;
+    v.Start = 0;
+    v.Width = 4096;
+    ComData->FullScale = 1000;
+    ComData->Slots[1].RoiDisplay = 1;
+    ComData->McaSetup.LineMode = 1;
+    const QString temp = Dir.filePath("prttemp.dat");
+    EXPECT_EQ(MainForm->PlotCommandLine(true), temp + "(prttemp.dat) L=1,V=0,1000,C=0,4096,R=1,S=1");
+    EXPECT_EQ(MainForm->PlotCommandLine(false), temp + "(prttemp.dat) L=1,V=0,1000,C=0,4096,R=1");
+    v.Linear = 0;
+    ComData->McaSetup.LogDecades = 6;
+    EXPECT_EQ(MainForm->PlotCommandLine(true), temp + "(prttemp.dat) L=0,V=0,6,C=0,4096,R=1,S=1");
+}
+
+TEST_F(MainExchange, ProgramInTheStartFolderStartsWithItsTemporaryFile)
+{
+    Start({"korvex.exe"});
+    QAction *ana = MainForm->Action("ANAExec1");
+    EXPECT_TRUE(ana->isEnabled());
+    EXPECT_FALSE(MainForm->Action("Tamlin1")->isEnabled());
+    ana->trigger();
+    const QString ran = Ran();
+    EXPECT_EQ(ran, "Memory(AnaTemp.dat)\n" + QDir(Dir.path()).canonicalPath() + "\n");
+    EXPECT_TRUE(QFile::exists(Dir.filePath("AnaTemp.dat")));
+    EXPECT_TRUE(Prompter.Asked.empty());
+
+    // The temporary file cannot be written: the program is not started, and the user is told.
+    QFile::remove(Dir.filePath("ran.txt"));
+    QFile::remove(Dir.filePath("AnaTemp.dat"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("AnaTemp.dat"));
+    Prompter.PushButton(win::BtnOk);
+    ana->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, "Can't start KORVEX!");
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(Dir.filePath("ran.txt")));
+}
+
+TEST_F(MainExchange, AboutBoxShowsTheLibraryVersions)
+{
+    Start();
+    win::ScriptedPrompter::Answer a;
+    a.Result = QDialog::Accepted;
+    a.Fill = [](QDialog &dialog) {
+        auto &box = dynamic_cast<TAboutBox &>(dialog);
+        EXPECT_EQ(box.windowTitle(), MainForm->Msg(121));
+        EXPECT_EQ(box.ProductName->text(), "HALMON.EXE");
+        EXPECT_EQ(box.Version->text(), "1.1.0.3");
+        EXPECT_EQ(box.lblMENSURA->text(), ComData->CalcVersionText);
+        EXPECT_EQ(box.lblVODOZID->text(), ComData->LinkVersionText);
+        EXPECT_EQ(box.lblSONDAR->text(), ComData->PingVersionText);
+        EXPECT_FALSE(box.lblMENSURA->text().isEmpty());
+        box.OKButton->click();
+    };
+    Prompter.Push(a);
+    MainForm->Action("About1")->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The main window's keys, driven by real key events on the offscreen platform: the key preview,
+// ROI points and markers from the keyboard, and the settings only keys reach.
+#include "MainFormFixture.h"
+
+#include "NatChUnit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStatusBar>
+
+using namespace halmon;
+
+namespace {
+
+class MainKeys : public MainFormFixture {
+protected:
+    int Beeps = 0;
+
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        CopyLanguageFile();
+        WriteInf(mcasim::Model::Quissa, '0', [](hal::SlotSettings &s) {
+            s.PhaChannels = 1024;
+            s.VerticalScale = 0;
+            s.Thresh = 0;
+        });
+        StartForms(int(mcasim::Model::Quissa));
+        ComData->Seams.Beep = [this](unsigned) { ++Beeps; };
+        Prompter.Asked.clear();
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    }
+
+    // A key typed with the focus on `w` (the window's plot when none is given).
+    void Key(Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier, QWidget *w = nullptr)
+    {
+        if (!w)
+            w = MainForm->SPCPntBox;
+        w->setFocus();
+        QTest::keyClick(w, key, mod);
+    }
+
+    void ShiftF(Qt::Key key, const QString &answer, bool ok = true)
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Accept = ok;
+        a.Text = answer;
+        Prompter.Push(a);
+        Key(key, Qt::ShiftModifier);
+    }
+};
+
+TEST_F(MainKeys, SpaceReachesTheNaturalChannelWindowWhateverHasTheFocus)
+{
+    ASSERT_TRUE(FrmNaturalCh);
+    Key(Qt::Key_Space, Qt::NoModifier, MainForm->Button15); // not a click on Start
+    EXPECT_EQ(FrmNaturalCh->Shown, 1);
+    EXPECT_TRUE(Prompter.Asked.empty());
+    Key(Qt::Key_Space, Qt::NoModifier, MainForm->SlotButtons[0]);
+    EXPECT_EQ(FrmNaturalCh->Shown, 0);
+    EXPECT_EQ(ComData->CurSlot, 1);
+
+    // A release from auto-repeat is not a key of its own.
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    MainForm->SPCPntBox->setFocus();
+    QApplication::sendEvent(MainForm->SPCPntBox, &repeat);
+    EXPECT_EQ(FrmNaturalCh->Shown, 0);
+
+    // Space in the comment edit belongs to the comment.
+    Key(Qt::Key_Space, Qt::NoModifier, MainForm->edtCmnt);
+    EXPECT_EQ(FrmNaturalCh->Shown, 0);
+}
+
+TEST_F(MainKeys, InsertSetsRoiPointsAndMarkersDeleteClearsOnlyTheDisplayedGroup)
+{
+    ComData->Slots[1].RightButtonFunc = '0';
+    ComData->Views[1].Cursor = 100;
+    Key(Qt::Key_Insert);
+    ComData->Views[1].Cursor = 140;
+    Key(Qt::Key_Insert);
+    EXPECT_EQ(ComData->Slots[1].RoiLow[1], 100);
+    EXPECT_EQ(ComData->Slots[1].RoiHigh[1], 140);
+
+    ComData->Slots[1].RightButtonFunc = '1';
+    MainForm->MarkerCount[0] = 3;
+    for (int i = 0; i < 15; ++i) {
+        ComData->Views[1].Cursor = 10 + i;
+        Key(Qt::Key_Insert);
+    }
+    EXPECT_EQ(Beeps, 1); // the fifteenth entry is reused
+    EXPECT_EQ(MainForm->MarkerCount[1], 14);
+    EXPECT_EQ(MainForm->View().State.MarkerCh[14][1], 24);
+
+    Prompter.PushButton(win::BtnCancel);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Text, "All Mark Clear ＯＫ？");
+    EXPECT_EQ(MainForm->MarkerCount[1], 14);
+    Prompter.PushButton(win::BtnOk);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(MainForm->MarkerCount[1], 0);
+    EXPECT_EQ(MainForm->View().State.MarkerOn[1][3], '0');
+    EXPECT_EQ(MainForm->MarkerCount[0], 3);
+}
+
+TEST_F(MainKeys, ThreshAndTimeoutAnswersAreCheckedBeforeTheyAreStored)
+{
+    ASSERT_EQ(ComData->ZeroGainMode, 1);
+    ShiftF(Qt::Key_F10, "5000");
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, "THRESH 設定");
+    EXPECT_EQ(Prompter.Asked[0].Value, "1000"); // 0 or less asks with 1000
+    EXPECT_EQ(ComData->McaSetup.Thresh, 1000);
+    const struct {
+        const char *Answer;
+        bool Ok;
+        int16_t Stored;
+        int BeepsAdded;
+    } thresh[] = {{"0", true, 0, 0},       {"4095", true, 4095, 0}, {"70000", true, 1000, 0},
+                  {"12a", true, 1000, 1},  {"", true, 1000, 0},     {"5", false, 1000, 0}};
+    for (const auto &c : thresh) {
+        ComData->McaSetup.Thresh = 1000;
+        const int before = Beeps;
+        ShiftF(Qt::Key_F10, c.Answer, c.Ok);
+        EXPECT_EQ(ComData->McaSetup.Thresh, c.Stored) << c.Answer;
+        EXPECT_EQ(Beeps - before, c.BeepsAdded) << c.Answer;
+    }
+
+    const struct {
+        const char *Answer;
+        int16_t Stored;
+        int BeepsAdded;
+    } timeout[] = {{"0", 200, 1}, {"32768", 200, 1}, {"99999999999999", 200, 1}, {"2a", 200, 1}, {"", 200, 0},
+                   {"250", 250, 0}};
+    for (const auto &c : timeout) {
+        const int before = Beeps;
+        ShiftF(Qt::Key_F11, c.Answer);
+        EXPECT_EQ(ComData->McaSetup.LinkTimeout, c.Stored) << c.Answer;
+        EXPECT_EQ(Beeps - before, c.BeepsAdded) << c.Answer;
+    }
+    EXPECT_EQ(ComData->Slots[1].LinkTimeout, 250);
+    EXPECT_EQ(MainForm->StatusBar1->currentMessage(), "Unconnect NETWORK MCA");
+
+    // F11 without Shift, and F1 while Start is locked, do nothing.
+    Key(Qt::Key_F11);
+    MainForm->Button15->setEnabled(false);
+    Key(Qt::Key_F1);
+    EXPECT_EQ(Prompter.Asked.size(), 1u + std::size(thresh) + std::size(timeout));
+}
+
+TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
+{
+    ComData->Views[1].Cursor = 0;
+    Key(Qt::Key_Left, Qt::NoModifier, MainForm->ListBox1);
+    EXPECT_EQ(ComData->Views[1].Cursor, 0);
+    Key(Qt::Key_Right, Qt::NoModifier, MainForm->ListBox1);
+    EXPECT_EQ(ComData->Views[1].Cursor, 1);
+    Key(Qt::Key_Period, Qt::NoModifier, MainForm->edtCmnt); // character keys act while a comment is typed
+    EXPECT_EQ(ComData->Views[1].Cursor, 2);
+    ComData->Views[1].Cursor = 1023;
+    Key(Qt::Key_Right, Qt::NoModifier, MainForm->ListBox1);
+    EXPECT_EQ(ComData->Views[1].Cursor, 1023);
+
+    ComData->Slots[1].RoiDisplay = 1;
+    Key(Qt::Key_Asterisk, Qt::KeypadModifier, MainForm->ListBox1);
+    EXPECT_EQ(ComData->Slots[1].RoiDisplay, 0);
+
+    MainForm->AdcPanelOpen = true;
+    Key(Qt::Key_Asterisk, Qt::KeypadModifier, MainForm->ListBox1);
+    EXPECT_EQ(ComData->Slots[1].RoiDisplay, 0);
+    MainForm->AdcPanelOpen = false;
+}
+
+} // namespace
