@@ -6,6 +6,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 namespace halmon {
 
 void TMainForm::ServeRoiMcs() { Serve("DispROIMCS", &TMainForm::DispROIMCSClick); }
@@ -18,13 +20,21 @@ void TMainForm::DispROIMCSClick()
         frmTrend->show();
         frmTrend->FormShow();
     }
-    // The window takes the ROIs 1..16 of the live spectrum.
-    frmTrend->LoadTrendRoiInfo(0);
+    // Page 0 takes the ROIs of the displayed slot; ROIs 1..16 that are defined are shown.
+    const hal::SlotSettings &shown = ComData->Slots[std::size_t(std::clamp(ComData->CurSlot, 0, SlotCount - 1))];
+    hal::TrendPageRecord &page = frmTrend->Pages[0];
+    for (int n = 1; n < hal::RoiCount; ++n) {
+        page.RoiLow[std::size_t(n)] = shown.RoiLow[std::size_t(n)];
+        page.RoiHigh[std::size_t(n)] = shown.RoiHigh[std::size_t(n)];
+        page.RoiColor[std::size_t(n)] = shown.RoiColor[std::size_t(n)];
+    }
+    frmTrend->Relayout = 1;
     for (int n = 0; n < hal::TrendRois; ++n) {
-        const bool defined = ComData->Slots[1].RoiHigh[std::size_t(n + 1)] > 0;
+        const bool defined = shown.RoiLow[std::size_t(n + 1)] != 0;
         frmTrend->RoiHasData[0][std::size_t(n)] = defined ? 1 : 0;
         frmTrend->RoiShown[0][std::size_t(n)] = defined ? 1 : 0;
     }
+    frmTrend->RedrawTrendRois();
     frmTrend->SyncTrendChecks();
     frmTrend->RedrawTrend();
     frmTrend->raise();

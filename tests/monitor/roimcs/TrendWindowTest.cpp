@@ -337,4 +337,24 @@ TEST_F(TrendWindow, ViewRangeCursorAndAutomaticScale)
     frmTrend->RoiMcsSeries[0][0][10] = 0;
 }
 
+TEST_F(TrendWindow, ShowingTheWindowTakesTheDisplayedSlotsRois)
+{
+    StartConnected();
+    ComData->Slots[0].RoiLow.fill(0);
+    ComData->Slots[0].RoiHigh.fill(0);
+    ComData->Slots[0].RoiLow[3] = 40;
+    ComData->Slots[0].RoiHigh[3] = 60;
+    ComData->Slots[0].RoiColor[3] = 5;
+    MainForm->SelectSPC(0);
+    MainForm->Action("DispROIMCS")->trigger();
+    const hal::TrendPageRecord &p = frmTrend->Pages[0];
+    EXPECT_EQ(p.RoiLow[3], 40);
+    EXPECT_EQ(p.RoiHigh[3], 60);
+    EXPECT_EQ(p.RoiColor[3], 5);
+    EXPECT_EQ(p.RoiLow[1], 0); // the live slot's ROI 1 is not taken
+    EXPECT_EQ(ComData->Slots[1].RoiLow[1], 20);
+    EXPECT_EQ(frmTrend->RoiShown[0][2], 1);
+    EXPECT_EQ(frmTrend->RoiShown[0][0], 0);
+}
+
 } // namespace
