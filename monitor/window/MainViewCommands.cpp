@@ -578,6 +578,9 @@ void TMainForm::SetupMCA1Click()
     d.SaveInf(QStringLiteral("HALMON"), d.McaNo);
     for (int item : {7, 8, 9})
         UpdateDispItem(item);
+    // The job window shows the live settings (its channel count among them).
+    if (JobconForm)
+        JobconForm->ShowJobParameters();
     d.SendSetup();
 }
 

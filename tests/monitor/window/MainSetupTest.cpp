@@ -237,6 +237,7 @@ TEST_F(MainSetup, CommitReachesTheInstrumentAndTheSettingsFile)
     EXPECT_EQ(s.Mode, 2);
     EXPECT_EQ(s.McsChannels, 512);
     EXPECT_EQ(s.PhaChannels, 512);
+    EXPECT_EQ(JobconForm->Label4->text(), QStringLiteral("512")); // the job window follows
     EXPECT_EQ(s.McsKind, 1);
     EXPECT_EQ(s.McsDwell, 7);
     EXPECT_EQ(s.PresetSweeps, 12);
