@@ -170,17 +170,9 @@ void TMainForm::PlotControl(int action)
         } else {
             v.Linear = 1;
             m.AutoScale = 1;
-            // The full scale that holds the highest count in the view.
-            const auto &counts = d.Spectra[std::size_t(slot)];
-            const int first = std::clamp(v.Start, 0, hal::MaxChannels);
-            const int last = std::clamp(v.Start + v.Width, first, hal::MaxChannels);
-            int64_t highest = 0;
-            for (int ch = first; ch < last; ++ch)
-                highest = std::max<int64_t>(highest, counts[std::size_t(ch)]);
-            d.VfsStep = FittingVfsStep(highest, d.VfsTable);
+            // The full scale from the largest count in the view (live and real time left out).
+            AutoVFS();
             d.FullScale = d.VfsTable[std::size_t(d.VfsStep)];
-            v.Vfs = int32_t(std::trunc(d.FullScale));
-            v.FullScaleReal = d.FullScale;
         }
         LayoutSPCView();
         d.ViewLinear = v.Linear;

@@ -54,14 +54,6 @@ ScaleState ScaleStep(const ScaleState &scale, int direction, const VfsSteps &tab
     return s;
 }
 
-int32_t FittingVfsStep(int64_t highestCount, const VfsSteps &table)
-{
-    for (int32_t k = MinVfsStep; k < MaxVfsStep; ++k)
-        if (double(highestCount) <= table[std::size_t(k)])
-            return k;
-    return MaxVfsStep;
-}
-
 int32_t AutoVfsStep(const int32_t *counts, int32_t channels, int32_t start, int32_t width, bool pha,
                     const VfsSteps &table)
 {

@@ -41,8 +41,6 @@ struct ScaleState {
 using VfsSteps = std::array<double, 35>;
 // Magnification (step -1) and reduction (+1) within the limits of the scale type.
 ScaleState ScaleStep(const ScaleState &scale, int direction, const VfsSteps &table);
-// The smallest linear step from 17 up whose full scale holds `highestCount` (34 when none does).
-int32_t FittingVfsStep(int64_t highestCount, const VfsSteps &table);
 
 // The automatic full scale of a linear view: the first step of 17..33 whose full scale exceeds
 // the largest count of channels start .. start + width - 1 (34 when none does). A PHA spectrum's

@@ -66,10 +66,6 @@ TEST(ViewMath, ScaleStepsStopAtTheirLimits)
     EXPECT_EQ(lin.VfsStep, 34);
     EXPECT_DOUBLE_EQ(lin.FullScale, 2e7);
     EXPECT_EQ(lin.LogDecades, DefaultLogDecades); // the other type's setting is left alone
-
-    EXPECT_EQ(FittingVfsStep(0, d.VfsTable), 17);
-    EXPECT_EQ(FittingVfsStep(51, d.VfsTable), 18);
-    EXPECT_EQ(FittingVfsStep(int64_t(3e9), d.VfsTable), 34);
 }
 
 TEST(ViewMath, CursorMovesAtTheViewsEdges)
