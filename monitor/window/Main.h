@@ -329,6 +329,8 @@ public:
     };
     // Asks for the two numbers of a report; false when cancelled.
     bool AskReportRange(const TRangeQuery &query, int32_t &first, int32_t &last);
+    // A channel range of the displayed slot; a range outside its memory is refused with message 10.
+    bool AskChannelRange(int caption, int32_t &lch, int32_t &hch);
     void DataCounts1Click() { PrintDataCounts(); }
     void PrintDataCounts();
     void RoiInfo1Click();

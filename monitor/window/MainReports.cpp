@@ -2,10 +2,11 @@
 // and the set-up report. The texts are built in Reports.cpp; here the dialogs, the print documents
 // (one per copy, each starting at the top of its first page) and the print colours of the hard copy.
 #include "ComUnit.h"
-#include "DialogButtons.h"
+#include "CpyTextDataDlg.h"
 #include "Forms.h"
 #include "Main.h"
-#include "NumericEditGuard.h"
+
+#include "CpyTextDataDlg.h"
 #include "Prompter.h"
 #include "Reports.h"
 #include "Win.h"
@@ -120,44 +121,32 @@ void TMainForm::PrintTextLine(const QString &text) { Page.PrintTextLine(text); }
 
 bool TMainForm::AskReportRange(const TRangeQuery &q, int32_t &first, int32_t &last)
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("frmCopyTextData"));
+    hal::TfrmCopyTextData dialog(this);
     dialog.setWindowTitle(Msg(q.Caption));
-    // Sized by its layout: the labels as wide as their text in the language in force.
-    auto *column = new QVBoxLayout(&dialog);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    auto *bevel = new QFrame(&dialog);
-    bevel->setFrameShape(QFrame::Box);
-    bevel->setFrameShadow(QFrame::Sunken);
-    auto *grid = new QGridLayout(bevel);
-    QLineEdit *edits[2] = {};
-    const int labels[2] = {q.Label1, q.Label2};
-    for (int k = 0; k < 2; ++k) {
-        auto *label = new QLabel(Msg(labels[k]), bevel);
-        label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
-        label->setTextFormat(Qt::PlainText);
-        edits[k] = new QLineEdit(bevel);
-        edits[k]->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
-        edits[k]->setMaxLength(q.MaxDigits);
-        const QString widest(q.MaxDigits + 2, QLatin1Char('0'));
-        edits[k]->setMinimumWidth(edits[k]->fontMetrics().horizontalAdvance(widest) + 12);
-        hal::NumericEditGuard::Attach(edits[k]);
-        grid->addWidget(label, k, 0);
-        grid->addWidget(edits[k], k, 1);
-    }
-    column->addWidget(bevel);
-    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(&dialog, column);
-    buttons.CancelBtn->setText(QStringLiteral("Cancel"));
-    connect(buttons.OKBtn, &QPushButton::clicked, &dialog, &QDialog::accept);
-    connect(buttons.CancelBtn, &QPushButton::clicked, &dialog, &QDialog::reject);
+    dialog.Label1->setText(Msg(q.Label1));
+    dialog.Label2->setText(Msg(q.Label2));
+    dialog.Edit1->setMaxLength(q.MaxDigits);
+    dialog.Edit2->setMaxLength(q.MaxDigits);
     if (win::CurrentPrompter().ExecModal(dialog) != QDialog::Accepted)
         return false;
     // A field without a number leaves its value as it was.
     bool okNumber = false;
-    if (const int v = edits[0]->text().toInt(&okNumber); okNumber)
+    if (const int v = dialog.Edit1->text().toInt(&okNumber); okNumber)
         first = v;
-    if (const int v = edits[1]->text().toInt(&okNumber); okNumber)
+    if (const int v = dialog.Edit2->text().toInt(&okNumber); okNumber)
         last = v;
+    return true;
+}
+
+bool TMainForm::AskChannelRange(int caption, int32_t &lch, int32_t &hch)
+{
+    if (!AskReportRange({caption, 5, 6, 4}, lch, hch))
+        return false;
+    const int lastChannel = hal::MemoryChannels(ComData->Slots[std::size_t(ComData->CurSlot)]) - 1;
+    if (lch < 0 || hch > lastChannel) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
+        return false;
+    }
     return true;
 }
 
@@ -169,13 +158,8 @@ void TMainForm::PrintDataCounts()
         return;
     TComData &d = *ComData;
     int32_t lch = 0, hch = 0;
-    if (!AskReportRange({4, 5, 6, 4}, lch, hch))
+    if (!AskChannelRange(4, lch, hch))
         return;
-    const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
-    if (lch < 0 || hch > lastChannel) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
-        return;
-    }
     SetupPrintPage();
     QPrinter &printer = hal::ProgramPrinter();
     printer.setDocName(CountReportTitle);
@@ -293,13 +277,8 @@ void TMainForm::CopyTextData1Click()
         return;
     TComData &d = *ComData;
     int32_t lch = 0, hch = 0;
-    if (!AskReportRange({15, 5, 6, 4}, lch, hch))
+    if (!AskChannelRange(15, lch, hch))
         return;
-    const int lastChannel = hal::MemoryChannels(d.Slots[std::size_t(d.CurSlot)]) - 1;
-    if (lch < 0 || hch > lastChannel) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);
-        return;
-    }
     const QMimeData *held = QApplication::clipboard()->mimeData();
     if (held && !held->formats().isEmpty() && !d.ConfirmMessage(Msg(13), Msg(14), 'X'))
         return;
