@@ -1,6 +1,8 @@
 // RoiMcsFile.cpp - the ROI-MCS data file writer pieces and reader.
 #include "RoiMcsFile.h"
 
+#include "TextFile.h"
+
 #include <QList>
 #include <algorithm>
 
@@ -60,12 +62,7 @@ QByteArray RoiMcsStepLine(const TrendPageRecord &p, int step, const int32_t *val
 RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes)
 {
     RoiMcsReadResult result;
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray &l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
+    const QList<QByteArray> lines = SplitTextLines(bytes);
     if (lines.size() < 4 || lines[0] != "ROIMCS DATA") {
         result.Reason = "not a ROI-MCS data file";
         return result;

@@ -289,4 +289,15 @@ TextReadResult ReadTextSpectrum(const QString &path, const SlotSettings &base)
     return DecodeTextSpectrum(std::string_view(bytes.constData(), std::size_t(bytes.size())), base);
 }
 
+QList<QByteArray> SplitTextLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    return lines;
+}
+
 } // namespace hal

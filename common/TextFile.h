@@ -19,6 +19,8 @@
 #include "CodeMaps.h"
 #include "SlotSettings.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -69,5 +71,9 @@ constexpr std::size_t TextFileMaxUsefulBytes = 4u << 20;
 
 TextReadResult DecodeTextSpectrum(std::string_view text, const SlotSettings &base);
 TextReadResult ReadTextSpectrum(const QString &path, const SlotSettings &base);
+
+// The lines of a text file's bytes without their line ends (CR LF or LF). A last line without a
+// line end counts; bytes that end with a line end have no empty last line.
+QList<QByteArray> SplitTextLines(const QByteArray &bytes);
 
 } // namespace hal

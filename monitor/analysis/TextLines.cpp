@@ -1,6 +1,8 @@
 // TextLines.cpp - line reading and number reading for the analysis windows' text files.
 #include "TextLines.h"
 
+#include "TextFile.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -18,14 +20,8 @@ bool ReadTextLines(const QString &path, QStringList &lines)
     const QByteArray all = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
-    QList<QByteArray> parts = all.split('\n');
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    for (QByteArray &p : parts) {
-        if (p.endsWith('\r'))
-            p.chop(1);
-        lines << QString::fromUtf8(p);
-    }
+    for (const QByteArray &line : hal::SplitTextLines(all))
+        lines << QString::fromUtf8(line);
     return true;
 }
 
