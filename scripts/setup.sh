@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-          fonts-dejavu-core fonts-ipafont-gothic libgtest-dev libgmock-dev googletest libbenchmark-dev "$@")
+          fonts-dejavu-core fonts-ipafont-gothic libgtest-dev libgmock-dev googletest libbenchmark-dev
+          xvfb "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
