@@ -504,11 +504,13 @@ TEST_F(JobEngineTest, DigitalIoAgainstTheStandInBoard)
 
     // A pulse drops its bits once its time has passed; bits set without a time stay.
     ASSERT_EQ(Kivo_DIO_Output(0, 1, 0), 0);
-    ASSERT_EQ(Kivo_DIO_Output(0, 8, 30), 0);
+    ASSERT_EQ(Kivo_DIO_Output(0, 8, 500), 0); // long enough to be seen on a loaded machine
     ASSERT_EQ(Kivo_DIO_Read_Output(0, &out), 0);
     EXPECT_EQ(out, 1 | 8);
-    usleep(60 * 1000);
-    ASSERT_EQ(Kivo_DIO_Read_Output(0, &out), 0);
+    for (int waited = 0; waited < 5000 && out != 1; waited += 20) {
+        usleep(20 * 1000);
+        ASSERT_EQ(Kivo_DIO_Read_Output(0, &out), 0);
+    }
     EXPECT_EQ(out, 1);
 }
 

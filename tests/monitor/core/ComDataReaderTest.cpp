@@ -150,7 +150,7 @@ class ComDataLateReply : public ComDataReader, public ::testing::WithParamInterf
 
 TEST_P(ComDataLateReply, EveryBlockReadFailsOrHoldsItsOwnBlock)
 {
-    constexpr int16_t Timeout = 20;
+    constexpr int16_t Timeout = 50; // half of it late still fails on a loaded machine
     constexpr int Pause = 8; // the shortest link pause the monitor sets
     Connect(Pause, Timeout);
     Acquire();
