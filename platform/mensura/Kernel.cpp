@@ -15,10 +15,22 @@ std::vector<double> LineBlindKernel(double sigma, int left, int right)
     const int n = left + right + 1;
     std::vector<double> k(n);
     // Least-squares line a + b j through g over the support; the kernel is the residual.
+    // g(j) = exp(-j^2 / 2 sigma^2) by its ratio recurrence outwards from j = 0: g(j + 1) / g(j) =
+    // a q^j with a = exp(-1 / 2 sigma^2), q = a^2 (two exponentials instead of one per tap; the
+    // kernels of broad peaks span hundreds of channels and are built anew as the width changes).
+    const double a1 = std::exp(-0.5 / (sigma * sigma)), q = a1 * a1;
+    for (int side = -1; side <= 1; side += 2) {
+        const int reach = side < 0 ? left : right;
+        double g = 1.0, ratio = a1;
+        for (int j = 0; j <= reach; ++j) {
+            k[side * j + left] = g;
+            g *= ratio;
+            ratio *= q;
+        }
+    }
     double s0 = 0, s1 = 0, s2 = 0, g0 = 0, g1 = 0;
     for (int j = -left; j <= right; ++j) {
-        const double g = std::exp(-0.5 * j * j / (sigma * sigma));
-        k[j + left] = g;
+        const double g = k[j + left];
         s0 += 1.0;
         s1 += j;
         s2 += double(j) * j;
@@ -26,10 +38,10 @@ std::vector<double> LineBlindKernel(double sigma, int left, int right)
         g1 += g * j;
     }
     const double det = s0 * s2 - s1 * s1;
-    const double a = det != 0.0 ? (g0 * s2 - g1 * s1) / det : g0 / s0;
-    const double b = det != 0.0 ? (s0 * g1 - s1 * g0) / det : 0.0;
+    const double c0 = det != 0.0 ? (g0 * s2 - g1 * s1) / det : g0 / s0;
+    const double c1 = det != 0.0 ? (s0 * g1 - s1 * g0) / det : 0.0;
     for (int j = -left; j <= right; ++j)
-        k[j + left] -= a + b * j;
+        k[j + left] -= c0 + c1 * j;
     return k;
 }
 

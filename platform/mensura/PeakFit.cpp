@@ -93,7 +93,8 @@ struct Model {
     const std::vector<Bin>* Bins;
     double ShapeOf(int k) const { return Shape.empty() ? 1.0 : Shape[k]; }
     int Params() const { return 3 + 2 * K + (Step ? 1 : 0) + (Curved ? 1 : 0); }
-    // Mean counts of every bin and (optionally) the Jacobian, row per bin. The step is taken at
+    // Mean counts of every bin and (optionally) the Jacobian, column per parameter (bins
+    // contiguous, so the normal matrix is summed as dot products of columns). The step is taken at
     // the bin centre: a bin is narrower than a third of a sigma. Bins are contiguous, so each
     // peak's cumulative is evaluated once per bin edge.
     void Evaluate(const std::vector<double>& p, std::vector<double>& mu, std::vector<double>* jac) const
@@ -101,6 +102,9 @@ struct Model {
         const int np = Params();
         const int hs = 3 + 2 * K; // index of the step
         const size_t nb = Bins->size();
+        auto col = [&](int a) { return &(*jac)[static_cast<size_t>(a) * nb]; };
+        if (jac)
+            std::fill(jac->begin(), jac->end(), 0.0);
         for (size_t i = 0; i < nb; ++i) {
             const Bin& b = (*Bins)[i];
             double m = (p[0] + p[1] * b.Centre) * b.Width + b.Fixed;
@@ -110,13 +114,11 @@ struct Model {
             }
             mu[i] = m;
             if (jac) {
-                double* row = &(*jac)[i * np];
-                std::fill(row, row + np, 0.0);
-                row[0] = b.Width;
-                row[1] = b.Centre * b.Width;
+                col(0)[i] = b.Width;
+                col(1)[i] = b.Centre * b.Width;
                 if (Curved) {
                     const double u = b.Centre / HalfSpan;
-                    row[np - 1] = u * u * b.Width;
+                    col(np - 1)[i] = u * u * b.Width;
                 }
             }
         }
@@ -138,10 +140,9 @@ struct Model {
                     const double g = phiU - phiL;
                     mu[i] += a * g;
                     if (jac) {
-                        double* row = &(*jac)[i * np];
-                        row[2] += a * (zl * pdfL - zu * pdfU) / p[2];
-                        row[3 + 2 * k] = a * (pdfL - pdfU) / s;
-                        row[4 + 2 * k] = g;
+                        col(2)[i] += a * (zl * pdfL - zu * pdfU) / p[2];
+                        col(3 + 2 * k)[i] = a * (pdfL - pdfU) / s;
+                        col(4 + 2 * k)[i] = g;
                     }
                 }
                 if (Step && p[hs] > 0.0 ? true : (Step && jac)) {
@@ -152,11 +153,10 @@ struct Model {
                         const double level = phiC * unit, h = p[hs];
                         mu[i] += h * a * level;
                         if (jac) {
-                            double* row = &(*jac)[i * np];
-                            row[hs] += a * level;
-                            row[4 + 2 * k] += h * level;
-                            row[3 + 2 * k] += h * a * pdfC * unit / s;
-                            row[2] -= h * a * (zc * pdfC + phiC) * unit / p[2];
+                            col(hs)[i] += a * level;
+                            col(4 + 2 * k)[i] += h * level;
+                            col(3 + 2 * k)[i] += h * a * pdfC * unit / s;
+                            col(2)[i] -= h * a * (zc * pdfC + phiC) * unit / p[2];
                         }
                     }
                 }
@@ -167,6 +167,23 @@ struct Model {
         }
     }
 };
+
+// Sum of a[i] b[i] over i = from..to - 1, in four running sums (independent chains the processor
+// overlaps).
+double Dot(const double* a, const double* b, size_t from, size_t to)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    size_t i = from;
+    for (; i + 4 <= to; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < to; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
 
 // Poisson deviance; infinite when a bin with counts has a non-positive mean.
 double Deviance(const std::vector<Bin>& bins, const std::vector<double>& mu)
@@ -274,46 +291,43 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         if (o.Step)
             q[3 + 2 * K] = std::clamp(q[3 + 2 * K], 0.0, 0.1);
     };
+    std::vector<double> w(nb), r(nb), wj(static_cast<size_t>(nb) * np);
+    std::vector<size_t> first(np), last(np); // the run of bins [first, last) where a column is non-zero
     auto normal = [&](const std::vector<double>& q, std::vector<double>& h, std::vector<double>& g) {
         model.Evaluate(q, mu, &jac);
         h.assign(static_cast<size_t>(np) * np, 0.0);
         g.assign(np, 0.0);
-        if (fixedScale || flat)
-            for (int i = 0; i < nb; ++i) {
-                if (fixedScale)
-                    jac[static_cast<size_t>(i) * np + 2] = 0.0;
-                if (flat)
-                    jac[static_cast<size_t>(i) * np + np - 1] = 0.0;
-            }
-        // A bin sees only the peaks within reach: accumulate over its non-zero derivatives. Where
-        // most derivatives are non-zero (broad peaks that all reach every bin) each row of the
-        // normal matrix is summed over the whole run of columns instead, which the compiler
-        // vectorises; a zero derivative there adds an exact zero.
-        std::vector<int> nz(np);
-        for (int i = 0; i < nb; ++i) {
-            const double w = 1.0 / std::max(mu[i], MinMean);
-            const double r = bins[i].Counts - mu[i];
-            const double* row = &jac[static_cast<size_t>(i) * np];
-            int n = 0;
-            for (int a = 0; a < np; ++a)
-                if (row[a] != 0.0)
-                    nz[n++] = a;
-            if (n == 0)
-                continue;
-            const int last = nz[n - 1];
-            const bool dense = 4 * n >= 3 * (last - nz[0] + 1);
-            for (int x = 0; x < n; ++x) {
-                const int a = nz[x];
-                const double wa = w * row[a];
-                g[a] += wa * r;
-                double* hrow = &h[static_cast<size_t>(a) * np];
-                if (dense)
-                    for (int b = a; b <= last; ++b)
-                        hrow[b] += wa * row[b];
-                else
-                    for (int y = x; y < n; ++y)
-                        hrow[nz[y]] += wa * row[nz[y]];
-            }
+        const size_t n = static_cast<size_t>(nb);
+        auto col = [&](int a) { return &jac[static_cast<size_t>(a) * n]; };
+        if (fixedScale)
+            std::fill(col(2), col(2) + n, 0.0);
+        if (flat)
+            std::fill(col(np - 1), col(np - 1) + n, 0.0);
+        // A peak reaches only some bins: each column is non-zero over one run of bins, and each
+        // element of the normal matrix is the dot product of two columns over their common run.
+        for (size_t i = 0; i < n; ++i) {
+            w[i] = 1.0 / std::max(mu[i], MinMean);
+            r[i] = bins[i].Counts - mu[i];
+        }
+        for (int a = 0; a < np; ++a) {
+            const double* ja = col(a);
+            size_t f = 0, l = n;
+            while (f < l && ja[f] == 0.0)
+                ++f;
+            while (l > f && ja[l - 1] == 0.0)
+                --l;
+            first[a] = f;
+            last[a] = l;
+            double* wa = &wj[static_cast<size_t>(a) * n];
+            for (size_t i = f; i < l; ++i)
+                wa[i] = w[i] * ja[i];
+            g[a] = Dot(wa, r.data(), f, l);
+        }
+        for (int a = 0; a < np; ++a) {
+            const double* wa = &wj[static_cast<size_t>(a) * n];
+            for (int b = a; b < np; ++b)
+                h[static_cast<size_t>(a) * np + b] =
+                    Dot(wa, col(b), std::max(first[a], first[b]), std::min(last[a], last[b]));
         }
         for (int a = 0; a < np; ++a)
             for (int b = 0; b < a; ++b)

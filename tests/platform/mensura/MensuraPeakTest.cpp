@@ -3,7 +3,9 @@
  * analytic cases (kernel sums, a clean Gaussian), then noisy spectra with known truth.
  */
 #include "Kernel.h"
+#include "Numerics.h"
 #include "PeakFinder.h"
+#include "PeakFit.h"
 #include "SyntheticSpectrum.h"
 #include "mensura.h"
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -178,6 +181,81 @@ TEST(MensuraKernel, CutAtTheEndsStaysBlindToLinesAndSeesPeaks)
     const auto peak = Rounded(Expected({{9.0, 2e4, 6.0}}, 100.0, 0.5));
     const auto tp = mensura::ApplyFilter(peak.data(), 4096, 0, 30, [](int) { return 6.0; }, [](int) { return 9; });
     EXPECT_GT(tp.Significance[9], 20.0);
+}
+
+// The kernel's Gaussian taps over hundreds of channels (a scintillator's width at the top of the
+// spectrum): removing a line leaves second differences alone, so they must be the Gaussian's.
+TEST(MensuraKernel, BroadKernelsKeepTheGaussianShape)
+{
+    for (auto [sigma, left, right] : {std::tuple{0.7, 3, 3}, std::tuple{40.0, 160, 60}, std::tuple{150.0, 600, 600}}) {
+        const auto k = mensura::LineBlindKernel(sigma, left, right);
+        ASSERT_EQ(k.size(), static_cast<size_t>(left + right + 1));
+        auto g = [&](int j) { return std::exp(-0.5 * j * j / (sigma * sigma)); };
+        for (int j = -left + 1; j < right; ++j)
+            ASSERT_NEAR(k[j + left - 1] - 2.0 * k[j + left] + k[j + left + 1], g(j - 1) - 2.0 * g(j) + g(j + 1), 1e-12)
+                << "sigma " << sigma << " tap " << j;
+    }
+}
+
+// The group fit on counts that are its model exactly (scaled up so rounding does not matter):
+// narrow members that reach only part of the region, an overlapping pair, a step under them, a
+// neighbour's tail held fixed, and bins of one and of three channels. Every parameter comes back,
+// and a lone peak's centroid error is the Poisson bound of its region.
+TEST(MensuraGroupFit, RecoversAnExactModel)
+{
+    const int lo = 1000, hi = 1299;
+    const double fwhm = 6.0, sg = fwhm / 2.3548200450309493, step = 0.02;
+    const std::vector<Line> lines{{1080.0, 4e6, fwhm}, {1087.5, 1.5e6, fwhm}, {1210.0, 2.5e6, fwhm}};
+    std::vector<double> mu = Expected(lines, 3000.0, 2.0);
+    std::vector<double> fixed(hi - lo + 1);
+    for (int ch = lo; ch <= hi; ++ch) {
+        for (const Line& l : lines)
+            mu[ch] += l.Area * step * 0.5 * std::erfc((ch - l.Centroid) / (sg * std::sqrt(2.0))) / (sg * 2.5066282746310002);
+        fixed[ch - lo] = 8e6 * BinGauss(ch, 960.0, fwhm); // the tail of a peak fitted left of the region
+        mu[ch] += fixed[ch - lo];
+    }
+    const auto counts = Rounded(mu);
+    const std::vector<double> start{1081.0, 1086.0, 1209.2}, shape(3, sg);
+    for (int bin : {1, 3}) {
+        mensura::FitOptions o;
+        o.Shape = shape;
+        o.FixedCounts = fixed;
+        o.BinWidth = bin;
+        o.Step = true; // taken at a bin's centre: exact on single channels only
+        const auto f = mensura::FitGroup(counts.data(), lo, hi, start, 1.0, o);
+        ASSERT_TRUE(f.Ok) << "bins of " << bin;
+        ASSERT_EQ(f.Peaks.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(f.Peaks[k].Centroid, lines[k].Centroid, bin == 1 ? 1e-3 : 0.05) << "bins of " << bin;
+            EXPECT_NEAR(f.Peaks[k].Area / lines[k].Area, 1.0, bin == 1 ? 1e-4 : 0.03) << "bins of " << bin;
+        }
+        if (bin == 1) {
+            EXPECT_NEAR(f.Step, step, 1e-4);
+            EXPECT_NEAR(f.BackgroundAt(1150.0), 3000.0 + 2.0 * 1150.0, 0.5);
+        }
+    }
+
+    // A lone peak off the region's middle: its centroid and area errors are those of the inverse
+    // Fisher matrix of the background line, the centroid and the area (the width held).
+    const int a = 1118, b = 1170;
+    const auto lone = Rounded(Expected({{1150.0, 2e4, fwhm}}, 50.0, 0.0));
+    const double c0[] = {1150.3};
+    const auto f = mensura::FitGroup(lone.data(), a, b, c0, sg, mensura::FitOptions{});
+    ASSERT_TRUE(f.Ok);
+    std::vector<double> fisher(16, 0.0);
+    for (int ch = a; ch <= b; ++ch) {
+        const double m = 50.0 + 2e4 * BinGauss(ch, 1150.0, fwhm);
+        const double d[4] = {1.0, ch - 0.5 * (a + b),
+                             (BinGauss(ch, 1150.0 + 1e-4, fwhm) - BinGauss(ch, 1150.0 - 1e-4, fwhm)) / 2e-4 * 2e4,
+                             BinGauss(ch, 1150.0, fwhm)};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                fisher[r * 4 + c] += d[r] * d[c] / m;
+    }
+    ASSERT_TRUE(mensura::InvertMatrix(fisher, 4));
+    EXPECT_NEAR(f.Peaks[0].CentroidErr / std::sqrt(fisher[2 * 4 + 2]), 1.0, 2e-3);
+    EXPECT_NEAR(f.Peaks[0].AreaErr / std::sqrt(fisher[3 * 4 + 3]), 1.0, 2e-3);
+    EXPECT_NEAR(f.Peaks[0].Centroid, 1150.0, 0.01);
 }
 
 TEST(MensuraWidthModel, QuadraticFromSpreadPointsDefaultShapeFromFew)
