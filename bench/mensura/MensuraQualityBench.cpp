@@ -58,6 +58,7 @@ struct Spectrum {
     };
     std::vector<Check> CalibCheck;  // the standard mix lines a calibration must reproduce
     std::vector<double> FwhmKnots;  // true FWHM in channels at 17 evenly spaced channels
+    std::vector<double> EdgeChs;    // Compton edges, channels (for the false-peak listing)
 };
 
 struct Source {
@@ -180,6 +181,7 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         // In a scintillator multiple scattering piles up a bump about 0.7 FWHM below the edge.
         const double bumpAt = ec - 0.7 * fwhmKeV(ec), bumpSigma = fwhmKeV(ec) / 2.3548;
         const double bump = nai ? uni(0.2, 0.4) * 2.0 * norm : 0.0; // its height, per keV
+        s.EdgeChs.push_back(chAt(ec));
         for (int ch = 0; ch < Nch; ++ch) {
             const double e = energyAt(ch);
             if (e <= -20.0 || e > ec + 5.0 * sEdge)
@@ -485,15 +487,22 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     if (std::getenv("MENSURA_BENCH_DEBUG"))
         for (int i = 0; i < n; ++i)
             if (of[i] < 0) {
-                double nearest = 1e9, nearSig = 0, nearFwhm = 0;
+                double nearest = 1e9, nearSig = 0, nearFwhm = 0, nearE = 0;
                 for (const TrueLine& t : s.Lines)
                     if (std::fabs(t.Ch - b.PeakCh[i]) < std::fabs(nearest)) {
                         nearest = b.PeakCh[i] - t.Ch;
                         nearSig = t.Significance;
                         nearFwhm = t.Fwhm;
+                        nearE = t.Energy;
                     }
-                std::printf("false: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm %.2f)\n",
-                            index, b.PeakCh[i], b.NetCounts[i], b.Error[i], b.FwhmCh[i], nearest, nearSig, nearFwhm);
+                double edge = 1e9;
+                for (double e : s.EdgeChs)
+                    if (std::fabs(b.PeakCh[i] - e) < std::fabs(edge))
+                        edge = b.PeakCh[i] - e;
+                std::printf("false: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm "
+                            "%.2f, %.1f keV), Compton edge %+.1f ch\n",
+                            index, b.PeakCh[i], b.NetCounts[i], b.Error[i], b.FwhmCh[i], nearest, nearSig, nearFwhm, nearE,
+                            edge);
             }
     if (std::getenv("MENSURA_BENCH_DEBUG") && std::atoi(std::getenv("MENSURA_BENCH_DEBUG")) > 1) {
         for (int i = 0; i < n; ++i)
@@ -506,9 +515,9 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     if (std::getenv("MENSURA_BENCH_DEBUG"))
         for (size_t t = 0; t < s.Lines.size(); ++t)
             if (s.Lines[t].Significance >= 5.0 && std::find(of.begin(), of.end(), int(t)) == of.end())
-                std::printf("missed: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d\n", index,
+                std::printf("missed: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d %.1f keV\n", index,
                             s.Lines[t].Ch, s.Lines[t].Significance, s.Lines[t].Fwhm, s.Lines[t].Area,
-                            int(s.Lines[t].Isolated));
+                            int(s.Lines[t].Isolated), s.Lines[t].Energy);
     for (int i = 0; i < n; ++i) {
         if (of[i] < 0)
             continue;

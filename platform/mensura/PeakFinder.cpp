@@ -12,7 +12,7 @@
  * longer hidden under the filter's negative lobes, and fits once more with everything found.
  * Peaks are kept on the significance of their fitted area, and refused when the counts around
  * them, with the neighbours subtracted, look like a smeared step (a Compton edge) rather than a
- * peak.
+ * peak, or when a falling smeared step fitted beside them takes their area away.
  */
 #include "PeakFinder.h"
 
@@ -40,6 +40,8 @@ constexpr double MaxSpanFwhm = 10.0;   // widest cluster from first to last memb
 constexpr double MinAreaSigma = 3.8;   // fitted area over its error that a peak needs at least: the
                                        // search looks at every position and twice at the residual,
                                        // so 3.5 still let noise through about once a spectrum
+constexpr double MergeFwhm = 2.0;      // members closer than this may be one broad line: a line twice
+                                       // the resolution's width falls apart into members that far apart
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr int MaxGroup = 8;
@@ -224,12 +226,12 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             group.erase(group.begin() + drop);
             continue;
         }
-        // Two members closer than 1.2 FWHM may be one broad line (a Doppler-broadened
+        // Two members closer than MergeFwhm may be one broad line (a Doppler-broadened
         // annihilation peak, an unresolved multiplet) that the model's width cannot hold: keep the
         // pair only when it fits clearly better than one peak of its own width.
         for (int merges = 0; mode == WidthMode::Search && f.Peaks.size() > 1 && merges < MaxGroup; ++merges) {
             int pair = -1;
-            double closest = 1.2;
+            double closest = MergeFwhm;
             for (size_t k = 1; k < f.Peaks.size(); ++k) {
                 const double d = (f.Peaks[k].Centroid - f.Peaks[k - 1].Centroid) /
                                  (FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma));
@@ -274,10 +276,11 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             p.Centroid = f.Peaks[k].Centroid;
             p.CentroidErr = f.Peaks[k].CentroidErr;
             p.Fwhm = f.Peaks[k].Sigma * FwhmPerSigma;
-            // Only small clusters that the model describes teach the width model, with the error
-            // scaled up by the misfit.
-            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 1e9;
-            p.FwhmErr = f.Peaks.size() <= 4 && misfit < 200.0
+            // Only small clusters teach the width model, with the error scaled up by the misfit:
+            // a strong cluster on a continuum of edges and steps misfits by thousands and still
+            // measures its width to a few per cent, and the width fit drops the points far off.
+            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 0.0;
+            p.FwhmErr = f.Peaks.size() <= 4 && f.Dof > 0
                             ? f.ScaleErr * shape[k] * FwhmPerSigma * std::sqrt(std::max(1.0, misfit))
                             : 0.0;
             p.Net = f.Peaks[k].Area;
@@ -469,6 +472,109 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
     return asym > 3.0 * sigma && asym > 0.6 * height;
 }
 
+// True when peak k is better read as the rounded top of a Compton edge than as a line. The counts
+// over its centroid +- 4 FWHM are fitted (weighted least squares on bins of a tenth of its width)
+// by the peaks there that are still in, each at its centroid and width with its area free, on a
+// quadratic continuum; then again with a falling smeared step added, its centre within a FWHM of
+// the peak and its smearing 1 to 2.5 sigma of the resolution (an edge is smeared by the
+// resolution and further by the electrons' binding and multiple scattering), searched on a grid.
+// The peak is refused when such a step improves the fit clearly (chi-square by 16 times the
+// misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
+// peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
+// A line on an edge keeps its area beside the step; a photopeak's own step, a few per cent of its
+// height, takes nothing from it.
+bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                   const std::vector<Peak>& peaks, const std::vector<char>& out, size_t k, double minArea)
+{
+    const Peak& p = peaks[k];
+    const double w = p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
+    const int lo = std::max(firstData, static_cast<int>(std::lround(c - 4.0 * w)));
+    const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
+    if (w < 2.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
+        return false;
+    // The peak itself first, then every other peak still in whose centre lies within the window
+    // or a FWHM beyond it.
+    std::vector<const Peak*> members{&p};
+    for (size_t j = 0; j < peaks.size(); ++j)
+        if (j != k && !out[j] && peaks[j].Fwhm > 0.0 && peaks[j].Centroid > lo - peaks[j].Fwhm &&
+            peaks[j].Centroid < hi + peaks[j].Fwhm)
+            members.push_back(&peaks[j]);
+    // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
+    const int m = static_cast<int>(members.size()), n = m + 3, ne = n + 1;
+    const int bw = std::max(1, static_cast<int>(w / 10.0));
+    std::vector<double> xs, ys, ws, cols;
+    for (int a = lo; a + bw - 1 <= hi; a += bw) {
+        double y = 0.0, var = 0.0;
+        for (int ch = a; ch < a + bw; ++ch) {
+            y += counts[ch];
+            var += variance[ch];
+        }
+        const double u = (0.5 * (a + a + bw - 1) - c) / w;
+        for (const Peak* q : members) {
+            double g = 0.0;
+            for (int ch = a; ch < a + bw; ++ch)
+                g += GaussianBin(ch, q->Centroid, q->Fwhm / FwhmPerSigma);
+            cols.push_back(g);
+        }
+        cols.insert(cols.end(), {double(bw), bw * u, bw * u * u});
+        xs.push_back(u);
+        ys.push_back(y);
+        ws.push_back(1.0 / std::max(var, 1.0));
+    }
+    const int nb = static_cast<int>(xs.size());
+    if (nb <= ne + 1)
+        return false;
+    // Normal equations of the columns without the step, summed once.
+    std::vector<double> a0(static_cast<size_t>(n * n), 0.0), r0(static_cast<size_t>(n), 0.0);
+    double yy = 0.0;
+    for (int i = 0; i < nb; ++i) {
+        const double* f = &cols[static_cast<size_t>(i * n)];
+        yy += ws[i] * ys[i] * ys[i];
+        for (int j = 0; j < n; ++j) {
+            r0[j] += ws[i] * f[j] * ys[i];
+            for (int l = 0; l < n; ++l)
+                a0[j * n + l] += ws[i] * f[j] * f[l];
+        }
+    }
+    // Chi-square at the least-squares solution is sum w y^2 - x . r.
+    std::vector<double> a = a0, x = r0;
+    if (!SolveScaled(a, x, n))
+        return false;
+    double plain = yy;
+    for (int j = 0; j < n; ++j)
+        plain -= x[j] * r0[j];
+    std::vector<double> step(static_cast<size_t>(nb));
+    for (double at = -1.0; at <= 1.0; at += 0.25)
+        for (double smear : {1.0, 1.5, 2.0, 2.5}) {
+            std::vector<double> ae(static_cast<size_t>(ne * ne), 0.0), re(static_cast<size_t>(ne), 0.0);
+            for (int j = 0; j < n; ++j) {
+                for (int l = 0; l < n; ++l)
+                    ae[j * ne + l] = a0[j * n + l];
+                re[j] = r0[j];
+            }
+            for (int i = 0; i < nb; ++i) {
+                const double e = bw * 0.5 * std::erfc((xs[i] - at) * w / (smear * sg) * 0.7071067811865476);
+                const double* f = &cols[static_cast<size_t>(i * n)];
+                for (int j = 0; j < n; ++j)
+                    ae[j * ne + n] += ws[i] * f[j] * e;
+                ae[n * ne + n] += ws[i] * e * e;
+                re[n] += ws[i] * e * ys[i];
+            }
+            for (int j = 0; j < n; ++j)
+                ae[n * ne + j] = ae[j * ne + n];
+            std::vector<double> inv = ae, xe = re;
+            if (!SolveScaled(ae, xe, ne) || xe[n] <= 0.0 || !InvertMatrix(inv, ne))
+                continue;
+            double chi2 = yy;
+            for (int j = 0; j < ne; ++j)
+                chi2 -= xe[j] * re[j];
+            const double misfit = std::max(1.0, chi2 / (nb - ne));
+            if (plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit))
+                return true;
+        }
+    return false;
+}
+
 void AssignRois(std::vector<Peak>& peaks, int channels)
 {
     std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
@@ -638,7 +744,8 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     for (size_t k : order) {
         const Peak& p = peaks[k];
         refuse[k] = p.Centroid - 1.5 * p.Fwhm < firstData || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
-                    LooksLikeStep(counts, kept, s.Channels, p);
+                    LooksLikeStep(counts, kept, s.Channels, p) ||
+                    OnComptonEdge(counts, variance, firstData, s.Channels, peaks, refuse, k, minArea);
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
