@@ -512,12 +512,24 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             std::printf("truth %zu: ch %.1f sig %.1f fwhm %.2f area %.0f\n", t, s.Lines[t].Ch, s.Lines[t].Significance,
                         s.Lines[t].Fwhm, s.Lines[t].Area);
     }
+    // Missed peaks above 5 sigma of both truths, with the nearest stronger true peak (in FWHM).
     if (std::getenv("MENSURA_BENCH_DEBUG"))
-        for (size_t t = 0; t < s.Lines.size(); ++t)
-            if (s.Lines[t].Significance >= 5.0 && std::find(of.begin(), of.end(), int(t)) == of.end())
-                std::printf("missed: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d %.1f keV\n", index,
-                            s.Lines[t].Ch, s.Lines[t].Significance, s.Lines[t].Fwhm, s.Lines[t].Area,
-                            int(s.Lines[t].Isolated), s.Lines[t].Energy);
+        for (int truth = 0; truth < 2; ++truth) {
+            const std::vector<TrueLine>& lines = truth == 0 ? s.Lines : s.Resolvable;
+            const auto hit = truth == 0 ? of : MatchPeaks(found, lines);
+            for (size_t t = 0; t < lines.size(); ++t) {
+                if (lines[t].Significance < 5.0 || std::find(hit.begin(), hit.end(), int(t)) != hit.end())
+                    continue;
+                double stronger = 1e9;
+                for (const TrueLine& o : lines)
+                    if (o.Area > lines[t].Area && std::fabs(o.Ch - lines[t].Ch) < std::fabs(stronger))
+                        stronger = (o.Ch - lines[t].Ch) / lines[t].Fwhm;
+                std::printf("%s: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d %.1f keV stronger %+.2f "
+                            "FWHM\n",
+                            truth == 0 ? "missed" : "missed resolvable", index, lines[t].Ch, lines[t].Significance,
+                            lines[t].Fwhm, lines[t].Area, int(lines[t].Isolated), lines[t].Energy, stronger);
+            }
+        }
     for (int i = 0; i < n; ++i) {
         if (of[i] < 0)
             continue;

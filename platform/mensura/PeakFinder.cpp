@@ -355,19 +355,43 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
         int LowLimit, HighLimit;
         std::vector<Peak> Peaks;
     };
-    std::vector<Cluster> clusters;
-    size_t i = 0;
-    while (i < cands.size()) {
+    // Chains of candidates closer than ChainFwhm; a chain of more than MaxGroup members or wider
+    // than MaxSpanFwhm is cut at its widest gap in local FWHM, and its pieces again, so that a cut
+    // falls where neighbours overlap least (cut beside a line, a region ends on its flank).
+    std::vector<std::pair<size_t, size_t>> pieces;
+    auto split = [&](auto& self, size_t a, size_t b) -> void {
+        const double mid = 0.5 * (cands[a].Position + cands[b - 1].Position);
+        if (b - a <= 1 || (b - a <= static_cast<size_t>(MaxGroup) &&
+                           cands[b - 1].Position - cands[a].Position < MaxSpanFwhm * wm.At(mid))) {
+            pieces.emplace_back(a, b);
+            return;
+        }
+        size_t cut = a + 1;
+        double widest = -1.0;
+        for (size_t k = a + 1; k < b; ++k) {
+            const double gap = (cands[k].Position - cands[k - 1].Position) /
+                               wm.At(0.5 * (cands[k].Position + cands[k - 1].Position));
+            if (gap > widest) {
+                widest = gap;
+                cut = k;
+            }
+        }
+        self(self, a, cut);
+        self(self, cut, b);
+    };
+    for (size_t i = 0; i < cands.size();) {
         size_t j = i + 1;
-        while (j < cands.size() && j - i < MaxGroup &&
-               cands[j].Position - cands[j - 1].Position < ChainFwhm * wm.At(cands[j].Position) &&
-               cands[j].Position - cands[i].Position < MaxSpanFwhm * wm.At(0.5 * (cands[i].Position + cands[j].Position)))
+        while (j < cands.size() && cands[j].Position - cands[j - 1].Position < ChainFwhm * wm.At(cands[j].Position))
             ++j;
+        split(split, i, j);
+        i = j;
+    }
+    std::vector<Cluster> clusters;
+    for (auto [i, j] : pieces) {
         // The region stops short of the neighbouring clusters' peaks.
         const int lowLimit = i > 0 ? static_cast<int>(std::ceil(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position))) : 0;
         const int highLimit = j < cands.size() ? static_cast<int>(std::floor(cands[j].Position - 1.5 * wm.At(cands[j].Position))) : s.Channels - 1;
         clusters.push_back({i, j, lowLimit, highLimit, {}});
-        i = j;
     }
     auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
         std::vector<Candidate> group(cands.begin() + static_cast<long>(c.Begin), cands.begin() + static_cast<long>(c.End));
