@@ -388,9 +388,11 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
     }
     std::vector<Cluster> clusters;
     for (auto [i, j] : pieces) {
-        // The region stops short of the neighbouring clusters' peaks.
-        const int lowLimit = i > 0 ? static_cast<int>(std::ceil(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position))) : 0;
-        const int highLimit = j < cands.size() ? static_cast<int>(std::floor(cands[j].Position - 1.5 * wm.At(cands[j].Position))) : s.Channels - 1;
+        // The region stops short of the neighbouring clusters' peaks, but not within a FWHM of
+        // its own outermost members: a region that ends on a line's flank lets the fit slide it.
+        const double first = cands[i].Position, last = cands[j - 1].Position;
+        const int lowLimit = i > 0 ? static_cast<int>(std::ceil(std::min(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position), first - wm.At(first)))) : 0;
+        const int highLimit = j < cands.size() ? static_cast<int>(std::floor(std::max(cands[j].Position - 1.5 * wm.At(cands[j].Position), last + wm.At(last)))) : s.Channels - 1;
         clusters.push_back({i, j, lowLimit, highLimit, {}});
     }
     auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
