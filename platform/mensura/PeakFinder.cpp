@@ -345,10 +345,11 @@ private:
 
 // Fits every cluster of the candidates (sorted). With keep (one peak per candidate, from an
 // earlier fit) only the clusters with a member marked in refit are fitted again; the others keep
-// their peaks.
+// their peaks. Held peaks near a cluster enter its fit as fixed counts, as neighbours do.
 std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
                          const std::vector<Candidate>& cands, WidthMode mode, FitMemo* memo = nullptr,
-                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr)
+                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr,
+                         const std::vector<Peak>* held = nullptr)
 {
     struct Cluster {
         size_t Begin, End;
@@ -395,8 +396,15 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
         const int highLimit = j < cands.size() ? static_cast<int>(std::floor(std::max(cands[j].Position - 1.5 * wm.At(cands[j].Position), last + wm.At(last)))) : s.Channels - 1;
         clusters.push_back({i, j, lowLimit, highLimit, {}});
     }
-    auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
+    auto fit = [&](const Cluster& c, std::vector<Peak> foreign) {
         std::vector<Candidate> group(cands.begin() + static_cast<long>(c.Begin), cands.begin() + static_cast<long>(c.End));
+        for (size_t h = 0; held && h < held->size(); ++h) {
+            const Peak& q = (*held)[h];
+            if (std::any_of(group.begin(), group.end(), [&](const Candidate& g) {
+                    return std::fabs(g.Position - q.Centroid) < (ChainFwhm + 2.0) * std::max(q.Fwhm, wm.At(g.Position));
+                }))
+                foreign.push_back(q);
+        }
         // Learning needs only the clusters strong enough to teach the width.
         if (mode == WidthMode::Learn && std::none_of(group.begin(), group.end(), [](const Candidate& g) {
                 return g.Significance >= WidthPeak;
@@ -779,8 +787,13 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         if (refuse[k])
             gone.push_back(peaks[k]);
     // What was removed took part in its neighbours' fits: fit the clusters it touched again
-    // without it.
+    // without it. A refused peak is no line but its counts are there (the top of an edge, the
+    // rounded cut-off): it stays in the refit as fixed counts, or the neighbours would take them.
     if (!gone.empty()) {
+        std::vector<Peak> refused;
+        for (size_t k = 0; k < peaks.size(); ++k)
+            if (refuse[k])
+                refused.push_back(peaks[k]);
         std::vector<Candidate> rest;
         std::vector<Peak> before;
         std::vector<char> refit;
@@ -794,7 +807,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
                 return std::fabs(g.Centroid - p.Centroid) < ChainFwhm * std::max(model.At(g.Centroid), model.At(p.Centroid));
             }));
         }
-        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit);
+        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit, &refused);
         peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     }
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {
