@@ -33,6 +33,8 @@ constexpr double SqrtTwoPi = 2.5066282746310002;
 constexpr double WidthPeak = 12.0;     // significance from which a cluster teaches the width model
 constexpr double OwnWidthPeak = 8.0;   // significance from which a cluster may try its own width
 constexpr double OwnWidthGain = 9.0;   // deviance drop that earns it (3 sigma for one parameter)
+constexpr double HeldPeak = 8.0;       // significance from which a member that vanished far from its
+                                       // start earns a second fit held near it
 constexpr double DipNeeded = 1.5;      // significance drop between two maxima of one cluster
 constexpr double ApartFwhm = 0.7;      // closer maxima are one peak
 constexpr double ChainFwhm = 4.0;      // candidates closer than this share a fit
@@ -160,6 +162,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                              const std::vector<Peak>& foreign = {})
 {
     std::vector<Peak> out;
+    bool retried = false;
     for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
         const double wl = wm.At(group.front().Position), wr = wm.At(group.back().Position);
         const int lo = std::max({0, lowLimit, static_cast<int>(std::floor(group.front().Position - 2.5 * wl))});
@@ -212,14 +215,33 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 0.4 * FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma))
                 drop = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
         // A member whose area is lost in its error is no peak: drop the weakest, refit the rest.
-        if (drop < 0 && f.Peaks.size() > 1) {
+        auto vanished = [](const GroupFit& g) {
+            int weakest = -1;
             double worst = 1.0;
-            for (size_t k = 0; k < f.Peaks.size(); ++k) {
-                const double z = f.Peaks[k].Area / std::max(f.Peaks[k].AreaErr, 1e-9);
+            for (size_t k = 0; g.Peaks.size() > 1 && k < g.Peaks.size(); ++k) {
+                const double z = g.Peaks[k].Area / std::max(g.Peaks[k].AreaErr, 1e-9);
                 if (z < worst) {
                     worst = z;
-                    drop = int(k);
+                    weakest = int(k);
                 }
+            }
+            return weakest;
+        };
+        if (drop < 0)
+            drop = vanished(f);
+        // Unless a member found clearly slid off where it was found: the damped steps can take its
+        // area to zero on their way and leave it drifting, a local optimum. Fit once more with every
+        // member held near its start, at the width found, and keep what the likelihood prefers.
+        if (drop >= 0 && !retried && mode != WidthMode::Learn && drop < static_cast<int>(f.Peaks.size()) &&
+            group[drop].Significance >= HeldPeak && std::fabs(f.Peaks[drop].Centroid - group[drop].Position) > shape[drop]) {
+            retried = true;
+            FitOptions near = o;
+            near.Leash = 0.5;
+            near.ScaleMin = near.ScaleMax = 1.0;
+            const GroupFit held = FitGroup(counts, lo, hi, pos, f.Scale, near);
+            if (held.Ok && held.Deviance < f.Deviance && vanished(held) != drop) {
+                f = held;
+                drop = vanished(f);
             }
         }
         if (drop >= 0) {
