@@ -42,12 +42,14 @@ constexpr int Nch = 8192;
 struct TrueLine {
     double Energy, Ch, Fwhm, Area, Background, Significance;
     bool Isolated;
+    bool Unresolved = false; // another true peak within one FWHM
 };
 
 struct Spectrum {
     std::vector<int32_t> Counts;
     std::vector<double> Continuum; // expected counts without the photopeaks
     std::vector<TrueLine> Lines;
+    std::vector<TrueLine> Resolvable; // lines closer than one FWHM merged
     double Gain, Offset, Quad;
     double FwhmAt662;
     double K40Ch;                   // the anchor of the type 2 calibration
@@ -56,6 +58,7 @@ struct Spectrum {
     };
     std::vector<Check> CalibCheck;  // the standard mix lines a calibration must reproduce
     std::vector<double> FwhmKnots;  // true FWHM in channels at 17 evenly spaced channels
+    std::vector<double> EdgeChs;    // Compton edges, channels (for the false-peak listing)
 };
 
 struct Source {
@@ -178,6 +181,7 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         // In a scintillator multiple scattering piles up a bump about 0.7 FWHM below the edge.
         const double bumpAt = ec - 0.7 * fwhmKeV(ec), bumpSigma = fwhmKeV(ec) / 2.3548;
         const double bump = nai ? uni(0.2, 0.4) * 2.0 * norm : 0.0; // its height, per keV
+        s.EdgeChs.push_back(chAt(ec));
         for (int ch = 0; ch < Nch; ++ch) {
             const double e = energyAt(ch);
             if (e <= -20.0 || e > ec + 5.0 * sEdge)
@@ -204,33 +208,53 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         for (int ch = std::max(0, int(r.Ch - 8 * sg)); ch <= std::min(Nch - 1, int(r.Ch + 8 * sg)); ++ch)
             mu[ch] += r.N * (Phi((ch + 0.5 - r.Ch) / sg) - Phi((ch - 0.5 - r.Ch) / sg));
     }
-    // Truth: lines closer than half a FWHM are one peak (area-weighted).
     std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.Ch < b.Ch; });
-    std::vector<Raw> merged;
-    for (const Raw& r : raw) {
-        if (!merged.empty() && r.Ch - merged.back().Ch < 0.5 * r.Fwhm) {
-            Raw& m = merged.back();
-            const double n = m.N + r.N;
-            m.Ch = (m.Ch * m.N + r.Ch * r.N) / n;
-            m.E = (m.E * m.N + r.E * r.N) / n;
-            m.Fwhm = (m.Fwhm * m.N + r.Fwhm * r.N) / n;
-            m.N = n;
-        } else {
-            merged.push_back(r);
+    // Truth: lines closer than half a FWHM are one peak (area-weighted), the benchmark's own
+    // definition. Beside it a resolvable truth: two Gaussians of one width show no dip between
+    // them closer than about 0.85 FWHM (less still at unequal areas), and the Cramer-Rao bound of
+    // such a split diverges, so lines closer than one FWHM are one peak there, at their
+    // area-weighted centroid, its width the FWHM of the blend's second moment.
+    auto truthOf = [&](double apart, bool blendWidth) {
+        std::vector<Raw> merged;
+        std::vector<double> moment; // area-weighted second moment about 0 of each merged peak
+        for (const Raw& r : raw) {
+            const double var = r.Fwhm * r.Fwhm / (2.3548 * 2.3548);
+            if (!merged.empty() && r.Ch - merged.back().Ch < apart * r.Fwhm) {
+                Raw& m = merged.back();
+                const double n = m.N + r.N;
+                m.Ch = (m.Ch * m.N + r.Ch * r.N) / n;
+                m.E = (m.E * m.N + r.E * r.N) / n;
+                m.Fwhm = (m.Fwhm * m.N + r.Fwhm * r.N) / n;
+                moment.back() += r.N * (var + r.Ch * r.Ch);
+                m.N = n;
+            } else {
+                merged.push_back(r);
+                moment.push_back(r.N * (var + r.Ch * r.Ch));
+            }
         }
-    }
-    for (size_t i = 0; i < merged.size(); ++i) {
-        const Raw& r = merged[i];
-        TrueLine t{r.E, r.Ch, r.Fwhm, r.N, 0.0, 0.0, true};
-        for (int ch = int(std::lround(r.Ch - 1.5 * r.Fwhm)); ch <= int(std::lround(r.Ch + 1.5 * r.Fwhm)); ++ch)
-            t.Background += s.Continuum[std::clamp(ch, 0, Nch - 1)];
-        t.Significance = r.N / std::sqrt(r.N + t.Background);
-        for (size_t j = 0; j < merged.size(); ++j)
-            if (j != i && std::fabs(merged[j].Ch - r.Ch) < 3.0 * std::max(r.Fwhm, merged[j].Fwhm) &&
-                merged[j].N > 0.01 * r.N)
-                t.Isolated = false;
-        s.Lines.push_back(t);
-    }
+        if (blendWidth)
+            for (size_t i = 0; i < merged.size(); ++i)
+                merged[i].Fwhm = 2.3548 * std::sqrt(std::max(0.0, moment[i] / merged[i].N - merged[i].Ch * merged[i].Ch));
+        std::vector<TrueLine> lines;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            const Raw& r = merged[i];
+            TrueLine t{r.E, r.Ch, r.Fwhm, r.N, 0.0, 0.0, true};
+            for (int ch = int(std::lround(r.Ch - 1.5 * r.Fwhm)); ch <= int(std::lround(r.Ch + 1.5 * r.Fwhm)); ++ch)
+                t.Background += s.Continuum[std::clamp(ch, 0, Nch - 1)];
+            t.Significance = r.N / std::sqrt(r.N + t.Background);
+            for (size_t j = 0; j < merged.size(); ++j)
+                if (j != i && std::fabs(merged[j].Ch - r.Ch) < 3.0 * std::max(r.Fwhm, merged[j].Fwhm) &&
+                    merged[j].N > 0.01 * r.N)
+                    t.Isolated = false;
+            for (size_t j = 0; j < merged.size(); ++j)
+                if (j != i && std::fabs(merged[j].Ch - r.Ch) < std::max(r.Fwhm, merged[j].Fwhm))
+                    t.Unresolved = true;
+            lines.push_back(t);
+        }
+        return lines;
+    };
+    s.Lines = truthOf(0.5, false);
+    s.Resolvable = truthOf(1.0, true);
     s.K40Ch = chAt(1460.82);
     for (double e : {122.06, 136.47, 165.86, 661.66, 898.04, 1173.24, 1332.5, 1836.06})
         s.CalibCheck.push_back({e, chAt(e), fwhmKeV(e)});
@@ -360,6 +384,7 @@ struct CentroidStats {
 struct Score {
     long Found[5] = {}, Total[5] = {};
     long FalsePeaks = 0, Tp5 = 0, Fn5 = 0;
+    long Fn5Unresolved = 0; // missed peaks above 5 sigma with another true peak within one FWHM
     double Precision() const { return Tp5 + FalsePeaks ? double(Tp5) / double(Tp5 + FalsePeaks) : 0.0; }
     double Recall5() const { return Tp5 + Fn5 ? double(Tp5) / double(Tp5 + Fn5) : 0.0; }
     double F1() const
@@ -381,8 +406,10 @@ struct Score {
             const int c = ClassOf(truth[t].Significance);
             ++Total[c];
             Found[c] += hit[t];
-            if (truth[t].Significance >= 5.0)
+            if (truth[t].Significance >= 5.0) {
                 (hit[t] ? Tp5 : Fn5) += 1;
+                Fn5Unresolved += !hit[t] && truth[t].Unresolved;
+            }
         }
     }
 };
@@ -392,12 +419,13 @@ void PrintRecall(const char* name, const Score& s, int spectra)
     std::printf("%-30s", name);
     for (int c = 0; c < 5; ++c)
         std::printf(" %6.3f", s.Total[c] ? double(s.Found[c]) / double(s.Total[c]) : 0.0);
-    std::printf("  %7.3f  %6.3f %6.3f %6.3f\n", double(s.FalsePeaks) / spectra, s.Recall5(), s.Precision(), s.F1());
+    std::printf("  %7.3f  %6.3f %6.3f %6.3f  %5ld of %ld\n", double(s.FalsePeaks) / spectra, s.Recall5(), s.Precision(),
+                s.F1(), s.Fn5Unresolved, s.Fn5);
 }
 
 // Everything measured on the test spectra of one detector kind.
 struct KindStats {
-    Score Ours;
+    Score Ours, OursResolvable; // against the benchmark's truth and the resolvable one
     CentroidStats Centroid[5];
     double FwhmSq = 0.0;
     long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
@@ -454,19 +482,27 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     for (int i = 0; i < n; ++i)
         found.push_back(b.PeakCh[i]);
     k.Ours.Add(found, s.Lines);
+    k.OursResolvable.Add(found, s.Resolvable);
     const auto of = MatchPeaks(found, s.Lines);
     if (std::getenv("MENSURA_BENCH_DEBUG"))
         for (int i = 0; i < n; ++i)
             if (of[i] < 0) {
-                double nearest = 1e9, nearSig = 0, nearFwhm = 0;
+                double nearest = 1e9, nearSig = 0, nearFwhm = 0, nearE = 0;
                 for (const TrueLine& t : s.Lines)
                     if (std::fabs(t.Ch - b.PeakCh[i]) < std::fabs(nearest)) {
                         nearest = b.PeakCh[i] - t.Ch;
                         nearSig = t.Significance;
                         nearFwhm = t.Fwhm;
+                        nearE = t.Energy;
                     }
-                std::printf("false: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm %.2f)\n",
-                            index, b.PeakCh[i], b.NetCounts[i], b.Error[i], b.FwhmCh[i], nearest, nearSig, nearFwhm);
+                double edge = 1e9;
+                for (double e : s.EdgeChs)
+                    if (std::fabs(b.PeakCh[i] - e) < std::fabs(edge))
+                        edge = b.PeakCh[i] - e;
+                std::printf("false: spectrum %d ch %.1f net %.0f err %.3f fwhm %.2f | nearest truth %+.1f ch (sig %.1f fwhm "
+                            "%.2f, %.1f keV), Compton edge %+.1f ch\n",
+                            index, b.PeakCh[i], b.NetCounts[i], b.Error[i], b.FwhmCh[i], nearest, nearSig, nearFwhm, nearE,
+                            edge);
             }
     if (std::getenv("MENSURA_BENCH_DEBUG") && std::atoi(std::getenv("MENSURA_BENCH_DEBUG")) > 1) {
         for (int i = 0; i < n; ++i)
@@ -476,12 +512,24 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             std::printf("truth %zu: ch %.1f sig %.1f fwhm %.2f area %.0f\n", t, s.Lines[t].Ch, s.Lines[t].Significance,
                         s.Lines[t].Fwhm, s.Lines[t].Area);
     }
+    // Missed peaks above 5 sigma of both truths, with the nearest stronger true peak (in FWHM).
     if (std::getenv("MENSURA_BENCH_DEBUG"))
-        for (size_t t = 0; t < s.Lines.size(); ++t)
-            if (s.Lines[t].Significance >= 5.0 && std::find(of.begin(), of.end(), int(t)) == of.end())
-                std::printf("missed: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d\n", index,
-                            s.Lines[t].Ch, s.Lines[t].Significance, s.Lines[t].Fwhm, s.Lines[t].Area,
-                            int(s.Lines[t].Isolated));
+        for (int truth = 0; truth < 2; ++truth) {
+            const std::vector<TrueLine>& lines = truth == 0 ? s.Lines : s.Resolvable;
+            const auto hit = truth == 0 ? of : MatchPeaks(found, lines);
+            for (size_t t = 0; t < lines.size(); ++t) {
+                if (lines[t].Significance < 5.0 || std::find(hit.begin(), hit.end(), int(t)) != hit.end())
+                    continue;
+                double stronger = 1e9;
+                for (const TrueLine& o : lines)
+                    if (o.Area > lines[t].Area && std::fabs(o.Ch - lines[t].Ch) < std::fabs(stronger))
+                        stronger = (o.Ch - lines[t].Ch) / lines[t].Fwhm;
+                std::printf("%s: spectrum %d ch %.1f sig %.1f fwhm %.2f area %.0f isolated %d %.1f keV stronger %+.2f "
+                            "FWHM\n",
+                            truth == 0 ? "missed" : "missed resolvable", index, lines[t].Ch, lines[t].Significance,
+                            lines[t].Fwhm, lines[t].Area, int(lines[t].Isolated), lines[t].Energy, stronger);
+            }
+        }
     for (int i = 0; i < n; ++i) {
         if (of[i] < 0)
             continue;
@@ -526,22 +574,32 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     ++k.Runs;
 }
 
-void PrintKind(const char* name, const KindStats& k, int spectra, const std::vector<std::string>& baselines,
-               const std::vector<Score>& baseScores)
+// The recall table of one truth: Mensura and the baselines tuned on it.
+void PrintTable(const Score& ours, int spectra, const std::vector<std::string>& baselines,
+                const std::vector<Score>& baseScores)
+{
+    std::printf("%-30s %6s %6s %6s %6s %6s  %7s  %6s %6s %6s  %s\n", "finder (recall by class)", "<3", "3-5", "5-10",
+                "10-30", ">30", "false/sp", "R(>5)", "prec", "F1", "missed >5 sigma: within 1 FWHM of another");
+    std::printf("%-30s", "true peaks per class");
+    for (int c = 0; c < 5; ++c)
+        std::printf(" %6ld", ours.Total[c]);
+    std::printf("\n");
+    PrintRecall("Mensura", ours, spectra);
+    for (size_t i = 0; i < baselines.size(); ++i)
+        PrintRecall(baselines[i].c_str(), baseScores[i], spectra);
+}
+
+void PrintKind(const char* name, const KindStats& k, int spectra, const std::vector<std::string> (&baselines)[2],
+               const std::vector<Score> (&baseScores)[2])
 {
     long truthTotal = 0;
     for (int c = 0; c < 5; ++c)
         truthTotal += k.Ours.Total[c];
     std::printf("\n== %s: %d spectra, %ld true peaks\n", name, spectra, truthTotal);
-    std::printf("%-30s %6s %6s %6s %6s %6s  %7s  %6s %6s %6s\n", "finder (recall by class)", "<3", "3-5", "5-10",
-                "10-30", ">30", "false/sp", "R(>5)", "prec", "F1");
-    std::printf("%-30s", "true peaks per class");
-    for (int c = 0; c < 5; ++c)
-        std::printf(" %6ld", k.Ours.Total[c]);
-    std::printf("\n");
-    PrintRecall("Mensura", k.Ours, spectra);
-    for (size_t i = 0; i < baselines.size(); ++i)
-        PrintRecall(baselines[i].c_str(), baseScores[i], spectra);
+    PrintTable(k.Ours, spectra, baselines[0], baseScores[0]);
+    std::printf("resolvable truth: lines closer than one FWHM are one peak (area-weighted centroid, width of the "
+                "blend)\n");
+    PrintTable(k.OursResolvable, spectra, baselines[1], baseScores[1]);
     std::printf("centroid against its Poisson Cramer-Rao bound (known: all else known; nuisance: background\n"
                 "line, width and area also estimated), RMS over matched peaks:\n");
     std::printf("%-12s %6s %8s %8s %8s %8s %8s\n", "class", "peaks", "err ch", "known ch", "nuis ch", "err/kn",
@@ -618,7 +676,8 @@ int main(int argc, char** argv)
         std::fclose(dump);
 
     // scipy on the same files: the prominence with the best F1 on the tuning set of each kind.
-    std::map<std::tuple<char, int, int, int>, Score> base; // (set, kind, variant, prominence index)
+    // (set, kind, variant, prominence index), against the benchmark's truth [0] and the resolvable one [1]
+    std::map<std::tuple<char, int, int, int>, Score> base[2];
     std::vector<double> grid;
     bool haveBaseline = false;
     if (!std::getenv("MENSURA_BENCH_NO_SCIPY")) {
@@ -648,7 +707,8 @@ int main(int argc, char** argv)
                 std::vector<double> found;
                 for (double c; ls >> c;)
                     found.push_back(c);
-                base[{set, kind, v, p}].Add(found, v2[i].Lines);
+                base[0][{set, kind, v, p}].Add(found, v2[i].Lines);
+                base[1][{set, kind, v, p}].Add(found, v2[i].Resolvable);
                 haveBaseline = true;
             }
             haveBaseline = (::pclose(pipe) == 0) && haveBaseline;
@@ -664,21 +724,23 @@ int main(int argc, char** argv)
     for (int kind = 0; kind < Kinds; ++kind) {
         if (!run[kind])
             continue;
-        std::vector<std::string> names;
-        std::vector<Score> scores;
-        for (int v = 0; haveBaseline && v < 2; ++v) {
-            int best = -1;
-            for (int p = 0; p < int(grid.size()); ++p)
-                if (base.count({'t', kind, v, p}) &&
-                    (best < 0 || base[{'t', kind, v, p}].F1() > base[{'t', kind, v, best}].F1()))
-                    best = p;
-            if (best < 0)
-                continue;
-            char label[64];
-            std::snprintf(label, sizeof label, "scipy smooth%s prom %.3g", v == 0 ? "" : "+width", grid[best]);
-            names.push_back(label);
-            scores.push_back(base[{'s', kind, v, best}]);
-        }
+        std::vector<std::string> names[2];
+        std::vector<Score> scores[2];
+        for (int truth = 0; truth < 2; ++truth)
+            for (int v = 0; haveBaseline && v < 2; ++v) {
+                std::map<std::tuple<char, int, int, int>, Score>& b = base[truth];
+                int best = -1;
+                for (int p = 0; p < int(grid.size()); ++p)
+                    if (b.count({'t', kind, v, p}) &&
+                        (best < 0 || b[{'t', kind, v, p}].F1() > b[{'t', kind, v, best}].F1()))
+                        best = p;
+                if (best < 0)
+                    continue;
+                char label[64];
+                std::snprintf(label, sizeof label, "scipy smooth%s prom %.3g", v == 0 ? "" : "+width", grid[best]);
+                names[truth].push_back(label);
+                scores[truth].push_back(b[{'s', kind, v, best}]);
+            }
         PrintKind(DetectorName[kind], stats[kind], spectra, names, scores);
     }
     return 0;

@@ -12,7 +12,7 @@
  * longer hidden under the filter's negative lobes, and fits once more with everything found.
  * Peaks are kept on the significance of their fitted area, and refused when the counts around
  * them, with the neighbours subtracted, look like a smeared step (a Compton edge) rather than a
- * peak.
+ * peak, or when a falling smeared step fitted beside them takes their area away.
  */
 #include "PeakFinder.h"
 
@@ -33,6 +33,8 @@ constexpr double SqrtTwoPi = 2.5066282746310002;
 constexpr double WidthPeak = 12.0;     // significance from which a cluster teaches the width model
 constexpr double OwnWidthPeak = 8.0;   // significance from which a cluster may try its own width
 constexpr double OwnWidthGain = 9.0;   // deviance drop that earns it (3 sigma for one parameter)
+constexpr double HeldPeak = 8.0;       // significance from which a member that vanished far from its
+                                       // start earns a second fit held near it
 constexpr double DipNeeded = 1.5;      // significance drop between two maxima of one cluster
 constexpr double ApartFwhm = 0.7;      // closer maxima are one peak
 constexpr double ChainFwhm = 4.0;      // candidates closer than this share a fit
@@ -40,6 +42,8 @@ constexpr double MaxSpanFwhm = 10.0;   // widest cluster from first to last memb
 constexpr double MinAreaSigma = 3.8;   // fitted area over its error that a peak needs at least: the
                                        // search looks at every position and twice at the residual,
                                        // so 3.5 still let noise through about once a spectrum
+constexpr double MergeFwhm = 2.0;      // members closer than this may be one broad line: a line twice
+                                       // the resolution's width falls apart into members that far apart
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr int MaxGroup = 8;
@@ -158,6 +162,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                              const std::vector<Peak>& foreign = {})
 {
     std::vector<Peak> out;
+    bool retried = false;
     for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
         const double wl = wm.At(group.front().Position), wr = wm.At(group.back().Position);
         const int lo = std::max({0, lowLimit, static_cast<int>(std::floor(group.front().Position - 2.5 * wl))});
@@ -210,26 +215,45 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 0.4 * FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma))
                 drop = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
         // A member whose area is lost in its error is no peak: drop the weakest, refit the rest.
-        if (drop < 0 && f.Peaks.size() > 1) {
+        auto vanished = [](const GroupFit& g) {
+            int weakest = -1;
             double worst = 1.0;
-            for (size_t k = 0; k < f.Peaks.size(); ++k) {
-                const double z = f.Peaks[k].Area / std::max(f.Peaks[k].AreaErr, 1e-9);
+            for (size_t k = 0; g.Peaks.size() > 1 && k < g.Peaks.size(); ++k) {
+                const double z = g.Peaks[k].Area / std::max(g.Peaks[k].AreaErr, 1e-9);
                 if (z < worst) {
                     worst = z;
-                    drop = int(k);
+                    weakest = int(k);
                 }
+            }
+            return weakest;
+        };
+        if (drop < 0)
+            drop = vanished(f);
+        // Unless a member found clearly slid off where it was found: the damped steps can take its
+        // area to zero on their way and leave it drifting, a local optimum. Fit once more with every
+        // member held near its start, at the width found, and keep what the likelihood prefers.
+        if (drop >= 0 && !retried && mode != WidthMode::Learn && drop < static_cast<int>(f.Peaks.size()) &&
+            group[drop].Significance >= HeldPeak && std::fabs(f.Peaks[drop].Centroid - group[drop].Position) > shape[drop]) {
+            retried = true;
+            FitOptions near = o;
+            near.Leash = 0.5;
+            near.ScaleMin = near.ScaleMax = 1.0;
+            const GroupFit held = FitGroup(counts, lo, hi, pos, f.Scale, near);
+            if (held.Ok && held.Deviance < f.Deviance && vanished(held) != drop) {
+                f = held;
+                drop = vanished(f);
             }
         }
         if (drop >= 0) {
             group.erase(group.begin() + drop);
             continue;
         }
-        // Two members closer than 1.2 FWHM may be one broad line (a Doppler-broadened
+        // Two members closer than MergeFwhm may be one broad line (a Doppler-broadened
         // annihilation peak, an unresolved multiplet) that the model's width cannot hold: keep the
         // pair only when it fits clearly better than one peak of its own width.
         for (int merges = 0; mode == WidthMode::Search && f.Peaks.size() > 1 && merges < MaxGroup; ++merges) {
             int pair = -1;
-            double closest = 1.2;
+            double closest = MergeFwhm;
             for (size_t k = 1; k < f.Peaks.size(); ++k) {
                 const double d = (f.Peaks[k].Centroid - f.Peaks[k - 1].Centroid) /
                                  (FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma));
@@ -274,10 +298,11 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             p.Centroid = f.Peaks[k].Centroid;
             p.CentroidErr = f.Peaks[k].CentroidErr;
             p.Fwhm = f.Peaks[k].Sigma * FwhmPerSigma;
-            // Only small clusters that the model describes teach the width model, with the error
-            // scaled up by the misfit.
-            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 1e9;
-            p.FwhmErr = f.Peaks.size() <= 4 && misfit < 200.0
+            // Only small clusters teach the width model, with the error scaled up by the misfit:
+            // a strong cluster on a continuum of edges and steps misfits by thousands and still
+            // measures its width to a few per cent, and the width fit drops the points far off.
+            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 0.0;
+            p.FwhmErr = f.Peaks.size() <= 4 && f.Dof > 0
                             ? f.ScaleErr * shape[k] * FwhmPerSigma * std::sqrt(std::max(1.0, misfit))
                             : 0.0;
             p.Net = f.Peaks[k].Area;
@@ -342,32 +367,66 @@ private:
 
 // Fits every cluster of the candidates (sorted). With keep (one peak per candidate, from an
 // earlier fit) only the clusters with a member marked in refit are fitted again; the others keep
-// their peaks.
+// their peaks. Held peaks near a cluster enter its fit as fixed counts, as neighbours do.
 std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
                          const std::vector<Candidate>& cands, WidthMode mode, FitMemo* memo = nullptr,
-                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr)
+                         const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr,
+                         const std::vector<Peak>* held = nullptr)
 {
     struct Cluster {
         size_t Begin, End;
         int LowLimit, HighLimit;
         std::vector<Peak> Peaks;
     };
-    std::vector<Cluster> clusters;
-    size_t i = 0;
-    while (i < cands.size()) {
+    // Chains of candidates closer than ChainFwhm; a chain of more than MaxGroup members or wider
+    // than MaxSpanFwhm is cut at its widest gap in local FWHM, and its pieces again, so that a cut
+    // falls where neighbours overlap least (cut beside a line, a region ends on its flank).
+    std::vector<std::pair<size_t, size_t>> pieces;
+    auto split = [&](auto& self, size_t a, size_t b) -> void {
+        const double mid = 0.5 * (cands[a].Position + cands[b - 1].Position);
+        if (b - a <= 1 || (b - a <= static_cast<size_t>(MaxGroup) &&
+                           cands[b - 1].Position - cands[a].Position < MaxSpanFwhm * wm.At(mid))) {
+            pieces.emplace_back(a, b);
+            return;
+        }
+        size_t cut = a + 1;
+        double widest = -1.0;
+        for (size_t k = a + 1; k < b; ++k) {
+            const double gap = (cands[k].Position - cands[k - 1].Position) /
+                               wm.At(0.5 * (cands[k].Position + cands[k - 1].Position));
+            if (gap > widest) {
+                widest = gap;
+                cut = k;
+            }
+        }
+        self(self, a, cut);
+        self(self, cut, b);
+    };
+    for (size_t i = 0; i < cands.size();) {
         size_t j = i + 1;
-        while (j < cands.size() && j - i < MaxGroup &&
-               cands[j].Position - cands[j - 1].Position < ChainFwhm * wm.At(cands[j].Position) &&
-               cands[j].Position - cands[i].Position < MaxSpanFwhm * wm.At(0.5 * (cands[i].Position + cands[j].Position)))
+        while (j < cands.size() && cands[j].Position - cands[j - 1].Position < ChainFwhm * wm.At(cands[j].Position))
             ++j;
-        // The region stops short of the neighbouring clusters' peaks.
-        const int lowLimit = i > 0 ? static_cast<int>(std::ceil(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position))) : 0;
-        const int highLimit = j < cands.size() ? static_cast<int>(std::floor(cands[j].Position - 1.5 * wm.At(cands[j].Position))) : s.Channels - 1;
-        clusters.push_back({i, j, lowLimit, highLimit, {}});
+        split(split, i, j);
         i = j;
     }
-    auto fit = [&](const Cluster& c, const std::vector<Peak>& foreign) {
+    std::vector<Cluster> clusters;
+    for (auto [i, j] : pieces) {
+        // The region stops short of the neighbouring clusters' peaks, but not within a FWHM of
+        // its own outermost members: a region that ends on a line's flank lets the fit slide it.
+        const double first = cands[i].Position, last = cands[j - 1].Position;
+        const int lowLimit = i > 0 ? static_cast<int>(std::ceil(std::min(cands[i - 1].Position + 1.5 * wm.At(cands[i - 1].Position), first - wm.At(first)))) : 0;
+        const int highLimit = j < cands.size() ? static_cast<int>(std::floor(std::max(cands[j].Position - 1.5 * wm.At(cands[j].Position), last + wm.At(last)))) : s.Channels - 1;
+        clusters.push_back({i, j, lowLimit, highLimit, {}});
+    }
+    auto fit = [&](const Cluster& c, std::vector<Peak> foreign) {
         std::vector<Candidate> group(cands.begin() + static_cast<long>(c.Begin), cands.begin() + static_cast<long>(c.End));
+        for (size_t h = 0; held && h < held->size(); ++h) {
+            const Peak& q = (*held)[h];
+            if (std::any_of(group.begin(), group.end(), [&](const Candidate& g) {
+                    return std::fabs(g.Position - q.Centroid) < (ChainFwhm + 2.0) * std::max(q.Fwhm, wm.At(g.Position));
+                }))
+                foreign.push_back(q);
+        }
         // Learning needs only the clusters strong enough to teach the width.
         if (mode == WidthMode::Learn && std::none_of(group.begin(), group.end(), [](const Candidate& g) {
                 return g.Significance >= WidthPeak;
@@ -467,6 +526,109 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
     const double sigma = 0.5 * std::sqrt(v2 + v3 + f * f * 0.5 * (v1 + v4) * 2.0);
     const double height = p.Net / (w / FwhmPerSigma * SqrtTwoPi);
     return asym > 3.0 * sigma && asym > 0.6 * height;
+}
+
+// True when peak k is better read as the rounded top of a Compton edge than as a line. The counts
+// over its centroid +- 4 FWHM are fitted (weighted least squares on bins of a tenth of its width)
+// by the peaks there that are still in, each at its centroid and width with its area free, on a
+// quadratic continuum; then again with a falling smeared step added, its centre within a FWHM of
+// the peak and its smearing 1 to 2.5 sigma of the resolution (an edge is smeared by the
+// resolution and further by the electrons' binding and multiple scattering), searched on a grid.
+// The peak is refused when such a step improves the fit clearly (chi-square by 16 times the
+// misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
+// peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
+// A line on an edge keeps its area beside the step; a photopeak's own step, a few per cent of its
+// height, takes nothing from it.
+bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                   const std::vector<Peak>& peaks, const std::vector<char>& out, size_t k, double minArea)
+{
+    const Peak& p = peaks[k];
+    const double w = p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
+    const int lo = std::max(firstData, static_cast<int>(std::lround(c - 4.0 * w)));
+    const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
+    if (w < 2.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
+        return false;
+    // The peak itself first, then every other peak still in whose centre lies within the window
+    // or a FWHM beyond it.
+    std::vector<const Peak*> members{&p};
+    for (size_t j = 0; j < peaks.size(); ++j)
+        if (j != k && !out[j] && peaks[j].Fwhm > 0.0 && peaks[j].Centroid > lo - peaks[j].Fwhm &&
+            peaks[j].Centroid < hi + peaks[j].Fwhm)
+            members.push_back(&peaks[j]);
+    // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
+    const int m = static_cast<int>(members.size()), n = m + 3, ne = n + 1;
+    const int bw = std::max(1, static_cast<int>(w / 10.0));
+    std::vector<double> xs, ys, ws, cols;
+    for (int a = lo; a + bw - 1 <= hi; a += bw) {
+        double y = 0.0, var = 0.0;
+        for (int ch = a; ch < a + bw; ++ch) {
+            y += counts[ch];
+            var += variance[ch];
+        }
+        const double u = (0.5 * (a + a + bw - 1) - c) / w;
+        for (const Peak* q : members) {
+            double g = 0.0;
+            for (int ch = a; ch < a + bw; ++ch)
+                g += GaussianBin(ch, q->Centroid, q->Fwhm / FwhmPerSigma);
+            cols.push_back(g);
+        }
+        cols.insert(cols.end(), {double(bw), bw * u, bw * u * u});
+        xs.push_back(u);
+        ys.push_back(y);
+        ws.push_back(1.0 / std::max(var, 1.0));
+    }
+    const int nb = static_cast<int>(xs.size());
+    if (nb <= ne + 1)
+        return false;
+    // Normal equations of the columns without the step, summed once.
+    std::vector<double> a0(static_cast<size_t>(n * n), 0.0), r0(static_cast<size_t>(n), 0.0);
+    double yy = 0.0;
+    for (int i = 0; i < nb; ++i) {
+        const double* f = &cols[static_cast<size_t>(i * n)];
+        yy += ws[i] * ys[i] * ys[i];
+        for (int j = 0; j < n; ++j) {
+            r0[j] += ws[i] * f[j] * ys[i];
+            for (int l = 0; l < n; ++l)
+                a0[j * n + l] += ws[i] * f[j] * f[l];
+        }
+    }
+    // Chi-square at the least-squares solution is sum w y^2 - x . r.
+    std::vector<double> a = a0, x = r0;
+    if (!SolveScaled(a, x, n))
+        return false;
+    double plain = yy;
+    for (int j = 0; j < n; ++j)
+        plain -= x[j] * r0[j];
+    std::vector<double> step(static_cast<size_t>(nb));
+    for (double at = -1.0; at <= 1.0; at += 0.25)
+        for (double smear : {1.0, 1.5, 2.0, 2.5}) {
+            std::vector<double> ae(static_cast<size_t>(ne * ne), 0.0), re(static_cast<size_t>(ne), 0.0);
+            for (int j = 0; j < n; ++j) {
+                for (int l = 0; l < n; ++l)
+                    ae[j * ne + l] = a0[j * n + l];
+                re[j] = r0[j];
+            }
+            for (int i = 0; i < nb; ++i) {
+                const double e = bw * 0.5 * std::erfc((xs[i] - at) * w / (smear * sg) * 0.7071067811865476);
+                const double* f = &cols[static_cast<size_t>(i * n)];
+                for (int j = 0; j < n; ++j)
+                    ae[j * ne + n] += ws[i] * f[j] * e;
+                ae[n * ne + n] += ws[i] * e * e;
+                re[n] += ws[i] * e * ys[i];
+            }
+            for (int j = 0; j < n; ++j)
+                ae[n * ne + j] = ae[j * ne + n];
+            std::vector<double> inv = ae, xe = re;
+            if (!SolveScaled(ae, xe, ne) || xe[n] <= 0.0 || !InvertMatrix(inv, ne))
+                continue;
+            double chi2 = yy;
+            for (int j = 0; j < ne; ++j)
+                chi2 -= xe[j] * re[j];
+            const double misfit = std::max(1.0, chi2 / (nb - ne));
+            if (plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit))
+                return true;
+        }
+    return false;
 }
 
 void AssignRois(std::vector<Peak>& peaks, int channels)
@@ -638,7 +800,8 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     for (size_t k : order) {
         const Peak& p = peaks[k];
         refuse[k] = p.Centroid - 1.5 * p.Fwhm < firstData || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
-                    LooksLikeStep(counts, kept, s.Channels, p);
+                    LooksLikeStep(counts, kept, s.Channels, p) ||
+                    OnComptonEdge(counts, variance, firstData, s.Channels, peaks, refuse, k, minArea);
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
     }
@@ -646,8 +809,13 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         if (refuse[k])
             gone.push_back(peaks[k]);
     // What was removed took part in its neighbours' fits: fit the clusters it touched again
-    // without it.
+    // without it. A refused peak is no line but its counts are there (the top of an edge, the
+    // rounded cut-off): it stays in the refit as fixed counts, or the neighbours would take them.
     if (!gone.empty()) {
+        std::vector<Peak> refused;
+        for (size_t k = 0; k < peaks.size(); ++k)
+            if (refuse[k])
+                refused.push_back(peaks[k]);
         std::vector<Candidate> rest;
         std::vector<Peak> before;
         std::vector<char> refit;
@@ -661,7 +829,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
                 return std::fabs(g.Centroid - p.Centroid) < ChainFwhm * std::max(model.At(g.Centroid), model.At(p.Centroid));
             }));
         }
-        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit);
+        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit, &refused);
         peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     }
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {

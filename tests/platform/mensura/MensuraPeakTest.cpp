@@ -330,6 +330,32 @@ TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
     EXPECT_NEAR(peaks[1].Net, 4000.0, 3.0 * peaks[1].NetErr);
 }
 
+// A Compton continuum rises to its edge and falls there, smeared by twice the resolution: the
+// rounded top is no line, while a line on the continuum below it and the photopeak are found.
+TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
+{
+    const double fwhm = 40.0, edge = 2000.0, smear = 2.0 * fwhm / 2.3548200450309493;
+    const std::vector<Line> lines{{3000.0, 4e5, fwhm}, {1400.0, 2e4, fwhm}};
+    std::vector<double> mu = Expected(lines, 20.0, 0.0, 4096);
+    for (int ch = 0; ch < 4096; ++ch) {
+        const double x = std::min(ch / edge, 1.0);
+        mu[ch] += 100.0 * (1.0 + x * x) * 0.5 * std::erfc((ch - edge) / (smear * std::sqrt(2.0)));
+    }
+    mensura::FinderSettings fs;
+    fs.Channels = 4096;
+    fs.Start = 20;
+    fs.Stop = 4080;
+    fs.Sensitivity = 3.0;
+    fs.Fwhm = fwhm;
+    for (unsigned seed : {31u, 32u, 33u}) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
+        ASSERT_EQ(peaks.size(), lines.size());
+        EXPECT_NEAR(peaks[0].Centroid, 1400.0, 0.25 * fwhm);
+        EXPECT_NEAR(peaks[1].Centroid, 3000.0, 0.1 * fwhm);
+    }
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
