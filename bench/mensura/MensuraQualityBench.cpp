@@ -43,6 +43,7 @@ struct TrueLine {
     double Energy, Ch, Fwhm, Area, Background, Significance;
     bool Isolated;
     bool Unresolved = false; // another true peak within one FWHM
+    bool Clean = false;      // isolated, and no scattering bump above 1 % of its area within 3 FWHM
 };
 
 struct Spectrum {
@@ -59,6 +60,10 @@ struct Spectrum {
     std::vector<Check> CalibCheck;  // the standard mix lines a calibration must reproduce
     std::vector<double> FwhmKnots;  // true FWHM in channels at 17 evenly spaced channels
     std::vector<double> EdgeChs;    // Compton edges, channels (for the false-peak listing)
+    struct Bump {
+        double Ch, Area, Fwhm;      // channels, counts, channels
+    };
+    std::vector<Bump> Bumps;        // the scattering bumps below the edges (sodium iodide)
 };
 
 struct Source {
@@ -182,6 +187,9 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         const double bumpAt = ec - 0.7 * fwhmKeV(ec), bumpSigma = fwhmKeV(ec) / 2.3548;
         const double bump = nai ? uni(0.2, 0.4) * 2.0 * norm : 0.0; // its height, per keV
         s.EdgeChs.push_back(chAt(ec));
+        if (bump > 0.0)
+            s.Bumps.push_back({chAt(bumpAt), bump * 2.5066282746 * bumpSigma,
+                               chAt(bumpAt + 0.5 * fwhmKeV(ec)) - chAt(bumpAt - 0.5 * fwhmKeV(ec))});
         for (int ch = 0; ch < Nch; ++ch) {
             const double e = energyAt(ch);
             if (e <= -20.0 || e > ec + 5.0 * sEdge)
@@ -249,6 +257,10 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
             for (size_t j = 0; j < merged.size(); ++j)
                 if (j != i && std::fabs(merged[j].Ch - r.Ch) < std::max(r.Fwhm, merged[j].Fwhm))
                     t.Unresolved = true;
+            t.Clean = t.Isolated;
+            for (const Spectrum::Bump& bp : s.Bumps)
+                if (std::fabs(bp.Ch - r.Ch) < 3.0 * std::max(r.Fwhm, bp.Fwhm) && bp.Area > 0.01 * r.N)
+                    t.Clean = false;
             lines.push_back(t);
         }
         return lines;
@@ -428,7 +440,7 @@ struct KindStats {
     Score Ours, OursResolvable; // against the benchmark's truth and the resolvable one
     CentroidStats Centroid[5];
     double FwhmSq = 0.0;
-    long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
+    long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0, CleanN = 0, CleanIn = 0;
     int Calib1 = 0, Calib2 = 0, Runs = 0;
     double Millis = 0.0, MillisMax = 0.0, CpuMillis = 0.0;
 };
@@ -550,6 +562,10 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             const double sigma = std::sqrt(t.Area + 2.0 * t.Background);
             k.AreaIn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * sigma;
             k.AreaInOwn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * b.Error[i] * b.NetCounts[i];
+            if (t.Clean) {
+                ++k.CleanN;
+                k.CleanIn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * sigma;
+            }
         }
     }
 
@@ -615,6 +631,8 @@ void PrintKind(const char* name, const KindStats& k, int spectra, const std::vec
     std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
                 "within 2x its own error: %.3f\n",
                 k.AreaN ? double(k.AreaIn) / k.AreaN : 0.0, k.AreaN, k.AreaN ? double(k.AreaInOwn) / k.AreaN : 0.0);
+    std::printf("the same without a scattering bump above 1 %% of the peak's area within 3 FWHM: %.3f (%ld peaks)\n",
+                k.CleanN ? double(k.CleanIn) / k.CleanN : 0.0, k.CleanN);
     std::printf("automatic calibration right (std_mix.eng, every line within max(2 keV, FWHM/10)): type 1 %.3f, "
                 "type 2 (K-40 anchor) %.3f\n",
                 k.Runs ? double(k.Calib1) / k.Runs : 0.0, k.Runs ? double(k.Calib2) / k.Runs : 0.0);
