@@ -10,7 +10,7 @@
  * bounded one: a quadratic through three points fits anything. A hypothesis that only its own two
  * seeds support never wins. The tolerance of a peak grows with its width and centroid error: a
  * scintillator peak 50 keV wide cannot be placed to 2 keV. Found peaks too close to be resolved
- * are one calibration point.
+ * are one calibration point. Channel 0 must lie near zero energy.
  */
 #include "Calibrator.h"
 
@@ -27,7 +27,12 @@ constexpr size_t StrongPeaks = 12; // peaks that may seed a hypothesis
 constexpr size_t Refined = 12;     // best hypotheses refined by least squares
 constexpr double MaxCurvature = 0.05; // quadratic term over the fitted span, against the linear one
 constexpr double CurvatureChiSquare = 4.0; // fit improvement a curvature must bring (2 sigma)
-constexpr double MissingCost = 0.5;   // score lost per predicted line with no peak
+constexpr double MissingCost = 0.5;
+// An MCA's zero sits near channel 0: an amplifier's or ADC's offset is a few percent of the
+// range at most. A hypothesis putting channel 0 further from zero energy than this part of the
+// spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
+// off the top) and is not considered.
+constexpr double MaxOffset = 0.05;   // score lost per predicted line with no peak
 // A peak matches a line in full within its tolerance and partly up to this many tolerances: a
 // centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
 // the score and in the fit.
@@ -243,6 +248,9 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
     }
     // How far the anchor may lie from where a hypothesis puts its energy: half the local FWHM.
     const double anchorReach = anchored ? 0.5 * peaks[anchorPeak >= 0 ? anchorPeak : 0].Fwhm : 0.0;
+    auto plausible = [&](const EnergyCalibration& cal) {
+        return std::fabs(cal.At(0.0)) <= MaxOffset * std::fabs(cal.At(settings.Last));
+    };
     auto anchorHolds = [&](const EnergyCalibration& cal) {
         const double slope = cal.Slope(anchor.Ch);
         return slope > 0.0 && std::fabs(cal.At(anchor.Ch) - anchor.E) <= std::max(tol, slope * anchorReach);
@@ -256,7 +264,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
         if (!(gain > 0.0) || !std::isfinite(gain))
             return;
         const EnergyCalibration cal{0.0, gain, e1 - gain * c1};
-        if (anchored && !anchorHolds(cal))
+        if (!plausible(cal) || (anchored && !anchorHolds(cal)))
             return;
         Scored s = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
         if (s.Matches.size() >= (anchored ? 1u : 2u))
@@ -293,7 +301,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
         // Refine until the matched set stops changing (a few rounds at most).
         for (int round = 0; round < 4; ++round) {
             EnergyCalibration cal;
-            if (!Refit(s, peaks, lines, ap, tol, range, cal) || (anchored && !anchorHolds(cal)))
+            if (!Refit(s, peaks, lines, ap, tol, range, cal) || !plausible(cal) || (anchored && !anchorHolds(cal)))
                 break;
             Scored next = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
             const bool same = next.Matches.size() == s.Matches.size() && std::fabs(next.Cost - s.Cost) < 1e-9;
