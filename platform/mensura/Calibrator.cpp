@@ -27,12 +27,12 @@ constexpr size_t StrongPeaks = 12; // peaks that may seed a hypothesis
 constexpr size_t Refined = 12;     // best hypotheses refined by least squares
 constexpr double MaxCurvature = 0.05; // quadratic term over the fitted span, against the linear one
 constexpr double CurvatureChiSquare = 4.0; // fit improvement a curvature must bring (2 sigma)
-constexpr double MissingCost = 0.5;
+constexpr double MissingCost = 0.5;   // score lost per predicted line with no peak
 // An MCA's zero sits near channel 0: an amplifier's or ADC's offset is a few percent of the
 // range at most. A hypothesis putting channel 0 further from zero energy than this part of the
 // spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
 // off the top) and is not considered.
-constexpr double MaxOffset = 0.05;   // score lost per predicted line with no peak
+constexpr double MaxOffset = 0.05;
 // A peak matches a line in full within its tolerance and partly up to this many tolerances: a
 // centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
 // the score and in the fit.
@@ -43,6 +43,7 @@ struct Match {
     int PeakIndex = 0;
     double Residual = 0.0; // keV
     double Tol = 0.0;      // keV
+    double Sigma = 0.0;    // keV: the peak's own precision (the tolerance without the user's)
     double Credit = 0.0;   // 1 within the tolerance, falling to 0 at MatchReach tolerances
 };
 
@@ -90,12 +91,11 @@ std::vector<Peak> CalibrationPoints(std::vector<Peak> peaks)
     return out;
 }
 
-// keV between a peak and its line: the user's tolerance, or a tenth of the peak's FWHM plus three
-// centroid errors when that is larger.
-double ToleranceOf(const Peak& p, const EnergyCalibration& cal, double tol)
+// keV a peak's centroid may lie from its line: a tenth of its FWHM (blends displace scintillator
+// centroids) plus three centroid errors, and not below a hundredth of a channel.
+double SigmaOf(const Peak& p, const EnergyCalibration& cal)
 {
-    const double slope = std::fabs(cal.Slope(p.Centroid));
-    return std::max(tol, slope * (0.1 * p.Fwhm + 3.0 * p.CentroidErr));
+    return std::fabs(cal.Slope(p.Centroid)) * std::max(0.1 * p.Fwhm + 3.0 * p.CentroidErr, 0.01);
 }
 
 // One-to-one matches of lines to peaks, nearest pairs first (in units of each pair's tolerance);
@@ -109,11 +109,12 @@ Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks,
     for (size_t p = 0; p < peaks.size(); ++p) {
         if (static_cast<int>(p) == excludedPeak)
             continue;
-        const double e = cal.At(peaks[p].Centroid), t = ToleranceOf(peaks[p], cal, tol);
+        // The tolerance is the user's or the peak's own, whichever is larger.
+        const double e = cal.At(peaks[p].Centroid), sigma = SigmaOf(peaks[p], cal), t = std::max(tol, sigma);
         for (size_t l = 0; l < lines.size(); ++l) {
             const double d = e - lines[l].Energy;
             if (std::fabs(d) < MatchReach * t)
-                all.push_back({static_cast<int>(l), static_cast<int>(p), d, t,
+                all.push_back({static_cast<int>(l), static_cast<int>(p), d, t, sigma,
                                std::min(1.0, (MatchReach - std::fabs(d) / t) / (MatchReach - 1.0))});
         }
     }
@@ -148,21 +149,21 @@ bool Better(const Scored& a, const Scored& b, bool anchored)
 }
 
 // Weighted least squares over the matches (and the anchor when given), each point weighed by its
-// credit over its tolerance squared; false when it cannot be fitted.
+// credit over its own precision squared; false when it cannot be fitted.
 bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<EngLine>& lines,
-           const Anchor* anchor, double tol, double range, EnergyCalibration& cal)
+           const Anchor* anchor, double range, EnergyCalibration& cal)
 {
     std::vector<double> x, y, w;
     for (const Match& m : s.Matches) {
         x.push_back(peaks[m.PeakIndex].Centroid);
         y.push_back(lines[m.Line].Energy);
-        w.push_back(m.Credit / (m.Tol * m.Tol));
+        w.push_back(m.Credit / (m.Sigma * m.Sigma));
     }
     if (anchor) {
         x.push_back(anchor->Ch);
         y.push_back(anchor->E);
-        const double t = std::max(tol, std::fabs(s.Cal.Slope(anchor->Ch)) * anchor->TolCh);
-        w.push_back(1.0 / (t * t));
+        const double sigma = std::fabs(s.Cal.Slope(anchor->Ch)) * anchor->TolCh;
+        w.push_back(1.0 / (sigma * sigma));
     }
     const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
     const double span = *hi - *lo;
@@ -171,7 +172,7 @@ bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<En
     if (degree < 1)
         return false;
     // Curvature only from four or more points over 30 % of the range, only a bounded one, and
-    // only when it fits the points significantly better (tolerances taken as standard errors):
+    // only when it fits the points significantly better (their precisions taken as standard errors):
     // centroids pulled by blends must not bend the calibration.
     if (x.size() >= 4 && span >= 0.3 * range) {
         double q[3] = {0, 0, 0};
@@ -301,7 +302,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
         // Refine until the matched set stops changing (a few rounds at most).
         for (int round = 0; round < 4; ++round) {
             EnergyCalibration cal;
-            if (!Refit(s, peaks, lines, ap, tol, range, cal) || !plausible(cal) || (anchored && !anchorHolds(cal)))
+            if (!Refit(s, peaks, lines, ap, range, cal) || !plausible(cal) || (anchored && !anchorHolds(cal)))
                 break;
             Scored next = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
             const bool same = next.Matches.size() == s.Matches.size() && std::fabs(next.Cost - s.Cost) < 1e-9;
@@ -317,7 +318,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
         }
     }
     EnergyCalibration cal;
-    if (!have || !Refit(best, peaks, lines, ap, tol, range, cal)) {
+    if (!have || !Refit(best, peaks, lines, ap, range, cal)) {
         out.Points = -4;
         return out;
     }
