@@ -230,9 +230,11 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
 
     // The anchor: a found peak near the known channel gives it its precise position, but only
     // within half its FWHM, or K-40 would snap to Co-60's 1332.5 keV in a scintillator spectrum.
-    // Its tolerance is the peak's; without a peak, a tenth of the nearest peak's FWHM.
+    // Its precision is the peak's; without a peak, a tenth of the nearest peak's FWHM. A hypothesis
+    // may put the anchor's energy up to half that FWHM from it.
     Anchor anchor;
     int anchorPeak = -1;
+    double anchorReach = 0.0;
     if (anchored) {
         int nearest = 0;
         for (size_t p = 0; p < peaks.size(); ++p) {
@@ -242,13 +244,12 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
             if (d <= 0.5 * peaks[p].Fwhm && (anchorPeak < 0 || d < std::fabs(peaks[anchorPeak].Centroid - settings.KnownCh)))
                 anchorPeak = static_cast<int>(p);
         }
+        const Peak& local = peaks[anchorPeak >= 0 ? anchorPeak : nearest];
         anchor.E = settings.KnownEnergy;
-        anchor.Ch = anchorPeak >= 0 ? peaks[anchorPeak].Centroid : settings.KnownCh;
-        anchor.TolCh = anchorPeak >= 0 ? 0.1 * peaks[anchorPeak].Fwhm + 3.0 * peaks[anchorPeak].CentroidErr
-                                       : 0.1 * peaks[nearest].Fwhm;
+        anchor.Ch = anchorPeak >= 0 ? local.Centroid : settings.KnownCh;
+        anchor.TolCh = 0.1 * local.Fwhm + (anchorPeak >= 0 ? 3.0 * local.CentroidErr : 0.0);
+        anchorReach = 0.5 * local.Fwhm;
     }
-    // How far the anchor may lie from where a hypothesis puts its energy: half the local FWHM.
-    const double anchorReach = anchored ? 0.5 * peaks[anchorPeak >= 0 ? anchorPeak : 0].Fwhm : 0.0;
     auto plausible = [&](const EnergyCalibration& cal) {
         return std::fabs(cal.At(0.0)) <= MaxOffset * std::fabs(cal.At(settings.Last));
     };
