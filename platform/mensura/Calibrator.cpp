@@ -1,13 +1,16 @@
 /*
- * Calibrator.cpp - hypothesis search over pairs of strong peaks and pairs of lines (type 1) or
- * over one peak and one line against the anchor (type 2); each hypothesis is scored by how many
- * table lines it puts within the tolerance of a peak, less half a point for every line it
- * predicts inside the searched range where no peak was found; the best few are refined by least
- * squares and rescored. The refinement is a straight line unless four or more points spread over
- * 30 % of the range ask for curvature, and then only a bounded one: a quadratic through three points
- * fits anything. A hypothesis that only its own two seeds support never wins. The tolerance of a
- * peak grows with its width and centroid error: a scintillator peak 50 keV wide cannot be placed
- * to 2 keV.
+ * Calibrator.cpp - hypothesis search over pairs of strong peaks and pairs of lines; with a known
+ * peak (type 2) also over one peak and one line against the anchor, and only hypotheses that put
+ * the anchor within half its FWHM of its energy. Each hypothesis is scored by the table lines it
+ * puts near a peak (in full within the peak's tolerance, partly up to three tolerances: blends
+ * displace scintillator centroids), less half a point for every line it predicts inside the
+ * searched range where no peak was found; the best few are refined by least squares weighted by
+ * those credits and tolerances, and rescored. The refinement is a straight line unless four or
+ * more points spread over 30 % of the range ask significantly for curvature, and then only a
+ * bounded one: a quadratic through three points fits anything. A hypothesis that only its own two
+ * seeds support never wins. The tolerance of a peak grows with its width and centroid error: a
+ * scintillator peak 50 keV wide cannot be placed to 2 keV. Found peaks too close to be resolved
+ * are one calibration point. Channel 0 must lie near zero energy.
  */
 #include "Calibrator.h"
 
@@ -23,31 +26,69 @@ namespace {
 constexpr size_t StrongPeaks = 12; // peaks that may seed a hypothesis
 constexpr size_t Refined = 12;     // best hypotheses refined by least squares
 constexpr double MaxCurvature = 0.05; // quadratic term over the fitted span, against the linear one
-constexpr double MissingCost = 0.5;   // score lost per predicted line with no peak
+constexpr double CurvatureChiSquare = 4.0; // fit improvement a curvature must bring (2 sigma)
+constexpr double MissingCost = 0.5;
+// An MCA's zero sits near channel 0: an amplifier's or ADC's offset is a few percent of the
+// range at most. A hypothesis putting channel 0 further from zero energy than this part of the
+// spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
+// off the top) and is not considered.
+constexpr double MaxOffset = 0.05;   // score lost per predicted line with no peak
+// A peak matches a line in full within its tolerance and partly up to this many tolerances: a
+// centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
+// the score and in the fit.
+constexpr double MatchReach = 3.0;
 
 struct Match {
     int Line = 0;
     int PeakIndex = 0;
     double Residual = 0.0; // keV
+    double Tol = 0.0;      // keV
+    double Credit = 0.0;   // 1 within the tolerance, falling to 0 at MatchReach tolerances
 };
 
 struct Scored {
     EnergyCalibration Cal;
     std::vector<Match> Matches;
     int Missing = 0;   // lines predicted inside the searched range with no peak near them
+    double Credit = 0.0;
     double Cost = 0.0; // sum of squared residuals over tolerance squared
-    double Score() const { return static_cast<double>(Matches.size()) - MissingCost * Missing; }
-    bool Better(const Scored& o) const
-    {
-        // Two points determine a line exactly: such a hypothesis proves nothing.
-        const bool over = Matches.size() >= 3, oOver = o.Matches.size() >= 3;
-        if (over != oOver)
-            return over;
-        if (Score() != o.Score())
-            return Score() > o.Score();
-        return Cost < o.Cost;
-    }
+    double Score() const { return Credit - MissingCost * Missing; }
 };
+
+// The type 2 anchor: a known line's channel, its energy and how well the channel is known.
+struct Anchor {
+    double Ch = 0.0, E = 0.0, TolCh = 0.0;
+};
+
+// Peaks as calibration points: neighbours closer than two standard deviations of their width
+// show no dip between them, so they are one unresolved line however the search split it; such a
+// pair stands for one point at its area-weighted centroid, with the spread of the pair added to
+// its width (and so to its tolerance).
+std::vector<Peak> CalibrationPoints(std::vector<Peak> peaks)
+{
+    std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
+    std::vector<Peak> out;
+    for (const Peak& p : peaks) {
+        if (!out.empty()) {
+            Peak& q = out.back();
+            const double sq = q.Fwhm / 2.3548, sp = p.Fwhm / 2.3548;
+            if (p.Centroid - q.Centroid < sq + sp && q.Net > 0.0 && p.Net > 0.0) {
+                const double n = q.Net + p.Net, wq = q.Net / n, wp = p.Net / n;
+                const double c = wq * q.Centroid + wp * p.Centroid;
+                const double var = wq * (sq * sq + (q.Centroid - c) * (q.Centroid - c)) +
+                                   wp * (sp * sp + (p.Centroid - c) * (p.Centroid - c));
+                q.CentroidErr = std::hypot(wq * q.CentroidErr, wp * p.CentroidErr);
+                q.Centroid = c;
+                q.Fwhm = 2.3548 * std::sqrt(var);
+                q.NetErr = std::hypot(q.NetErr, p.NetErr);
+                q.Net = n;
+                continue;
+            }
+        }
+        out.push_back(p);
+    }
+    return out;
+}
 
 // keV between a peak and its line: the user's tolerance, or a tenth of the peak's FWHM plus three
 // centroid errors when that is larger.
@@ -57,37 +98,35 @@ double ToleranceOf(const Peak& p, const EnergyCalibration& cal, double tol)
     return std::max(tol, slope * (0.1 * p.Fwhm + 3.0 * p.CentroidErr));
 }
 
-// One-to-one matches of lines to peaks within the tolerance, nearest pairs first (in units of
-// each pair's tolerance); lines predicted inside first..last that found no peak are counted.
+// One-to-one matches of lines to peaks, nearest pairs first (in units of each pair's tolerance);
+// lines predicted inside first..last that found no peak are counted.
 Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks,
              const std::vector<EngLine>& lines, double tol, int excludedPeak, double first, double last)
 {
     Scored s;
     s.Cal = cal;
-    struct Near {
-        Match M;
-        double Tol;
-    };
-    std::vector<Near> all;
-    for (size_t l = 0; l < lines.size(); ++l)
-        for (size_t p = 0; p < peaks.size(); ++p) {
-            if (static_cast<int>(p) == excludedPeak)
-                continue;
-            const double d = cal.At(peaks[p].Centroid) - lines[l].Energy;
-            const double t = ToleranceOf(peaks[p], cal, tol);
-            if (std::fabs(d) <= t)
-                all.push_back({{static_cast<int>(l), static_cast<int>(p), d}, t});
+    std::vector<Match> all;
+    for (size_t p = 0; p < peaks.size(); ++p) {
+        if (static_cast<int>(p) == excludedPeak)
+            continue;
+        const double e = cal.At(peaks[p].Centroid), t = ToleranceOf(peaks[p], cal, tol);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const double d = e - lines[l].Energy;
+            if (std::fabs(d) < MatchReach * t)
+                all.push_back({static_cast<int>(l), static_cast<int>(p), d, t,
+                               std::min(1.0, (MatchReach - std::fabs(d) / t) / (MatchReach - 1.0))});
         }
+    }
     std::sort(all.begin(), all.end(),
-              [](const Near& a, const Near& b) { return std::fabs(a.M.Residual) / a.Tol < std::fabs(b.M.Residual) / b.Tol; });
+              [](const Match& a, const Match& b) { return std::fabs(a.Residual) / a.Tol < std::fabs(b.Residual) / b.Tol; });
     std::vector<char> lineUsed(lines.size(), 0), peakUsed(peaks.size(), 0);
-    for (const Near& n : all) {
-        const Match& m = n.M;
+    for (const Match& m : all) {
         if (lineUsed[m.Line] || peakUsed[m.PeakIndex])
             continue;
         lineUsed[m.Line] = peakUsed[m.PeakIndex] = 1;
         s.Matches.push_back(m);
-        s.Cost += m.Residual * m.Residual / (n.Tol * n.Tol);
+        s.Credit += m.Credit;
+        s.Cost += m.Residual * m.Residual / (m.Tol * m.Tol);
     }
     const double eFirst = cal.At(first), eLast = cal.At(last);
     for (size_t l = 0; l < lines.size(); ++l)
@@ -96,20 +135,34 @@ Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks,
     return s;
 }
 
-// Least squares over the matches (and the anchor when given); false when it cannot be fitted.
+// Two points determine a line exactly: such a hypothesis proves nothing, whatever its score.
+bool Better(const Scored& a, const Scored& b, bool anchored)
+{
+    const size_t extra = anchored ? 1 : 0;
+    const bool over = a.Matches.size() + extra >= 3, oOver = b.Matches.size() + extra >= 3;
+    if (over != oOver)
+        return over;
+    if (a.Score() != b.Score())
+        return a.Score() > b.Score();
+    return a.Cost < b.Cost;
+}
+
+// Weighted least squares over the matches (and the anchor when given), each point weighed by its
+// credit over its tolerance squared; false when it cannot be fitted.
 bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<EngLine>& lines,
-           const double* anchorCh, const double* anchorE, double range, EnergyCalibration& cal)
+           const Anchor* anchor, double tol, double range, EnergyCalibration& cal)
 {
     std::vector<double> x, y, w;
     for (const Match& m : s.Matches) {
         x.push_back(peaks[m.PeakIndex].Centroid);
         y.push_back(lines[m.Line].Energy);
-        w.push_back(1.0);
+        w.push_back(m.Credit / (m.Tol * m.Tol));
     }
-    if (anchorCh) {
-        x.push_back(*anchorCh);
-        y.push_back(*anchorE);
-        w.push_back(1.0);
+    if (anchor) {
+        x.push_back(anchor->Ch);
+        y.push_back(anchor->E);
+        const double t = std::max(tol, std::fabs(s.Cal.Slope(anchor->Ch)) * anchor->TolCh);
+        w.push_back(1.0 / (t * t));
     }
     const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
     const double span = *hi - *lo;
@@ -117,10 +170,22 @@ bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<En
     int degree = FitPolynomial(x, y, w, 1, c);
     if (degree < 1)
         return false;
-    // Curvature only from four or more points over 30 % of the range, and only a bounded one.
+    // Curvature only from four or more points over 30 % of the range, only a bounded one, and
+    // only when it fits the points significantly better (tolerances taken as standard errors):
+    // centroids pulled by blends must not bend the calibration.
     if (x.size() >= 4 && span >= 0.3 * range) {
         double q[3] = {0, 0, 0};
-        if (FitPolynomial(x, y, w, 2, q) == 2 && std::fabs(q[2]) * span * span <= MaxCurvature * std::fabs(q[1] + 2.0 * q[2] * 0.5 * (*lo + *hi)) * span)
+        auto chiSquare = [&](const double* k) {
+            double sum = 0.0;
+            for (size_t i = 0; i < x.size(); ++i) {
+                const double r = y[i] - ((k[2] * x[i] + k[1]) * x[i] + k[0]);
+                sum += w[i] * r * r;
+            }
+            return sum;
+        };
+        if (FitPolynomial(x, y, w, 2, q) == 2 &&
+            std::fabs(q[2]) * span * span <= MaxCurvature * std::fabs(q[1] + 2.0 * q[2] * 0.5 * (*lo + *hi)) * span &&
+            chiSquare(c) - chiSquare(q) > CurvatureChiSquare)
             std::copy(q, q + 3, c);
     }
     EnergyCalibration r{c[2], c[1], c[0]};
@@ -131,11 +196,13 @@ bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<En
     return true;
 }
 
+
 } // namespace
 
-CalibOutcome CalibrateEnergy(const std::vector<Peak>& peaks, const std::vector<EngLine>& lines,
+CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<EngLine>& lines,
                              const CalibSettings& settings)
 {
+    const std::vector<Peak> peaks = CalibrationPoints(found);
     CalibOutcome out;
     const bool anchored = settings.Type == 2 && settings.KnownCh > 0.0 && settings.KnownEnergy > 0.0;
     out.TypeRan = anchored ? 2 : 1;
@@ -160,19 +227,34 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& peaks, const std::vector<E
     });
     order.resize(std::min(order.size(), StrongPeaks));
 
-    double anchorCh = settings.KnownCh;
+    // The anchor: a found peak near the known channel gives it its precise position, but only
+    // within half its FWHM, or K-40 would snap to Co-60's 1332.5 keV in a scintillator spectrum.
+    // Its tolerance is the peak's; without a peak, a tenth of the nearest peak's FWHM.
+    Anchor anchor;
     int anchorPeak = -1;
     if (anchored) {
-        // A found peak near the known channel gives the anchor its precise position; only within
-        // half its FWHM, or K-40 would snap to Co-60's 1332.5 keV in a scintillator spectrum.
-        for (size_t p = 0; p < peaks.size(); ++p)
-            if (std::fabs(peaks[p].Centroid - settings.KnownCh) <= 0.5 * peaks[p].Fwhm &&
-                (anchorPeak < 0 || std::fabs(peaks[p].Centroid - settings.KnownCh) <
-                                       std::fabs(peaks[anchorPeak].Centroid - settings.KnownCh)))
+        int nearest = 0;
+        for (size_t p = 0; p < peaks.size(); ++p) {
+            const double d = std::fabs(peaks[p].Centroid - settings.KnownCh);
+            if (d < std::fabs(peaks[nearest].Centroid - settings.KnownCh))
+                nearest = static_cast<int>(p);
+            if (d <= 0.5 * peaks[p].Fwhm && (anchorPeak < 0 || d < std::fabs(peaks[anchorPeak].Centroid - settings.KnownCh)))
                 anchorPeak = static_cast<int>(p);
-        if (anchorPeak >= 0)
-            anchorCh = peaks[anchorPeak].Centroid;
+        }
+        anchor.E = settings.KnownEnergy;
+        anchor.Ch = anchorPeak >= 0 ? peaks[anchorPeak].Centroid : settings.KnownCh;
+        anchor.TolCh = anchorPeak >= 0 ? 0.1 * peaks[anchorPeak].Fwhm + 3.0 * peaks[anchorPeak].CentroidErr
+                                       : 0.1 * peaks[nearest].Fwhm;
     }
+    // How far the anchor may lie from where a hypothesis puts its energy: half the local FWHM.
+    const double anchorReach = anchored ? 0.5 * peaks[anchorPeak >= 0 ? anchorPeak : 0].Fwhm : 0.0;
+    auto plausible = [&](const EnergyCalibration& cal) {
+        return std::fabs(cal.At(0.0)) <= MaxOffset * std::fabs(cal.At(settings.Last));
+    };
+    auto anchorHolds = [&](const EnergyCalibration& cal) {
+        const double slope = cal.Slope(anchor.Ch);
+        return slope > 0.0 && std::fabs(cal.At(anchor.Ch) - anchor.E) <= std::max(tol, slope * anchorReach);
+    };
 
     std::vector<Scored> hyps;
     auto consider = [&](double c1, double e1, double c2, double e2) {
@@ -182,43 +264,44 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& peaks, const std::vector<E
         if (!(gain > 0.0) || !std::isfinite(gain))
             return;
         const EnergyCalibration cal{0.0, gain, e1 - gain * c1};
+        if (!plausible(cal) || (anchored && !anchorHolds(cal)))
+            return;
         Scored s = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
         if (s.Matches.size() >= (anchored ? 1u : 2u))
             hyps.push_back(std::move(s));
     };
-    if (anchored) {
+    if (anchored)
         for (int p : order)
             if (p != anchorPeak)
                 for (const EngLine& l : lines)
-                    consider(anchorCh, settings.KnownEnergy, peaks[p].Centroid, l.Energy);
-    } else {
-        for (size_t i = 0; i < order.size(); ++i)
-            for (size_t j = 0; j < order.size(); ++j) {
-                if (peaks[order[i]].Centroid >= peaks[order[j]].Centroid)
-                    continue;
-                for (size_t a = 0; a < lines.size(); ++a)
-                    for (size_t b = a + 1; b < lines.size(); ++b)
-                        consider(peaks[order[i]].Centroid, lines[a].Energy, peaks[order[j]].Centroid,
-                                 lines[b].Energy);
-            }
-    }
+                    consider(anchor.Ch, anchor.E, peaks[p].Centroid, l.Energy);
+    // Pairs of strong peaks against pairs of lines; with an anchor, those that put it near its
+    // energy (the anchor's own channel may be off by a blend).
+    for (size_t i = 0; i < order.size(); ++i)
+        for (size_t j = 0; j < order.size(); ++j) {
+            if (order[i] == anchorPeak || order[j] == anchorPeak || peaks[order[i]].Centroid >= peaks[order[j]].Centroid)
+                continue;
+            for (size_t a = 0; a < lines.size(); ++a)
+                for (size_t b = a + 1; b < lines.size(); ++b)
+                    consider(peaks[order[i]].Centroid, lines[a].Energy, peaks[order[j]].Centroid, lines[b].Energy);
+        }
     if (hyps.empty()) {
         out.Points = -4;
         return out;
     }
-    std::sort(hyps.begin(), hyps.end(), [](const Scored& a, const Scored& b) { return a.Better(b); });
+    auto better = [anchored](const Scored& a, const Scored& b) { return Better(a, b, anchored); };
+    std::sort(hyps.begin(), hyps.end(), better);
     hyps.resize(std::min(hyps.size(), Refined));
 
     const double range = std::max(1.0, settings.Last - settings.First);
-    const double* ac = anchored ? &anchorCh : nullptr;
-    const double* ae = anchored ? &settings.KnownEnergy : nullptr;
+    const Anchor* ap = anchored ? &anchor : nullptr;
     Scored best;
     bool have = false;
     for (Scored s : hyps) {
         // Refine until the matched set stops changing (a few rounds at most).
         for (int round = 0; round < 4; ++round) {
             EnergyCalibration cal;
-            if (!Refit(s, peaks, lines, ac, ae, range, cal))
+            if (!Refit(s, peaks, lines, ap, tol, range, cal) || !plausible(cal) || (anchored && !anchorHolds(cal)))
                 break;
             Scored next = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
             const bool same = next.Matches.size() == s.Matches.size() && std::fabs(next.Cost - s.Cost) < 1e-9;
@@ -228,13 +311,13 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& peaks, const std::vector<E
             if (same)
                 break;
         }
-        if (!have || s.Better(best)) {
+        if (!have || better(s, best)) {
             best = s;
             have = true;
         }
     }
     EnergyCalibration cal;
-    if (!have || !Refit(best, peaks, lines, ac, ae, range, cal)) {
+    if (!have || !Refit(best, peaks, lines, ap, tol, range, cal)) {
         out.Points = -4;
         return out;
     }
