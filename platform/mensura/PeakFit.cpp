@@ -278,18 +278,27 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             cMin[k] = std::max(double(lo), p[3 + 2 * k] - reach);
             cMax[k] = std::min(double(hi), p[3 + 2 * k] + reach);
         }
+    // Bounds of every parameter (infinite where it has none).
+    std::vector<double> lower(np, -INFINITY), upper(np, INFINITY);
+    if (!fixedScale) {
+        lower[2] = o.ScaleMin;
+        upper[2] = o.ScaleMax;
+    }
+    for (int k = 0; k < K; ++k) {
+        lower[3 + 2 * k] = cMin[k];
+        upper[3 + 2 * k] = cMax[k];
+        lower[4 + 2 * k] = 1e-6;
+    }
+    if (o.Step) {
+        lower[3 + 2 * K] = 0.0;
+        upper[3 + 2 * K] = 0.1;
+    }
     bool flat = false; // curvature held at zero
     auto constrain = [&](std::vector<double>& q) {
+        for (int d = 0; d < np; ++d)
+            q[d] = std::clamp(q[d], lower[d], upper[d]);
         if (flat)
             q[np - 1] = 0.0;
-        if (!fixedScale)
-            q[2] = std::clamp(q[2], o.ScaleMin, o.ScaleMax);
-        for (int k = 0; k < K; ++k) {
-            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], cMin[k], cMax[k]);
-            q[4 + 2 * k] = std::max(q[4 + 2 * k], 1e-6);
-        }
-        if (o.Step)
-            q[3 + 2 * K] = std::clamp(q[3 + 2 * K], 0.0, 0.1);
     };
     std::vector<double> w(nb), r(nb), wj(static_cast<size_t>(nb) * np);
     std::vector<size_t> first(np), last(np); // the run of bins [first, last) where a column is non-zero
@@ -347,6 +356,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         dev = Deviance(bins, mu);
     }
     std::vector<double> h, g, trial(np);
+    std::vector<char> held(np);
     auto iterate = [&] {
         double lambda = 1e-3;
         bool converged = false;
@@ -355,11 +365,25 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         // to forty made neither germanium nor sodium iodide figures better, only slower.
         for (int iter = 0; iter < MaxIterations && !converged; ++iter) {
             normal(p, h, g);
+            // A parameter on a bound whose gradient still points outward is held there for this
+            // step, and the others are solved for with it fixed: otherwise the step is computed
+            // as if it could move, is cut back by the bound, and the rest of the step no longer
+            // fits (damped steps then zigzag, and the fit runs out of iterations). It is released
+            // as soon as its gradient points inward.
+            for (int d = 0; d < np; ++d)
+                held[d] = (p[d] <= lower[d] && g[d] <= 0.0) || (p[d] >= upper[d] && g[d] >= 0.0);
             bool improved = false;
             for (int tries = 0; tries < 12 && !improved; ++tries) {
                 std::vector<double> a = h, step = g;
                 for (int d = 0; d < np; ++d)
                     a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
+                for (int d = 0; d < np; ++d)
+                    if (held[d]) {
+                        for (int e = 0; e < np; ++e)
+                            a[d * np + e] = a[e * np + d] = 0.0;
+                        a[d * np + d] = 1.0;
+                        step[d] = 0.0;
+                    }
                 if (!SolveScaled(a, step, np)) {
                     lambda *= 10.0;
                     continue;
