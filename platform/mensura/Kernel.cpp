@@ -15,28 +15,42 @@ std::vector<double> LineBlindKernel(double sigma, int left, int right)
     const int n = left + right + 1;
     std::vector<double> k(n);
     // Least-squares line a + b j through g over the support; the kernel is the residual.
-    // g(j) = exp(-j^2 / 2 sigma^2) by its ratio recurrence outwards from j = 0: g(j + 1) / g(j) =
-    // a q^j with a = exp(-1 / 2 sigma^2), q = a^2 (two exponentials instead of one per tap; the
-    // kernels of broad peaks span hundreds of channels and are built anew as the width changes).
-    const double a1 = std::exp(-0.5 / (sigma * sigma)), q = a1 * a1;
+    // g(j) = exp(-j^2 / 2 sigma^2) by its ratio recurrence outwards from j = 0, on the even and
+    // the odd taps as two independent chains (each multiply waits for the one before it):
+    // g(j + 2) / g(j) = q^(2j + 2) with q = exp(-1 / sigma^2). A few exponentials instead of one
+    // per tap: the kernels of broad peaks span hundreds of channels and are built anew as the
+    // width changes. The sums of g and j g for the line are taken on the way.
+    const double a1 = std::exp(-0.5 / (sigma * sigma)), q = a1 * a1, q2 = q * q, q4 = q2 * q2;
+    double g0 = -1.0, g1 = 0.0; // g(0) = 1 is reached from both sides
     for (int side = -1; side <= 1; side += 2) {
         const int reach = side < 0 ? left : right;
-        double g = 1.0, ratio = a1;
-        for (int j = 0; j <= reach; ++j) {
-            k[side * j + left] = g;
-            g *= ratio;
-            ratio *= q;
+        double ge = 1.0, re = q2, go = a1, ro = q4;
+        double se = 0.0, so = 0.0, me = 0.0, mo = 0.0;
+        int j = 0;
+        for (; j + 1 <= reach; j += 2) {
+            k[side * j + left] = ge;
+            k[side * (j + 1) + left] = go;
+            se += ge;
+            so += go;
+            me += j * ge;
+            mo += (j + 1) * go;
+            ge *= re;
+            re *= q4;
+            go *= ro;
+            ro *= q4;
         }
+        if (j <= reach) {
+            k[side * j + left] = ge;
+            se += ge;
+            me += j * ge;
+        }
+        g0 += se + so;
+        g1 += side * (me + mo);
     }
-    double s0 = 0, s1 = 0, s2 = 0, g0 = 0, g1 = 0;
-    for (int j = -left; j <= right; ++j) {
-        const double g = k[j + left];
-        s0 += 1.0;
-        s1 += j;
-        s2 += double(j) * j;
-        g0 += g;
-        g1 += g * j;
-    }
+    // Sums of 1, j and j^2 over -left..right.
+    const double l = left, r = right;
+    const double s0 = n, s1 = 0.5 * (r * (r + 1.0) - l * (l + 1.0));
+    const double s2 = (r * (r + 1.0) * (2.0 * r + 1.0) + l * (l + 1.0) * (2.0 * l + 1.0)) / 6.0;
     const double det = s0 * s2 - s1 * s1;
     const double c0 = det != 0.0 ? (g0 * s2 - g1 * s1) / det : g0 / s0;
     const double c1 = det != 0.0 ? (s0 * g1 - s1 * g0) / det : 0.0;

@@ -278,18 +278,27 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             cMin[k] = std::max(double(lo), p[3 + 2 * k] - reach);
             cMax[k] = std::min(double(hi), p[3 + 2 * k] + reach);
         }
+    // Bounds of every parameter (infinite where it has none).
+    std::vector<double> lower(np, -INFINITY), upper(np, INFINITY);
+    if (!fixedScale) {
+        lower[2] = o.ScaleMin;
+        upper[2] = o.ScaleMax;
+    }
+    for (int k = 0; k < K; ++k) {
+        lower[3 + 2 * k] = cMin[k];
+        upper[3 + 2 * k] = cMax[k];
+        lower[4 + 2 * k] = 1e-6;
+    }
+    if (o.Step) {
+        lower[3 + 2 * K] = 0.0;
+        upper[3 + 2 * K] = 0.1;
+    }
     bool flat = false; // curvature held at zero
     auto constrain = [&](std::vector<double>& q) {
+        for (int d = 0; d < np; ++d)
+            q[d] = std::clamp(q[d], lower[d], upper[d]);
         if (flat)
             q[np - 1] = 0.0;
-        if (!fixedScale)
-            q[2] = std::clamp(q[2], o.ScaleMin, o.ScaleMax);
-        for (int k = 0; k < K; ++k) {
-            q[3 + 2 * k] = std::clamp(q[3 + 2 * k], cMin[k], cMax[k]);
-            q[4 + 2 * k] = std::max(q[4 + 2 * k], 1e-6);
-        }
-        if (o.Step)
-            q[3 + 2 * K] = std::clamp(q[3 + 2 * K], 0.0, 0.1);
     };
     std::vector<double> w(nb), r(nb), wj(static_cast<size_t>(nb) * np);
     std::vector<size_t> first(np), last(np); // the run of bins [first, last) where a column is non-zero
@@ -347,20 +356,52 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         dev = Deviance(bins, mu);
     }
     std::vector<double> h, g, trial(np);
+    std::vector<char> held(np);
+    // The Fisher step damped by lambda, with the parameters in held fixed; false when singular.
+    auto solve = [&](double lambda, std::vector<double>& step) {
+        std::vector<double> a = h;
+        step = g;
+        for (int d = 0; d < np; ++d)
+            a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
+        for (int d = 0; d < np; ++d)
+            if (held[d]) {
+                for (int e = 0; e < np; ++e)
+                    a[d * np + e] = a[e * np + d] = 0.0;
+                a[d * np + d] = 1.0;
+                step[d] = 0.0;
+            }
+        return SolveScaled(a, step, np);
+    };
+    std::vector<double> step;
     auto iterate = [&] {
         double lambda = 1e-3;
         bool converged = false;
+        bool current = false; // h and g are those at p
         // Twenty iterations: a fit that has not converged by then zigzags down a narrow valley
         // (a broad scintillator peak whose shape the model does not quite follow), and going on
         // to forty made neither germanium nor sodium iodide figures better, only slower.
         for (int iter = 0; iter < MaxIterations && !converged; ++iter) {
             normal(p, h, g);
+            current = true;
+            // A parameter on a bound whose gradient still points outward is held there for this
+            // step, and the others are solved for with it fixed: otherwise the step is computed
+            // as if it could move, is cut back by the bound, and the rest of the step no longer
+            // fits (damped steps then zigzag, and the fit runs out of iterations). It is released
+            // as soon as its gradient points inward.
+            for (int d = 0; d < np; ++d)
+                held[d] = (p[d] <= lower[d] && g[d] <= 0.0) || (p[d] >= upper[d] && g[d] >= 0.0);
+            // A hundredth of a deviance unit moves no parameter by a noticeable part of its error:
+            // the fit has converged when a full Fisher step would gain less (it gains g . step).
+            if (solve(0.0, step)) {
+                double predicted = 0.0;
+                for (int d = 0; d < np; ++d)
+                    predicted += g[d] * step[d];
+                if (predicted < 1e-2)
+                    break;
+            }
             bool improved = false;
             for (int tries = 0; tries < 12 && !improved; ++tries) {
-                std::vector<double> a = h, step = g;
-                for (int d = 0; d < np; ++d)
-                    a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
-                if (!SolveScaled(a, step, np)) {
+                if (!solve(lambda, step)) {
                     lambda *= 10.0;
                     continue;
                 }
@@ -373,9 +414,9 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                     const double gain = dev - td;
                     p = trial;
                     dev = td;
+                    current = false;
                     lambda = std::max(1e-7, lambda * 0.3);
                     improved = true;
-                    // A hundredth of a deviance unit moves no parameter by a noticeable part of its error.
                     converged = gain < 1e-2;
                 } else {
                     lambda *= 10.0;
@@ -384,7 +425,8 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
             if (!improved)
                 break;
         }
-        normal(p, h, g);
+        if (!current)
+            normal(p, h, g);
         // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
         // matrix is still the right scale for the rest.
         return InvertMatrix(h, np);

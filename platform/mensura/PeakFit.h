@@ -5,8 +5,9 @@
  * resolution changes keeps the right width for every member with one width parameter. Channel
  * contents are bin integrals of the Gaussian, so narrow peaks keep their true width; broad peaks
  * are fitted on bins of several channels, which loses nothing while a bin stays well under a
- * sigma. The fit is Fisher scoring with Levenberg-Marquardt damping on scaled normal equations;
- * the covariance is the inverse Fisher matrix at the solution.
+ * sigma. The fit is Fisher scoring with Levenberg-Marquardt damping on scaled normal equations,
+ * a parameter on its bound being held there while the data push it outward; the covariance is
+ * the inverse Fisher matrix at the solution.
  */
 #pragma once
 

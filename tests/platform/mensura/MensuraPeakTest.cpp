@@ -258,6 +258,38 @@ TEST(MensuraGroupFit, RecoversAnExactModel)
     EXPECT_NEAR(f.Peaks[0].Centroid, 1150.0, 0.01);
 }
 
+// A parameter the data push beyond its bound stays on it and the others reach their best values
+// given it: under a doublet whose continuum is higher above the peaks than below (a step the model
+// cannot take, being at least 0), the fit with a step ends where the fit without one does.
+TEST(MensuraGroupFit, ParameterOnItsBoundLeavesTheOthersAtTheirBest)
+{
+    const int lo = 1000, hi = 1199;
+    const double fwhm = 8.0, sg = fwhm / 2.3548200450309493;
+    const std::vector<Line> lines{{1090.0, 3e5, fwhm}, {1102.0, 1.5e5, fwhm}};
+    std::vector<double> mu = Expected(lines, 3000.0, 0.0);
+    for (int ch = lo; ch <= hi; ++ch)
+        for (const Line& l : lines) // a step of -3 % of each peak's height
+            mu[ch] -= l.Area * 0.03 * 0.5 * std::erfc((ch - l.Centroid) / (sg * std::sqrt(2.0))) / (sg * 2.5066282746310002);
+    const auto counts = Rounded(mu);
+    const std::vector<double> start{1089.0, 1104.0}, shape(2, sg);
+    mensura::FitOptions o;
+    o.Shape = shape;
+    o.ScaleMin = 0.5;
+    o.ScaleMax = 2.0;
+    const auto plain = mensura::FitGroup(counts.data(), lo, hi, start, 1.0, o);
+    o.Step = true;
+    const auto stepped = mensura::FitGroup(counts.data(), lo, hi, start, 1.0, o);
+    ASSERT_TRUE(plain.Ok);
+    ASSERT_TRUE(stepped.Ok);
+    EXPECT_EQ(stepped.Step, 0.0);
+    EXPECT_NEAR(stepped.Deviance, plain.Deviance, 0.02);
+    EXPECT_NEAR(stepped.Scale, plain.Scale, 0.02 * plain.ScaleErr);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(stepped.Peaks[k].Centroid, plain.Peaks[k].Centroid, 0.02 * plain.Peaks[k].CentroidErr);
+        EXPECT_NEAR(stepped.Peaks[k].Area, plain.Peaks[k].Area, 0.02 * plain.Peaks[k].AreaErr);
+    }
+}
+
 TEST(MensuraWidthModel, QuadraticFromSpreadPointsDefaultShapeFromFew)
 {
     auto truth = [](double ch) { return std::sqrt(16.0 + 0.02 * ch + 2e-6 * ch * ch); };
