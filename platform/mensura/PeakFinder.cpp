@@ -181,7 +181,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         FitOptions o;
         o.Shape = shape;
         o.FixedCounts = fixed;
-        o.BinWidth = std::max(1, static_cast<int>(narrowest / 8.0));
+        o.BinWidth = std::max(1, static_cast<int>(narrowest / 6.0));
         o.Step = strongest >= StepPeak;
         o.Curved = true;
         o.Leash = 2.0;
