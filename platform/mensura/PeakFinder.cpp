@@ -126,38 +126,49 @@ std::vector<Candidate> Detect(std::span<const double> data, std::span<const doub
 enum class WidthMode { Learn, Fixed, Search };
 
 // Adds the expected counts of a fitted peak over lo..hi into v (channel lo first). Its step is
-// faded out between 8 and 16 sigma below it: further down the continuum fit has taken it over.
-void AddPeakCounts(const Peak& q, int lo, int hi, std::vector<double>& v, double sign = 1.0)
+// a shelf at full height down to 8 sigma below the peak, then faded out by a half cosine: over
+// another 8 sigma, or with shelfTo (the first channel above the discriminator's cut-off) over
+// everything down to there. The step runs on under every lower energy until the cut-off rolls
+// it off with the rest, and a fade as short as 8 sigma bends the continuum like a broad peak
+// would: in a neighbour's fit beneath a strong line it makes a false peak of it. A step held on
+// its bound was not measured (the continuum's shape took it) and only fades out near its peak.
+void AddPeakCounts(const Peak& q, int lo, int hi, std::vector<double>& v, double sign = 1.0, int shelfTo = -1)
 {
     const double sg = q.Fwhm / FwhmPerSigma;
     if (!(sg > 0.0) || !(q.Net > 0.0))
         return;
-    const int a = std::max(lo, static_cast<int>(std::floor(q.Centroid - (q.Step > 0.0 ? 16.0 : 8.0) * sg)));
+    const double top = q.Centroid - 8.0 * sg; // the shelf's full height ends here
+    const double fade = shelfTo >= 0 && q.Step < MaxStep ? std::max(8.0 * sg, top - shelfTo) : 8.0 * sg;
+    const int a = std::max(lo, static_cast<int>(std::floor(q.Step > 0.0 ? top - fade : top)));
     const int b = std::min(hi, static_cast<int>(std::ceil(q.Centroid + 8.0 * sg)));
+    const double shelf = StepAt(top - 8.0 * sg, q.Centroid, sg, q.Step); // the step's full height
     for (int ch = a; ch <= b; ++ch) {
-        double c = GaussianBin(ch, q.Centroid, sg);
-        if (q.Step > 0.0) {
-            const double below = (q.Centroid - 8.0 * sg - ch) / (8.0 * sg);
-            const double fade = below <= 0.0 ? 1.0 : 0.5 * (1.0 + std::cos(3.141592653589793 * std::min(1.0, below)));
-            c += fade * StepAt(ch, q.Centroid, sg, q.Step);
+        if (ch < top) { // the peak has ended and the step is at its full height
+            const double f = 0.5 * (1.0 + std::cos(3.141592653589793 * std::min(1.0, (top - ch) / fade)));
+            v[static_cast<size_t>(ch - lo)] += sign * q.Net * f * shelf;
+            continue;
         }
+        double c = GaussianBin(ch, q.Centroid, sg);
+        if (q.Step > 0.0)
+            c += StepAt(ch, q.Centroid, sg, q.Step);
         v[static_cast<size_t>(ch - lo)] += sign * q.Net * c;
     }
 }
 
-std::vector<double> PeakCounts(const std::vector<Peak>& peaks, int lo, int hi)
+std::vector<double> PeakCounts(const std::vector<Peak>& peaks, int lo, int hi, int shelfTo = -1)
 {
     std::vector<double> v(static_cast<size_t>(std::max(0, hi - lo + 1)), 0.0);
     for (const Peak& q : peaks)
-        AddPeakCounts(q, lo, hi, v);
+        AddPeakCounts(q, lo, hi, v, 1.0, shelfTo);
     return v;
 }
 
 // Fits one cluster of candidates (sorted) and turns the result into peaks. Two maxima the fit
 // pulls onto each other become one, and a member whose area vanishes into its error is dropped
 // and the rest refitted; when no fit works, the filter positions and a simple ROI area stand in.
-// Peaks already fitted in the neighbouring clusters (foreign) enter the model as fixed counts.
-std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
+// Peaks already fitted in the neighbouring clusters (foreign) enter the model as fixed counts,
+// their steps as shelves down to firstData, the first channel above the cut-off.
+std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, const WidthModel& wm, int firstData,
                              std::vector<Candidate> group, int lowLimit, int highLimit, WidthMode mode,
                              const std::vector<Peak>& foreign = {})
 {
@@ -177,7 +188,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         }
         std::vector<double> fixed;
         if (!foreign.empty() && hi >= lo)
-            fixed = PeakCounts(foreign, lo, hi);
+            fixed = PeakCounts(foreign, lo, hi, firstData);
         FitOptions o;
         o.Shape = shape;
         o.FixedCounts = fixed;
@@ -368,7 +379,7 @@ private:
 // Fits every cluster of the candidates (sorted). With keep (one peak per candidate, from an
 // earlier fit) only the clusters with a member marked in refit are fitted again; the others keep
 // their peaks. Held peaks near a cluster enter its fit as fixed counts, as neighbours do.
-std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm,
+std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const WidthModel& wm, int firstData,
                          const std::vector<Candidate>& cands, WidthMode mode, FitMemo* memo = nullptr,
                          const std::vector<Peak>* keep = nullptr, const std::vector<char>* refit = nullptr,
                          const std::vector<Peak>* held = nullptr)
@@ -437,11 +448,11 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
                          [](char r) { return r != 0; }))
             return std::vector<Peak>(keep->begin() + static_cast<long>(c.Begin), keep->begin() + static_cast<long>(c.End));
         if (!memo)
-            return FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+            return FitCluster(counts, s, wm, firstData, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
         std::vector<double> key = FitMemo::Key(mode, c.LowLimit, c.HighLimit, group, foreign);
         if (const std::vector<Peak>* known = memo->Find(key))
             return *known;
-        std::vector<Peak> got = FitCluster(counts, s, wm, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
+        std::vector<Peak> got = FitCluster(counts, s, wm, firstData, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
         memo->Store(std::move(key), got);
         return got;
     };
@@ -740,7 +751,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     WidthModel model = FitWidthModel({}, {}, {}, s.Fwhm, s.Start, s.Stop);
     for (int round = 0; round < 2; ++round) {
         const std::vector<Candidate> cands = Detect(data, variance, s, model);
-        model = LearnWidths(FitAll(counts, s, model, cands, WidthMode::Learn), s, firstData);
+        model = LearnWidths(FitAll(counts, s, model, firstData, cands, WidthMode::Learn), s, firstData);
     }
 
     // Search with the local width, fit every candidate at the model's width, then search what
@@ -748,8 +759,10 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     // width fitted before the residual search would swallow the hidden neighbours it is for.
     std::vector<Candidate> cands = Detect(data, variance, s, model);
     FitMemo memo;
-    std::vector<Peak> peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
+    std::vector<Peak> peaks = FitAll(counts, s, model, firstData, cands, WidthMode::Fixed, &memo);
     for (int round = 0; round < ResidualRounds; ++round) {
+        // Steps fade out over 8 sigma here: a candidate that this bend leaves in the residual is
+        // fitted again with the shelves of its neighbours in place, and its area goes.
         std::vector<double> residual = data;
         const std::vector<double> fitted = PeakCounts(peaks, 0, s.Channels - 1);
         for (int ch = 0; ch < s.Channels; ++ch)
@@ -769,12 +782,12 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
             break;
         std::sort(cands.begin(), cands.end(),
                   [](const Candidate& x, const Candidate& y) { return x.Position < y.Position; });
-        peaks = FitAll(counts, s, model, cands, WidthMode::Fixed, &memo);
+        peaks = FitAll(counts, s, model, firstData, cands, WidthMode::Fixed, &memo);
     }
     cands.clear();
     for (const Peak& p : peaks)
         cands.push_back(AsCandidate(p));
-    peaks = FitAll(counts, s, model, cands, WidthMode::Search);
+    peaks = FitAll(counts, s, model, firstData, cands, WidthMode::Search);
 
     const double minArea = std::max(MinAreaSigma, 0.8 * s.Sensitivity);
     auto weak = [&](const Peak& p) {
@@ -829,7 +842,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
                 return std::fabs(g.Centroid - p.Centroid) < ChainFwhm * std::max(model.At(g.Centroid), model.At(p.Centroid));
             }));
         }
-        peaks = FitAll(counts, s, model, rest, WidthMode::Search, nullptr, &before, &refit, &refused);
+        peaks = FitAll(counts, s, model, firstData, rest, WidthMode::Search, nullptr, &before, &refit, &refused);
         peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     }
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {

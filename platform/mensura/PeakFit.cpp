@@ -291,7 +291,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     }
     if (o.Step) {
         lower[3 + 2 * K] = 0.0;
-        upper[3 + 2 * K] = 0.1;
+        upper[3 + 2 * K] = MaxStep;
     }
     bool flat = false; // curvature held at zero
     auto constrain = [&](std::vector<double>& q) {

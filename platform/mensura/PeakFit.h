@@ -17,6 +17,9 @@
 
 namespace mensura {
 
+// Upper bound of a fitted step, as a fraction of its peak's height.
+constexpr double MaxStep = 0.1;
+
 struct FittedPeak {
     double Centroid = 0.0;    // channels
     double CentroidErr = 0.0;
@@ -57,7 +60,7 @@ struct FitOptions {
     double Leash = 0.0;
     // Also fit a step under the peaks: small-angle scattering leaves, below every photopeak, a
     // continuum a little higher than above it, smeared like the peak. Its height is one shared
-    // fraction (0..10 %) of each peak's height, which a straight background cannot follow.
+    // fraction (0..MaxStep) of each peak's height, which a straight background cannot follow.
     bool Step = false;
     // Also fit a curvature of the background, kept only when it is significant: over the five
     // or more FWHM a peak's region spans, the continuum is not always straight.
