@@ -362,6 +362,31 @@ TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
     EXPECT_NEAR(peaks[1].Net, 4000.0, 3.0 * peaks[1].NetErr);
 }
 
+// Below a strong line the continuum is higher by a step of a fraction of a per cent of its
+// height, all the way down; the fits of noise candidates beneath the line must see that shelf
+// as flat and find nothing there.
+TEST(MensuraFinder, StepUnderAStrongLineMakesNoPeaksBelowIt)
+{
+    const double fwhm = 6.3, line = 3000.0, area = 8.5e5, sg = fwhm / 2.3548200450309493;
+    const double shelf = 0.009 * area / (sg * 2.5066282746310002);
+    std::vector<double> mu = Expected({{line, area, fwhm}}, 7000.0, 0.0, 4096);
+    for (int ch = 0; ch < 4096; ++ch)
+        mu[ch] += shelf * 0.5 * std::erfc((ch - line) / (sg * std::sqrt(2.0)));
+    mensura::FinderSettings fs;
+    fs.Channels = 4096;
+    fs.Start = 20;
+    fs.Stop = 4080;
+    fs.Sensitivity = 3.0;
+    fs.Fwhm = fwhm;
+    for (unsigned seed = 41; seed < 71; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
+        for (const auto& p : peaks)
+            EXPECT_FALSE(p.Centroid < line - fwhm && p.Centroid > line - 12.0 * fwhm) << p.Centroid;
+        ASSERT_FALSE(peaks.empty());
+    }
+}
+
 // A Compton continuum rises to its edge and falls there, smeared by twice the resolution: the
 // rounded top is no line, while a line on the continuum below it and the photopeak are found.
 TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
