@@ -342,6 +342,10 @@ public:
     // Net area of ROI `roi` of the displayed slot; the gross sum goes to `gross`.
     double RoiNetArea(int roi, double &gross) const;
     void SetupPrintPage();
+    // One report document on the report sink, the busy cursor on; false when it did not open.
+    bool PrintReportDocument(const QString &title, const std::function<void()> &pages);
+    // The print dialog, then one document per copy, each from the top of its first page.
+    void PrintReportCopies(const QString &title, const std::function<void()> &pages);
     void PrintTextLine(const QString &text);
     void CopyTextData1Click();
     void CopyCountsText(int slot, int32_t lch, int32_t hch);

@@ -84,6 +84,15 @@ int TakeCopies(QPrinter &printer)
     return copies;
 }
 
+// What a report of `slot` prints from, stamped with the time it is made.
+TReportSource ReportSourceOf(TComData &d, int slot, const QString &fileName)
+{
+    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
+                      fileName, {}};
+    d.NowText(&src.Now);
+    return src;
+}
+
 const QString HardCopyTitle = QStringLiteral("Hard Copy Print");
 const QString SetupReportTitle = QStringLiteral("MCA status print");
 const QString PrinterSetupTitle = QStringLiteral("Printer setup");
@@ -116,6 +125,32 @@ void TMainForm::SetupPrintPage()
 }
 
 void TMainForm::PrintTextLine(const QString &text) { Page.PrintTextLine(text); }
+
+bool TMainForm::PrintReportDocument(const QString &title, const std::function<void()> &pages)
+{
+    TBusy busy(*ComData);
+    TReportDocument doc(ReportSink, title);
+    if (!doc.Begin())
+        return false;
+    Page.BeginDocument(doc.Sink());
+    pages();
+    Page.EndDocument();
+    return true;
+}
+
+void TMainForm::PrintReportCopies(const QString &title, const std::function<void()> &pages)
+{
+    SetupPrintPage();
+    QPrinter &printer = hal::ProgramPrinter();
+    printer.setDocName(title);
+    if (!win::CurrentPrompter().PrintDialog(printer, false))
+        return;
+    repaint();
+    const int copies = TakeCopies(printer);
+    for (int c = 0; c < copies; ++c)
+        if (!PrintReportDocument(title, pages))
+            return;
+}
 
 // ---- range dialog ----------------------------------------------------------------------------
 
@@ -160,22 +195,7 @@ void TMainForm::PrintDataCounts()
     int32_t lch = 0, hch = 0;
     if (!AskChannelRange(4, lch, hch))
         return;
-    SetupPrintPage();
-    QPrinter &printer = hal::ProgramPrinter();
-    printer.setDocName(CountReportTitle);
-    if (!win::CurrentPrompter().PrintDialog(printer, false))
-        return;
-    repaint();
-    const int copies = TakeCopies(printer);
-    for (int c = 0; c < copies; ++c) {
-        TBusy busy(d);
-        TReportDocument doc(ReportSink, CountReportTitle);
-        if (!doc.Begin())
-            return;
-        Page.BeginDocument(doc.Sink());
-        PrintCountList(d.CurSlot, lch, hch);
-        Page.EndDocument();
-    }
+    PrintReportCopies(CountReportTitle, [&] { PrintCountList(d.CurSlot, lch, hch); });
 }
 
 void TMainForm::PrintCountList(int slot, int32_t lch, int32_t hch)
@@ -183,9 +203,7 @@ void TMainForm::PrintCountList(int slot, int32_t lch, int32_t hch)
     if (!ComData || slot < 0 || slot >= SlotCount)
         return;
     TComData &d = *ComData;
-    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
-                      DataFileName, {}};
-    d.NowText(&src.Now);
+    const TReportSource src = ReportSourceOf(d, slot, DataFileName);
     halmon::PrintCountList(Page, src, std::max(lch, 0), std::min(hch, hal::MaxChannels - 1));
 }
 
@@ -207,22 +225,7 @@ void TMainForm::PrintROIDataDlg(int first, int last)
 {
     if (!ComData)
         return;
-    SetupPrintPage();
-    QPrinter &printer = hal::ProgramPrinter();
-    printer.setDocName(RoiReportTitle);
-    if (!win::CurrentPrompter().PrintDialog(printer, false))
-        return;
-    repaint();
-    const int copies = TakeCopies(printer);
-    for (int c = 0; c < copies; ++c) {
-        TBusy busy(*ComData);
-        TReportDocument doc(ReportSink, RoiReportTitle);
-        if (!doc.Begin())
-            return;
-        Page.BeginDocument(doc.Sink());
-        PrintROIPage(ComData->CurSlot, first, last);
-        Page.EndDocument();
-    }
+    PrintReportCopies(RoiReportTitle, [&] { PrintROIPage(ComData->CurSlot, first, last); });
 }
 
 void TMainForm::PrintROIData(int roi)
@@ -236,13 +239,7 @@ void TMainForm::PrintROIData(int roi)
     }
     const int first = roi == -1 ? 1 : roi, last = roi == -1 ? hal::RoiCount - 1 : roi;
     SetupPrintPage();
-    TBusy busy(*ComData);
-    TReportDocument doc(ReportSink, RoiReportTitle);
-    if (!doc.Begin())
-        return;
-    Page.BeginDocument(doc.Sink());
-    PrintROIPage(ComData->CurSlot, first, last);
-    Page.EndDocument();
+    PrintReportDocument(RoiReportTitle, [&] { PrintROIPage(ComData->CurSlot, first, last); });
 }
 
 void TMainForm::PrintROIPage(int slot, int first, int last)
@@ -250,9 +247,7 @@ void TMainForm::PrintROIPage(int slot, int first, int last)
     if (!ComData || slot < 0 || slot >= SlotCount)
         return;
     TComData &d = *ComData;
-    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
-                      DataFileName, {}};
-    d.NowText(&src.Now);
+    const TReportSource src = ReportSourceOf(d, slot, DataFileName);
     if (!halmon::PrintROIPage(Page, src, first, last))
         win::MessageBeep(0);
 }
@@ -291,9 +286,7 @@ void TMainForm::CopyCountsText(int slot, int32_t lch, int32_t hch)
     if (!ComData || slot < 0 || slot >= SlotCount)
         return;
     TComData &d = *ComData;
-    TReportSource src{slot, d.Spectra[std::size_t(slot)].data(), &d.Slots[std::size_t(slot)], d.McaSetup.PresetTime,
-                      DataFileName, {}};
-    d.NowText(&src.Now);
+    const TReportSource src = ReportSourceOf(d, slot, DataFileName);
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
     clipboard->setText(CountsText(src, std::max(lch, 0), std::min(hch, hal::MaxChannels - 1)));
@@ -420,22 +413,7 @@ void TMainForm::MCASetup1Click()
 {
     if (!ComData)
         return;
-    QPrinter &printer = hal::ProgramPrinter();
-    printer.setDocName(SetupReportTitle);
-    SetupPrintPage();
-    if (!win::CurrentPrompter().PrintDialog(printer, false))
-        return;
-    repaint();
-    const int copies = TakeCopies(printer);
-    for (int c = 0; c < copies; ++c) {
-        TBusy busy(*ComData);
-        TReportDocument doc(ReportSink, SetupReportTitle);
-        if (!doc.Begin())
-            return;
-        Page.BeginDocument(doc.Sink());
-        PrintMCASetup(ComData->CurSlot);
-        Page.EndDocument();
-    }
+    PrintReportCopies(SetupReportTitle, [&] { PrintMCASetup(ComData->CurSlot); });
 }
 
 void TMainForm::PrintMCASetup(int slot)
