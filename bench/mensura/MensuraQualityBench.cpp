@@ -43,7 +43,6 @@ struct TrueLine {
     double Energy, Ch, Fwhm, Area, Background, Significance;
     bool Isolated;
     bool Unresolved = false; // another true peak within one FWHM
-    bool Clean = false;      // isolated, and no scattering bump above 1 % of its area within 3 FWHM
 };
 
 struct Spectrum {
@@ -60,10 +59,6 @@ struct Spectrum {
     std::vector<Check> CalibCheck;  // the standard mix lines a calibration must reproduce
     std::vector<double> FwhmKnots;  // true FWHM in channels at 17 evenly spaced channels
     std::vector<double> EdgeChs;    // Compton edges, channels (for the false-peak listing)
-    struct Bump {
-        double Ch, Area, Fwhm;      // channels, counts, channels
-    };
-    std::vector<Bump> Bumps;        // the scattering bumps below the edges (sodium iodide)
 };
 
 struct Source {
@@ -103,6 +98,9 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
     auto uni = [&](double a, double b) { return a + (b - a) * U(rng); };
     auto logUni = [&](double a, double b) { return std::exp(uni(std::log(a), std::log(b))); };
     const bool nai = kind == Detector::SodiumIodide;
+    // The counting noise has its own stream, so a change in the expected counts leaves every
+    // other spectrum's parameters as they were.
+    std::mt19937 noise(rng());
     Spectrum s;
     s.Gain = uni(0.30, 0.36);
     s.Offset = uni(-20.0, 20.0);
@@ -176,27 +174,35 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         mu[ch] = (ambient * std::exp(-std::max(e, 0.0) / 150.0) / 150.0 + ambient * 2e-4) * slopeAt(ch);
     }
     for (const Emit& m : emits) {
-        const double ec = m.E * (2.0 * m.E / 511.0) / (1.0 + 2.0 * m.E / 511.0); // Compton edge
+        const double a = m.E / 511.0, ec = m.E * 2.0 * a / (1.0 + 2.0 * a); // Compton edge
         // Germanium: photoabsorption dominates below ~150 keV, Compton scattering above. Sodium
         // iodide has a larger photofraction.
         const double compton = m.N * (nai ? 0.1 + m.E / 700.0 : 0.05 + m.E / 400.0);
-        // Multiple scattering and electron binding smear a real edge well beyond the resolution.
-        const double sEdge = std::hypot(2.0 * fwhmKeV(ec) / 2.3548, 1.0 + 0.015 * ec);
-        const double norm = compton / (ec * (1.0 + 1.0 / 3.0)); // density (1 + (x/ec)^2) over 0..ec
-        // In a scintillator multiple scattering piles up a bump about 0.7 FWHM below the edge.
-        const double bumpAt = ec - 0.7 * fwhmKeV(ec), bumpSigma = fwhmKeV(ec) / 2.3548;
-        const double bump = nai ? uni(0.2, 0.4) * 2.0 * norm : 0.0; // its height, per keV
+        // The Klein-Nishina distribution of the energy given to the electron, smeared by the
+        // resolution and by the bound electrons' motion (1 keV + 1.5 %). Its rise towards the
+        // edge puts the maximum of the smeared edge 0.6-0.8 FWHM below it.
+        auto kleinNishina = [&](double t) {
+            const double r = t / m.E;
+            return 2.0 + r * r / (a * a * (1.0 - r) * (1.0 - r)) + r / (1.0 - r) * (r - 2.0 / a);
+        };
+        const double sEdge = std::hypot(fwhmKeV(ec) / 2.3548, 1.0 + 0.015 * ec);
+        const int steps = std::max(64, int(4.0 * ec / sEdge));
+        const double h = ec / steps;
+        std::vector<double> dens(steps);
+        double sum = 0.0;
+        for (int k = 0; k < steps; ++k)
+            sum += dens[k] = kleinNishina((k + 0.5) * h) * h;
         s.EdgeChs.push_back(chAt(ec));
-        if (bump > 0.0)
-            s.Bumps.push_back({chAt(bumpAt), bump * 2.5066282746 * bumpSigma,
-                               chAt(bumpAt + 0.5 * fwhmKeV(ec)) - chAt(bumpAt - 0.5 * fwhmKeV(ec))});
-        for (int ch = 0; ch < Nch; ++ch) {
+        const int chLo = std::max(0, int(chAt(-6.0 * sEdge))), chHi = std::min(Nch - 1, int(chAt(ec + 6.0 * sEdge)) + 1);
+        for (int ch = chLo; ch <= chHi; ++ch) {
             const double e = energyAt(ch);
-            if (e <= -20.0 || e > ec + 5.0 * sEdge)
-                continue;
-            const double x = std::clamp(e, 0.0, ec) / ec;
-            const double zb = (e - bumpAt) / bumpSigma;
-            mu[ch] += (norm * (1.0 + x * x) * Phi((ec - e) / sEdge) + bump * std::exp(-0.5 * zb * zb)) * slopeAt(ch);
+            const int k0 = std::max(0, int((e - 6.0 * sEdge) / h)), k1 = std::min(steps - 1, int((e + 6.0 * sEdge) / h));
+            double v = 0.0;
+            for (int k = k0; k <= k1; ++k) {
+                const double z = (e - (k + 0.5) * h) / sEdge;
+                v += dens[k] * std::exp(-0.5 * z * z);
+            }
+            mu[ch] += compton / sum * v / (2.5066282746 * sEdge) * slopeAt(ch);
         }
     }
     // Small-angle scattering in the source and the detector's dead layers leave a step under
@@ -257,10 +263,6 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
             for (size_t j = 0; j < merged.size(); ++j)
                 if (j != i && std::fabs(merged[j].Ch - r.Ch) < std::max(r.Fwhm, merged[j].Fwhm))
                     t.Unresolved = true;
-            t.Clean = t.Isolated;
-            for (const Spectrum::Bump& bp : s.Bumps)
-                if (std::fabs(bp.Ch - r.Ch) < 3.0 * std::max(r.Fwhm, bp.Fwhm) && bp.Area > 0.01 * r.N)
-                    t.Clean = false;
             lines.push_back(t);
         }
         return lines;
@@ -277,7 +279,7 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
     }
     s.Counts.resize(Nch);
     for (int ch = 0; ch < Nch; ++ch)
-        s.Counts[ch] = mu[ch] > 0.0 ? std::poisson_distribution<int32_t>(mu[ch])(rng) : 0;
+        s.Counts[ch] = mu[ch] > 0.0 ? std::poisson_distribution<int32_t>(mu[ch])(noise) : 0;
     return s;
 }
 
@@ -440,7 +442,7 @@ struct KindStats {
     Score Ours, OursResolvable; // against the benchmark's truth and the resolvable one
     CentroidStats Centroid[5];
     double FwhmSq = 0.0;
-    long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0, CleanN = 0, CleanIn = 0;
+    long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
     int Calib1 = 0, Calib2 = 0, Runs = 0;
     double Millis = 0.0, MillisMax = 0.0, CpuMillis = 0.0;
 };
@@ -562,10 +564,6 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             const double sigma = std::sqrt(t.Area + 2.0 * t.Background);
             k.AreaIn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * sigma;
             k.AreaInOwn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * b.Error[i] * b.NetCounts[i];
-            if (t.Clean) {
-                ++k.CleanN;
-                k.CleanIn += std::fabs(b.NetCounts[i] - t.Area) <= 2.0 * sigma;
-            }
         }
     }
 
@@ -631,8 +629,6 @@ void PrintKind(const char* name, const KindStats& k, int spectra, const std::vec
     std::printf("net area within 2 sigma (sigma = sqrt(N + 2B)), isolated peaks >5 sigma: %.3f (%ld peaks); "
                 "within 2x its own error: %.3f\n",
                 k.AreaN ? double(k.AreaIn) / k.AreaN : 0.0, k.AreaN, k.AreaN ? double(k.AreaInOwn) / k.AreaN : 0.0);
-    std::printf("the same without a scattering bump above 1 %% of the peak's area within 3 FWHM: %.3f (%ld peaks)\n",
-                k.CleanN ? double(k.CleanIn) / k.CleanN : 0.0, k.CleanN);
     std::printf("automatic calibration right (std_mix.eng, every line within max(2 keV, FWHM/10)): type 1 %.3f, "
                 "type 2 (K-40 anchor) %.3f\n",
                 k.Runs ? double(k.Calib1) / k.Runs : 0.0, k.Runs ? double(k.Calib2) / k.Runs : 0.0);
