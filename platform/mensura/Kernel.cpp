@@ -87,8 +87,11 @@ FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> va
     t.Response.assign(n, 0.0);
     t.Significance.assign(n, 0.0);
 
-    // Kernels are cached per (sigma in 1/50 channel, support): the width changes slowly.
-    std::map<std::tuple<long, int, int>, std::vector<double>> cache;
+    // Kernels are cached per (sigma in 1/50 channel, support): the width changes slowly, and a
+    // search filters the same spectrum five times with nearly the same widths. Per thread, kept
+    // between calls up to about 4 MB.
+    thread_local std::map<std::tuple<long, int, int>, std::vector<double>> cache;
+    thread_local size_t cached = 0; // doubles held
     auto evaluate = [&](int i) {
         const int ch = first + i;
         const double sigma = std::max(0.3, fwhmAt(ch) / 2.3548);
@@ -99,9 +102,12 @@ FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> va
         const auto key = std::make_tuple(std::lround(sigma * 50.0), left, right);
         auto it = cache.find(key);
         if (it == cache.end()) {
-            if (cache.size() > 4096)
+            if (cached > (size_t(1) << 19)) {
                 cache.clear();
+                cached = 0;
+            }
             it = cache.emplace(key, LineBlindKernel(std::get<0>(key) / 50.0, left, right)).first;
+            cached += it->second.size() + 8;
         }
         const std::vector<double>& k = it->second;
         double y = 0.0, v = 0.0;

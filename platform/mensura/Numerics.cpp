@@ -64,21 +64,35 @@ bool SolveLinear(std::vector<double>& a, std::vector<double>& b, int n)
 
 namespace {
 
-// Diagonal scale d with d_i^2 a_ii = 1 (1 where the diagonal is not positive).
-std::vector<double> UnitDiagonal(const std::vector<double>& a, int n)
-{
-    std::vector<double> d(n, 1.0);
-    for (int i = 0; i < n; ++i)
-        if (a[i * n + i] > 0.0 && std::isfinite(a[i * n + i]))
-            d[i] = 1.0 / std::sqrt(a[i * n + i]);
-    return d;
-}
+// Diagonal scale d with d_i^2 a_ii = 1 (1 where the diagonal is not positive), on the stack for
+// the small orders of the fits (every fit iteration solves twice or more).
+class UnitDiagonal {
+public:
+    UnitDiagonal(const std::vector<double>& a, int n)
+    {
+        if (n > Small) {
+            Heap.resize(n);
+            D = Heap.data();
+        }
+        for (int i = 0; i < n; ++i)
+            D[i] = a[i * n + i] > 0.0 && std::isfinite(a[i * n + i]) ? 1.0 / std::sqrt(a[i * n + i]) : 1.0;
+    }
+    UnitDiagonal(const UnitDiagonal&) = delete;
+    UnitDiagonal& operator=(const UnitDiagonal&) = delete;
+    double operator[](int i) const { return D[i]; }
+
+private:
+    static constexpr int Small = 32;
+    double Local[Small];
+    std::vector<double> Heap;
+    double* D = Local;
+};
 
 } // namespace
 
 bool SolveScaled(std::vector<double>& a, std::vector<double>& b, int n)
 {
-    const std::vector<double> d = UnitDiagonal(a, n);
+    const UnitDiagonal d(a, n);
     for (int r = 0; r < n; ++r) {
         b[r] *= d[r];
         for (int c = 0; c < n; ++c)
@@ -93,7 +107,7 @@ bool SolveScaled(std::vector<double>& a, std::vector<double>& b, int n)
 
 bool InvertMatrix(std::vector<double>& a, int n)
 {
-    const std::vector<double> d = UnitDiagonal(a, n);
+    const UnitDiagonal d(a, n);
     std::vector<double> scaled = a;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)

@@ -60,23 +60,47 @@ public:
         phi = h00 * Cum[i] + h01 * Cum[i + 1] + h10 * p0 + h11 * p1;
         pdf = h00 * p0 + h01 * p1 - h10 * z0 * p0 - h11 * (z0 + Step) * p1;
     }
+    // The cumulative alone, the same value At gives.
+    double Cumulative(double z) const
+    {
+        if (!(z > -Reach))
+            return 0.0;
+        if (z >= Reach)
+            return 1.0;
+        const double u = (z + Reach) * PerSigma;
+        const int i = std::min(static_cast<int>(u), Nodes - 2);
+        const double t = u - i, s = 1.0 - t;
+        const double h00 = (1.0 + 2.0 * t) * s * s, h01 = t * t * (3.0 - 2.0 * t);
+        const double h10 = t * s * s * Step, h11 = -t * t * s * Step;
+        return h00 * Cum[i] + h01 * Cum[i + 1] + h10 * Dens[i] + h11 * Dens[i + 1];
+    }
 
 private:
     double Cum[Nodes];
     double Dens[Nodes];
 };
 
-const NormalTable& Normal()
-{
-    static const NormalTable table;
-    return table;
-}
+// Built when the library loads: a function-local table would be checked for construction at
+// every one of the millions of lookups.
+const NormalTable Table;
 
 double Phi(double z)
 {
-    double phi, pdf;
-    Normal().At(z, phi, pdf);
-    return phi;
+    return Table.Cumulative(z);
+}
+
+// The first i in from..to - 1 where pred (true up to some i, false from there on) is false; to when none.
+template <typename Pred>
+size_t FirstNot(size_t from, size_t to, Pred pred)
+{
+    while (from < to) {
+        const size_t m = from + (to - from) / 2;
+        if (pred(m))
+            from = m + 1;
+        else
+            to = m;
+    }
+    return from;
 }
 
 struct Bin {
@@ -91,6 +115,8 @@ struct Model {
     double Mid, HalfSpan;
     std::span<const double> Shape;
     const std::vector<Bin>* Bins;
+    // Parameters held fixed have no Jacobian column: it stays zero.
+    bool ScaleHeld = false, CurvatureHeld = false;
     double ShapeOf(int k) const { return Shape.empty() ? 1.0 : Shape[k]; }
     int Params() const { return 3 + 2 * K + (Step ? 1 : 0) + (Curved ? 1 : 0); }
     // Mean counts of every bin and (optionally) the Jacobian, column per parameter (bins
@@ -116,47 +142,72 @@ struct Model {
             if (jac) {
                 col(0)[i] = b.Width;
                 col(1)[i] = b.Centre * b.Width;
-                if (Curved) {
+                if (Curved && !CurvatureHeld) {
                     const double u = b.Centre / HalfSpan;
                     col(np - 1)[i] = u * u * b.Width;
                 }
             }
         }
+        const std::vector<Bin>& bins = *Bins;
+        const bool stepOn = Step && (p[hs] > 0.0 || jac); // the step adds counts or derivatives
         for (int k = 0; k < K; ++k) {
             const double s = p[2] * ShapeOf(k);
             const double c = p[3 + 2 * k], a = p[4 + 2 * k];
+            // Bins from..to - 1 are those the peak reaches: the bins above lie more than Reach
+            // sigmas above it, its step included, and those below (without a step) as far below.
+            auto lowerZ = [&](size_t i) { return (bins[i].From - 0.5 - c) / s; };
+            const size_t to = FirstNot(0, nb, [&](size_t i) { return !(lowerZ(i) > Reach); });
+            const size_t from = stepOn ? 0 : FirstNot(0, to, [&](size_t i) { return (bins[i].To + 0.5 - c) / s < -Reach; });
+            if (from >= to)
+                continue;
             // Edges: below bin i lies edge i, above it edge i + 1.
-            const NormalTable& normal = Normal();
-            double zl = ((*Bins)[0].From - 0.5 - c) / s;
-            double phiL, pdfL;
-            normal.At(zl, phiL, pdfL);
-            for (size_t i = 0; i < nb; ++i) {
-                const Bin& b = (*Bins)[i];
+            double zl = lowerZ(from);
+            double phiL, pdfL = 0.0;
+            if (jac)
+                Table.At(zl, phiL, pdfL);
+            else
+                phiL = Table.Cumulative(zl);
+            double unitWidth = -1.0, unitOf = 0.0; // counts per channel of a unit step over a bin of that width
+            for (size_t i = from; i < to; ++i) {
+                const Bin& b = bins[i];
                 const double zu = (b.To + 0.5 - c) / s;
                 const bool far = zu < -Reach || zl > Reach;
-                double phiU, pdfU;
-                normal.At(zu, phiU, pdfU);
+                double phiU, pdfU = 0.0;
+                if (jac)
+                    Table.At(zu, phiU, pdfU);
+                else
+                    phiU = Table.Cumulative(zu);
                 if (!far) {
                     const double g = phiU - phiL;
                     mu[i] += a * g;
                     if (jac) {
-                        col(2)[i] += a * (zl * pdfL - zu * pdfU) / p[2];
+                        if (!ScaleHeld)
+                            col(2)[i] += a * (zl * pdfL - zu * pdfU) / p[2];
                         col(3 + 2 * k)[i] = a * (pdfL - pdfU) / s;
                         col(4 + 2 * k)[i] = g;
                     }
                 }
-                if (Step && p[hs] > 0.0 ? true : (Step && jac)) {
-                    const double zc = (c - (b.Centre + Mid)) / s, unit = b.Width * InvSqrt2Pi / s;
+                if (stepOn) {
+                    const double zc = (c - (b.Centre + Mid)) / s;
+                    if (b.Width != unitWidth) {
+                        unitWidth = b.Width;
+                        unitOf = b.Width * InvSqrt2Pi / s;
+                    }
+                    const double unit = unitOf;
                     if (zc > -Reach) {
-                        double phiC, pdfC;
-                        normal.At(zc, phiC, pdfC);
+                        double phiC, pdfC = 0.0;
+                        if (jac)
+                            Table.At(zc, phiC, pdfC);
+                        else
+                            phiC = Table.Cumulative(zc);
                         const double level = phiC * unit, h = p[hs];
                         mu[i] += h * a * level;
                         if (jac) {
                             col(hs)[i] += a * level;
                             col(4 + 2 * k)[i] += h * level;
                             col(3 + 2 * k)[i] += h * a * pdfC * unit / s;
-                            col(2)[i] -= h * a * (zc * pdfC + phiC) * unit / p[2];
+                            if (!ScaleHeld)
+                                col(2)[i] -= h * a * (zc * pdfC + phiC) * unit / p[2];
                         }
                     }
                 }
@@ -242,9 +293,10 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         return out;
 
     const double halfSpan = std::max(1.0, 0.5 * (hi - lo));
-    Model model{K, o.Step, o.Curved, mid, halfSpan, o.Shape, &bins};
-    out.HalfSpan = halfSpan;
     const bool fixedScale = o.ScaleMin >= o.ScaleMax;
+    Model model{K, o.Step, o.Curved, mid, halfSpan, o.Shape, &bins};
+    model.ScaleHeld = fixedScale;
+    out.HalfSpan = halfSpan;
 
     // Start: background through the mean of the end bins; areas from the heights. Both net of
     // the fixed counts.
@@ -302,16 +354,13 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     };
     std::vector<double> w(nb), r(nb), wj(static_cast<size_t>(nb) * np);
     std::vector<size_t> first(np), last(np); // the run of bins [first, last) where a column is non-zero
-    auto normal = [&](const std::vector<double>& q, std::vector<double>& h, std::vector<double>& g) {
-        model.Evaluate(q, mu, &jac);
+    // The normal equations at p.
+    auto normal = [&](std::vector<double>& h, std::vector<double>& g) {
+        model.Evaluate(p, mu, &jac);
         h.assign(static_cast<size_t>(np) * np, 0.0);
         g.assign(np, 0.0);
         const size_t n = static_cast<size_t>(nb);
         auto col = [&](int a) { return &jac[static_cast<size_t>(a) * n]; };
-        if (fixedScale)
-            std::fill(col(2), col(2) + n, 0.0);
-        if (flat)
-            std::fill(col(np - 1), col(np - 1) + n, 0.0);
         // A peak reaches only some bins: each column is non-zero over one run of bins, and each
         // element of the normal matrix is the dot product of two columns over their common run.
         for (size_t i = 0; i < n; ++i) {
@@ -355,12 +404,12 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
     }
-    std::vector<double> h, g, trial(np);
+    std::vector<double> h, g, trial(np), a;
     std::vector<char> held(np);
     // The Fisher step damped by lambda, with the parameters in held fixed; false when singular.
     auto solve = [&](double lambda, std::vector<double>& step) {
-        std::vector<double> a = h;
-        step = g;
+        a.assign(h.begin(), h.end());
+        step.assign(g.begin(), g.end());
         for (int d = 0; d < np; ++d)
             a[d * np + d] += lambda * h[d * np + d] + 1e-12 * (1.0 + h[d * np + d]);
         for (int d = 0; d < np; ++d)
@@ -381,7 +430,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         // (a broad scintillator peak whose shape the model does not quite follow), and going on
         // to forty made neither germanium nor sodium iodide figures better, only slower.
         for (int iter = 0; iter < MaxIterations && !converged; ++iter) {
-            normal(p, h, g);
+            normal(h, g);
             current = true;
             // A parameter on a bound whose gradient still points outward is held there for this
             // step, and the others are solved for with it fixed: otherwise the step is computed
@@ -426,7 +475,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                 break;
         }
         if (!current)
-            normal(p, h, g);
+            normal(h, g);
         // Parameters sitting on a bound carry no information in that direction; the inverse Fisher
         // matrix is still the right scale for the rest.
         return InvertMatrix(h, np);
@@ -444,14 +493,16 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         const std::vector<double> curved = p;
         const double curvedDev = dev;
         flat = true;
+        model.CurvatureHeld = true;
         p[np - 1] = 0.0;
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
         if (!iterate()) {
             flat = false;
+            model.CurvatureHeld = false;
             p = curved;
             dev = curvedDev;
-            normal(p, h, g);
+            normal(h, g);
             if (!InvertMatrix(h, np))
                 return out;
         }
