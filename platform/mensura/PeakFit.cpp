@@ -354,9 +354,14 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
     };
     std::vector<double> w(nb), r(nb), wj(static_cast<size_t>(nb) * np);
     std::vector<size_t> first(np), last(np); // the run of bins [first, last) where a column is non-zero
+    // mu and jac hold the model at p: a trial step is evaluated with its Jacobian, which the
+    // normal equations at the new point need when the step is taken, as most are.
+    bool atP = false;
     // The normal equations at p.
     auto normal = [&](std::vector<double>& h, std::vector<double>& g) {
-        model.Evaluate(p, mu, &jac);
+        if (!atP)
+            model.Evaluate(p, mu, &jac);
+        atP = true;
         h.assign(static_cast<size_t>(np) * np, 0.0);
         g.assign(np, 0.0);
         const size_t n = static_cast<size_t>(nb);
@@ -404,7 +409,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
     }
-    std::vector<double> h, g, trial(np), a;
+    std::vector<double> h, g, trial(np), a, muTrial(nb), jacTrial(jac.size());
     std::vector<char> held(np);
     // The Fisher step damped by lambda, with the parameters in held fixed; false when singular.
     auto solve = [&](double lambda, std::vector<double>& step) {
@@ -457,11 +462,14 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
                 for (int d = 0; d < np; ++d)
                     trial[d] = p[d] + step[d];
                 constrain(trial);
-                model.Evaluate(trial, mu, nullptr);
-                const double td = Deviance(bins, mu);
+                model.Evaluate(trial, muTrial, &jacTrial);
+                const double td = Deviance(bins, muTrial);
                 if (td <= dev) {
                     const double gain = dev - td;
                     p = trial;
+                    mu.swap(muTrial);
+                    jac.swap(jacTrial);
+                    atP = true;
                     dev = td;
                     current = false;
                     lambda = std::max(1e-7, lambda * 0.3);
@@ -495,12 +503,14 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         flat = true;
         model.CurvatureHeld = true;
         p[np - 1] = 0.0;
+        atP = false;
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
         if (!iterate()) {
             flat = false;
             model.CurvatureHeld = false;
             p = curved;
+            atP = false;
             dev = curvedDev;
             normal(h, g);
             if (!InvertMatrix(h, np))
