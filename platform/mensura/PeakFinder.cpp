@@ -46,6 +46,10 @@ constexpr double MergeFwhm = 2.0;      // members closer than this may be one br
                                        // the resolution's width falls apart into members that far apart
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
+constexpr double EdgeRise = 0.5;       // most a Compton continuum rises over the last FWHM below its
+                                       // edge, in the edge's height: the Klein-Nishina distribution
+                                       // rises there by about 0.4 of it at a scintillator's resolution,
+                                       // less at a semiconductor's (a steeper rise is a line's flank)
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
 
@@ -542,9 +546,12 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // True when peak k is better read as the rounded top of a Compton edge than as a line. The counts
 // over its centroid +- 4 FWHM are fitted (weighted least squares on bins of a tenth of its width)
 // by the peaks there that are still in, each at its centroid and width with its area free, on a
-// quadratic continuum; then again with a falling smeared step added, its centre within a FWHM of
-// the peak and its smearing 1 to 2.5 sigma of the resolution (an edge is smeared by the
-// resolution and further by the electrons' binding and multiple scattering), searched on a grid.
+// quadratic continuum; then again with an edge added: a continuum rising linearly up to a cut
+// (the Klein-Nishina distribution rises towards its edge, which rounds the smeared edge's top
+// below E_C), or a plain step where the rise comes out falling or too steep, smeared. Its centre
+// lies within a FWHM of the peak and its smearing at 1 to 2.5 sigma of the resolution (an edge is
+// smeared by the resolution and further by the electrons' binding and multiple scattering), both
+// searched on a grid.
 // The peak is refused when such a step improves the fit clearly (chi-square by 16 times the
 // misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
 // peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
@@ -567,7 +574,7 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
             peaks[j].Centroid < hi + peaks[j].Fwhm)
             members.push_back(&peaks[j]);
     // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
-    const int m = static_cast<int>(members.size()), n = m + 3, ne = n + 1;
+    const int m = static_cast<int>(members.size()), n = m + 3;
     const int bw = std::max(1, static_cast<int>(w / 10.0));
     std::vector<double> xs, ys, ws, cols;
     for (int a = lo; a + bw - 1 <= hi; a += bw) {
@@ -589,7 +596,7 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
         ws.push_back(1.0 / std::max(var, 1.0));
     }
     const int nb = static_cast<int>(xs.size());
-    if (nb <= ne + 1)
+    if (nb <= n + 3)
         return false;
     // Normal equations of the columns without the step, summed once.
     std::vector<double> a0(static_cast<size_t>(n * n), 0.0), r0(static_cast<size_t>(n), 0.0);
@@ -610,35 +617,48 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     double plain = yy;
     for (int j = 0; j < n; ++j)
         plain -= x[j] * r0[j];
-    std::vector<double> step(static_cast<size_t>(nb));
+    // The edge: a continuum that rises linearly up to E_C and ends there, smeared. Its columns are
+    // the smeared step (the height at the edge) and the smeared ramp (the rise's slope, per FWHM),
+    // tried first with the rise and, where the rise comes out implausible, without it.
     for (double at = -1.0; at <= 1.0; at += 0.25)
-        for (double smear : {1.0, 1.5, 2.0, 2.5}) {
-            std::vector<double> ae(static_cast<size_t>(ne * ne), 0.0), re(static_cast<size_t>(ne), 0.0);
-            for (int j = 0; j < n; ++j) {
-                for (int l = 0; l < n; ++l)
-                    ae[j * ne + l] = a0[j * n + l];
-                re[j] = r0[j];
+        for (double smear : {1.0, 1.5, 2.0, 2.5})
+            for (int extra = 2; extra >= 1; --extra) {
+                const bool ramp = extra == 2;
+                const int nt = n + extra;
+                const double sm = smear * sg / w; // in FWHM, as the bins' positions
+                std::vector<double> ae(static_cast<size_t>(nt * nt), 0.0), re(static_cast<size_t>(nt), 0.0);
+                for (int j = 0; j < n; ++j) {
+                    for (int l = 0; l < n; ++l)
+                        ae[j * nt + l] = a0[j * n + l];
+                    re[j] = r0[j];
+                }
+                for (int i = 0; i < nb; ++i) {
+                    const double z = (xs[i] - at) / sm;
+                    const double below = 0.5 * std::erfc(z * 0.7071067811865476);
+                    const double e[2] = {bw * below, bw * sm * (z * below - std::exp(-0.5 * z * z) / SqrtTwoPi)};
+                    const double* f = &cols[static_cast<size_t>(i * n)];
+                    for (int t = 0; t < extra; ++t) {
+                        for (int j = 0; j < n; ++j)
+                            ae[j * nt + n + t] += ws[i] * f[j] * e[t];
+                        for (int u = 0; u < extra; ++u)
+                            ae[(n + u) * nt + n + t] += ws[i] * e[u] * e[t];
+                        re[n + t] += ws[i] * e[t] * ys[i];
+                    }
+                }
+                for (int t = 0; t < extra; ++t)
+                    for (int j = 0; j < n; ++j)
+                        ae[(n + t) * nt + j] = ae[j * nt + n + t];
+                std::vector<double> inv = ae, xe = re;
+                if (!SolveScaled(ae, xe, nt) || xe[n] <= 0.0 || (ramp && (xe[n + 1] < 0.0 || xe[n + 1] > EdgeRise * xe[n])) ||
+                    !InvertMatrix(inv, nt))
+                    continue;
+                double chi2 = yy;
+                for (int j = 0; j < nt; ++j)
+                    chi2 -= xe[j] * re[j];
+                const double misfit = std::max(1.0, chi2 / (nb - nt));
+                if (plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit))
+                    return true;
             }
-            for (int i = 0; i < nb; ++i) {
-                const double e = bw * 0.5 * std::erfc((xs[i] - at) * w / (smear * sg) * 0.7071067811865476);
-                const double* f = &cols[static_cast<size_t>(i * n)];
-                for (int j = 0; j < n; ++j)
-                    ae[j * ne + n] += ws[i] * f[j] * e;
-                ae[n * ne + n] += ws[i] * e * e;
-                re[n] += ws[i] * e * ys[i];
-            }
-            for (int j = 0; j < n; ++j)
-                ae[n * ne + j] = ae[j * ne + n];
-            std::vector<double> inv = ae, xe = re;
-            if (!SolveScaled(ae, xe, ne) || xe[n] <= 0.0 || !InvertMatrix(inv, ne))
-                continue;
-            double chi2 = yy;
-            for (int j = 0; j < ne; ++j)
-                chi2 -= xe[j] * re[j];
-            const double misfit = std::max(1.0, chi2 / (nb - ne));
-            if (plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit))
-                return true;
-        }
     return false;
 }
 
