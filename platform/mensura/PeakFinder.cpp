@@ -554,11 +554,13 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // lies within a FWHM of the peak and its smearing at 1 to 2.5 sigma of the resolution (an edge is
 // smeared by the resolution and further by the electrons' binding and multiple scattering), both
 // searched on a grid.
-// The peak is refused when such a step improves the fit clearly (chi-square by 16 times the
+// The peak is refused when such an edge improves the fit clearly (chi-square by 16 times the
 // misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
 // peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
 // A line on an edge keeps its area beside the step; a photopeak's own step, a few per cent of its
-// height, takes nothing from it.
+// height, takes nothing from it. The fit may cut an edge's top into pieces a FWHM apart; tested
+// is set for the peaks already decided (the stronger ones), and the weaker ones beside the peak
+// are tested with it (see below).
 bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
                    const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
                    double minArea)
