@@ -628,48 +628,66 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     // The edge: a continuum that rises linearly up to E_C and ends there, smeared. Its columns are
     // the smeared step (the height at the edge) and the smeared ramp (the rise's slope, per FWHM),
     // tried first with the rise and, where the rise comes out implausible, without it.
-    // fits the counts by the columns act (indices into the n above) and an edge at every point of
+    // The edge's two columns at every point of the grid, as their products with the columns
+    // above (pe), with each other (ee) and with the counts (ey), summed once.
+    struct EdgeSums {
+        double Sm;              // the smearing, in FWHM
+        std::vector<double> Pe; // [t * n + j]
+        double Ee[2][2], Ey[2];
+    };
+    std::vector<EdgeSums> grid;
+    for (double at = -1.0; at <= 1.0; at += 0.25)
+        for (double smear : {1.0, 1.5, 2.0, 2.5}) {
+            EdgeSums g{smear * sg / w, std::vector<double>(static_cast<size_t>(2 * n), 0.0), {{0, 0}, {0, 0}}, {0, 0}};
+            for (int i = 0; i < nb; ++i) {
+                const double z = (xs[i] - at) / g.Sm; // the bins' positions are in FWHM, as Sm
+                const double below = 0.5 * std::erfc(z * 0.7071067811865476);
+                const double e[2] = {bw * below, bw * g.Sm * (z * below - std::exp(-0.5 * z * z) / SqrtTwoPi)};
+                const double* f = &cols[static_cast<size_t>(i * n)];
+                for (int t = 0; t < 2; ++t) {
+                    for (int j = 0; j < n; ++j)
+                        g.Pe[t * n + j] += ws[i] * f[j] * e[t];
+                    for (int u = 0; u < 2; ++u)
+                        g.Ee[t][u] += ws[i] * e[t] * e[u];
+                    g.Ey[t] += ws[i] * e[t] * ys[i];
+                }
+            }
+            grid.push_back(std::move(g));
+        }
+    // Fits the counts by the columns act (indices into the n above) and an edge at every point of
     // the grid; visit(chi2, solution, inverse, order) may end the search by returning true.
     auto edgeFits = [&](const std::vector<int>& act, auto visit) {
         const int na = static_cast<int>(act.size());
-        for (double at = -1.0; at <= 1.0; at += 0.25)
-            for (double smear : {1.0, 1.5, 2.0, 2.5})
-                for (int extra = 2; extra >= 1; --extra) {
-                    const bool ramp = extra == 2;
-                    const int nt = na + extra;
-                    const double sm = smear * sg / w; // in FWHM, as the bins' positions
-                    std::vector<double> ae(static_cast<size_t>(nt * nt), 0.0), re(static_cast<size_t>(nt), 0.0);
-                    for (int j = 0; j < na; ++j) {
-                        for (int l = 0; l < na; ++l)
-                            ae[j * nt + l] = a0[act[j] * n + act[l]];
-                        re[j] = r0[act[j]];
-                    }
-                    for (int i = 0; i < nb; ++i) {
-                        const double z = (xs[i] - at) / sm;
-                        const double below = 0.5 * std::erfc(z * 0.7071067811865476);
-                        const double e[2] = {bw * below, bw * sm * (z * below - std::exp(-0.5 * z * z) / SqrtTwoPi)};
-                        const double* f = &cols[static_cast<size_t>(i * n)];
-                        for (int t = 0; t < extra; ++t) {
-                            for (int j = 0; j < na; ++j)
-                                ae[j * nt + na + t] += ws[i] * f[act[j]] * e[t];
-                            for (int u = 0; u < extra; ++u)
-                                ae[(na + u) * nt + na + t] += ws[i] * e[u] * e[t];
-                            re[na + t] += ws[i] * e[t] * ys[i];
-                        }
-                    }
-                    for (int t = 0; t < extra; ++t)
-                        for (int j = 0; j < na; ++j)
-                            ae[(na + t) * nt + j] = ae[j * nt + na + t];
-                    std::vector<double> inv = ae, xe = re;
-                    if (!SolveScaled(ae, xe, nt) || xe[na] <= 0.0 ||
-                        (ramp && (xe[na + 1] < 0.0 || xe[na + 1] > EdgeRise * xe[na])) || !InvertMatrix(inv, nt))
-                        continue;
-                    double chi2 = yy;
-                    for (int j = 0; j < nt; ++j)
-                        chi2 -= xe[j] * re[j];
-                    if (visit(chi2, xe, inv, nt))
-                        return true;
+        for (const EdgeSums& g : grid)
+            for (int extra = 2; extra >= 1; --extra) {
+                const bool ramp = extra == 2;
+                const int nt = na + extra;
+                std::vector<double> ae(static_cast<size_t>(nt * nt), 0.0), re(static_cast<size_t>(nt), 0.0);
+                for (int j = 0; j < na; ++j) {
+                    for (int l = 0; l < na; ++l)
+                        ae[j * nt + l] = a0[act[j] * n + act[l]];
+                    re[j] = r0[act[j]];
                 }
+                for (int t = 0; t < extra; ++t) {
+                    for (int j = 0; j < na; ++j)
+                        ae[j * nt + na + t] = g.Pe[t * n + act[j]];
+                    for (int u = 0; u < extra; ++u)
+                        ae[(na + u) * nt + na + t] = g.Ee[u][t];
+                    re[na + t] = g.Ey[t];
+                }
+                for (int t = 0; t < extra; ++t)
+                    for (int j = 0; j < na; ++j)
+                        ae[(na + t) * nt + j] = ae[j * nt + na + t];
+                std::vector<double> inv = ae, xe = re;
+                if (!SolveScaled(ae, xe, nt) || xe[na] <= 0.0 ||
+                    (ramp && (xe[na + 1] < 0.0 || xe[na + 1] > EdgeRise * xe[na])) || !InvertMatrix(inv, nt))
+                    continue;
+                double chi2 = yy;
+                for (int j = 0; j < nt; ++j)
+                    chi2 -= xe[j] * re[j];
+                if (visit(chi2, xe, inv, nt))
+                    return true;
+            }
         return false;
     };
     std::vector<int> all(static_cast<size_t>(n));
