@@ -413,6 +413,48 @@ TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
     }
 }
 
+// A 662 keV line in a scintillator (1 keV = 3 channels, 7 % FWHM) with its Compton continuum: the
+// Klein-Nishina distribution of the electron's energy, rising towards the edge at 477 keV, smeared
+// by the resolution. The smeared edge's top, 0.6-0.8 FWHM below the edge, is no line, and the fit
+// cuts it into two pieces a FWHM apart that must go together. Now and then one piece takes a
+// width of its own broad enough to stand beside the edge; never more than one.
+TEST(MensuraFinder, KleinNishinaEdgeIsNoLine)
+{
+    const double kev = 3.0, energy = 661.7, a = energy / 511.0, edgeKev = energy * 2.0 * a / (1.0 + 2.0 * a);
+    const double fwhm = 0.07 * energy * kev, area = 2e5;
+    std::vector<double> mu = Expected({{energy * kev, area, fwhm}}, 30.0, 0.0, 4096);
+    std::vector<double> density(4096, 0.0);
+    double sum = 0.0;
+    for (int ch = 0; ch < 4096 && ch < edgeKev * kev; ++ch) {
+        const double r = (ch + 0.5) / kev / energy;
+        sum += density[ch] = 2.0 + r * r / (a * a * (1.0 - r) * (1.0 - r)) + r / (1.0 - r) * (r - 2.0 / a);
+    }
+    const double edgeFwhm = 0.07 * std::sqrt(energy * edgeKev) * kev;
+    for (int ch = 0; ch < 4096; ++ch)
+        for (int t = 0; t < 4096 && density[t] > 0.0; ++t)
+            if (std::fabs(ch - t) < 5.0 * edgeFwhm)
+                mu[ch] += area * density[t] / sum * BinGauss(ch, t + 0.5, edgeFwhm);
+    mensura::FinderSettings fs;
+    fs.Channels = 4096;
+    fs.Start = 20;
+    fs.Stop = 4080;
+    fs.Sensitivity = 3.0;
+    fs.Fwhm = fwhm;
+    int onEdge = 0;
+    for (unsigned seed = 51; seed < 59; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
+        const auto here = std::count_if(peaks.begin(), peaks.end(), [&](const auto& p) {
+            return std::fabs(p.Centroid - edgeKev * kev) < 2.0 * edgeFwhm;
+        });
+        EXPECT_LE(here, 1);
+        onEdge += static_cast<int>(here);
+        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                [&](const auto& p) { return std::fabs(p.Centroid - energy * kev) < 0.1 * fwhm; }));
+    }
+    EXPECT_LE(onEdge, 2);
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
