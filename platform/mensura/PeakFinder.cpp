@@ -175,9 +175,18 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
     std::vector<Peak> out;
     bool retried = false;
     for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
-        const double wl = wm.At(group.front().Position), wr = wm.At(group.back().Position);
-        const int lo = std::max({0, lowLimit, static_cast<int>(std::floor(group.front().Position - 2.5 * wl))});
-        const int hi = std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(group.back().Position + 2.5 * wr))});
+        // The region reaches 2.5 FWHM beyond the outermost members (at widen times the model's
+        // width), within the limits; the neighbours' peaks enter it as fixed counts.
+        auto reach = [&](double first, double last, double widen) {
+            return std::pair{std::max({0, lowLimit, static_cast<int>(std::floor(first - 2.5 * widen * wm.At(first)))}),
+                             std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(last + 2.5 * widen * wm.At(last)))})};
+        };
+        auto [lo, hi] = reach(group.front().Position, group.back().Position, 1.0);
+        std::vector<double> fixed;
+        if (!foreign.empty() && hi >= lo)
+            fixed = PeakCounts(foreign, lo, hi, firstData);
+        FitOptions o;
+        o.FixedCounts = fixed;
         double strongest = 0.0, narrowest = 1e300;
         std::vector<double> pos, shape;
         for (const Candidate& c : group) {
@@ -186,12 +195,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             strongest = std::max(strongest, c.Significance);
             narrowest = std::min(narrowest, wm.At(c.Position));
         }
-        std::vector<double> fixed;
-        if (!foreign.empty() && hi >= lo)
-            fixed = PeakCounts(foreign, lo, hi, firstData);
-        FitOptions o;
         o.Shape = shape;
-        o.FixedCounts = fixed;
         o.BinWidth = std::max(1, static_cast<int>(narrowest / 6.0));
         o.Step = strongest >= StepPeak;
         o.Curved = true;
@@ -294,11 +298,47 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 mo.Shape = mshape;
                 mo.ScaleMin = 0.5;
                 mo.ScaleMax = 3.0;
-                const GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
-                if (!one.Ok || one.Deviance - f.Deviance >= OwnWidthGain)
+                GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
+                if (!one.Ok)
+                    break;
+                // A line broader than the model reaches beyond a region sized for the model's
+                // width, and there the pair's continuum takes its tails: compare the two on the
+                // region the broad line needs.
+                double gain = one.Deviance - f.Deviance;
+                const auto [wideLo, wideHi] = reach(std::min(mpos.front(), f.Peaks.front().Centroid),
+                                                    std::max(mpos.back(), f.Peaks.back().Centroid), one.Scale);
+                if (one.Scale > 1.0 && one.Scale < MaxOwnWidth && (wideLo < lo || wideHi > hi)) {
+                    const int wlo = std::min(lo, wideLo), whi = std::max(hi, wideHi);
+                    std::vector<double> wfixed, ppos, opos;
+                    if (!foreign.empty())
+                        wfixed = PeakCounts(foreign, wlo, whi, firstData);
+                    for (const FittedPeak& q : f.Peaks)
+                        ppos.push_back(q.Centroid);
+                    for (const FittedPeak& q : one.Peaks)
+                        opos.push_back(q.Centroid);
+                    FitOptions po = o, bo = mo;
+                    po.Shape = shape;
+                    po.FixedCounts = bo.FixedCounts = wfixed;
+                    const GroupFit pairWide = FitGroup(counts, wlo, whi, ppos, f.Scale, po);
+                    const GroupFit oneWide = FitGroup(counts, wlo, whi, opos, one.Scale, bo);
+                    if (pairWide.Ok && oneWide.Ok) {
+                        lo = wlo;
+                        hi = whi;
+                        fixed = std::move(wfixed);
+                        o.FixedCounts = fixed;
+                        f = pairWide;
+                        one = oneWide;
+                        gain = one.Deviance - f.Deviance;
+                    }
+                }
+                // Two members closer than 0.4 of their own FWHM are one peak, as above.
+                const double apart = f.Peaks[pair + 1].Centroid - f.Peaks[pair].Centroid;
+                if (gain >= OwnWidthGain &&
+                    apart >= 0.4 * FwhmPerSigma * std::min(f.Peaks[pair].Sigma, f.Peaks[pair + 1].Sigma))
                     break;
                 group = std::move(merged);
                 shape = std::move(mshape);
+                o.Shape = shape;
                 f = one;
             } else {
                 break;
