@@ -49,6 +49,18 @@ constexpr double StepPeak = 15.0;      // significance from which a cluster fits
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
 
+// The deviance drop that a fit with extra more free parameters than another must gain to be
+// preferred: the chi-square quantile of the same significance as OwnWidthGain for one parameter
+// (Wilson-Hilferty), so that a fit which also frees the continuum's curvature or a step pays for it.
+double GainNeeded(int extra)
+{
+    if (extra <= 1)
+        return OwnWidthGain;
+    const double k = extra, z = (std::cbrt(OwnWidthGain) - 1.0 + 2.0 / 9.0) / std::sqrt(2.0 / 9.0);
+    const double c = 1.0 - 2.0 / (9.0 * k) + z * std::sqrt(2.0 / (9.0 * k));
+    return k * c * c * c;
+}
+
 struct Candidate {
     int Channel = 0;
     double Position = 0.0;  // sub-channel position of the significance maximum
@@ -200,6 +212,38 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         o.Step = strongest >= StepPeak;
         o.Curved = true;
         o.Leash = 2.0;
+        // A line broader than the model reaches beyond a region sized for the model's width, and
+        // there the narrower fit's continuum takes its tails: a fit at the model's width (narrow)
+        // and one of a broader width (broad) are compared on the region the broad one needs. Both
+        // are fitted again there and that region is kept; false when it is no wider or a fit fails.
+        auto widen = [&](GroupFit& narrow, const FitOptions& no, GroupFit& broad, const FitOptions& bo) {
+            const auto [wideLo, wideHi] =
+                reach(std::min(narrow.Peaks.front().Centroid, broad.Peaks.front().Centroid),
+                      std::max(narrow.Peaks.back().Centroid, broad.Peaks.back().Centroid), broad.Scale);
+            if (!(broad.Scale > 1.0 && broad.Scale < MaxOwnWidth) || (wideLo >= lo && wideHi <= hi))
+                return false;
+            const int wlo = std::min(lo, wideLo), whi = std::max(hi, wideHi);
+            std::vector<double> wfixed, npos, bpos;
+            if (!foreign.empty())
+                wfixed = PeakCounts(foreign, wlo, whi, firstData);
+            for (const FittedPeak& q : narrow.Peaks)
+                npos.push_back(q.Centroid);
+            for (const FittedPeak& q : broad.Peaks)
+                bpos.push_back(q.Centroid);
+            FitOptions nw = no, bw = bo;
+            nw.FixedCounts = bw.FixedCounts = wfixed;
+            GroupFit n = FitGroup(counts, wlo, whi, npos, narrow.Scale, nw);
+            GroupFit b = FitGroup(counts, wlo, whi, bpos, broad.Scale, bw);
+            if (!n.Ok || !b.Ok)
+                return false;
+            lo = wlo;
+            hi = whi;
+            fixed = std::move(wfixed);
+            o.FixedCounts = fixed;
+            narrow = std::move(n);
+            broad = std::move(b);
+            return true;
+        };
         const bool tryOwn = mode == WidthMode::Learn    ? strongest >= WidthPeak
                             : mode == WidthMode::Search ? strongest >= OwnWidthPeak
                                                         : false;
@@ -214,9 +258,12 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 std::vector<double> start;
                 for (const FittedPeak& q : f.Peaks)
                     start.push_back(q.Centroid);
+                const FitOptions held = o;
                 o.ScaleMin = 0.5;
                 o.ScaleMax = 3.0;
-                const GroupFit own = FitGroup(counts, lo, hi, start, 1.0, o);
+                GroupFit own = FitGroup(counts, lo, hi, start, 1.0, o);
+                if (own.Ok)
+                    widen(f, held, own, o);
                 if (own.Ok && f.Deviance - own.Deviance > OwnWidthGain)
                     f = own;
             }
@@ -301,39 +348,12 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
                 if (!one.Ok)
                     break;
-                // A line broader than the model reaches beyond a region sized for the model's
-                // width, and there the pair's continuum takes its tails: compare the two on the
-                // region the broad line needs.
-                double gain = one.Deviance - f.Deviance;
-                const auto [wideLo, wideHi] = reach(std::min(mpos.front(), f.Peaks.front().Centroid),
-                                                    std::max(mpos.back(), f.Peaks.back().Centroid), one.Scale);
-                if (one.Scale > 1.0 && one.Scale < MaxOwnWidth && (wideLo < lo || wideHi > hi)) {
-                    const int wlo = std::min(lo, wideLo), whi = std::max(hi, wideHi);
-                    std::vector<double> wfixed, ppos, opos;
-                    if (!foreign.empty())
-                        wfixed = PeakCounts(foreign, wlo, whi, firstData);
-                    for (const FittedPeak& q : f.Peaks)
-                        ppos.push_back(q.Centroid);
-                    for (const FittedPeak& q : one.Peaks)
-                        opos.push_back(q.Centroid);
-                    FitOptions po = o, bo = mo;
-                    po.Shape = shape;
-                    po.FixedCounts = bo.FixedCounts = wfixed;
-                    const GroupFit pairWide = FitGroup(counts, wlo, whi, ppos, f.Scale, po);
-                    const GroupFit oneWide = FitGroup(counts, wlo, whi, opos, one.Scale, bo);
-                    if (pairWide.Ok && oneWide.Ok) {
-                        lo = wlo;
-                        hi = whi;
-                        fixed = std::move(wfixed);
-                        o.FixedCounts = fixed;
-                        f = pairWide;
-                        one = oneWide;
-                        gain = one.Deviance - f.Deviance;
-                    }
-                }
+                FitOptions po = o;
+                po.Shape = shape;
+                widen(f, po, one, mo);
                 // Two members closer than 0.4 of their own FWHM are one peak, as above.
                 const double apart = f.Peaks[pair + 1].Centroid - f.Peaks[pair].Centroid;
-                if (gain >= OwnWidthGain &&
+                if (one.Deviance - f.Deviance >= GainNeeded(one.Dof - f.Dof) &&
                     apart >= 0.4 * FwhmPerSigma * std::min(f.Peaks[pair].Sigma, f.Peaks[pair + 1].Sigma))
                     break;
                 group = std::move(merged);
