@@ -254,7 +254,13 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             f = FitGroup(counts, lo, hi, pos, 1.0, o);
         } else {
             f = FitGroup(counts, lo, hi, pos, 1.0, o);
-            if (f.Ok && tryOwn) {
+            // The filter, sized to the model's width, sees a line broader than that weaker than
+            // it is, and the fit at the model's width gives its tails to the continuum, which then
+            // bulges under it: a lone peak that the fit would accept on such a bulge may try its
+            // own width as well. (Under a multiplet the bulge is as likely the continuum's.)
+            const bool bulging = mode == WidthMode::Search && f.Ok && f.Bg2 < 0.0 && f.Peaks.size() == 1 &&
+                                 f.Peaks[0].Area >= MinAreaSigma * f.Peaks[0].AreaErr;
+            if (f.Ok && (tryOwn || bulging)) {
                 std::vector<double> start;
                 for (const FittedPeak& q : f.Peaks)
                     start.push_back(q.Centroid);
