@@ -354,7 +354,9 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
                 if (!one.Ok)
                     break;
-                FitOptions po = o;
+                // On a wider region the pair is refitted with a width of its own as well: two
+                // lines of one free width against one line, which a pair pulled together becomes.
+                FitOptions po = mo;
                 po.Shape = shape;
                 widen(f, po, one, mo);
                 // Two members closer than 0.4 of their own FWHM are one peak, as above.
