@@ -46,6 +46,9 @@ constexpr double MergeFwhm = 2.0;      // members closer than this may be one br
                                        // the resolution's width falls apart into members that far apart
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
+constexpr double RegionFwhm = 2.5;     // a cluster's region reaches this many FWHM beyond its members
+constexpr double HoldsFwhm = 2.0;      // a region that reaches this many of a line's own FWHM beyond
+                                       // it holds all of it (4.7 sigma)
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
 
@@ -187,11 +190,12 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
     std::vector<Peak> out;
     bool retried = false;
     for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
-        // The region reaches 2.5 FWHM beyond the outermost members (at widen times the model's
+        // The region reaches RegionFwhm beyond the outermost members (at widen times the model's
         // width), within the limits; the neighbours' peaks enter it as fixed counts.
         auto reach = [&](double first, double last, double widen) {
-            return std::pair{std::max({0, lowLimit, static_cast<int>(std::floor(first - 2.5 * widen * wm.At(first)))}),
-                             std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(last + 2.5 * widen * wm.At(last)))})};
+            const double w = RegionFwhm * widen;
+            return std::pair{std::max({0, lowLimit, static_cast<int>(std::floor(first - w * wm.At(first)))}),
+                             std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(last + w * wm.At(last)))})};
         };
         auto [lo, hi] = reach(group.front().Position, group.back().Position, 1.0);
         std::vector<double> fixed;
@@ -214,13 +218,14 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         o.Leash = 2.0;
         // A line broader than the model reaches beyond a region sized for the model's width, and
         // there the narrower fit's continuum takes its tails: a fit at the model's width (narrow)
-        // and one of a broader width (broad) are compared on the region the broad one needs. Both
-        // are fitted again there and that region is kept; false when it is no wider or a fit fails.
+        // and one of a broader width (broad) are compared on the region the broad one needs, when
+        // the region does not hold it already. Both are fitted again there and that region is
+        // kept; false when it is no wider or a fit fails.
         auto widen = [&](GroupFit& narrow, const FitOptions& no, GroupFit& broad, const FitOptions& bo) {
             const auto [wideLo, wideHi] =
                 reach(std::min(narrow.Peaks.front().Centroid, broad.Peaks.front().Centroid),
                       std::max(narrow.Peaks.back().Centroid, broad.Peaks.back().Centroid), broad.Scale);
-            if (!(broad.Scale > 1.0 && broad.Scale < MaxOwnWidth) || (wideLo >= lo && wideHi <= hi))
+            if (!(broad.Scale > RegionFwhm / HoldsFwhm && broad.Scale < MaxOwnWidth) || (wideLo >= lo && wideHi <= hi))
                 return false;
             const int wlo = std::min(lo, wideLo), whi = std::max(hi, wideHi);
             std::vector<double> wfixed, npos, bpos;
