@@ -52,8 +52,23 @@ constexpr double EdgeRise = 0.5;       // most a Compton continuum rises over th
                                        // edge, in the edge's height: the Klein-Nishina distribution
                                        // rises there by about 0.4 of it at a scintillator's resolution,
                                        // less at a semiconductor's (a steeper rise is a line's flank)
+constexpr double RegionFwhm = 2.5;     // a cluster's region reaches this many FWHM beyond its members
+constexpr double HoldsFwhm = 2.0;      // a region that reaches this many of a line's own FWHM beyond
+                                       // it holds all of it (4.7 sigma)
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
+
+// The deviance drop that a fit with extra more free parameters than another must gain to be
+// preferred: the chi-square quantile of the same significance as OwnWidthGain for one parameter
+// (Wilson-Hilferty), so that a fit which also frees the continuum's curvature or a step pays for it.
+double GainNeeded(int extra)
+{
+    if (extra <= 1)
+        return OwnWidthGain;
+    const double k = extra, z = (std::cbrt(OwnWidthGain) - 1.0 + 2.0 / 9.0) / std::sqrt(2.0 / 9.0);
+    const double c = 1.0 - 2.0 / (9.0 * k) + z * std::sqrt(2.0 / (9.0 * k));
+    return k * c * c * c;
+}
 
 struct Candidate {
     int Channel = 0;
@@ -181,9 +196,19 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
     std::vector<Peak> out;
     bool retried = false;
     for (int attempt = 0; attempt < MaxGroup + 2 && !group.empty(); ++attempt) {
-        const double wl = wm.At(group.front().Position), wr = wm.At(group.back().Position);
-        const int lo = std::max({0, lowLimit, static_cast<int>(std::floor(group.front().Position - 2.5 * wl))});
-        const int hi = std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(group.back().Position + 2.5 * wr))});
+        // The region reaches RegionFwhm beyond the outermost members (at widen times the model's
+        // width), within the limits; the neighbours' peaks enter it as fixed counts.
+        auto reach = [&](double first, double last, double widen) {
+            const double w = RegionFwhm * widen;
+            return std::pair{std::max({0, lowLimit, static_cast<int>(std::floor(first - w * wm.At(first)))}),
+                             std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(last + w * wm.At(last)))})};
+        };
+        auto [lo, hi] = reach(group.front().Position, group.back().Position, 1.0);
+        std::vector<double> fixed;
+        if (!foreign.empty() && hi >= lo)
+            fixed = PeakCounts(foreign, lo, hi, firstData);
+        FitOptions o;
+        o.FixedCounts = fixed;
         double strongest = 0.0, narrowest = 1e300;
         std::vector<double> pos, shape;
         for (const Candidate& c : group) {
@@ -192,16 +217,44 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             strongest = std::max(strongest, c.Significance);
             narrowest = std::min(narrowest, wm.At(c.Position));
         }
-        std::vector<double> fixed;
-        if (!foreign.empty() && hi >= lo)
-            fixed = PeakCounts(foreign, lo, hi, firstData);
-        FitOptions o;
         o.Shape = shape;
-        o.FixedCounts = fixed;
         o.BinWidth = std::max(1, static_cast<int>(narrowest / 6.0));
         o.Step = strongest >= StepPeak;
         o.Curved = true;
         o.Leash = 2.0;
+        // A line broader than the model reaches beyond a region sized for the model's width, and
+        // there the narrower fit's continuum takes its tails: a fit at the model's width (narrow)
+        // and one of a broader width (broad) are compared on the region the broad one needs, when
+        // the region does not hold it already. Both are fitted again there and that region is
+        // kept; false when it is no wider or a fit fails.
+        auto widen = [&](GroupFit& narrow, const FitOptions& no, GroupFit& broad, const FitOptions& bo) {
+            const auto [wideLo, wideHi] =
+                reach(std::min(narrow.Peaks.front().Centroid, broad.Peaks.front().Centroid),
+                      std::max(narrow.Peaks.back().Centroid, broad.Peaks.back().Centroid), broad.Scale);
+            if (!(broad.Scale > RegionFwhm / HoldsFwhm && broad.Scale < MaxOwnWidth) || (wideLo >= lo && wideHi <= hi))
+                return false;
+            const int wlo = std::min(lo, wideLo), whi = std::max(hi, wideHi);
+            std::vector<double> wfixed, npos, bpos;
+            if (!foreign.empty())
+                wfixed = PeakCounts(foreign, wlo, whi, firstData);
+            for (const FittedPeak& q : narrow.Peaks)
+                npos.push_back(q.Centroid);
+            for (const FittedPeak& q : broad.Peaks)
+                bpos.push_back(q.Centroid);
+            FitOptions nw = no, bw = bo;
+            nw.FixedCounts = bw.FixedCounts = wfixed;
+            GroupFit n = FitGroup(counts, wlo, whi, npos, narrow.Scale, nw);
+            GroupFit b = FitGroup(counts, wlo, whi, bpos, broad.Scale, bw);
+            if (!n.Ok || !b.Ok)
+                return false;
+            lo = wlo;
+            hi = whi;
+            fixed = std::move(wfixed);
+            o.FixedCounts = fixed;
+            narrow = std::move(n);
+            broad = std::move(b);
+            return true;
+        };
         const bool tryOwn = mode == WidthMode::Learn    ? strongest >= WidthPeak
                             : mode == WidthMode::Search ? strongest >= OwnWidthPeak
                                                         : false;
@@ -212,13 +265,22 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             f = FitGroup(counts, lo, hi, pos, 1.0, o);
         } else {
             f = FitGroup(counts, lo, hi, pos, 1.0, o);
-            if (f.Ok && tryOwn) {
+            // The filter, sized to the model's width, sees a line broader than that weaker than
+            // it is, and the fit at the model's width gives its tails to the continuum, which then
+            // bulges under it: a lone peak that the fit would accept on such a bulge may try its
+            // own width as well. (Under a multiplet the bulge is as likely the continuum's.)
+            const bool bulging = mode == WidthMode::Search && f.Ok && f.Bg2 < 0.0 && f.Peaks.size() == 1 &&
+                                 f.Peaks[0].Area >= MinAreaSigma * f.Peaks[0].AreaErr;
+            if (f.Ok && (tryOwn || bulging)) {
                 std::vector<double> start;
                 for (const FittedPeak& q : f.Peaks)
                     start.push_back(q.Centroid);
+                const FitOptions held = o;
                 o.ScaleMin = 0.5;
                 o.ScaleMax = 3.0;
-                const GroupFit own = FitGroup(counts, lo, hi, start, 1.0, o);
+                GroupFit own = FitGroup(counts, lo, hi, start, 1.0, o);
+                if (own.Ok)
+                    widen(f, held, own, o);
                 if (own.Ok && f.Deviance - own.Deviance > OwnWidthGain)
                     f = own;
             }
@@ -300,11 +362,22 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 mo.Shape = mshape;
                 mo.ScaleMin = 0.5;
                 mo.ScaleMax = 3.0;
-                const GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
-                if (!one.Ok || one.Deviance - f.Deviance >= OwnWidthGain)
+                GroupFit one = FitGroup(counts, lo, hi, mpos, 1.0, mo);
+                if (!one.Ok)
+                    break;
+                // On a wider region the pair is refitted with a width of its own as well: two
+                // lines of one free width against one line, which a pair pulled together becomes.
+                FitOptions po = mo;
+                po.Shape = shape;
+                widen(f, po, one, mo);
+                // Two members closer than 0.4 of their own FWHM are one peak, as above.
+                const double apart = f.Peaks[pair + 1].Centroid - f.Peaks[pair].Centroid;
+                if (one.Deviance - f.Deviance >= GainNeeded(one.Dof - f.Dof) &&
+                    apart >= 0.4 * FwhmPerSigma * std::min(f.Peaks[pair].Sigma, f.Peaks[pair + 1].Sigma))
                     break;
                 group = std::move(merged);
                 shape = std::move(mshape);
+                o.Shape = shape;
                 f = one;
             } else {
                 break;

@@ -362,6 +362,40 @@ TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
     EXPECT_NEAR(peaks[1].Net, 4000.0, 3.0 * peaks[1].NetErr);
 }
 
+// An annihilation line Doppler-broadened to twice the resolution among lines at the resolution:
+// it is one peak at its own width, not a pair at the model's width whose continuum takes its
+// tails, nor one at the model's width that leaves much of its area to the continuum.
+TEST(MensuraFinder, BroadenedLineIsOnePeakOfItsOwnWidth)
+{
+    auto width = [](double ch) { return std::sqrt(16.0 + 0.006 * ch); };
+    const double broad = 1620.3, broadFwhm = 2.0 * width(broad);
+    std::vector<Line> lines{{broad, 0.0, broadFwhm}};
+    for (double c : {500.0, 1100.0, 2300.0, 3000.0, 3600.0})
+        lines.push_back({c, 20000.0, width(c)});
+    for (const auto& [area, seeds] : {std::pair{5000.0, 121u}, std::pair{9000.0, 131u}}) {
+        lines[0].Area = area;
+        for (unsigned seed = seeds; seed < seeds + 10; ++seed) {
+            SCOPED_TRACE(testing::Message() << "area " << area << " seed " << seed);
+            const auto s = Poisson(Expected(lines, 2500.0, -0.4, 4096), seed);
+            mensura::FinderSettings fs;
+            fs.Channels = 4096;
+            fs.Start = 20;
+            fs.Stop = 4080;
+            fs.Sensitivity = 3.0;
+            fs.Fwhm = 6.0;
+            const auto peaks = mensura::FindPeaks(s.data(), fs);
+            std::vector<mensura::Peak> near;
+            for (const auto& p : peaks)
+                if (std::fabs(p.Centroid - broad) < 1.5 * broadFwhm)
+                    near.push_back(p);
+            ASSERT_EQ(near.size(), 1u);
+            EXPECT_NEAR(near[0].Centroid, broad, 3.0 * near[0].CentroidErr);
+            EXPECT_NEAR(near[0].Fwhm, broadFwhm, 0.2 * broadFwhm);
+            EXPECT_NEAR(near[0].Net, area, 3.0 * near[0].NetErr);
+        }
+    }
+}
+
 // Below a strong line the continuum is higher by a step of a fraction of a per cent of its
 // height, all the way down; the fits of noise candidates beneath the line must see that shelf
 // as flat and find nothing there.
