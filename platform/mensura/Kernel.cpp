@@ -10,10 +10,12 @@
 
 namespace mensura {
 
-std::vector<double> LineBlindKernel(double sigma, int left, int right)
+namespace {
+
+// LineBlindKernel written to k[0..left + right].
+void FillLineBlindKernel(double sigma, int left, int right, double* k)
 {
     const int n = left + right + 1;
-    std::vector<double> k(n);
     // Least-squares line a + b j through g over the support; the kernel is the residual.
     // g(j) = exp(-j^2 / 2 sigma^2) by its ratio recurrence outwards from j = 0, on the even and
     // the odd taps as two independent chains (each multiply waits for the one before it):
@@ -56,6 +58,14 @@ std::vector<double> LineBlindKernel(double sigma, int left, int right)
     const double c1 = det != 0.0 ? (s0 * g1 - s1 * g0) / det : 0.0;
     for (int j = -left; j <= right; ++j)
         k[j + left] -= c0 + c1 * j;
+}
+
+} // namespace
+
+std::vector<double> LineBlindKernel(double sigma, int left, int right)
+{
+    std::vector<double> k(left + right + 1);
+    FillLineBlindKernel(sigma, left, right, k.data());
     return k;
 }
 
@@ -89,9 +99,10 @@ FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> va
 
     // Kernels are cached per (sigma in 1/50 channel, support): the width changes slowly, and a
     // search filters the same spectrum five times with nearly the same widths. Per thread, kept
-    // between calls up to about 4 MB.
-    thread_local std::map<std::tuple<long, int, int>, std::vector<double>> cache;
-    thread_local size_t cached = 0; // doubles held
+    // between calls up to about 4 MB, in one pool whose memory is kept when the cache is emptied
+    // (freeing thousands of kernels and taking them again made the heap shrink and grow).
+    thread_local std::map<std::tuple<long, int, int>, size_t> cache; // offset in pool
+    thread_local std::vector<double> pool;
     auto evaluate = [&](int i) {
         const int ch = first + i;
         const double sigma = std::max(0.3, fwhmAt(ch) / 2.3548);
@@ -99,21 +110,23 @@ FilterTrace ApplyFilter(std::span<const double> data, std::span<const double> va
         const int left = std::min(m, ch), right = std::min(m, channels - 1 - ch);
         if (left + right < 4)
             return;
+        const size_t size = static_cast<size_t>(left + right + 1);
         const auto key = std::make_tuple(std::lround(sigma * 50.0), left, right);
         auto it = cache.find(key);
         if (it == cache.end()) {
-            if (cached > (size_t(1) << 19)) {
+            if (pool.size() + 8 * cache.size() > (size_t(1) << 19)) {
                 cache.clear();
-                cached = 0;
+                pool.clear();
             }
-            it = cache.emplace(key, LineBlindKernel(std::get<0>(key) / 50.0, left, right)).first;
-            cached += it->second.size() + 8;
+            it = cache.emplace(key, pool.size()).first;
+            pool.resize(pool.size() + size);
+            FillLineBlindKernel(std::get<0>(key) / 50.0, left, right, &pool[it->second]);
         }
-        const std::vector<double>& k = it->second;
+        const double* k = &pool[it->second];
         double y = 0.0, v = 0.0;
         const double* d = data.data() + ch - left;
         const double* var = variance.data() + ch - left;
-        for (size_t j = 0; j < k.size(); ++j) {
+        for (size_t j = 0; j < size; ++j) {
             y += k[j] * d[j];
             v += k[j] * k[j] * var[j];
         }
