@@ -163,13 +163,18 @@ void AddPeakCounts(const Peak& q, int lo, int hi, std::vector<double>& v, double
     const int a = std::max(lo, static_cast<int>(std::floor(q.Step > 0.0 ? top - fade : top)));
     const int b = std::min(hi, static_cast<int>(std::ceil(q.Centroid + 8.0 * sg)));
     const double shelf = StepAt(top - 8.0 * sg, q.Centroid, sg, q.Step); // the step's full height
-    for (int ch = a; ch <= b; ++ch) {
-        if (ch < top) { // the peak has ended and the step is at its full height
-            const double f = 0.5 * (1.0 + std::cos(3.141592653589793 * std::min(1.0, (top - ch) / fade)));
-            v[static_cast<size_t>(ch - lo)] += sign * q.Net * f * shelf;
-            continue;
-        }
-        double c = GaussianBin(ch, q.Centroid, sg);
+    int peakFrom = a; // the first channel at or above top
+    for (; peakFrom <= b && peakFrom < top; ++peakFrom) { // the peak has ended and the step is at its full height
+        const double f = 0.5 * (1.0 + std::cos(3.141592653589793 * std::min(1.0, (top - peakFrom) / fade)));
+        v[static_cast<size_t>(peakFrom - lo)] += sign * q.Net * f * shelf;
+    }
+    if (peakFrom > b)
+        return;
+    thread_local std::vector<double> bins;
+    bins.resize(static_cast<size_t>(b - peakFrom + 1));
+    GaussianBins(peakFrom, b, q.Centroid, sg, bins.data());
+    for (int ch = peakFrom; ch <= b; ++ch) {
+        double c = bins[static_cast<size_t>(ch - peakFrom)];
         if (q.Step > 0.0)
             c += StepAt(ch, q.Centroid, sg, q.Step);
         v[static_cast<size_t>(ch - lo)] += sign * q.Net * c;
@@ -657,6 +662,11 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
     const int m = static_cast<int>(members.size()), n = m + 3;
     const int bw = std::max(1, static_cast<int>(w / 10.0));
+    // Every member's unit-area counts over the window, row by row.
+    const size_t span = static_cast<size_t>(hi - lo + 1);
+    std::vector<double> unit(members.size() * span);
+    for (size_t j = 0; j < members.size(); ++j)
+        GaussianBins(lo, hi, members[j]->Centroid, members[j]->Fwhm / FwhmPerSigma, &unit[j * span]);
     std::vector<double> xs, ys, ws, cols;
     for (int a = lo; a + bw - 1 <= hi; a += bw) {
         double y = 0.0, var = 0.0;
@@ -665,10 +675,10 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
             var += variance[ch];
         }
         const double u = (0.5 * (a + a + bw - 1) - c) / w;
-        for (const Peak* q : members) {
+        for (size_t j = 0; j < members.size(); ++j) {
             double g = 0.0;
             for (int ch = a; ch < a + bw; ++ch)
-                g += GaussianBin(ch, q->Centroid, q->Fwhm / FwhmPerSigma);
+                g += unit[j * span + static_cast<size_t>(ch - lo)];
             cols.push_back(g);
         }
         cols.insert(cols.end(), {double(bw), bw * u, bw * u * u});

@@ -257,6 +257,16 @@ double GaussianBin(double ch, double centroid, double sigma)
     return Phi((ch + 0.5 - centroid) / sigma) - Phi((ch - 0.5 - centroid) / sigma);
 }
 
+void GaussianBins(int from, int to, double centroid, double sigma, double* out)
+{
+    double below = Phi((from - 0.5 - centroid) / sigma);
+    for (int ch = from; ch <= to; ++ch) {
+        const double above = Phi((ch + 0.5 - centroid) / sigma);
+        out[ch - from] = above - below;
+        below = above;
+    }
+}
+
 double StepAt(double ch, double centroid, double sigma, double step)
 {
     return step * Phi((centroid - ch) / sigma) * InvSqrt2Pi / sigma;

@@ -75,6 +75,9 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
 
 // Bin integral of a unit-area Gaussian over channel ch (ch - 0.5 .. ch + 0.5).
 double GaussianBin(double ch, double centroid, double sigma);
+// GaussianBin for the channels from..to into out[0..to - from], the same values: each edge
+// between two channels is evaluated once.
+void GaussianBins(int from, int to, double centroid, double sigma, double* out);
 
 // Counts per channel at ch of the step under a unit-area peak, step being the fraction of its height.
 double StepAt(double ch, double centroid, double sigma, double step);
