@@ -578,8 +578,19 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
         w.Params.KnownCh = static_cast<float>(std::round(s.K40Ch));
         w.Params.KnownEnergy = 1460.82f;
         float coef[3] = {0, 0, 0};
-        if (CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef) >= 2 && CalibrationRight(s, coef))
+        const bool debug = std::getenv("MENSURA_BENCH_DEBUG") != nullptr;
+        if (debug)
+            std::fprintf(stderr, "CAL %d type %d\n", index, type);
+        const int points = CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef);
+        if (points >= 2 && CalibrationRight(s, coef))
             ++(type == 1 ? k.Calib1 : k.Calib2);
+        else if (debug) {
+            // A wrong calibration: the truth's line against what the calibration says.
+            std::fprintf(stderr, "WRONG spectrum %d type %d points %d:", index, type, points);
+            for (const Spectrum::Check& c : s.CalibCheck)
+                std::fprintf(stderr, " %.1f@%.1f->%.1f", c.Energy, c.Ch, (coef[0] * c.Ch + coef[1]) * c.Ch + coef[2]);
+            std::fprintf(stderr, "\n");
+        }
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 3.0;
     k.CpuMillis += (ThreadCpuMillis() - cpu0) / 3.0;

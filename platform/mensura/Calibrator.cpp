@@ -5,7 +5,8 @@
  * puts near a peak (in full within the peak's tolerance, partly up to three tolerances: blends
  * displace scintillator centroids), less half a point for every line it predicts inside the
  * searched range where no peak was found; the best few are refined by least squares weighted by
- * those credits and tolerances, and rescored. The refinement is a straight line unless four or
+ * the square of those credits over the peaks' precisions, and rescored; a peak wider than one
+ * above it is a blend and weighs less. The refinement is a straight line unless four or
  * more points spread over 30 % of the range ask significantly for curvature, and then only a
  * bounded one: a quadratic through three points fits anything. A hypothesis that only its own two
  * seeds support never wins. The tolerance of a peak grows with its width and centroid error: a
@@ -29,10 +30,10 @@ constexpr double MaxCurvature = 0.05; // quadratic term over the fitted span, ag
 constexpr double CurvatureChiSquare = 4.0; // fit improvement a curvature must bring (2 sigma)
 constexpr double MissingCost = 0.5;   // score lost per predicted line with no peak
 // An MCA's zero sits near channel 0: an amplifier's or ADC's offset is a few percent of the
-// range at most. A hypothesis putting channel 0 further from zero energy than this part of the
+// range at most (usually well under one). A hypothesis putting channel 0 further from zero energy than this part of the
 // spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
 // off the top) and is not considered.
-constexpr double MaxOffset = 0.05;
+constexpr double MaxOffset = 0.03;
 // A peak matches a line in full within its tolerance and partly up to this many tolerances: a
 // centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
 // the score and in the fit.
@@ -43,7 +44,7 @@ struct Match {
     int PeakIndex = 0;
     double Residual = 0.0; // keV
     double Tol = 0.0;      // keV
-    double Sigma = 0.0;    // keV: the peak's own precision (the tolerance without the user's)
+    double Sigma = 0.0;    // keV: the peak's own precision (the tolerance without the user's, and its blend)
     double Credit = 0.0;   // 1 within the tolerance, falling to 0 at MatchReach tolerances
 };
 
@@ -91,6 +92,26 @@ std::vector<Peak> CalibrationPoints(std::vector<Peak> peaks)
     return out;
 }
 
+// Channels each calibration point's centroid may lie from any one line it blends: the width it
+// has beyond the narrowest point above it, as the standard deviation of the components' spread.
+// A detector's resolution only worsens with energy, so a point wider than one above it holds more
+// than one line (an unresolved neighbour, or a pair joined above), and its centroid sits somewhere
+// between them. The width less two of its errors is compared, so the scatter of fitted widths
+// alone makes no blend. Points sorted by centroid.
+std::vector<double> BlendSpread(const std::vector<Peak>& points)
+{
+    std::vector<double> spread(points.size(), 0.0);
+    double narrowest = 0.0;
+    for (size_t i = points.size(); i-- > 0;) {
+        const double w = points[i].Fwhm - 2.0 * points[i].FwhmErr;
+        if (narrowest > 0.0 && w > narrowest)
+            spread[i] = std::sqrt(w * w - narrowest * narrowest) / 2.3548;
+        if (narrowest == 0.0 || points[i].Fwhm < narrowest)
+            narrowest = points[i].Fwhm;
+    }
+    return spread;
+}
+
 // keV a peak's centroid may lie from its line: a tenth of its FWHM (blends displace scintillator
 // centroids) plus three centroid errors, and not below a hundredth of a channel.
 double SigmaOf(const Peak& p, const EnergyCalibration& cal)
@@ -99,8 +120,9 @@ double SigmaOf(const Peak& p, const EnergyCalibration& cal)
 }
 
 // One-to-one matches of lines to peaks, nearest pairs first (in units of each pair's tolerance);
-// lines predicted inside first..last that found no peak are counted.
-Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks,
+// lines predicted inside first..last that found no peak are counted. A match's precision in the
+// fit adds the peak's blend spread to its own.
+Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks, const std::vector<double>& spread,
              const std::vector<EngLine>& lines, double tol, int excludedPeak, double first, double last)
 {
     Scored s;
@@ -111,10 +133,11 @@ Scored Score(const EnergyCalibration& cal, const std::vector<Peak>& peaks,
             continue;
         // The tolerance is the user's or the peak's own, whichever is larger.
         const double e = cal.At(peaks[p].Centroid), sigma = SigmaOf(peaks[p], cal), t = std::max(tol, sigma);
+        const double fitSigma = std::hypot(sigma, std::fabs(cal.Slope(peaks[p].Centroid)) * spread[p]);
         for (size_t l = 0; l < lines.size(); ++l) {
             const double d = e - lines[l].Energy;
             if (std::fabs(d) < MatchReach * t)
-                all.push_back({static_cast<int>(l), static_cast<int>(p), d, t, sigma,
+                all.push_back({static_cast<int>(l), static_cast<int>(p), d, t, fitSigma,
                                std::min(1.0, (MatchReach - std::fabs(d) / t) / (MatchReach - 1.0))});
         }
     }
@@ -149,7 +172,8 @@ bool Better(const Scored& a, const Scored& b, bool anchored)
 }
 
 // Weighted least squares over the matches (and the anchor when given), each point weighed by its
-// credit over its own precision squared; false when it cannot be fitted.
+// credit squared over its own precision squared: a match beyond its tolerance is a doubtful one,
+// and its pull falls off faster than its share of the score. False when it cannot be fitted.
 bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<EngLine>& lines,
            const Anchor* anchor, double range, EnergyCalibration& cal)
 {
@@ -157,7 +181,7 @@ bool Refit(const Scored& s, const std::vector<Peak>& peaks, const std::vector<En
     for (const Match& m : s.Matches) {
         x.push_back(peaks[m.PeakIndex].Centroid);
         y.push_back(lines[m.Line].Energy);
-        w.push_back(m.Credit / (m.Sigma * m.Sigma));
+        w.push_back(m.Credit * m.Credit / (m.Sigma * m.Sigma));
     }
     if (anchor) {
         x.push_back(anchor->Ch);
@@ -204,6 +228,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
                              const CalibSettings& settings)
 {
     const std::vector<Peak> peaks = CalibrationPoints(found);
+    const std::vector<double> spread = BlendSpread(peaks);
     CalibOutcome out;
     const bool anchored = settings.Type == 2 && settings.KnownCh > 0.0 && settings.KnownEnergy > 0.0;
     out.TypeRan = anchored ? 2 : 1;
@@ -268,7 +293,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
         const EnergyCalibration cal{0.0, gain, e1 - gain * c1};
         if (!plausible(cal) || (anchored && !anchorHolds(cal)))
             return;
-        Scored s = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
+        Scored s = Score(cal, peaks, spread, lines, tol, anchorPeak, settings.First, settings.Last);
         if (s.Matches.size() >= (anchored ? 1u : 2u))
             hyps.push_back(std::move(s));
     };
@@ -305,7 +330,7 @@ CalibOutcome CalibrateEnergy(const std::vector<Peak>& found, const std::vector<E
             EnergyCalibration cal;
             if (!Refit(s, peaks, lines, ap, range, cal) || !plausible(cal) || (anchored && !anchorHolds(cal)))
                 break;
-            Scored next = Score(cal, peaks, lines, tol, anchorPeak, settings.First, settings.Last);
+            Scored next = Score(cal, peaks, spread, lines, tol, anchorPeak, settings.First, settings.Last);
             const bool same = next.Matches.size() == s.Matches.size() && std::fabs(next.Cost - s.Cost) < 1e-9;
             if (next.Score() < s.Score())
                 break;
