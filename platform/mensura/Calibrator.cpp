@@ -33,7 +33,7 @@ constexpr double MissingCost = 0.5;   // score lost per predicted line with no p
 // range at most (usually well under one). A hypothesis putting channel 0 further from zero energy than this part of the
 // spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
 // off the top) and is not considered.
-constexpr double MaxOffset = 0.03;
+constexpr double MaxOffset = 0.05;
 // A peak matches a line in full within its tolerance and partly up to this many tolerances: a
 // centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
 // the score and in the fit.
