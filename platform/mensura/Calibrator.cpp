@@ -30,9 +30,9 @@ constexpr double MaxCurvature = 0.05; // quadratic term over the fitted span, ag
 constexpr double CurvatureChiSquare = 4.0; // fit improvement a curvature must bring (2 sigma)
 constexpr double MissingCost = 0.5;   // score lost per predicted line with no peak
 // An MCA's zero sits near channel 0: an amplifier's or ADC's offset is a few percent of the
-// range at most (usually well under one). A hypothesis putting channel 0 further from zero energy than this part of the
-// spectrum's full scale squeezes the table into the crowded low-energy peaks (or stretches it
-// off the top) and is not considered.
+// range at most (usually well under one). A hypothesis putting channel 0 further from zero
+// energy than this part of the spectrum's full scale squeezes the table into the crowded
+// low-energy peaks (or stretches it off the top) and is not considered.
 constexpr double MaxOffset = 0.05;
 // A peak matches a line in full within its tolerance and partly up to this many tolerances: a
 // centroid pulled by an unresolved neighbour still says the line is there, but weighs less in
