@@ -10,6 +10,8 @@
 
 namespace mensura {
 
+inline constexpr double FwhmPerSigma = 2.3548200450309493; // a Gaussian's FWHM over its sigma
+
 struct Peak {
     double Centroid = 0.0;     // channels
     double CentroidErr = 0.0;

@@ -1,0 +1,25 @@
+/*
+ * EdgeTests.h - acceptance tests of the peak search that tell a fitted peak from a smeared edge.
+ */
+#pragma once
+
+#include "PeakFinder.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mensura {
+
+// True when the counts around p, with others (the counts of the peaks kept so far) subtracted,
+// fall like a smeared step across it rather than rising and falling like a line.
+bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int channels, const Peak& p);
+
+// True when peak k is better read as the rounded top of a Compton edge, or as one piece of an
+// edge cut into several, than as a line. out marks the peaks refused so far, tested those
+// already decided; minArea is the acceptance in area sigmas.
+bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                   const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
+                   double minArea);
+
+} // namespace mensura
