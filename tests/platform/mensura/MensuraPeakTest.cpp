@@ -47,6 +47,18 @@ PeakFindParams Params(int channels, int start, int stop, float sens, int fwhm)
     return p;
 }
 
+// The finder's settings as a user gives them; the rest at their defaults.
+mensura::FinderSettings Settings(int channels, int start, int stop, double sensitivity, double fwhm)
+{
+    mensura::FinderSettings fs;
+    fs.Channels = channels;
+    fs.Start = start;
+    fs.Stop = stop;
+    fs.Sensitivity = sensitivity;
+    fs.Fwhm = fwhm;
+    return fs;
+}
+
 void SetText(char* field, const std::string& s)
 {
     std::memset(field, 0, MENSURA_PATH_SIZE);
@@ -91,12 +103,7 @@ TEST(MensuraFinder, SingleGaussianIsMeasuredToItsErrors)
         SCOPED_TRACE(c.what);
         const auto mu = Expected({{c.centre, c.area, c.fwhm}}, c.a, c.b);
         const auto s = c.seed ? Poisson(mu, c.seed) : Rounded(mu);
-        mensura::FinderSettings fs;
-        fs.Channels = 4096;
-        fs.Start = 10;
-        fs.Stop = 4080;
-        fs.Sensitivity = 5.0;
-        fs.Fwhm = 5.0; // deliberately off: the finder learns the width
+        const auto fs = Settings(4096, 10, 4080, 5.0, 5.0); // deliberately off: the finder learns the width
         const auto peaks = mensura::FindPeaks(s.data(), fs);
         ASSERT_EQ(peaks.size(), 1u);
         const auto& p = peaks[0];
@@ -112,12 +119,7 @@ TEST(MensuraFinder, SingleGaussianIsMeasuredToItsErrors)
 TEST(MensuraFinder, ResolvesADoubletAndIgnoresPureNoise)
 {
     const auto doublet = Poisson(Expected({{1000.0, 30000, 6.0}, {1009.0, 15000, 6.0}}, 200, 0.0), 3);
-    mensura::FinderSettings fs;
-    fs.Channels = 4096;
-    fs.Start = 10;
-    fs.Stop = 4080;
-    fs.Sensitivity = 4.0;
-    fs.Fwhm = 6.0;
+    const auto fs = Settings(4096, 10, 4080, 4.0, 6.0);
     const auto peaks = mensura::FindPeaks(doublet.data(), fs);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[0].Centroid, 1000.0, 0.3);
@@ -145,12 +147,7 @@ TEST(MensuraFinder, StrongNeighbourTailDoesNotPullAWeakPeak)
         SCOPED_TRACE(side > 0 ? "weak peak above" : "weak peak below");
         const double weak = strong + side * gap;
         const auto s = Rounded(Expected({{strong, 1.5e6, fwhm}, {weak, 5000, fwhm}}, 100, 0.0));
-        mensura::FinderSettings fs;
-        fs.Channels = 4096;
-        fs.Start = 10;
-        fs.Stop = 4080;
-        fs.Sensitivity = 4.0;
-        fs.Fwhm = fwhm;
+        const auto fs = Settings(4096, 10, 4080, 4.0, fwhm);
         const auto peaks = mensura::FindPeaks(s.data(), fs);
         ASSERT_EQ(peaks.size(), 2u);
         const auto& w = side > 0 ? peaks[1] : peaks[0];
@@ -328,12 +325,7 @@ TEST(MensuraFinder, WidthsGrowingFivefoldAreLearnt)
     for (double c : {300.0, 1500.0, 3000.0, 5000.0, 7500.0})
         lines.push_back({c, 60000.0, width(c)});
     const auto s = Poisson(Expected(lines, 40.0, -0.003, 8192), 17);
-    mensura::FinderSettings fs;
-    fs.Channels = 8192;
-    fs.Start = 20;
-    fs.Stop = 8150;
-    fs.Sensitivity = 3.0;
-    fs.Fwhm = 62.0; // right near channel 2000 only
+    const auto fs = Settings(8192, 20, 8150, 3.0, 62.0); // right near channel 2000 only
     const auto peaks = mensura::FindPeaks(s.data(), fs);
     ASSERT_EQ(peaks.size(), lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -350,12 +342,7 @@ TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
 {
     const double fwhm = 8.0, weak = 2000.0 + 1.6 * fwhm;
     const auto s = Poisson(Expected({{2000.0, 1e5, fwhm}, {weak, 4000.0, fwhm}}, 100.0, 0.0), 23);
-    mensura::FinderSettings fs;
-    fs.Channels = 4096;
-    fs.Start = 10;
-    fs.Stop = 4080;
-    fs.Sensitivity = 3.0;
-    fs.Fwhm = fwhm;
+    const auto fs = Settings(4096, 10, 4080, 3.0, fwhm);
     const auto peaks = mensura::FindPeaks(s.data(), fs);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[1].Centroid, weak, 1.0);
@@ -377,12 +364,7 @@ TEST(MensuraFinder, BroadenedLineIsOnePeakOfItsOwnWidth)
         for (unsigned seed = seeds; seed < seeds + 10; ++seed) {
             SCOPED_TRACE(testing::Message() << "area " << area << " seed " << seed);
             const auto s = Poisson(Expected(lines, 2500.0, -0.4, 4096), seed);
-            mensura::FinderSettings fs;
-            fs.Channels = 4096;
-            fs.Start = 20;
-            fs.Stop = 4080;
-            fs.Sensitivity = 3.0;
-            fs.Fwhm = 6.0;
+            const auto fs = Settings(4096, 20, 4080, 3.0, 6.0);
             const auto peaks = mensura::FindPeaks(s.data(), fs);
             std::vector<mensura::Peak> near;
             for (const auto& p : peaks)
@@ -406,12 +388,7 @@ TEST(MensuraFinder, StepUnderAStrongLineMakesNoPeaksBelowIt)
     std::vector<double> mu = Expected({{line, area, fwhm}}, 7000.0, 0.0, 4096);
     for (int ch = 0; ch < 4096; ++ch)
         mu[ch] += shelf * 0.5 * std::erfc((ch - line) / (sg * std::sqrt(2.0)));
-    mensura::FinderSettings fs;
-    fs.Channels = 4096;
-    fs.Start = 20;
-    fs.Stop = 4080;
-    fs.Sensitivity = 3.0;
-    fs.Fwhm = fwhm;
+    const auto fs = Settings(4096, 20, 4080, 3.0, fwhm);
     for (unsigned seed = 41; seed < 71; ++seed) {
         SCOPED_TRACE(seed);
         const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
@@ -432,12 +409,7 @@ TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
         const double x = std::min(ch / edge, 1.0);
         mu[ch] += 100.0 * (1.0 + x * x) * 0.5 * std::erfc((ch - edge) / (smear * std::sqrt(2.0)));
     }
-    mensura::FinderSettings fs;
-    fs.Channels = 4096;
-    fs.Start = 20;
-    fs.Stop = 4080;
-    fs.Sensitivity = 3.0;
-    fs.Fwhm = fwhm;
+    const auto fs = Settings(4096, 20, 4080, 3.0, fwhm);
     for (unsigned seed : {31u, 32u, 33u}) {
         SCOPED_TRACE(seed);
         const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
@@ -468,12 +440,7 @@ TEST(MensuraFinder, KleinNishinaEdgeIsNoLine)
         for (int t = 0; t < 4096 && density[t] > 0.0; ++t)
             if (std::fabs(ch - t) < 5.0 * edgeFwhm)
                 mu[ch] += area * density[t] / sum * BinGauss(ch, t + 0.5, edgeFwhm);
-    mensura::FinderSettings fs;
-    fs.Channels = 4096;
-    fs.Start = 20;
-    fs.Stop = 4080;
-    fs.Sensitivity = 3.0;
-    fs.Fwhm = fwhm;
+    const auto fs = Settings(4096, 20, 4080, 3.0, fwhm);
     int onEdge = 0;
     for (unsigned seed = 51; seed < 59; ++seed) {
         SCOPED_TRACE(seed);
