@@ -149,6 +149,13 @@ struct Model {
             }
         }
         const std::vector<Bin>& bins = *Bins;
+        // The cumulative, and the density only when derivatives are wanted.
+        auto lookup = [&](double z, double& phi, double& pdf) {
+            if (jac)
+                Table.At(z, phi, pdf);
+            else
+                phi = Table.Cumulative(z);
+        };
         const bool stepOn = Step && (p[hs] > 0.0 || jac); // the step adds counts or derivatives
         for (int k = 0; k < K; ++k) {
             const double s = p[2] * ShapeOf(k);
@@ -163,20 +170,14 @@ struct Model {
             // Edges: below bin i lies edge i, above it edge i + 1.
             double zl = lowerZ(from);
             double phiL, pdfL = 0.0;
-            if (jac)
-                Table.At(zl, phiL, pdfL);
-            else
-                phiL = Table.Cumulative(zl);
+            lookup(zl, phiL, pdfL);
             double unitWidth = -1.0, unitOf = 0.0; // counts per channel of a unit step over a bin of that width
             for (size_t i = from; i < to; ++i) {
                 const Bin& b = bins[i];
                 const double zu = (b.To + 0.5 - c) / s;
                 const bool far = zu < -Reach || zl > Reach;
                 double phiU, pdfU = 0.0;
-                if (jac)
-                    Table.At(zu, phiU, pdfU);
-                else
-                    phiU = Table.Cumulative(zu);
+                lookup(zu, phiU, pdfU);
                 if (!far) {
                     const double g = phiU - phiL;
                     mu[i] += a * g;
@@ -196,10 +197,7 @@ struct Model {
                     const double unit = unitOf;
                     if (zc > -Reach) {
                         double phiC, pdfC = 0.0;
-                        if (jac)
-                            Table.At(zc, phiC, pdfC);
-                        else
-                            phiC = Table.Cumulative(zc);
+                        lookup(zc, phiC, pdfC);
                         const double level = phiC * unit, h = p[hs];
                         mu[i] += h * a * level;
                         if (jac) {
@@ -355,7 +353,7 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         lower[3 + 2 * K] = 0.0;
         upper[3 + 2 * K] = MaxStep;
     }
-    bool flat = false; // curvature held at zero
+    bool& flat = model.CurvatureHeld; // curvature held at zero
     auto constrain = [&](std::vector<double>& q) {
         for (int d = 0; d < np; ++d)
             q[d] = std::clamp(q[d], lower[d], upper[d]);
@@ -511,14 +509,12 @@ GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double>
         const std::vector<double> curved = p;
         const double curvedDev = dev;
         flat = true;
-        model.CurvatureHeld = true;
         p[np - 1] = 0.0;
         atP = false;
         model.Evaluate(p, mu, nullptr);
         dev = Deviance(bins, mu);
         if (!iterate()) {
             flat = false;
-            model.CurvatureHeld = false;
             p = curved;
             atP = false;
             dev = curvedDev;
