@@ -73,7 +73,7 @@ std::vector<Peak> CalibrationPoints(std::vector<Peak> peaks)
     for (const Peak& p : peaks) {
         if (!out.empty()) {
             Peak& q = out.back();
-            const double sq = q.Fwhm / 2.3548, sp = p.Fwhm / 2.3548;
+            const double sq = q.Fwhm / FwhmPerSigma, sp = p.Fwhm / FwhmPerSigma;
             if (p.Centroid - q.Centroid < sq + sp && q.Net > 0.0 && p.Net > 0.0) {
                 const double n = q.Net + p.Net, wq = q.Net / n, wp = p.Net / n;
                 const double c = wq * q.Centroid + wp * p.Centroid;
@@ -81,7 +81,7 @@ std::vector<Peak> CalibrationPoints(std::vector<Peak> peaks)
                                    wp * (sp * sp + (p.Centroid - c) * (p.Centroid - c));
                 q.CentroidErr = std::hypot(wq * q.CentroidErr, wp * p.CentroidErr);
                 q.Centroid = c;
-                q.Fwhm = 2.3548 * std::sqrt(var);
+                q.Fwhm = FwhmPerSigma * std::sqrt(var);
                 q.NetErr = std::hypot(q.NetErr, p.NetErr);
                 q.Net = n;
                 continue;
@@ -105,7 +105,7 @@ std::vector<double> BlendSpread(const std::vector<Peak>& points)
     for (size_t i = points.size(); i-- > 0;) {
         const double w = points[i].Fwhm - 2.0 * points[i].FwhmErr;
         if (narrowest > 0.0 && w > narrowest)
-            spread[i] = std::sqrt(w * w - narrowest * narrowest) / 2.3548;
+            spread[i] = std::sqrt(w * w - narrowest * narrowest) / FwhmPerSigma;
         if (narrowest == 0.0 || points[i].Fwhm < narrowest)
             narrowest = points[i].Fwhm;
     }
