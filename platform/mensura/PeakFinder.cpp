@@ -371,7 +371,8 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 widen(f, po, one, mo);
                 // Two members closer than 0.4 of their own FWHM are one peak, as above.
                 const double apart = f.Peaks[pair + 1].Centroid - f.Peaks[pair].Centroid;
-                if (one.Deviance - f.Deviance >= GainNeeded(one.Dof - f.Dof) &&
+                const double dispersion = f.Dof > 0 ? std::max(1.0, f.Deviance / f.Dof) : 1.0;
+                if (one.Deviance - f.Deviance >= GainNeeded(one.Dof - f.Dof) * dispersion &&
                     apart >= 0.4 * FwhmPerSigma * std::min(f.Peaks[pair].Sigma, f.Peaks[pair + 1].Sigma))
                     break;
                 group = std::move(merged);
@@ -394,6 +395,7 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             p.FwhmErr = f.Peaks.size() <= 4 && f.Dof > 0
                             ? f.ScaleErr * shape[k] * FwhmPerSigma * std::sqrt(std::max(1.0, misfit))
                             : 0.0;
+            p.WidthShared = static_cast<int>(f.Peaks.size());
             p.Net = f.Peaks[k].Area;
             p.NetErr = f.Peaks[k].AreaErr;
             p.Significance = group[k].Significance;
@@ -575,7 +577,9 @@ WidthModel LearnWidths(const std::vector<Peak>& peaks, const FinderSettings& s, 
         const double floor2 = 0.06 * p.Fwhm * p.Fwhm;
         xs.push_back(p.Centroid);
         ws.push_back(p.Fwhm);
-        wt.push_back(1.0 / (err2 * err2 + floor2 * floor2));
+        // The members of one fit share one measured width: together they weigh as one point, or
+        // a multiplet whose width came out wrong would outvote the lone peaks.
+        wt.push_back(1.0 / ((err2 * err2 + floor2 * floor2) * std::max(1, p.WidthShared)));
     }
     return FitWidthModel(xs, ws, wt, s.Fwhm, s.Start, s.Stop);
 }
@@ -626,9 +630,11 @@ WidthModel FitWidthModel(const std::vector<double>& ch, const std::vector<double
     };
     std::vector<double> w = weight;
     auto plausible = [&](const WidthModel& m) {
-        // Positive and not falling across the range: resolution never improves with energy.
-        const double a = m.P + (m.Q + m.R * first) * first, b = m.P + (m.Q + m.R * last) * last;
-        const double slopeA = m.Q + 2.0 * m.R * first, slopeB = m.Q + 2.0 * m.R * last;
+        // Positive and not falling across the learnt range: resolution never improves with
+        // energy. (Outside it the model is the tangent above and the default shape below; an
+        // energy offset may well put zero energy, and zero width, some channels above the first.)
+        const double a = m.P + (m.Q + m.R * m.XLo) * m.XLo, b = m.P + (m.Q + m.R * m.XHi) * m.XHi;
+        const double slopeA = m.Q + 2.0 * m.R * m.XLo, slopeB = m.Q + 2.0 * m.R * m.XHi;
         return std::min(a, b) >= 0.25 && std::max(a, b) < 1e7 && slopeA > -1e-9 * (1.0 + std::fabs(m.Q)) &&
                slopeB > -1e-9 * (1.0 + std::fabs(m.Q)) && std::isfinite(a + b);
     };

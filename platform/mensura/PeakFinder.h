@@ -21,6 +21,7 @@ struct Peak {
     double Background = 0.0;   // continuum counts under the ROI
     double Step = 0.0;         // step under the peak, fraction of its height
     double FwhmErr = 0.0;      // one sigma, channels; 0 when the width came from the model
+    int WidthShared = 1;       // peaks whose fit measured that width together (one shared scale)
     double Significance = 0.0; // filter significance at the detection channel
     int Left = 0, Right = 0;   // ROI channels
 };

@@ -310,6 +310,18 @@ TEST(MensuraWidthModel, QuadraticFromSpreadPointsDefaultShapeFromFew)
     EXPECT_GT(one.At(8000.0), 60.0);
     const auto none = mensura::FitWidthModel({}, {}, {}, 25.0, 20, 8150);
     EXPECT_NEAR(none.At(4085.0), 25.0, 0.01);
+    // A scintillator whose zero energy lies some channels above channel 0: FWHM^2 runs through
+    // zero there, below the first peak, and the peaks still make the model.
+    auto offset = [](double x) { return std::sqrt(8.5 * (x - 60.0)); };
+    std::vector<double> och, ofwhm, ow;
+    for (double c : {250.0, 450.0, 1000.0, 2100.0, 3700.0, 5800.0}) {
+        och.push_back(c);
+        ofwhm.push_back(offset(c));
+        ow.push_back(1.0 / std::pow(0.06 * offset(c) * offset(c), 2));
+    }
+    const auto shifted = mensura::FitWidthModel(och, ofwhm, ow, 130.0, 20, 8150);
+    for (double c : och)
+        EXPECT_NEAR(shifted.At(c), offset(c), 0.01 * offset(c)) << c;
     // Widths that fall with energy are no resolution model.
     const auto falling = mensura::FitWidthModel({1000.0, 3000.0, 5000.0, 7000.0}, {40.0, 30.0, 20.0, 12.0},
                                                 {1.0, 1.0, 1.0, 1.0}, 25.0, 20, 8150);
@@ -419,6 +431,27 @@ TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
     }
 }
 
+// Adds a line's Compton continuum to mu: the Klein-Nishina distribution of the electron's energy up
+// to the edge, smeared by the resolution (FWHM the fraction res of the energy at 662 keV, growing
+// as its square root), kev channels per keV. Returns the edge's channel and its FWHM.
+std::pair<double, double> AddComptonContinuum(std::vector<double>& mu, double energy, double area, double kev, double res)
+{
+    const double a = energy / 511.0, edgeKev = energy * 2.0 * a / (1.0 + 2.0 * a);
+    const int n = static_cast<int>(mu.size());
+    std::vector<double> density(mu.size(), 0.0);
+    double sum = 0.0;
+    for (int ch = 0; ch < n && ch < edgeKev * kev; ++ch) {
+        const double r = (ch + 0.5) / kev / energy;
+        sum += density[ch] = 2.0 + r * r / (a * a * (1.0 - r) * (1.0 - r)) + r / (1.0 - r) * (r - 2.0 / a);
+    }
+    const double edgeFwhm = res * std::sqrt(661.7 * edgeKev) * kev;
+    for (int ch = 0; ch < n; ++ch)
+        for (int t = 0; t < n && density[t] > 0.0; ++t)
+            if (std::fabs(ch - t) < 5.0 * edgeFwhm)
+                mu[ch] += area * density[t] / sum * BinGauss(ch, t + 0.5, edgeFwhm);
+    return {edgeKev * kev, edgeFwhm};
+}
+
 // A 662 keV line in a scintillator (1 keV = 3 channels, 7 % FWHM) with its Compton continuum: the
 // Klein-Nishina distribution of the electron's energy, rising towards the edge at 477 keV, smeared
 // by the resolution. The smeared edge's top, 0.6-0.8 FWHM below the edge, is no line, and the fit
@@ -426,27 +459,16 @@ TEST(MensuraFinder, ComptonEdgeTopIsNoLine)
 // width of its own broad enough to stand beside the edge; never more than one.
 TEST(MensuraFinder, KleinNishinaEdgeIsNoLine)
 {
-    const double kev = 3.0, energy = 661.7, a = energy / 511.0, edgeKev = energy * 2.0 * a / (1.0 + 2.0 * a);
-    const double fwhm = 0.07 * energy * kev, area = 2e5;
+    const double kev = 3.0, energy = 661.7, fwhm = 0.07 * energy * kev, area = 2e5;
     std::vector<double> mu = Expected({{energy * kev, area, fwhm}}, 30.0, 0.0, 4096);
-    std::vector<double> density(4096, 0.0);
-    double sum = 0.0;
-    for (int ch = 0; ch < 4096 && ch < edgeKev * kev; ++ch) {
-        const double r = (ch + 0.5) / kev / energy;
-        sum += density[ch] = 2.0 + r * r / (a * a * (1.0 - r) * (1.0 - r)) + r / (1.0 - r) * (r - 2.0 / a);
-    }
-    const double edgeFwhm = 0.07 * std::sqrt(energy * edgeKev) * kev;
-    for (int ch = 0; ch < 4096; ++ch)
-        for (int t = 0; t < 4096 && density[t] > 0.0; ++t)
-            if (std::fabs(ch - t) < 5.0 * edgeFwhm)
-                mu[ch] += area * density[t] / sum * BinGauss(ch, t + 0.5, edgeFwhm);
+    const auto [edge, edgeFwhm] = AddComptonContinuum(mu, energy, area, kev, 0.07);
     const auto fs = Settings(4096, 20, 4080, 3.0, fwhm);
     int onEdge = 0;
     for (unsigned seed = 51; seed < 59; ++seed) {
         SCOPED_TRACE(seed);
         const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
         const auto here = std::count_if(peaks.begin(), peaks.end(), [&](const auto& p) {
-            return std::fabs(p.Centroid - edgeKev * kev) < 2.0 * edgeFwhm;
+            return std::fabs(p.Centroid - edge) < 2.0 * edgeFwhm;
         });
         EXPECT_LE(here, 1);
         onEdge += static_cast<int>(here);
@@ -454,6 +476,34 @@ TEST(MensuraFinder, KleinNishinaEdgeIsNoLine)
                                 [&](const auto& p) { return std::fabs(p.Centroid - energy * kev) < 0.1 * fwhm; }));
     }
     EXPECT_LE(onEdge, 2);
+}
+
+// Co-60 in a scintillator: the 1173 keV line sits on the falling Compton edge of the 1332 keV line,
+// at hundreds of sigma, where no continuum model is exact. Each line is one peak all the same, not
+// a pair of narrower ones that follow the misfit.
+TEST(MensuraFinder, StrongLineOnAnEdgeIsOnePeak)
+{
+    const double kev = 3.1, res = 0.075, area = 6e5;
+    std::vector<Line> lines;
+    for (double e : {1173.2, 1332.5})
+        lines.push_back({e * kev, area, res * std::sqrt(661.7 * e) * kev});
+    std::vector<double> mu = Expected(lines, 20.0, 0.0, 8192);
+    for (double e : {1173.2, 1332.5})
+        AddComptonContinuum(mu, e, 3.0 * area, kev, res);
+    for (const Line& l : lines)
+        for (int ch = 0; ch < 8192; ++ch)
+            mu[ch] += 0.02 * area / (l.Fwhm / 2.3548200450309493 * 2.5066282746310002) * 0.5 *
+                      std::erfc((ch - l.Centroid) / (l.Fwhm / 2.3548200450309493 * std::sqrt(2.0)));
+    const auto fs = Settings(8192, 20, 8150, 3.0, res * 661.7 * kev);
+    for (unsigned seed = 61; seed < 67; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
+        for (const Line& l : lines) {
+            const auto here = std::count_if(peaks.begin(), peaks.end(),
+                                            [&](const auto& p) { return std::fabs(p.Centroid - l.Centroid) < l.Fwhm; });
+            EXPECT_EQ(here, 1) << l.Centroid;
+        }
+    }
 }
 
 class MensuraPeakFind : public ::testing::Test {
