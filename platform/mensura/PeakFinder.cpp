@@ -45,6 +45,7 @@ constexpr double MinAreaSigma = 3.8;   // fitted area over its error that a peak
 constexpr double MergeFwhm = 2.0;      // members closer than this may be one broad line: a line twice
                                        // the resolution's width falls apart into members that far apart
 constexpr double MaxOwnWidth = 2.5;    // no line is broader than this many model widths: continuum
+constexpr double CutFwhm = 2.0;        // a peak stands this many of its FWHM above the cut-off's middle
 constexpr double StepPeak = 15.0;      // significance from which a cluster fits the step under its peaks
 constexpr double RegionFwhm = 2.5;     // a cluster's region reaches this many FWHM beyond its members
 constexpr double HoldsFwhm = 2.0;      // a region that reaches this many of a line's own FWHM beyond
@@ -584,6 +585,31 @@ WidthModel LearnWidths(const std::vector<Peak>& peaks, const FinderSettings& s, 
     return FitWidthModel(xs, ws, wt, s.Fwhm, s.Start, s.Stop);
 }
 
+// The middle of the discriminator's cut-off: where the counts, averaged over a quarter of the
+// width w there, are half way up to the first maximum they rise to, when they start from well
+// below it and reach it within 4 w (the cut-off is rounded, and its counts need not reach zero);
+// otherwise firstData.
+int CutOff(const int32_t* counts, int channels, int firstData, double w)
+{
+    const int half = std::max(1, static_cast<int>(w / 4.0));
+    auto mean = [&](int ch) {
+        double sum = 0.0;
+        const int a = std::max(0, ch - half), b = std::min(channels - 1, ch + half);
+        for (int k = a; k <= b; ++k)
+            sum += counts[k];
+        return sum / (b - a + 1);
+    };
+    int top = firstData;
+    while (top + half < channels && top - firstData < 4.0 * w && mean(top + half) > mean(top))
+        top += half;
+    const double peak = mean(top);
+    int cut = firstData;
+    if (top - firstData < 4.0 * w && mean(firstData) < 0.25 * peak)
+        while (cut < top && mean(cut) < 0.5 * peak)
+            ++cut;
+    return cut;
+}
+
 void AssignRois(std::vector<Peak>& peaks, int channels)
 {
     std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
@@ -744,19 +770,21 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     // Strongest first, each peak is tested for a step with the stronger peaks kept so far
     // subtracted: a strong peak on a Compton edge stays, the pieces of the edge that the fit took
-    // for peaks beside it go. A peak closer to the discriminator's cut-off than its own width
-    // cannot be told from the cut-off's rounded edge and goes too.
+    // for peaks beside it go. A peak closer to the discriminator's cut-off than CutFwhm cannot be
+    // told from the cut-off's rounded top and the shelves of the low lines' Compton edges above
+    // it, and goes too.
     std::vector<size_t> order(peaks.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return peaks[a].Net / peaks[a].NetErr > peaks[b].Net / peaks[b].NetErr;
     });
+    const int cutoff = CutOff(counts, s.Channels, firstData, model.At(firstData));
     std::vector<double> kept(static_cast<size_t>(s.Channels), 0.0);
     std::vector<char> refuse(peaks.size(), 0), tested(peaks.size(), 0);
     for (size_t k : order) {
         const Peak& p = peaks[k];
-        refuse[k] = p.Centroid - 1.5 * p.Fwhm < firstData || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
+        refuse[k] = p.Centroid - CutFwhm * p.Fwhm < cutoff || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
                     LooksLikeStep(counts, kept, s.Channels, p) ||
                     OnComptonEdge(counts, variance, firstData, s.Channels, peaks, refuse, tested, k, minArea);
         tested[k] = 1;

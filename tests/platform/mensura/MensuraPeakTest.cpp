@@ -506,6 +506,29 @@ TEST(MensuraFinder, StrongLineOnAnEdgeIsOnePeak)
     }
 }
 
+// Above a discriminator's rounded cut-off, whose counts never reach zero, the Compton shelf of a
+// low-energy line ends in an edge: the bump between the cut-off and that edge is no line, while a
+// line four FWHM above the cut-off is found.
+TEST(MensuraFinder, BumpAboveTheCutOffIsNoLine)
+{
+    const double fwhm = 45.0, sg = fwhm / 2.3548200450309493;
+    const std::vector<Line> lines{{260.0, 4e4, fwhm}, {420.0, 4e5, 1.2 * fwhm}};
+    std::vector<double> mu = Expected(lines, 600.0, 0.0, 4096);
+    for (int ch = 0; ch < 4096; ++ch) {
+        mu[ch] += 4000.0 * 0.5 * std::erfc((ch - 130.0) / (sg * std::sqrt(2.0)));
+        mu[ch] *= 0.02 + 0.98 * 0.5 * std::erfc(-(ch - 45.0) / (12.0 * std::sqrt(2.0)));
+    }
+    const auto fs = Settings(4096, 20, 4080, 3.0, fwhm);
+    for (unsigned seed = 71; seed < 75; ++seed) {
+        SCOPED_TRACE(seed);
+        auto peaks = mensura::FindPeaks(Poisson(mu, seed).data(), fs);
+        std::erase_if(peaks, [&](const auto& p) { return p.Centroid > 1000.0; }); // the low region only
+        ASSERT_EQ(peaks.size(), lines.size());
+        for (size_t k = 0; k < lines.size(); ++k)
+            EXPECT_NEAR(peaks[k].Centroid, lines[k].Centroid, 0.2 * fwhm);
+    }
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
