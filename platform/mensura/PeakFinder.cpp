@@ -405,6 +405,37 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             p.Step = f.Step;
             out.push_back(p);
         }
+        // A multiplet's members share one width scale, and the width model's shape across the
+        // multiplet (still a guess while it is being learnt) decides each member's: the scale
+        // follows the strongest. So each strong member is fitted again with a width of its own,
+        // its neighbours as fixed counts, for the width model to learn from.
+        if (mode == WidthMode::Learn && out.size() > 1) {
+            for (size_t k = 0; k < out.size(); ++k) {
+                if (group[k].Significance < WidthPeak)
+                    continue;
+                auto [klo, khi] = reach(out[k].Centroid, out[k].Centroid, 1.0);
+                std::vector<Peak> others = foreign;
+                for (size_t j = 0; j < out.size(); ++j)
+                    if (j != k)
+                        others.push_back(out[j]);
+                const std::vector<double> kfixed = PeakCounts(others, klo, khi, firstData);
+                FitOptions ko = o;
+                ko.FixedCounts = kfixed;
+                const double kshape = wm.At(out[k].Centroid) / FwhmPerSigma;
+                ko.Shape = std::span<const double>(&kshape, 1);
+                ko.ScaleMin = 0.25;
+                ko.ScaleMax = 4.0;
+                ko.BinWidth = std::max(1, static_cast<int>(wm.At(out[k].Centroid) / 6.0));
+                const double start = out[k].Centroid;
+                const GroupFit one = FitGroup(counts, klo, khi, std::span<const double>(&start, 1), f.Scale, ko);
+                if (!one.Ok || one.Dof <= 0 || one.Peaks.size() != 1)
+                    continue;
+                const double misfit = one.Deviance / one.Dof;
+                out[k].Fwhm = one.Peaks[0].Sigma * FwhmPerSigma;
+                out[k].FwhmErr = one.ScaleErr * kshape * FwhmPerSigma * std::sqrt(std::max(1.0, misfit));
+                out[k].WidthShared = 1;
+            }
+        }
         return out;
     }
     for (const Candidate& c : group) {

@@ -350,6 +350,29 @@ TEST(MensuraFinder, WidthsGrowingFivefoldAreLearnt)
 
 // A line 1.6 FWHM above one 25 times stronger sits in the filter's negative lobe of its
 // neighbour; the search of what the fitted strong peak leaves finds it.
+// A weak low-energy line of a scintillator within four FWHM of a strong one is fitted together
+// with it, with one width scale that the strong line sets, while the model's shape across them
+// is still the guess it starts from (too flat at the low end). Each member teaches the model its
+// own width, and the weak line is measured with its own.
+TEST(MensuraFinder, MultipletMembersTeachTheirOwnWidths)
+{
+    auto width = [](double ch) { return std::sqrt(8.5 * (ch - 20.0)); };
+    std::vector<Line> lines;
+    for (const auto& [ch, area] : {std::pair{250.0, 1e5}, {500.0, 8e5}, {2000.0, 3e5}, {3300.0, 2e5}, {4500.0, 1e5}})
+        lines.push_back({ch, area, width(ch)});
+    const auto fs = Settings(8192, 20, 8150, 3.0, width(2000.0));
+    for (unsigned seed = 81; seed < 84; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(Expected(lines, 300.0, -0.02, 8192), seed).data(), fs);
+        for (const Line& l : lines) {
+            const auto p = std::find_if(peaks.begin(), peaks.end(),
+                                        [&](const auto& q) { return std::fabs(q.Centroid - l.Centroid) < 0.2 * l.Fwhm; });
+            ASSERT_NE(p, peaks.end()) << l.Centroid;
+            EXPECT_NEAR(p->Fwhm, l.Fwhm, 0.05 * l.Fwhm) << l.Centroid;
+        }
+    }
+}
+
 TEST(MensuraFinder, WeakLineBesideAStrongOneIsFoundInTheResidual)
 {
     const double fwhm = 8.0, weak = 2000.0 + 1.6 * fwhm;
