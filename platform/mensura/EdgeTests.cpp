@@ -18,7 +18,6 @@ namespace mensura {
 namespace {
 
 constexpr double SqrtTwoPi = 2.5066282746310002;
-constexpr double RunFwhm = 1.5;        // weaker peaks this close beside one on an edge are tested with it
 constexpr double EdgeRise = 0.5;       // most a Compton continuum rises over the last FWHM below its
                                        // edge, in the edge's height: the Klein-Nishina distribution
                                        // rises there by about 0.4 of it at a scintillator's resolution,
@@ -76,9 +75,10 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
 // peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
 // A line on an edge keeps its area beside the step; a photopeak's own step, a few per cent of its
-// height, takes nothing from it. The fit may cut an edge's top into pieces a FWHM apart; tested
-// is set for the peaks already decided (the stronger ones), and the weaker ones beside the peak
-// are tested with it (see below).
+// height, takes nothing from it. It is refused too when the edge without it fits as well as the
+// peak did. The fit may cut an edge's top into pieces a FWHM apart; tested is set for the peaks
+// already decided (the stronger ones), and the weaker ones beside the peak are left out with it
+// (see below).
 bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
                    const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
                    double minArea)
@@ -221,19 +221,15 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
             return plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit);
         }))
         return true;
-    // A run of pieces of one edge: the peak and the weaker ones beside it not yet tested model the
-    // edge together, each keeping its area beside a step fitted against all of them. So the edge
-    // is also fitted without the whole run, and the peak refused when it fits as well as they did.
+    // The peak keeps its area beside an edge when the continuum's curvature takes the rest of the
+    // edge's shape, and a run of pieces of one edge (the peak and the weaker ones beside it not yet
+    // tested) model it together, each keeping its area beside a step fitted against all of them.
+    // So the edge is also fitted without the peak and its run, and the peak refused when the edge
+    // alone fits as well as they did.
     std::vector<int> rest;
-    int run = 1;
-    for (int j = 1; j < n; ++j) {
-        const bool inRun = j < m && !tested[idx[j]] && std::fabs(members[j]->Centroid - c) < RunFwhm * w;
-        run += inRun;
-        if (!inRun)
+    for (int j = 1; j < n; ++j)
+        if (!(j < m && !tested[idx[j]] && std::fabs(members[j]->Centroid - c) < RunFwhm * w))
             rest.push_back(j);
-    }
-    if (run < 2)
-        return false;
     return edgeFits(rest, [&](double chi2, const std::vector<double>&, const std::vector<double>&, int) {
         return chi2 <= plain;
     });

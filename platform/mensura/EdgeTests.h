@@ -11,7 +11,11 @@
 
 namespace mensura {
 
-// True when the counts around p, with others (the counts of the peaks kept so far) subtracted,
+// Weaker peaks not yet decided this many of a peak's FWHM beside it may be pieces of one edge
+// with it: they are tested together.
+inline constexpr double RunFwhm = 1.5;
+
+// True when the counts around p, with others (the counts of its neighbouring peaks) subtracted,
 // fall like a smeared step across it rather than rising and falling like a line.
 bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int channels, const Peak& p);
 

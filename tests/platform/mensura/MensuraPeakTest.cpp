@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -550,6 +551,51 @@ TEST(MensuraFinder, BumpAboveTheCutOffIsNoLine)
         for (size_t k = 0; k < lines.size(); ++k)
             EXPECT_NEAR(peaks[k].Centroid, lines[k].Centroid, 0.2 * fwhm);
     }
+}
+
+// Counts of a spectrum kept with the tests, one channel per line.
+std::vector<int32_t> SpectrumFile(const std::string& name)
+{
+    std::ifstream in(std::string(HAL_SOURCE_DIR) + "/tests/platform/mensura/data/" + name);
+    std::vector<int32_t> counts;
+    for (int32_t c = 0; in >> c;)
+        counts.push_back(c);
+    return counts;
+}
+
+// A sodium iodide spectrum (0.31 keV per channel): Cs-137 at 662 keV (74 sigma) two FWHM above a
+// far stronger annihilation line at 511 keV, broadened to 1.7 times the resolution. Tested for a
+// step before the weaker lines below it are decided, the line must not see them as a continuum
+// that falls across it: it is found, as are the lines around it.
+TEST(MensuraFinder, LinesBelowAStrongerLineMakeNoStep)
+{
+    const auto counts = SpectrumFile("nai-annihilation-cs137.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto fs = Settings(8192, 20, 8152, 3.0, 126.0);
+    const auto peaks = mensura::FindPeaks(counts.data(), fs);
+    // Channel and FWHM of 511, 662, 898 and 1173 keV.
+    for (const auto& [ch, fwhm] : {std::pair{1482.3, 210.81}, {1919.9, 126.10}, {2606.8, 150.51}, {3700.3, 185.97}})
+        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.25 * fwhm; }))
+            << ch;
+}
+
+// A sodium iodide spectrum (0.32 keV per channel) with Co-60: the top of the 1332 keV line's
+// Compton edge lies 1.6 FWHM below the 1173 keV line, where the continuum's curvature and the
+// line's flank take the rest of the edge's shape, and a peak there keeps its area beside a fitted
+// edge. The edge without it fits as well: it is no line, and both lines are found.
+TEST(MensuraFinder, ComptonEdgeTopBelowAStrongLineIsNoLine)
+{
+    const auto counts = SpectrumFile("nai-co60-edge.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 127.0));
+    for (const auto& [ch, fwhm] : {std::pair{3403.4, 169.58}, {3867.4, 181.06}})
+        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.25 * fwhm; }))
+            << ch;
+    const double top = 3138.0;
+    EXPECT_FALSE(std::any_of(peaks.begin(), peaks.end(),
+                             [&](const auto& p) { return std::fabs(p.Centroid - top) < 0.5 * p.Fwhm; }));
 }
 
 class MensuraPeakFind : public ::testing::Test {
