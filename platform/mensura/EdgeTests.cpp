@@ -225,14 +225,18 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     // edge's shape, and a run of pieces of one edge (the peak and the weaker ones beside it not yet
     // tested) model it together, each keeping its area beside a step fitted against all of them.
     // So the edge is also fitted without the peak and its run, and the peak refused when the edge
-    // alone fits as well as they did.
+    // alone fits as well as they did; and, where two edges lie close together and one edge cannot
+    // stand for the whole run, without the peak alone, the rest of its run kept as peaks.
+    auto asWell = [&](double chi2, const std::vector<double>&, const std::vector<double>&, int) {
+        return chi2 <= plain;
+    };
     std::vector<int> rest;
     for (int j = 1; j < n; ++j)
         if (!(j < m && !tested[idx[j]] && std::fabs(members[j]->Centroid - c) < RunFwhm * w))
             rest.push_back(j);
-    return edgeFits(rest, [&](double chi2, const std::vector<double>&, const std::vector<double>&, int) {
-        return chi2 <= plain;
-    });
+    if (edgeFits(rest, asWell))
+        return true;
+    return static_cast<int>(rest.size()) < n - 1 && edgeFits(std::vector<int>(all.begin() + 1, all.end()), asWell);
 }
 
 } // namespace mensura

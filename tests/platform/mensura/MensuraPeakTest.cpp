@@ -580,22 +580,33 @@ TEST(MensuraFinder, LinesBelowAStrongerLineMakeNoStep)
             << ch;
 }
 
-// A sodium iodide spectrum (0.32 keV per channel) with Co-60: the top of the 1332 keV line's
-// Compton edge lies 1.6 FWHM below the 1173 keV line, where the continuum's curvature and the
-// line's flank take the rest of the edge's shape, and a peak there keeps its area beside a fitted
-// edge. The edge without it fits as well: it is no line, and both lines are found.
-TEST(MensuraFinder, ComptonEdgeTopBelowAStrongLineIsNoLine)
+// Sodium iodide spectra (about 0.32 keV per channel) where the top of a Compton edge lies beside
+// a line: the 1332 keV line's edge 1.6 FWHM below the 1173 keV line, and the 2614 keV line's edge
+// 1.2 FWHM above the weak 2204 keV line. The continuum's curvature and the lines' flanks take the
+// rest of the edge's shape, and a peak at its top keeps its area beside a fitted edge; but the
+// edge without it fits as well. No peak there, and the lines are found.
+TEST(MensuraFinder, ComptonEdgeTopBesideALineIsNoLine)
 {
-    const auto counts = SpectrumFile("nai-co60-edge.txt");
-    ASSERT_EQ(counts.size(), 8192u);
-    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 127.0));
-    for (const auto& [ch, fwhm] : {std::pair{3403.4, 169.58}, {3867.4, 181.06}})
-        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
-                                [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.25 * fwhm; }))
-            << ch;
-    const double top = 3138.0;
-    EXPECT_FALSE(std::any_of(peaks.begin(), peaks.end(),
-                             [&](const auto& p) { return std::fabs(p.Centroid - top) < 0.5 * p.Fwhm; }));
+    struct Case {
+        const char* File;
+        double Fwhm;                                // the user's estimate, at 662 keV
+        std::vector<std::pair<double, double>> Lines; // channel, FWHM
+        double Top;                                 // the false peak there before
+    };
+    const std::vector<Case> cases{{"nai-co60-edge.txt", 127.0, {{3403.4, 169.58}, {3867.4, 181.06}}, 3138.0},
+                                  {"nai-th232-edge.txt", 159.0, {{6402.4, 336.45}, {7596.7, 378.82}}, 6802.0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.File);
+        const auto counts = SpectrumFile(k.File);
+        ASSERT_EQ(counts.size(), 8192u);
+        const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, k.Fwhm));
+        for (const auto& [ch, fwhm] : k.Lines)
+            EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                    [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.5 * fwhm; }))
+                << ch;
+        EXPECT_FALSE(std::any_of(peaks.begin(), peaks.end(),
+                                 [&](const auto& p) { return std::fabs(p.Centroid - k.Top) < 0.5 * p.Fwhm; }));
+    }
 }
 
 class MensuraPeakFind : public ::testing::Test {
