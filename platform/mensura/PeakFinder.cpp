@@ -812,7 +812,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     });
     const int cutoff = CutOff(counts, s.Channels, firstData, model.At(firstData));
     std::vector<double> kept(static_cast<size_t>(s.Channels), 0.0);
-    std::vector<double> around;
+    std::vector<double> around(static_cast<size_t>(s.Channels), 0.0), part;
     std::vector<char> refuse(peaks.size(), 0), tested(peaks.size(), 0);
     for (size_t k : order) {
         const Peak& p = peaks[k];
@@ -820,15 +820,15 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         // ones not yet decided outside the run of edge pieces beside this one (lines within the
         // test's windows, the 583 and 609 keV lines beside 662 keV in a scintillator, would
         // otherwise read as a continuum that falls across it).
-        around = kept;
+        // The test reads no further than 4.5 FWHM from the peak: only that window is filled.
         const int wlo = std::max(0, static_cast<int>(p.Centroid - 5.0 * p.Fwhm));
         const int whi = std::min(s.Channels - 1, static_cast<int>(p.Centroid + 5.0 * p.Fwhm));
-        std::vector<double> part(static_cast<size_t>(std::max(0, whi - wlo + 1)), 0.0);
+        part.assign(static_cast<size_t>(std::max(0, whi - wlo + 1)), 0.0);
         for (size_t j = 0; j < peaks.size(); ++j)
             if (j != k && !tested[j] && std::fabs(peaks[j].Centroid - p.Centroid) >= RunFwhm * p.Fwhm)
                 AddPeakCounts(peaks[j], wlo, whi, part);
         for (int ch = wlo; ch <= whi; ++ch)
-            around[static_cast<size_t>(ch)] += part[static_cast<size_t>(ch - wlo)];
+            around[static_cast<size_t>(ch)] = kept[static_cast<size_t>(ch)] + part[static_cast<size_t>(ch - wlo)];
         refuse[k] = p.Centroid - CutFwhm * p.Fwhm < cutoff || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
                     LooksLikeStep(counts, around, s.Channels, p) ||
                     OnComptonEdge(counts, variance, firstData, s.Channels, peaks, refuse, tested, k, minArea);
