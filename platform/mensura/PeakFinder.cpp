@@ -799,9 +799,9 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         if (weak(p))
             gone.push_back(p);
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
-    // Strongest first, each peak is tested for a step with the stronger peaks kept so far
-    // subtracted: a strong peak on a Compton edge stays, the pieces of the edge that the fit took
-    // for peaks beside it go. A peak closer to the discriminator's cut-off than CutFwhm cannot be
+    // Strongest first, each peak is tested for a step with its neighbours subtracted (see below):
+    // a strong peak on a Compton edge stays, the pieces of the edge that the fit took for peaks
+    // beside it go. A peak closer to the discriminator's cut-off than CutFwhm cannot be
     // told from the cut-off's rounded top and the shelves of the low lines' Compton edges above
     // it, and goes too.
     std::vector<size_t> order(peaks.size());
@@ -819,8 +819,8 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         // The step test sees the neighbours subtracted: the stronger peaks kept, and the weaker
         // ones not yet decided outside the run of edge pieces beside this one (lines within the
         // test's windows, the 583 and 609 keV lines beside 662 keV in a scintillator, would
-        // otherwise read as a continuum that falls across it).
-        // The test reads no further than 4.5 FWHM from the peak: only that window is filled.
+        // otherwise read as a continuum that falls across it). The test reads no further than
+        // 4.5 FWHM from the peak: only that window of around is filled.
         const int wlo = std::max(0, static_cast<int>(p.Centroid - 5.0 * p.Fwhm));
         const int whi = std::min(s.Channels - 1, static_cast<int>(p.Centroid + 5.0 * p.Fwhm));
         part.assign(static_cast<size_t>(std::max(0, whi - wlo + 1)), 0.0);
