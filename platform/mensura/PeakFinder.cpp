@@ -618,8 +618,8 @@ WidthModel LearnWidths(const std::vector<Peak>& peaks, const FinderSettings& s, 
 
 // The middle of the discriminator's cut-off: where the counts, averaged over a quarter of the
 // width w there, are half way up to the first maximum they rise to, when they start from well
-// below it and reach it within 4 w (the cut-off is rounded, and its counts need not reach zero);
-// otherwise firstData.
+// below it, reach it within 4 w and stay above half of it w further on (the cut-off is rounded,
+// and its counts need not reach zero); otherwise firstData.
 int CutOff(const int32_t* counts, int channels, int firstData, double w)
 {
     const int half = std::max(1, static_cast<int>(w / 4.0));
@@ -635,7 +635,9 @@ int CutOff(const int32_t* counts, int channels, int firstData, double w)
         top += half;
     const double peak = mean(top);
     int cut = firstData;
-    if (top - firstData < 4.0 * w && mean(firstData) < 0.25 * peak)
+    // A cut-off rises onto the continuum and stays there; a line near the start falls back.
+    const int after = std::min(channels - 1, top + static_cast<int>(std::ceil(w)));
+    if (top - firstData < 4.0 * w && mean(firstData) < 0.25 * peak && mean(after) >= 0.5 * peak)
         while (cut < top && mean(cut) < 0.5 * peak)
             ++cut;
     return cut;

@@ -609,6 +609,20 @@ TEST(MensuraFinder, ComptonEdgeTopBesideALineIsNoLine)
     }
 }
 
+// A line 2.5 FWHM above channel 0 on a low continuum, with no cut-off before it: the counts rise
+// into it from the first channel, but they fall back after it, so it is no cut-off's rounded top.
+TEST(MensuraFinder, LineNearTheStartIsNoCutOff)
+{
+    const double fwhm = 4.0;
+    for (unsigned seed = 111; seed < 115; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto s = Poisson(Expected({{10.0, 5e4, fwhm}, {600.0, 5e4, 1.1 * fwhm}}, 5.0, 0.0, 2048), seed);
+        const auto peaks = mensura::FindPeaks(s.data(), Settings(2048, 0, 2040, 3.0, fwhm));
+        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                [](const auto& p) { return std::fabs(p.Centroid - 10.0) < 1.0; }));
+    }
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
