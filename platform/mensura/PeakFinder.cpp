@@ -65,6 +65,17 @@ double GainNeeded(int extra)
     return k * c * c * c;
 }
 
+// The error of the FWHM a fit measured for a peak of the given shape factor, scaled up by the
+// fit's misfit: a strong cluster on a continuum of edges and steps misfits by thousands and still
+// measures its width to a few per cent, and the width fit drops the points far off. 0 when the
+// fit has no degrees of freedom.
+double MeasuredFwhmErr(const GroupFit& g, double shape)
+{
+    if (g.Dof <= 0)
+        return 0.0;
+    return g.ScaleErr * shape * FwhmPerSigma * std::sqrt(std::max(1.0, g.Deviance / g.Dof));
+}
+
 struct Candidate {
     int Channel = 0;
     double Position = 0.0;  // sub-channel position of the significance maximum
@@ -389,13 +400,8 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             p.Centroid = f.Peaks[k].Centroid;
             p.CentroidErr = f.Peaks[k].CentroidErr;
             p.Fwhm = f.Peaks[k].Sigma * FwhmPerSigma;
-            // Only small clusters teach the width model, with the error scaled up by the misfit:
-            // a strong cluster on a continuum of edges and steps misfits by thousands and still
-            // measures its width to a few per cent, and the width fit drops the points far off.
-            const double misfit = f.Dof > 0 ? f.Deviance / f.Dof : 0.0;
-            p.FwhmErr = f.Peaks.size() <= 4 && f.Dof > 0
-                            ? f.ScaleErr * shape[k] * FwhmPerSigma * std::sqrt(std::max(1.0, misfit))
-                            : 0.0;
+            // Only small clusters teach the width model.
+            p.FwhmErr = f.Peaks.size() <= 4 ? MeasuredFwhmErr(f, shape[k]) : 0.0;
             p.WidthShared = static_cast<int>(f.Peaks.size());
             p.Net = f.Peaks[k].Area;
             p.NetErr = f.Peaks[k].AreaErr;
@@ -430,9 +436,8 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 const GroupFit one = FitGroup(counts, klo, khi, std::span<const double>(&start, 1), f.Scale, ko);
                 if (!one.Ok || one.Dof <= 0 || one.Peaks.size() != 1)
                     continue;
-                const double misfit = one.Deviance / one.Dof;
                 out[k].Fwhm = one.Peaks[0].Sigma * FwhmPerSigma;
-                out[k].FwhmErr = one.ScaleErr * kshape * FwhmPerSigma * std::sqrt(std::max(1.0, misfit));
+                out[k].FwhmErr = MeasuredFwhmErr(one, kshape);
                 out[k].WidthShared = 1;
             }
         }

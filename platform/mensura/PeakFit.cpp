@@ -50,15 +50,11 @@ public:
             pdf = 0.0;
             return;
         }
-        const double u = (z + Reach) * PerSigma;
-        const int i = std::min(static_cast<int>(u), Nodes - 2);
-        const double t = u - i, s = 1.0 - t;
-        const double z0 = -Reach + i * Step;
-        const double h00 = (1.0 + 2.0 * t) * s * s, h01 = t * t * (3.0 - 2.0 * t);
-        const double h10 = t * s * s * Step, h11 = -t * t * s * Step;
-        const double p0 = Dens[i], p1 = Dens[i + 1];
-        phi = h00 * Cum[i] + h01 * Cum[i + 1] + h10 * p0 + h11 * p1;
-        pdf = h00 * p0 + h01 * p1 - h10 * z0 * p0 - h11 * (z0 + Step) * p1;
+        const Hermite w = Weights(z);
+        const double z0 = -Reach + w.I * Step;
+        const double p0 = Dens[w.I], p1 = Dens[w.I + 1];
+        phi = w.H00 * Cum[w.I] + w.H01 * Cum[w.I + 1] + w.H10 * p0 + w.H11 * p1;
+        pdf = w.H00 * p0 + w.H01 * p1 - w.H10 * z0 * p0 - w.H11 * (z0 + Step) * p1;
     }
     // The cumulative alone, the same value At gives.
     double Cumulative(double z) const
@@ -67,12 +63,22 @@ public:
             return 0.0;
         if (z >= Reach)
             return 1.0;
+        const Hermite w = Weights(z);
+        return w.H00 * Cum[w.I] + w.H01 * Cum[w.I + 1] + w.H10 * Dens[w.I] + w.H11 * Dens[w.I + 1];
+    }
+
+private:
+    // The node below z and the cubic Hermite weights of the values and slopes at it and above.
+    struct Hermite {
+        int I;
+        double H00, H01, H10, H11;
+    };
+    static Hermite Weights(double z)
+    {
         const double u = (z + Reach) * PerSigma;
         const int i = std::min(static_cast<int>(u), Nodes - 2);
         const double t = u - i, s = 1.0 - t;
-        const double h00 = (1.0 + 2.0 * t) * s * s, h01 = t * t * (3.0 - 2.0 * t);
-        const double h10 = t * s * s * Step, h11 = -t * t * s * Step;
-        return h00 * Cum[i] + h01 * Cum[i + 1] + h10 * Dens[i] + h11 * Dens[i + 1];
+        return {i, (1.0 + 2.0 * t) * s * s, t * t * (3.0 - 2.0 * t), t * s * s * Step, -t * t * s * Step};
     }
 
 private:
