@@ -488,6 +488,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
         std::ofstream f(std::string(save) + std::to_string(index) + ".txt");
         for (int ch = 0; ch < Nch; ++ch)
             f << s.Counts[ch] << ' ' << s.Continuum[ch] << '\n';
+        std::ofstream(std::string(save) + std::to_string(index) + ".fwhm") << b.Params.Fwhm << '\n';
     }
     const auto t0 = Clock::now();
     const double cpu0 = ThreadCpuMillis();

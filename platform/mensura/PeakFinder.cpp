@@ -50,6 +50,7 @@ constexpr double StepPeak = 15.0;      // significance from which a cluster fits
 constexpr double RegionFwhm = 2.5;     // a cluster's region reaches this many FWHM beyond its members
 constexpr double HoldsFwhm = 2.0;      // a region that reaches this many of a line's own FWHM beyond
                                        // it holds all of it (4.7 sigma)
+constexpr double NegativeSigmas = 10.0; // a continuum this far below zero under a peak is no fit of counts
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
 
@@ -81,6 +82,24 @@ struct Candidate {
     double Position = 0.0;  // sub-channel position of the significance maximum
     double Significance = 0.0;
 };
+
+// True when the fitted continuum under one of the peaks lies below zero by more than
+// NegativeSigmas Poisson sigmas of the counts around it (over its FWHM).
+bool ContinuumBelowZero(const int32_t* counts, const GroupFit& f)
+{
+    for (const FittedPeak& q : f.Peaks) {
+        const double w = q.Sigma * FwhmPerSigma;
+        const int a = std::max(f.Lo, static_cast<int>(std::lround(q.Centroid - 0.5 * w)));
+        const int b = std::min(f.Hi, static_cast<int>(std::lround(q.Centroid + 0.5 * w)));
+        double sum = 0.0;
+        for (int ch = a; ch <= b; ++ch)
+            sum += counts[ch];
+        const double level = sum / std::max(1, b - a + 1);
+        if (f.BackgroundAt(q.Centroid) < -NegativeSigmas * std::sqrt(std::max(level, 1.0)))
+            return true;
+    }
+    return false;
+}
 
 std::vector<Candidate> Detect(std::span<const double> data, std::span<const double> variance,
                               const FinderSettings& s, const WidthModel& wm)
@@ -305,20 +324,34 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 0.4 * FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma))
                 drop = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
         // A member whose area is lost in its error is no peak: drop the weakest, refit the rest.
-        auto vanished = [](const GroupFit& g) {
-            int weakest = -1;
-            double worst = 1.0;
-            for (size_t k = 0; g.Peaks.size() > 1 && k < g.Peaks.size(); ++k) {
+        // The member whose area stands lowest over its error, and how low.
+        auto weakest = [](const GroupFit& g, double& worst) {
+            int at = -1;
+            worst = 1e300;
+            for (size_t k = 0; k < g.Peaks.size(); ++k) {
                 const double z = g.Peaks[k].Area / std::max(g.Peaks[k].AreaErr, 1e-9);
                 if (z < worst) {
                     worst = z;
-                    weakest = int(k);
+                    at = int(k);
                 }
             }
-            return weakest;
+            return at;
+        };
+        auto vanished = [&](const GroupFit& g) {
+            double z = 0.0;
+            const int k = weakest(g, z);
+            return g.Peaks.size() > 1 && z < 1.0 ? k : -1;
         };
         if (drop < 0)
             drop = vanished(f);
+        // Counts cannot come from a continuum below zero: peaks fitted on one (a row of them
+        // over a broad plateau, say, on a continuum bent far below the counts) take counts that
+        // are not there. The weakest goes, and the rest are fitted again. Not where the region
+        // reaches down to the first counts: no polynomial follows the discriminator's roll-off,
+        // and the lines above it are there however the continuum bends under them.
+        double z = 0.0;
+        if (drop < 0 && mode == WidthMode::Search && f.Lo > firstData && ContinuumBelowZero(counts, f))
+            drop = weakest(f, z);
         // Unless a member found clearly slid off where it was found: the damped steps can take its
         // area to zero on their way and leave it drifting, a local optimum. Fit once more with every
         // member held near its start, at the width found, and keep what the likelihood prefers.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -607,6 +608,26 @@ TEST(MensuraFinder, ComptonEdgeTopBesideALineIsNoLine)
         EXPECT_FALSE(std::any_of(peaks.begin(), peaks.end(),
                                  [&](const auto& p) { return std::fabs(p.Centroid - k.Top) < 0.5 * p.Fwhm; }));
     }
+}
+
+// A sodium iodide spectrum whose 2614 keV line lies beyond its last channel: the line's Compton
+// continuum is a plateau of about 30 counts per channel over 1500 channels, with the weak 2204 keV
+// line on it. A row of broad peaks on a continuum bent far below zero once took 50000 to 90000
+// counts each there. No peak may hold more counts than the spectrum has around it, and the line
+// is found (within half its FWHM: the edge's pieces beside it pull it).
+TEST(MensuraFinder, NoPeakOnAContinuumBelowZero)
+{
+    const auto counts = SpectrumFile("nai-compton-plateau.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 172.0));
+    for (const auto& p : peaks) {
+        const int a = std::max(0, static_cast<int>(p.Centroid - 3.0 * p.Fwhm));
+        const int b = std::min(8191, static_cast<int>(p.Centroid + 3.0 * p.Fwhm));
+        const double around = std::accumulate(counts.begin() + a, counts.begin() + b + 1, 0.0);
+        EXPECT_LE(p.Net, around + 5.0 * std::sqrt(around)) << p.Centroid;
+    }
+    EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                            [](const auto& p) { return std::fabs(p.Centroid - 7157.0) < 0.5 * 354.0; }));
 }
 
 // A line 2.5 FWHM above channel 0 on a low continuum, with no cut-off before it: the counts rise
