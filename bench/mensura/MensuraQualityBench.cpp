@@ -10,7 +10,7 @@
  * MENSURA_BENCH_DEBUG=1 also lists every false peak with the nearest true one.
  * MENSURA_BENCH_CENTROIDS=<file> writes one line per matched peak: spectrum, true channel, true
  * FWHM, true area, significance, isolated, centroid error, the two centroid bounds, fitted FWHM,
- * fitted net area, continuum counts in +-1.5 FWHM.
+ * fitted net area, continuum counts in +-1.5 FWHM, energy in keV.
  */
 #include "Numerics.h"
 #include "mensura.h"
@@ -552,9 +552,9 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
         const CentroidBound bound = BoundOf(t, s.Continuum);
         k.Centroid[ClassOf(t.Significance)].Add(b.PeakCh[i] - t.Ch, bound);
         if (dump)
-            std::fprintf(dump, "%d %.4f %.4f %.3f %.2f %d %.5f %.5f %.5f %.3f %.1f %.1f\n", index, t.Ch, t.Fwhm,
+            std::fprintf(dump, "%d %.4f %.4f %.3f %.2f %d %.5f %.5f %.5f %.3f %.1f %.1f %.2f\n", index, t.Ch, t.Fwhm,
                          t.Area, t.Significance, int(t.Isolated), b.PeakCh[i] - t.Ch, bound.Known, bound.Nuisance,
-                         b.FwhmCh[i], b.NetCounts[i], t.Background);
+                         b.FwhmCh[i], b.NetCounts[i], t.Background, t.Energy);
         if (t.Significance >= 10.0) {
             const double rel = (b.FwhmCh[i] - t.Fwhm) / t.Fwhm;
             k.FwhmSq += rel * rel;

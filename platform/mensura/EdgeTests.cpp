@@ -23,6 +23,26 @@ constexpr double EdgeRise = 0.5;       // most a Compton continuum rises over th
                                        // rises there by about 0.4 of it at a scintillator's resolution,
                                        // less at a semiconductor's (a steeper rise is a line's flank)
 
+constexpr double EdgeGain = 16.0;      // chi-square gain, in the fit's misfit per degree of freedom,
+                                       // by which an edge improves the fit clearly (it is searched
+                                       // over two shape parameters)
+
+// Where the edge is searched and how finely the counts are binned.
+struct EdgeGrid {
+    double Reach;       // the edge's centre lies within this many FWHM of the peak
+    double Step;        // in steps of this many FWHM
+    double BinsPerFwhm; // the counts are fitted in bins this many to the peak's FWHM
+};
+// Whether a peak is an edge's top: the edge near it, finely.
+constexpr EdgeGrid TopGrid{1.0, 0.25, 10.0};
+// A line's area beside an edge: the edge may lie anywhere in the line's region, on either side.
+constexpr EdgeGrid AreaGrid{3.0, 0.5, 5.0};
+
+// The edge fit below gives the peak's area beside the edge when it is asked for one.
+struct EdgeArea {
+    double Net = 0.0, Err = 0.0;
+    bool Found = false;
+};
 } // namespace
 
 // True when the counts around a fitted peak, with every other fitted peak subtracted, look like a
@@ -62,26 +82,27 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
     return asym > 3.0 * sigma && asym > 0.6 * height;
 }
 
-// True when peak k is better read as the rounded top of a Compton edge than as a line. The counts
-// over its centroid +- 4 FWHM are fitted (weighted least squares on bins of a tenth of its width)
-// by the peaks there that are still in, each at its centroid and width with its area free, on a
-// quadratic continuum; then again with an edge added: a continuum rising linearly up to a cut
-// (the Klein-Nishina distribution rises towards its edge, which rounds the smeared edge's top
-// below E_C), or a plain step where the rise comes out falling or too steep, smeared. Its centre
-// lies within a FWHM of the peak and its smearing at 1 to 2.5 sigma of the resolution (an edge is
-// smeared by the resolution and further by the electrons' binding and multiple scattering), both
-// searched on a grid.
-// The peak is refused when such an edge improves the fit clearly (chi-square by 16 times the
-// misfit per degree of freedom, allowing for the search over two shape parameters) and takes the
-// peak's area below the acceptance, in the same units: the edge explains what the peak stood for.
-// A line on an edge keeps its area beside the step; a photopeak's own step, a few per cent of its
-// height, takes nothing from it. It is refused too when the edge without it fits as well as the
-// peak did. The fit may cut an edge's top into pieces a FWHM apart; tested is set for the peaks
-// already decided (the stronger ones), and the weaker ones beside the peak are left out with it
-// (see below).
-bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
-                   const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
-                   double minArea)
+// The edge test: whether peak k is better read as the rounded top of a Compton edge than as a
+// line, or (with area) its area beside an edge. The counts over its centroid +- 4 FWHM are fitted
+// (weighted least squares on bins of a fraction of its width) by the peaks there that are still
+// in, each at its centroid and width with its area free, on a quadratic continuum; then again
+// with an edge added: a continuum rising linearly up to a cut (the Klein-Nishina distribution
+// rises towards its edge, which rounds the smeared edge's top below E_C), or a plain step where
+// the rise comes out falling or too steep, smeared. Its centre and its smearing at 1 to 2.5 sigma
+// of the resolution (an edge is smeared by the resolution and further by the electrons' binding
+// and multiple scattering) are searched on a grid.
+// The peak is refused when such an edge within a FWHM of it improves the fit clearly (chi-square
+// by EdgeGain times the misfit per degree of freedom) and takes the peak's area below the
+// acceptance, in the same units: the edge explains what the peak stood for. A line on an edge
+// keeps its area beside the step; a photopeak's own step, a few per cent of its height, takes
+// nothing from it. It is refused too when the edge without it fits as well as the peak did. The
+// fit may cut an edge's top into pieces a FWHM apart; tested is set for the peaks already decided
+// (the stronger ones), and the weaker ones beside the peak are left out with it (see below).
+namespace {
+
+bool EdgeTest(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+              const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
+              double minArea, const EdgeGrid& where, EdgeArea* area)
 {
     const Peak& p = peaks[k];
     const double w = p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
@@ -101,7 +122,7 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
         }
     // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
     const int m = static_cast<int>(members.size()), n = m + 3;
-    const int bw = std::max(1, static_cast<int>(w / 10.0));
+    const int bw = std::max(1, static_cast<int>(w / where.BinsPerFwhm));
     // Every member's unit-area counts over the window, row by row.
     const size_t span = static_cast<size_t>(hi - lo + 1);
     std::vector<double> unit(members.size() * span);
@@ -159,13 +180,17 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
         double Ee[2][2], Ey[2];
     };
     std::vector<EdgeSums> grid;
-    for (double at = -1.0; at <= 1.0; at += 0.25)
+    const int steps = static_cast<int>(std::lround(where.Reach / where.Step));
+    for (int step = -steps; step <= steps; ++step)
         for (double smear : {1.0, 1.5, 2.0, 2.5}) {
+            const double centre = step * where.Step;
             EdgeSums g{smear * sg / w, std::vector<double>(static_cast<size_t>(2 * n), 0.0), {{0, 0}, {0, 0}}, {0, 0}};
             for (int i = 0; i < nb; ++i) {
-                const double z = (xs[i] - at) / g.Sm; // the bins' positions are in FWHM, as Sm
-                const double below = 0.5 * std::erfc(z * 0.7071067811865476);
-                const double e[2] = {bw * below, bw * g.Sm * (z * below - std::exp(-0.5 * z * z) / SqrtTwoPi)};
+                const double z = (xs[i] - centre) / g.Sm; // the bins' positions are in FWHM, as Sm
+                double above, density;
+                NormalAt(z, above, density);
+                const double below = 1.0 - above;
+                const double e[2] = {bw * below, bw * g.Sm * (z * below - density)};
                 const double* f = &cols[static_cast<size_t>(i * n)];
                 for (int t = 0; t < 2; ++t) {
                     for (int j = 0; j < n; ++j)
@@ -201,14 +226,22 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
                 for (int t = 0; t < extra; ++t)
                     for (int j = 0; j < na; ++j)
                         ae[(na + t) * nt + j] = ae[j * nt + na + t];
-                std::vector<double> inv = ae, xe = re;
+                const std::vector<double> normal = ae;
+                std::vector<double> xe = re;
                 if (!SolveScaled(ae, xe, nt) || xe[na] <= 0.0 ||
-                    (ramp && (xe[na + 1] < 0.0 || xe[na + 1] > EdgeRise * xe[na])) || !InvertMatrix(inv, nt))
+                    (ramp && (xe[na + 1] < 0.0 || xe[na + 1] > EdgeRise * xe[na])))
                     continue;
                 double chi2 = yy;
                 for (int j = 0; j < nt; ++j)
                     chi2 -= xe[j] * re[j];
-                if (visit(chi2, xe, inv, nt))
+                // The variance of the first column's coefficient, the first diagonal element of
+                // the inverse, solved for only when asked: most fits are not.
+                auto variance0 = [&] {
+                    std::vector<double> copy = normal, e0(static_cast<size_t>(nt), 0.0);
+                    e0[0] = 1.0;
+                    return SolveScaled(copy, e0, nt) ? std::max(0.0, e0[0]) : -1.0;
+                };
+                if (visit(chi2, xe, nt, variance0))
                     return true;
             }
         return false;
@@ -216,9 +249,28 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     std::vector<int> all(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
         all[j] = j;
-    if (edgeFits(all, [&](double chi2, const std::vector<double>& xe, const std::vector<double>& inv, int nt) {
+    if (area) {
+        // The best edge that improves the fit clearly gives the area.
+        double best = plain;
+        edgeFits(all, [&](double chi2, const std::vector<double>& xe, int nt, auto variance0) {
             const double misfit = std::max(1.0, chi2 / (nb - nt));
-            return plain - chi2 >= 16.0 * misfit && xe[0] < minArea * std::sqrt(std::max(0.0, inv[0]) * misfit);
+            if (chi2 < best && plain - chi2 >= EdgeGain * misfit) {
+                const double v = variance0();
+                if (v >= 0.0) {
+                    best = chi2;
+                    *area = {xe[0], std::sqrt(v * misfit), true};
+                }
+            }
+            return false;
+        });
+        return area->Found;
+    }
+    if (edgeFits(all, [&](double chi2, const std::vector<double>& xe, int nt, auto variance0) {
+            const double misfit = std::max(1.0, chi2 / (nb - nt));
+            if (!(plain - chi2 >= EdgeGain * misfit))
+                return false;
+            const double v = variance0();
+            return v >= 0.0 && xe[0] < minArea * std::sqrt(v * misfit);
         }))
         return true;
     // The peak keeps its area beside an edge when the continuum's curvature takes the rest of the
@@ -227,7 +279,7 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     // So the edge is also fitted without the peak and its run, and the peak refused when the edge
     // alone fits as well as they did; and, where two edges lie close together and one edge cannot
     // stand for the whole run, without the peak alone, the rest of its run kept as peaks.
-    auto asWell = [&](double chi2, const std::vector<double>&, const std::vector<double>&, int) {
+    auto asWell = [&](double chi2, const std::vector<double>&, int, auto) {
         return chi2 <= plain;
     };
     std::vector<int> rest;
@@ -237,6 +289,27 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
     if (edgeFits(rest, asWell))
         return true;
     return static_cast<int>(rest.size()) < n - 1 && edgeFits(std::vector<int>(all.begin() + 1, all.end()), asWell);
+}
+
+} // namespace
+
+bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                   const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
+                   double minArea)
+{
+    return EdgeTest(counts, variance, firstData, channels, peaks, out, tested, k, minArea, TopGrid, nullptr);
+}
+
+bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                    const std::vector<Peak>& peaks, size_t k, double& net, double& err)
+{
+    const std::vector<char> none(peaks.size(), 0), all(peaks.size(), 1);
+    EdgeArea area;
+    if (!EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area))
+        return false;
+    net = area.Net;
+    err = area.Err;
+    return true;
 }
 
 } // namespace mensura

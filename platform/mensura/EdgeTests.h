@@ -26,4 +26,9 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
                    const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
                    double minArea);
 
+// The area of peak k (and its error) fitted with the others beside it and a smeared edge
+// anywhere in its region, when such an edge improves the fit clearly; false when none does.
+bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+                    const std::vector<Peak>& peaks, size_t k, double& net, double& err);
+
 } // namespace mensura

@@ -50,6 +50,7 @@ constexpr double StepPeak = 15.0;      // significance from which a cluster fits
 constexpr double RegionFwhm = 2.5;     // a cluster's region reaches this many FWHM beyond its members
 constexpr double HoldsFwhm = 2.0;      // a region that reaches this many of a line's own FWHM beyond
                                        // it holds all of it (4.7 sigma)
+constexpr double EdgeAreaShift = 3.0;  // errors by which an edge beside a line must move its area
 constexpr double NegativeSigmas = 10.0; // a continuum this far below zero under a peak is no fit of counts
 constexpr int MaxGroup = 8;
 constexpr int ResidualRounds = 2;
@@ -903,6 +904,21 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         peaks = FitAll(counts, s, model, firstData, rest, WidthMode::Search, nullptr, &before, &refit, &refused);
         peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     }
+    // A line beside a Compton edge (on its rise, below its rounded top) takes part of the edge
+    // into its area when its region's continuum cannot follow the edge. Where an edge within
+    // three FWHM of it improves the fit clearly and moves its area by more than EdgeAreaShift of
+    // its errors, the area beside the edge is the line's; if it is too weak then, it goes.
+    std::vector<Peak> edged = peaks;
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        double net = 0.0, err = 0.0;
+        if (AreaBesideEdge(counts, variance, firstData, s.Channels, peaks, k, net, err) &&
+            std::fabs(net - peaks[k].Net) > EdgeAreaShift * err) {
+            edged[k].Net = net;
+            edged[k].NetErr = err;
+        }
+    }
+    peaks = std::move(edged);
+    peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {
         std::sort(peaks.begin(), peaks.end(),
                   [](const Peak& a, const Peak& b) { return a.Significance > b.Significance; });

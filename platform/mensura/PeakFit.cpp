@@ -256,6 +256,11 @@ double Deviance(const std::vector<Bin>& bins, const std::vector<double>& mu)
 
 } // namespace
 
+void NormalAt(double z, double& phi, double& pdf)
+{
+    Table.At(z, phi, pdf);
+}
+
 double GaussianBin(double ch, double centroid, double sigma)
 {
     return Phi((ch + 0.5 - centroid) / sigma) - Phi((ch - 0.5 - centroid) / sigma);

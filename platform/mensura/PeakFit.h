@@ -73,6 +73,8 @@ struct FitOptions {
 GroupFit FitGroup(const int32_t* counts, int lo, int hi, std::span<const double> centroids, double scale0,
                   const FitOptions& options);
 
+// The standard normal cumulative and density at z, from a table (within 4e-9 of the exact values).
+void NormalAt(double z, double& phi, double& pdf);
 // Bin integral of a unit-area Gaussian over channel ch (ch - 0.5 .. ch + 0.5).
 double GaussianBin(double ch, double centroid, double sigma);
 // GaussianBin for the channels from..to into out[0..to - from], the same values: each edge

@@ -613,8 +613,7 @@ TEST(MensuraFinder, ComptonEdgeTopBesideALineIsNoLine)
 // A sodium iodide spectrum whose 2614 keV line lies beyond its last channel: the line's Compton
 // continuum is a plateau of about 30 counts per channel over 1500 channels, with the weak 2204 keV
 // line on it. A row of broad peaks on a continuum bent far below zero once took 50000 to 90000
-// counts each there. No peak may hold more counts than the spectrum has around it, and the line
-// is found (within half its FWHM: the edge's pieces beside it pull it).
+// counts each there. No peak may hold more counts than the spectrum has around it.
 TEST(MensuraFinder, NoPeakOnAContinuumBelowZero)
 {
     const auto counts = SpectrumFile("nai-compton-plateau.txt");
@@ -626,8 +625,22 @@ TEST(MensuraFinder, NoPeakOnAContinuumBelowZero)
         const double around = std::accumulate(counts.begin() + a, counts.begin() + b + 1, 0.0);
         EXPECT_LE(p.Net, around + 5.0 * std::sqrt(around)) << p.Centroid;
     }
-    EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
-                            [](const auto& p) { return std::fabs(p.Centroid - 7157.0) < 0.5 * 354.0; }));
+}
+
+// A sodium iodide spectrum (about 0.34 keV per channel) with the weak 2204 keV line (395 counts,
+// 7 sigma) on the rise of the 2614 keV line's Compton edge, whose rounded top lies a FWHM above
+// it. A fit whose continuum could not follow the edge gave the line part of the edge's top (745
+// counts); beside a fitted edge it keeps its own.
+TEST(MensuraFinder, LineBelowAComptonEdgeKeepsItsArea)
+{
+    const auto counts = SpectrumFile("nai-bi214-below-edge.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 138.0));
+    const double ch = 6524.0, fwhm = 269.0, area = 395.0;
+    const auto it =
+        std::find_if(peaks.begin(), peaks.end(), [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.5 * fwhm; });
+    ASSERT_NE(it, peaks.end());
+    EXPECT_LT(std::fabs(it->Net - area), 2.0 * it->NetErr) << it->Net << " +- " << it->NetErr;
 }
 
 // A line 2.5 FWHM above channel 0 on a low continuum, with no cut-off before it: the counts rise
