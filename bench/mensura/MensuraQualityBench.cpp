@@ -37,7 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Nch = 8192;
+// Channels per spectrum (MENSURA_BENCH_CHANNELS, 1024..8192); the gain scales with it, so that
+// every spectrum spans the same energies.
+int Nch = 8192;
+double Coarse() { return 8192.0 / Nch; }
 
 struct TrueLine {
     double Energy, Ch, Fwhm, Area, Background, Significance;
@@ -102,9 +105,9 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
     // other spectrum's parameters as they were.
     std::mt19937 noise(rng());
     Spectrum s;
-    s.Gain = uni(0.30, 0.36);
+    s.Gain = uni(0.30, 0.36) * Coarse();
     s.Offset = uni(-20.0, 20.0);
-    s.Quad = uni(-3e-8, 3e-8);
+    s.Quad = uni(-3e-8, 3e-8) * Coarse() * Coarse();
     auto energyAt = [&](double ch) { return s.Offset + (s.Gain + s.Quad * ch) * ch; };
     auto slopeAt = [&](double ch) { return s.Gain + 2.0 * s.Quad * ch; };
     auto chAt = [&](double e) { // invert by Newton from the linear guess
@@ -161,7 +164,7 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
     std::vector<Raw> raw;
     for (const Emit& m : emits) {
         const double ch = chAt(m.E);
-        if (ch < 40.0 || ch > Nch - 60.0)
+        if (ch < 40.0 / Coarse() || ch > Nch - 60.0 / Coarse())
             continue;
         raw.push_back({m.E, ch, m.Broadening * fwhmKeV(m.E) / slopeAt(ch), m.N});
     }
@@ -474,8 +477,8 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     PeakFindBlock b;
     std::memset(&b, 0, sizeof b);
     b.Params.Channels = Nch;
-    b.Params.StartCh = 20;
-    b.Params.StopCh = Nch - 40;
+    b.Params.StartCh = static_cast<int>(std::lround(20.0 / Coarse()));
+    b.Params.StopCh = Nch - static_cast<int>(std::lround(40.0 / Coarse()));
     b.Params.Sensitivity = sensitivity;
     b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662)));
     b.Params.FilterWidth = 0;
@@ -660,6 +663,8 @@ int main(int argc, char** argv)
     const fs::path dir = fs::temp_directory_path() / ("mensura_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const char* only = std::getenv("MENSURA_BENCH_KIND"); // "ge" or "nai": one kind only
+    if (const char* n = std::getenv("MENSURA_BENCH_CHANNELS"))
+        Nch = std::clamp(std::atoi(n), 1024, 8192);
 
     constexpr int Kinds = 2;
     std::vector<Spectrum> test[Kinds], tune[Kinds];

@@ -108,7 +108,7 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
     const double w = p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
     const int lo = std::max(firstData, static_cast<int>(std::lround(c - 4.0 * w)));
     const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
-    if (w < 2.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
+    if (w < 1.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
         return false;
     // The peak itself first, then every other peak still in whose centre lies within the window
     // or a FWHM beyond it.
