@@ -316,6 +316,16 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                     f = own;
             }
         }
+        // A fit that fails (a region too short for the members' parameters, where the lines are
+        // a channel or two wide) is tried again without its weakest member: each member's own
+        // sum below would count the same counts again.
+        if (!f.Ok && group.size() > 1) {
+            const auto least = std::min_element(group.begin(), group.end(), [](const Candidate& a, const Candidate& b) {
+                return a.Significance < b.Significance;
+            });
+            group.erase(least);
+            continue;
+        }
         if (!f.Ok)
             break;
         // Two maxima that the fit pulled onto each other are one peak: drop the weaker, refit.

@@ -627,6 +627,28 @@ TEST(MensuraFinder, NoPeakOnAContinuumBelowZero)
     }
 }
 
+// A germanium spectrum of 4096 channels (0.7 keV per channel): the 122 keV line, 557000 counts,
+// is 1.5 channels wide, and the search of the residual finds three more candidates beside it. A
+// fit of all four has more parameters than its region has channels; each of them once took the
+// line's whole sum for itself. It is one peak, with its counts once.
+TEST(MensuraFinder, NarrowLineIsCountedOnce)
+{
+    const auto counts = SpectrumFile("ge-4096-narrow-line.txt");
+    ASSERT_EQ(counts.size(), 4096u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(4096, 10, 4076, 3.0, 2.0));
+    const double ch = 171.85;
+    double nets = 0.0;
+    int here = 0;
+    for (const auto& p : peaks)
+        if (std::fabs(p.Centroid - ch) < 4.0) {
+            nets += p.Net;
+            ++here;
+        }
+    const double around = std::accumulate(counts.begin() + 164, counts.begin() + 180, 0.0);
+    EXPECT_EQ(here, 1);
+    EXPECT_LE(nets, around);
+}
+
 // A sodium iodide spectrum (about 0.34 keV per channel) with the weak 2204 keV line (395 counts,
 // 7 sigma) on the rise of the 2614 keV line's Compton edge, whose rounded top lies a FWHM above
 // it. A fit whose continuum could not follow the edge gave the line part of the edge's top (745
