@@ -141,7 +141,8 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         double E, N, Broadening;
     };
     std::vector<Emit> emits;
-    const double total = logUni(3e4, 3e6);
+    static const double more = std::getenv("MENSURA_BENCH_COUNTS_SCALE") ? std::atof(std::getenv("MENSURA_BENCH_COUNTS_SCALE")) : 1.0;
+    const double total = logUni(3e4, 3e6) * more;
     for (const Source& src : StdMix) {
         const double act = total * logUni(0.3, 3.0);
         for (auto [e, pct] : src.Lines)
