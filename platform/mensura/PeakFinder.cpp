@@ -412,6 +412,13 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                     merged.push_back(c);
                     mpos.push_back(c.Position);
                     mshape.push_back(wm.At(c.Position) / FwhmPerSigma);
+                    // The one line starts at the pair's own width, the second moment of the two:
+                    // in a multiplet the members share one width scale, and a broad line beside
+                    // lines at the resolution could not take its width from it.
+                    if (int(k) == pair && a.Area > 0.0 && b.Area > 0.0) {
+                        const double wa = a.Area / (a.Area + b.Area), wb = 1.0 - wa, d = b.Centroid - a.Centroid;
+                        mshape.back() = std::sqrt(wa * a.Sigma * a.Sigma + wb * b.Sigma * b.Sigma + wa * wb * d * d) / f.Scale;
+                    }
                 }
                 FitOptions mo = o;
                 mo.Shape = mshape;

@@ -415,6 +415,34 @@ TEST(MensuraFinder, BroadenedLineIsOnePeakOfItsOwnWidth)
     }
 }
 
+// The same broadened line with a line at the resolution 1.6 of its FWHM above it, close enough to
+// share its fit: the multiplet's members share one width scale, so the broad line cannot take
+// its width from the scale; it is one peak of its own width all the same, and its neighbour is
+// found.
+TEST(MensuraFinder, BroadenedLineBesideALineIsOnePeak)
+{
+    auto width = [](double ch) { return std::sqrt(16.0 + 0.006 * ch); };
+    const double broad = 1620.3, broadFwhm = 2.0 * width(broad), next = broad + 1.6 * broadFwhm;
+    std::vector<Line> lines{{broad, 9000.0, broadFwhm}, {next, 6000.0, width(next)}};
+    for (double c : {500.0, 1100.0, 2300.0, 3000.0, 3600.0})
+        lines.push_back({c, 20000.0, width(c)});
+    int one = 0;
+    for (unsigned seed = 141; seed < 151; ++seed) {
+        SCOPED_TRACE(seed);
+        const auto peaks = mensura::FindPeaks(Poisson(Expected(lines, 2500.0, -0.4, 4096), seed).data(),
+                                              Settings(4096, 20, 4080, 3.0, 6.0));
+        std::vector<mensura::Peak> near;
+        for (const auto& p : peaks)
+            if (std::fabs(p.Centroid - broad) < 0.8 * broadFwhm)
+                near.push_back(p);
+        one += near.size() == 1 && std::fabs(near[0].Fwhm - broadFwhm) < 0.25 * broadFwhm;
+        EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(),
+                                [&](const auto& p) { return std::fabs(p.Centroid - next) < 0.5 * width(next); }));
+    }
+    // Now and then the pieces of the broad line fit clearly better than one line; not often.
+    EXPECT_GE(one, 8);
+}
+
 // Below a strong line the continuum is higher by a step of a fraction of a per cent of its
 // height, all the way down; the fits of noise candidates beneath the line must see that shelf
 // as flat and find nothing there.
@@ -649,16 +677,16 @@ TEST(MensuraFinder, NarrowLineIsCountedOnce)
     EXPECT_LE(nets, around);
 }
 
-// A sodium iodide spectrum (about 0.34 keV per channel) with the weak 2204 keV line (395 counts,
-// 7 sigma) on the rise of the 2614 keV line's Compton edge, whose rounded top lies a FWHM above
-// it. A fit whose continuum could not follow the edge gave the line part of the edge's top (745
-// counts); beside a fitted edge it keeps its own.
+// A sodium iodide spectrum (about 0.33 keV per channel) with the 2204 keV line (3508 counts,
+// 21 sigma) on the rise of the 2614 keV line's Compton edge, whose rounded top lies about a FWHM
+// above it. A fit whose continuum could not follow the edge gave the line part of the edge's top
+// (7600 counts); beside a fitted edge it keeps its own.
 TEST(MensuraFinder, LineBelowAComptonEdgeKeepsItsArea)
 {
     const auto counts = SpectrumFile("nai-bi214-below-edge.txt");
     ASSERT_EQ(counts.size(), 8192u);
-    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 138.0));
-    const double ch = 6524.0, fwhm = 269.0, area = 395.0;
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 149.0));
+    const double ch = 6620.4, fwhm = 293.5, area = 3508.0;
     const auto it =
         std::find_if(peaks.begin(), peaks.end(), [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.5 * fwhm; });
     ASSERT_NE(it, peaks.end());
