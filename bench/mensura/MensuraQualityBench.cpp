@@ -41,6 +41,8 @@ namespace {
 // every spectrum spans the same energies.
 int Nch = 8192;
 double Coarse() { return 8192.0 / Nch; }
+double CountsScale = 1.0;   // MENSURA_BENCH_COUNTS_SCALE: every spectrum's counts times this
+double FwhmMisjudged = 1.0; // MENSURA_BENCH_FWHM_SCALE: the search's FWHM estimate times this
 
 struct TrueLine {
     double Energy, Ch, Fwhm, Area, Background, Significance;
@@ -141,8 +143,7 @@ Spectrum Generate(std::mt19937& rng, Detector kind)
         double E, N, Broadening;
     };
     std::vector<Emit> emits;
-    static const double more = std::getenv("MENSURA_BENCH_COUNTS_SCALE") ? std::atof(std::getenv("MENSURA_BENCH_COUNTS_SCALE")) : 1.0;
-    const double total = logUni(3e4, 3e6) * more;
+    const double total = logUni(3e4, 3e6) * CountsScale;
     for (const Source& src : StdMix) {
         const double act = total * logUni(0.3, 3.0);
         for (auto [e, pct] : src.Lines)
@@ -481,8 +482,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
     b.Params.StartCh = static_cast<int>(std::lround(20.0 / Coarse()));
     b.Params.StopCh = Nch - static_cast<int>(std::lround(40.0 / Coarse()));
     b.Params.Sensitivity = sensitivity;
-    static const double misjudged = std::getenv("MENSURA_BENCH_FWHM_SCALE") ? std::atof(std::getenv("MENSURA_BENCH_FWHM_SCALE")) : 1.0;
-    b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662 * misjudged)));
+    b.Params.Fwhm = std::max(1, int(std::lround(s.FwhmAt662 * FwhmMisjudged)));
     b.Params.FilterWidth = 0;
     b.Params.Recognize = 1;
     b.Params.MaxPeaks = 100;
@@ -667,6 +667,10 @@ int main(int argc, char** argv)
     const char* only = std::getenv("MENSURA_BENCH_KIND"); // "ge" or "nai": one kind only
     if (const char* n = std::getenv("MENSURA_BENCH_CHANNELS"))
         Nch = std::clamp(std::atoi(n), 1024, 8192);
+    if (const char* f = std::getenv("MENSURA_BENCH_COUNTS_SCALE"))
+        CountsScale = std::atof(f);
+    if (const char* f = std::getenv("MENSURA_BENCH_FWHM_SCALE"))
+        FwhmMisjudged = std::atof(f);
 
     constexpr int Kinds = 2;
     std::vector<Spectrum> test[Kinds], tune[Kinds];

@@ -335,23 +335,20 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
                 0.4 * FwhmPerSigma * std::min(f.Peaks[k].Sigma, f.Peaks[k - 1].Sigma))
                 drop = group[k].Significance < group[k - 1].Significance ? int(k) : int(k - 1);
         // A member whose area is lost in its error is no peak: drop the weakest, refit the rest.
-        // The member whose area stands lowest over its error, and how low.
-        auto weakest = [](const GroupFit& g, double& worst) {
-            int at = -1;
-            worst = 1e300;
-            for (size_t k = 0; k < g.Peaks.size(); ++k) {
-                const double z = g.Peaks[k].Area / std::max(g.Peaks[k].AreaErr, 1e-9);
-                if (z < worst) {
-                    worst = z;
-                    at = int(k);
-                }
-            }
-            return at;
+        // The member whose area stands lowest over its error.
+        auto areaZ = [](const FittedPeak& q) { return q.Area / std::max(q.AreaErr, 1e-9); };
+        auto weakest = [&](const GroupFit& g) {
+            return static_cast<int>(std::min_element(g.Peaks.begin(), g.Peaks.end(),
+                                                     [&](const FittedPeak& a, const FittedPeak& b) {
+                                                         return areaZ(a) < areaZ(b);
+                                                     }) -
+                                    g.Peaks.begin());
         };
         auto vanished = [&](const GroupFit& g) {
-            double z = 0.0;
-            const int k = weakest(g, z);
-            return g.Peaks.size() > 1 && z < 1.0 ? k : -1;
+            if (g.Peaks.size() < 2)
+                return -1;
+            const int k = weakest(g);
+            return areaZ(g.Peaks[k]) < 1.0 ? k : -1;
         };
         if (drop < 0)
             drop = vanished(f);
@@ -360,9 +357,8 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
         // are not there. The weakest goes, and the rest are fitted again. Not where the region
         // reaches down to the first counts: no polynomial follows the discriminator's roll-off,
         // and the lines above it are there however the continuum bends under them.
-        double z = 0.0;
         if (drop < 0 && mode == WidthMode::Search && f.Lo > firstData && ContinuumBelowZero(counts, f))
-            drop = weakest(f, z);
+            drop = weakest(f);
         // Unless a member found clearly slid off where it was found: the damped steps can take its
         // area to zero on their way and leave it drifting, a local optimum. Fit once more with every
         // member held near its start, at the width found, and keep what the likelihood prefers.
