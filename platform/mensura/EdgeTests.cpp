@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mensura {
 
@@ -22,6 +23,12 @@ constexpr double EdgeRise = 0.5;       // most a Compton continuum rises over th
                                        // edge, in the edge's height: the Klein-Nishina distribution
                                        // rises there by about 0.4 of it at a scintillator's resolution,
                                        // less at a semiconductor's (a steeper rise is a line's flank)
+
+constexpr double OwnWidthDiffers = 0.01; // a fitted width this far from the model's is the line's own
+constexpr double ModelWidthGain = 2.0;   // chi-square gain, in the edge fit's misfit per degree of
+                                         // freedom, by which a line at the model's width beside an
+                                         // edge must improve on one at its own width: one for each
+                                         // of the edge's two columns
 
 constexpr double EdgeGain = 16.0;      // chi-square gain, in the fit's misfit per degree of freedom,
                                        // by which an edge improves the fit clearly (it is searched
@@ -41,6 +48,8 @@ constexpr EdgeGrid AreaGrid{3.0, 0.5, 5.0};
 // The edge fit below gives the peak's area beside the edge when it is asked for one.
 struct EdgeArea {
     double Net = 0.0, Err = 0.0;
+    double Chi2 = 0.0, Plain = 0.0; // the edge fit's chi-square, and the fit's without an edge
+    double Misfit = 1.0;            // the edge fit's chi-square per degree of freedom, at least 1
     bool Found = false;
 };
 } // namespace
@@ -98,14 +107,18 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // nothing from it. It is refused too when the edge without it fits as well as the peak did. The
 // fit may cut an edge's top into pieces a FWHM apart; tested is set for the peaks already decided
 // (the stronger ones), and the weaker ones beside the peak are left out with it (see below).
+// With alt, the peak is also fitted at the width altFwhm in its place (into alt); windowFwhm,
+// when given, sizes the window, its bins and the edge's grid instead of the peak's width.
 namespace {
 
 bool EdgeTest(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
               const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
-              double minArea, const EdgeGrid& where, EdgeArea* area)
+              double minArea, const EdgeGrid& where, EdgeArea* area, double windowFwhm = 0.0, double altFwhm = 0.0,
+              EdgeArea* alt = nullptr)
 {
     const Peak& p = peaks[k];
-    const double w = p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
+    const bool withAlt = area && alt && altFwhm > 0.0;
+    const double w = windowFwhm > 0.0 ? windowFwhm : p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
     const int lo = std::max(firstData, static_cast<int>(std::lround(c - 4.0 * w)));
     const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
     if (w < 1.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
@@ -121,13 +134,16 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
             idx.push_back(j);
         }
     // Columns: the peaks' unit areas, continuum level, slope and curvature; the step comes last.
-    const int m = static_cast<int>(members.size()), n = m + 3;
+    // The peak at the other width, when asked for, is one more column after these (nc in all).
+    const int m = static_cast<int>(members.size()), n = m + 3, nc = n + (withAlt ? 1 : 0);
     const int bw = std::max(1, static_cast<int>(w / where.BinsPerFwhm));
     // Every member's unit-area counts over the window, row by row.
     const size_t span = static_cast<size_t>(hi - lo + 1);
-    std::vector<double> unit(members.size() * span);
+    std::vector<double> unit((members.size() + (withAlt ? 1 : 0)) * span);
     for (size_t j = 0; j < members.size(); ++j)
         GaussianBins(lo, hi, members[j]->Centroid, members[j]->Fwhm / FwhmPerSigma, &unit[j * span]);
+    if (withAlt)
+        GaussianBins(lo, hi, c, altFwhm / FwhmPerSigma, &unit[members.size() * span]);
     std::vector<double> xs, ys, ws, cols;
     for (int a = lo; a + bw - 1 <= hi; a += bw) {
         double y = 0.0, var = 0.0;
@@ -143,6 +159,12 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
             cols.push_back(g);
         }
         cols.insert(cols.end(), {double(bw), bw * u, bw * u * u});
+        if (withAlt) {
+            double g = 0.0;
+            for (int ch = a; ch < a + bw; ++ch)
+                g += unit[members.size() * span + static_cast<size_t>(ch - lo)];
+            cols.push_back(g);
+        }
         xs.push_back(u);
         ys.push_back(y);
         ws.push_back(1.0 / std::max(var, 1.0));
@@ -151,24 +173,40 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
     if (nb <= n + 3)
         return false;
     // Normal equations of the columns without the step, summed once.
-    std::vector<double> a0(static_cast<size_t>(n * n), 0.0), r0(static_cast<size_t>(n), 0.0);
+    std::vector<double> a0(static_cast<size_t>(nc * nc), 0.0), r0(static_cast<size_t>(nc), 0.0);
     double yy = 0.0;
     for (int i = 0; i < nb; ++i) {
-        const double* f = &cols[static_cast<size_t>(i * n)];
+        const double* f = &cols[static_cast<size_t>(i * nc)];
         yy += ws[i] * ys[i] * ys[i];
-        for (int j = 0; j < n; ++j) {
+        for (int j = 0; j < nc; ++j) {
             r0[j] += ws[i] * f[j] * ys[i];
-            for (int l = 0; l < n; ++l)
-                a0[j * n + l] += ws[i] * f[j] * f[l];
+            for (int l = 0; l < nc; ++l)
+                a0[j * nc + l] += ws[i] * f[j] * f[l];
         }
     }
-    // Chi-square at the least-squares solution is sum w y^2 - x . r.
-    std::vector<double> a = a0, x = r0;
-    if (!SolveScaled(a, x, n))
-        return false;
-    double plain = yy;
+    // Chi-square at the least-squares solution by the columns act (indices into the nc above) is
+    // sum w y^2 - x . r; NaN when they are singular.
+    auto plainOf = [&](const std::vector<int>& act) {
+        const int na = static_cast<int>(act.size());
+        std::vector<double> a(static_cast<size_t>(na * na)), x(static_cast<size_t>(na));
+        for (int j = 0; j < na; ++j) {
+            for (int l = 0; l < na; ++l)
+                a[j * na + l] = a0[act[j] * nc + act[l]];
+            x[j] = r0[act[j]];
+        }
+        if (!SolveScaled(a, x, na))
+            return std::numeric_limits<double>::quiet_NaN();
+        double chi2 = yy;
+        for (int j = 0; j < na; ++j)
+            chi2 -= x[j] * r0[act[j]];
+        return chi2;
+    };
+    std::vector<int> all(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
-        plain -= x[j] * r0[j];
+        all[j] = j;
+    const double plain = plainOf(all);
+    if (std::isnan(plain))
+        return false;
     // The edge: a continuum that rises linearly up to E_C and ends there, smeared. Its columns are
     // the smeared step (the height at the edge) and the smeared ramp (the rise's slope, per FWHM),
     // tried first with the rise and, where the rise comes out implausible, without it.
@@ -176,7 +214,7 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
     // above (pe), with each other (ee) and with the counts (ey), summed once.
     struct EdgeSums {
         double Sm;              // the smearing, in FWHM
-        std::vector<double> Pe; // [t * n + j]
+        std::vector<double> Pe; // [t * nc + j]
         double Ee[2][2], Ey[2];
     };
     std::vector<EdgeSums> grid;
@@ -184,17 +222,17 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
     for (int step = -steps; step <= steps; ++step)
         for (double smear : {1.0, 1.5, 2.0, 2.5}) {
             const double centre = step * where.Step;
-            EdgeSums g{smear * sg / w, std::vector<double>(static_cast<size_t>(2 * n), 0.0), {{0, 0}, {0, 0}}, {0, 0}};
+            EdgeSums g{smear * sg / w, std::vector<double>(static_cast<size_t>(2 * nc), 0.0), {{0, 0}, {0, 0}}, {0, 0}};
             for (int i = 0; i < nb; ++i) {
                 const double z = (xs[i] - centre) / g.Sm; // the bins' positions are in FWHM, as Sm
                 double above, density;
                 NormalAt(z, above, density);
                 const double below = 1.0 - above;
                 const double e[2] = {bw * below, bw * g.Sm * (z * below - density)};
-                const double* f = &cols[static_cast<size_t>(i * n)];
+                const double* f = &cols[static_cast<size_t>(i * nc)];
                 for (int t = 0; t < 2; ++t) {
-                    for (int j = 0; j < n; ++j)
-                        g.Pe[t * n + j] += ws[i] * f[j] * e[t];
+                    for (int j = 0; j < nc; ++j)
+                        g.Pe[t * nc + j] += ws[i] * f[j] * e[t];
                     for (int u = 0; u < 2; ++u)
                         g.Ee[t][u] += ws[i] * e[t] * e[u];
                     g.Ey[t] += ws[i] * e[t] * ys[i];
@@ -204,21 +242,23 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
         }
     // Fits the counts by the columns act (indices into the n above) and an edge at every point of
     // the grid; visit(chi2, solution, inverse, order) may end the search by returning true.
+    std::vector<double> ae, re, normal, sol; // reused by every fit of the grid
     auto edgeFits = [&](const std::vector<int>& act, auto visit) {
         const int na = static_cast<int>(act.size());
         for (const EdgeSums& g : grid)
             for (int extra = 2; extra >= 1; --extra) {
                 const bool ramp = extra == 2;
                 const int nt = na + extra;
-                std::vector<double> ae(static_cast<size_t>(nt * nt), 0.0), re(static_cast<size_t>(nt), 0.0);
+                ae.assign(static_cast<size_t>(nt * nt), 0.0);
+                re.assign(static_cast<size_t>(nt), 0.0);
                 for (int j = 0; j < na; ++j) {
                     for (int l = 0; l < na; ++l)
-                        ae[j * nt + l] = a0[act[j] * n + act[l]];
+                        ae[j * nt + l] = a0[act[j] * nc + act[l]];
                     re[j] = r0[act[j]];
                 }
                 for (int t = 0; t < extra; ++t) {
                     for (int j = 0; j < na; ++j)
-                        ae[j * nt + na + t] = g.Pe[t * n + act[j]];
+                        ae[j * nt + na + t] = g.Pe[t * nc + act[j]];
                     for (int u = 0; u < extra; ++u)
                         ae[(na + u) * nt + na + t] = g.Ee[u][t];
                     re[na + t] = g.Ey[t];
@@ -226,14 +266,14 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
                 for (int t = 0; t < extra; ++t)
                     for (int j = 0; j < na; ++j)
                         ae[(na + t) * nt + j] = ae[j * nt + na + t];
-                const std::vector<double> normal = ae;
-                std::vector<double> xe = re;
-                if (!SolveScaled(ae, xe, nt) || xe[na] <= 0.0 ||
-                    (ramp && (xe[na + 1] < 0.0 || xe[na + 1] > EdgeRise * xe[na])))
+                normal = ae;
+                sol = re;
+                if (!SolveScaled(ae, sol, nt) || sol[na] <= 0.0 ||
+                    (ramp && (sol[na + 1] < 0.0 || sol[na + 1] > EdgeRise * sol[na])))
                     continue;
                 double chi2 = yy;
                 for (int j = 0; j < nt; ++j)
-                    chi2 -= xe[j] * re[j];
+                    chi2 -= sol[j] * re[j];
                 // The variance of the first column's coefficient, the first diagonal element of
                 // the inverse, solved for only when asked: most fits are not.
                 auto variance0 = [&] {
@@ -241,28 +281,36 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
                     e0[0] = 1.0;
                     return SolveScaled(copy, e0, nt) ? std::max(0.0, e0[0]) : -1.0;
                 };
-                if (visit(chi2, xe, nt, variance0))
+                if (visit(chi2, sol, nt, variance0))
                     return true;
             }
         return false;
     };
-    std::vector<int> all(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        all[j] = j;
     if (area) {
         // The best edge that improves the fit clearly gives the area.
-        double best = plain;
-        edgeFits(all, [&](double chi2, const std::vector<double>& xe, int nt, auto variance0) {
-            const double misfit = std::max(1.0, chi2 / (nb - nt));
-            if (chi2 < best && plain - chi2 >= EdgeGain * misfit) {
-                const double v = variance0();
-                if (v >= 0.0) {
-                    best = chi2;
-                    *area = {xe[0], std::sqrt(v * misfit), true};
+        auto bestEdge = [&](const std::vector<int>& act, double without, EdgeArea& into) {
+            into.Plain = without;
+            double best = without;
+            edgeFits(act, [&](double chi2, const std::vector<double>& xe, int nt, auto variance0) {
+                const double misfit = std::max(1.0, chi2 / (nb - nt));
+                if (chi2 < best && without - chi2 >= EdgeGain * misfit) {
+                    const double v = variance0();
+                    if (v >= 0.0) {
+                        best = chi2;
+                        into = {xe[0], std::sqrt(v * misfit), chi2, without, misfit, true};
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            });
+        };
+        bestEdge(all, plain, *area);
+        if (withAlt) {
+            std::vector<int> other = all;
+            other[0] = n; // the peak's column at the other width in place of its own
+            const double without = plainOf(other);
+            if (!std::isnan(without))
+                bestEdge(other, without, *alt);
+        }
         return area->Found;
     }
     if (edgeFits(all, [&](double chi2, const std::vector<double>& xe, int nt, auto variance0) {
@@ -301,11 +349,24 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
 }
 
 bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
-                    const std::vector<Peak>& peaks, size_t k, double& net, double& err)
+                    const std::vector<Peak>& peaks, size_t k, double modelFwhm, double& net, double& err)
 {
     const std::vector<char> none(peaks.size(), 0), all(peaks.size(), 1);
     EdgeArea area;
-    if (!EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area))
+    // A line that took a width of its own may have taken with it the part of an edge beside it
+    // that its region's continuum could not follow. It is fitted beside the edge at its own width
+    // and at the model's, over the window of the model's width; the line at the model's width
+    // gives the area when that fits better by ModelWidthGain than the line at its own width,
+    // beside its edge or, where no edge helped it, alone.
+    if (modelFwhm > 0.0 && std::fabs(peaks[k].Fwhm - modelFwhm) > OwnWidthDiffers * modelFwhm) {
+        EdgeArea atModel;
+        const bool own = EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area,
+                                  modelFwhm, modelFwhm, &atModel);
+        if (atModel.Found && (own ? area.Chi2 : area.Plain) - atModel.Chi2 > ModelWidthGain * atModel.Misfit)
+            area = atModel;
+        else if (!own)
+            return false;
+    } else if (!EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area))
         return false;
     net = area.Net;
     err = area.Err;

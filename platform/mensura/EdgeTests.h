@@ -27,8 +27,9 @@ bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int 
                    double minArea);
 
 // The area of peak k (and its error) fitted with the others beside it and a smeared edge
-// anywhere in its region, when such an edge improves the fit clearly; false when none does.
+// anywhere in its region, when such an edge improves the fit clearly; false when none does. A
+// peak whose width is its own is fitted at modelFwhm as well, and the better fit gives the area.
 bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
-                    const std::vector<Peak>& peaks, size_t k, double& net, double& err);
+                    const std::vector<Peak>& peaks, size_t k, double modelFwhm, double& net, double& err);
 
 } // namespace mensura

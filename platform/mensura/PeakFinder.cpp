@@ -924,7 +924,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     std::vector<Peak> edged = peaks;
     for (size_t k = 0; k < peaks.size(); ++k) {
         double net = 0.0, err = 0.0;
-        if (AreaBesideEdge(counts, variance, firstData, s.Channels, peaks, k, net, err) &&
+        if (AreaBesideEdge(counts, variance, firstData, s.Channels, peaks, k, model.At(peaks[k].Centroid), net, err) &&
             std::fabs(net - peaks[k].Net) > EdgeAreaShift * err) {
             edged[k].Net = net;
             edged[k].NetErr = err;

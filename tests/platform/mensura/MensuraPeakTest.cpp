@@ -693,6 +693,24 @@ TEST(MensuraFinder, LineBelowAComptonEdgeKeepsItsArea)
     EXPECT_LT(std::fabs(it->Net - area), 2.0 * it->NetErr) << it->Net << " +- " << it->NetErr;
 }
 
+// A sodium iodide spectrum (about 0.3 keV per channel) with Y-88's lines at 898 and 1836 keV
+// among others. Each took a width of its own, 2-4 % off the true one, with part of a Compton
+// edge beside it in or out of its area: 463000 and 268000 counts against 444000 and 281000, with
+// errors of 2200 and 700. Fitted beside an edge at the model's width, each keeps its own counts.
+TEST(MensuraFinder, LineOfItsOwnWidthBesideAnEdgeKeepsItsArea)
+{
+    const auto counts = SpectrumFile("nai-y88-own-width.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 183.0));
+    for (const auto& [ch, fwhm, area] : {std::tuple{3002.4, 220.8, 444399.0}, {6080.3, 354.7, 280829.0}}) {
+        SCOPED_TRACE(ch);
+        const auto it = std::find_if(peaks.begin(), peaks.end(),
+                                     [&](const auto& p) { return std::fabs(p.Centroid - ch) < 0.5 * fwhm; });
+        ASSERT_NE(it, peaks.end());
+        EXPECT_LT(std::fabs(it->Net - area), 2.0 * it->NetErr) << it->Net << " +- " << it->NetErr;
+    }
+}
+
 // A line 2.5 FWHM above channel 0 on a low continuum, with no cut-off before it: the counts rise
 // into it from the first channel, but they fall back after it, so it is no cut-off's rounded top.
 TEST(MensuraFinder, LineNearTheStartIsNoCutOff)
