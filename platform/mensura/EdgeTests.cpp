@@ -152,19 +152,17 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
             var += variance[ch];
         }
         const double u = (0.5 * (a + a + bw - 1) - c) / w;
-        for (size_t j = 0; j < members.size(); ++j) {
+        auto binned = [&](size_t row) { // one row of unit summed over this bin
             double g = 0.0;
             for (int ch = a; ch < a + bw; ++ch)
-                g += unit[j * span + static_cast<size_t>(ch - lo)];
-            cols.push_back(g);
-        }
+                g += unit[row * span + static_cast<size_t>(ch - lo)];
+            return g;
+        };
+        for (size_t j = 0; j < members.size(); ++j)
+            cols.push_back(binned(j));
         cols.insert(cols.end(), {double(bw), bw * u, bw * u * u});
-        if (withAlt) {
-            double g = 0.0;
-            for (int ch = a; ch < a + bw; ++ch)
-                g += unit[members.size() * span + static_cast<size_t>(ch - lo)];
-            cols.push_back(g);
-        }
+        if (withAlt)
+            cols.push_back(binned(members.size()));
         xs.push_back(u);
         ys.push_back(y);
         ws.push_back(1.0 / std::max(var, 1.0));
@@ -240,7 +238,7 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
             }
             grid.push_back(std::move(g));
         }
-    // Fits the counts by the columns act (indices into the n above) and an edge at every point of
+    // Fits the counts by the columns act (indices into the nc above) and an edge at every point of
     // the grid; visit(chi2, solution, inverse, order) may end the search by returning true.
     std::vector<double> ae, re, normal, sol; // reused by every fit of the grid
     auto edgeFits = [&](const std::vector<int>& act, auto visit) {
