@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then configures, builds (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs every test. A full run then builds the tests of the
-# monitor's link thread a second time, with ThreadSanitizer, in a build of their own.
+# monitor's link thread and of the calculation library's threads a second time, with
+# ThreadSanitizer, in a build of their own.
 #   scripts/test.sh            full run
 #   scripts/test.sh -R Link    only the tests whose names match (arguments go to ctest)
 set -euo pipefail
@@ -15,6 +16,7 @@ cmake --build "$build" -j "$jobs"
 if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
-  cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests
+  cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/comdata_reader_tests"
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/mensura_test" --gtest_filter='MensuraParallel.*'
 fi

@@ -449,7 +449,9 @@ struct KindStats {
     double FwhmSq = 0.0;
     long FwhmN = 0, AreaN = 0, AreaIn = 0, AreaInOwn = 0;
     int Calib1 = 0, Calib2 = 0, Runs = 0;
-    double Millis = 0.0, MillisMax = 0.0, CpuMillis = 0.0;
+    // Per call: the search (the user's sensitivity), calibration type 1 (its own search at
+    // sensitivity 10) and type 2 (which finds that search kept and only calibrates).
+    double Millis[3] = {}, MillisMax[3] = {}, CpuMillis[3] = {};
 };
 
 // True when every standard mix line comes out within max(2 keV, a tenth of its FWHM): a
@@ -464,18 +466,32 @@ bool CalibrationRight(const Spectrum& s, const float coef[3])
     return true;
 }
 
-// CPU time of this thread: on a machine shared with builds the wall time says more about the load.
-double ThreadCpuMillis()
+// Processor time of the whole process, every thread the library works on included.
+double ProcessCpuMillis()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
+// Runs call() and adds its wall and processor time to slot `which` of k.
+template <typename Call>
+auto Timed(KindStats& k, int which, Call call)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    const double cpu0 = ProcessCpuMillis();
+    const auto result = call();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    k.CpuMillis[which] += ProcessCpuMillis() - cpu0;
+    k.Millis[which] += ms;
+    k.MillisMax[which] = std::max(k.MillisMax[which], ms);
+    return result;
 }
 
 void Measure(const Spectrum& s, int index, float sensitivity, const std::string& engFile, KindStats& k,
              std::FILE* dump)
 {
-    using Clock = std::chrono::steady_clock;
     PeakFindBlock b;
     std::memset(&b, 0, sizeof b);
     b.Params.Channels = Nch;
@@ -495,9 +511,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             f << s.Counts[ch] << ' ' << s.Continuum[ch] << '\n';
         std::ofstream(std::string(save) + std::to_string(index) + ".fwhm") << b.Params.Fwhm << '\n';
     }
-    const auto t0 = Clock::now();
-    const double cpu0 = ThreadCpuMillis();
-    const int n = CalcControlPeakFind(s.Counts.data(), &b);
+    const int n = Timed(k, 0, [&] { return CalcControlPeakFind(s.Counts.data(), &b); });
     std::vector<double> found;
     for (int i = 0; i < n; ++i)
         found.push_back(b.PeakCh[i]);
@@ -587,7 +601,7 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
         const bool debug = std::getenv("MENSURA_BENCH_DEBUG") != nullptr;
         if (debug)
             std::fprintf(stderr, "CAL %d type %d\n", index, type);
-        const int points = CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef);
+        const int points = Timed(k, type, [&] { return CalcEngCalib(s.Counts.data(), &w, engFile.c_str(), coef); });
         if (points >= 2 && CalibrationRight(s, coef))
             ++(type == 1 ? k.Calib1 : k.Calib2);
         else if (debug) {
@@ -598,10 +612,6 @@ void Measure(const Spectrum& s, int index, float sensitivity, const std::string&
             std::fprintf(stderr, "\n");
         }
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 3.0;
-    k.CpuMillis += (ThreadCpuMillis() - cpu0) / 3.0;
-    k.Millis += ms;
-    k.MillisMax = std::max(k.MillisMax, ms);
     ++k.Runs;
 }
 
@@ -649,8 +659,10 @@ void PrintKind(const char* name, const KindStats& k, int spectra, const std::vec
     std::printf("automatic calibration right (std_mix.eng, every line within max(2 keV, FWHM/10)): type 1 %.3f, "
                 "type 2 (K-40 anchor) %.3f\n",
                 k.Runs ? double(k.Calib1) / k.Runs : 0.0, k.Runs ? double(k.Calib2) / k.Runs : 0.0);
-    std::printf("time per call (search, calibration type 1, type 2): mean %.1f ms, max %.1f ms; CPU mean %.1f ms\n",
-                k.Runs ? k.Millis / k.Runs : 0.0, k.MillisMax, k.Runs ? k.CpuMillis / k.Runs : 0.0);
+    const char* const call[3] = {"search", "calibration type 1", "calibration type 2 (search kept)"};
+    for (int c = 0; c < 3; ++c)
+        std::printf("time of %s: mean %.1f ms, max %.1f ms; processor time mean %.1f ms\n", call[c],
+                    k.Runs ? k.Millis[c] / k.Runs : 0.0, k.MillisMax[c], k.Runs ? k.CpuMillis[c] / k.Runs : 0.0);
 }
 
 } // namespace

@@ -19,12 +19,14 @@
 #include "EdgeTests.h"
 #include "Kernel.h"
 #include "Numerics.h"
+#include "Parallel.h"
 #include "PeakFit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace mensura {
 
@@ -529,14 +531,24 @@ public:
             k.insert(k.end(), {q.Centroid, q.CentroidErr, q.Fwhm, q.Net, q.Step});
         return k;
     }
-    const std::vector<Peak>* Find(const std::vector<double>& key) const
+    // The clusters are fitted on several threads at once.
+    bool Find(const std::vector<double>& key, std::vector<Peak>& peaks) const
     {
+        const std::lock_guard<std::mutex> hold(Lock);
         const auto it = Fits.find(key);
-        return it == Fits.end() ? nullptr : &it->second;
+        if (it == Fits.end())
+            return false;
+        peaks = it->second;
+        return true;
     }
-    void Store(std::vector<double> key, const std::vector<Peak>& peaks) { Fits.emplace(std::move(key), peaks); }
+    void Store(std::vector<double> key, const std::vector<Peak>& peaks)
+    {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Fits.emplace(std::move(key), peaks);
+    }
 
 private:
+    mutable std::mutex Lock;
     std::map<std::vector<double>, std::vector<Peak>> Fits;
 };
 
@@ -614,19 +626,30 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
         if (!memo)
             return FitCluster(counts, s, wm, firstData, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
         std::vector<double> key = FitMemo::Key(mode, c.LowLimit, c.HighLimit, group, foreign);
-        if (const std::vector<Peak>* known = memo->Find(key))
-            return *known;
+        if (std::vector<Peak> known; memo->Find(key, known))
+            return known;
         std::vector<Peak> got = FitCluster(counts, s, wm, firstData, std::move(group), c.LowLimit, c.HighLimit, mode, foreign);
         memo->Store(std::move(key), got);
         return got;
     };
-    for (Cluster& c : clusters)
-        c.Peaks = fit(c, {});
+    // Each cluster's fit depends only on the counts and its own members: they run in parallel.
+    // The largest first, so that no long fit starts last while the other threads stand idle: a
+    // fit's time grows with the square of its members and with its region.
+    std::vector<size_t> largest(clusters.size());
+    for (size_t k = 0; k < largest.size(); ++k)
+        largest[k] = k;
+    auto cost = [&](size_t k) {
+        const double m = static_cast<double>(clusters[k].End - clusters[k].Begin);
+        return m * m * (clusters[k].HighLimit - clusters[k].LowLimit);
+    };
+    std::stable_sort(largest.begin(), largest.end(), [&](size_t a, size_t b) { return cost(a) > cost(b); });
+    ParallelFor(clusters.size(), [&](size_t i) { clusters[largest[i]].Peaks = fit(clusters[largest[i]], {}); });
     // A strong neighbour's tail still reaches into a region that starts 1.5 FWHM from its centre:
     // refit such clusters with the neighbours' fitted peaks held fixed. Only fitted peaks count
     // (a failed fit leaves no centroid error), and only tails above a tenth of a count.
-    std::vector<Peak> peaks;
-    for (size_t k = 0; k < clusters.size(); ++k) {
+    std::vector<std::vector<Peak>> refitted(clusters.size());
+    ParallelFor(clusters.size(), [&](size_t i) {
+        const size_t k = largest[i];
         const Cluster& c = clusters[k];
         std::vector<Peak> foreign;
         auto reaching = [&](const Cluster& other, double edge) {
@@ -641,9 +664,11 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
             reaching(clusters[k - 1], std::max(0, c.LowLimit));
         if (k + 1 < clusters.size())
             reaching(clusters[k + 1], std::min(s.Channels - 1, c.HighLimit));
-        const std::vector<Peak> got = foreign.empty() ? c.Peaks : fit(c, foreign);
+        refitted[k] = foreign.empty() ? c.Peaks : fit(c, foreign);
+    });
+    std::vector<Peak> peaks;
+    for (const std::vector<Peak>& got : refitted)
         peaks.insert(peaks.end(), got.begin(), got.end());
-    }
     std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.Centroid < b.Centroid; });
     return peaks;
 }
@@ -922,14 +947,14 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     // three FWHM of it improves the fit clearly and moves its area by more than EdgeAreaShift of
     // its errors, the area beside the edge is the line's; if it is too weak then, it goes.
     std::vector<Peak> edged = peaks;
-    for (size_t k = 0; k < peaks.size(); ++k) {
+    ParallelFor(peaks.size(), [&](size_t k) {
         double net = 0.0, err = 0.0;
         if (AreaBesideEdge(counts, variance, firstData, s.Channels, peaks, k, model.At(peaks[k].Centroid), net, err) &&
             std::fabs(net - peaks[k].Net) > EdgeAreaShift * err) {
             edged[k].Net = net;
             edged[k].NetErr = err;
         }
-    }
+    });
     peaks = std::move(edged);
     peaks.erase(std::remove_if(peaks.begin(), peaks.end(), weak), peaks.end());
     if (static_cast<int>(peaks.size()) > s.MaxPeaks) {

@@ -582,16 +582,6 @@ TEST(MensuraFinder, BumpAboveTheCutOffIsNoLine)
     }
 }
 
-// Counts of a spectrum kept with the tests, one channel per line.
-std::vector<int32_t> SpectrumFile(const std::string& name)
-{
-    std::ifstream in(std::string(HAL_SOURCE_DIR) + "/tests/platform/mensura/data/" + name);
-    std::vector<int32_t> counts;
-    for (int32_t c = 0; in >> c;)
-        counts.push_back(c);
-    return counts;
-}
-
 // A sodium iodide spectrum (0.31 keV per channel): Cs-137 at 662 keV (74 sigma) two FWHM above a
 // far stronger annihilation line at 511 keV, broadened to 1.7 times the resolution. Tested for a
 // step before the weaker lines below it are decided, the line must not see them as a continuum

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace mensura_test {
@@ -52,6 +54,16 @@ inline std::vector<int32_t> Poisson(const std::vector<double>& mu, unsigned seed
     for (size_t i = 0; i < mu.size(); ++i)
         c[i] = mu[i] > 0.0 ? std::poisson_distribution<int32_t>(mu[i])(rng) : 0;
     return c;
+}
+
+// Counts of a spectrum kept with the tests, one channel per line.
+inline std::vector<int32_t> SpectrumFile(const std::string& name)
+{
+    std::ifstream in(std::string(HAL_SOURCE_DIR) + "/tests/platform/mensura/data/" + name);
+    std::vector<int32_t> counts;
+    for (int32_t c = 0; in >> c;)
+        counts.push_back(c);
+    return counts;
 }
 
 } // namespace mensura_test
