@@ -111,7 +111,7 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // when given, sizes the window, its bins and the edge's grid instead of the peak's width.
 namespace {
 
-bool EdgeTest(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+bool EdgeTest(const int32_t* counts, std::span<const double> variance, int lowest, int channels,
               const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
               double minArea, const EdgeGrid& where, EdgeArea* area, double windowFwhm = 0.0, double altFwhm = 0.0,
               EdgeArea* alt = nullptr)
@@ -119,7 +119,7 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
     const Peak& p = peaks[k];
     const bool withAlt = area && alt && altFwhm > 0.0;
     const double w = windowFwhm > 0.0 ? windowFwhm : p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
-    const int lo = std::max(firstData, static_cast<int>(std::lround(c - 4.0 * w)));
+    const int lo = std::max(lowest, static_cast<int>(std::lround(c - 4.0 * w)));
     const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
     if (w < 1.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
         return false;
@@ -339,14 +339,14 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int first
 
 } // namespace
 
-bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+bool OnComptonEdge(const int32_t* counts, std::span<const double> variance, int lowest, int channels,
                    const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
                    double minArea)
 {
-    return EdgeTest(counts, variance, firstData, channels, peaks, out, tested, k, minArea, TopGrid, nullptr);
+    return EdgeTest(counts, variance, lowest, channels, peaks, out, tested, k, minArea, TopGrid, nullptr);
 }
 
-bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int firstData, int channels,
+bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int lowest, int channels,
                     const std::vector<Peak>& peaks, size_t k, double modelFwhm, double& net, double& err)
 {
     const std::vector<char> none(peaks.size(), 0), all(peaks.size(), 1);
@@ -358,13 +358,13 @@ bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int
     // beside its edge or, where no edge helped it, alone.
     if (modelFwhm > 0.0 && std::fabs(peaks[k].Fwhm - modelFwhm) > OwnWidthDiffers * modelFwhm) {
         EdgeArea atModel;
-        const bool own = EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area,
+        const bool own = EdgeTest(counts, variance, lowest, channels, peaks, none, all, k, 0.0, AreaGrid, &area,
                                   modelFwhm, modelFwhm, &atModel);
         if (atModel.Found && (own ? area.Chi2 : area.Plain) - atModel.Chi2 > ModelWidthGain * atModel.Misfit)
             area = atModel;
         else if (!own)
             return false;
-    } else if (!EdgeTest(counts, variance, firstData, channels, peaks, none, all, k, 0.0, AreaGrid, &area))
+    } else if (!EdgeTest(counts, variance, lowest, channels, peaks, none, all, k, 0.0, AreaGrid, &area))
         return false;
     net = area.Net;
     err = area.Err;

@@ -890,6 +890,10 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
         return peaks[a].Net / peaks[a].NetErr > peaks[b].Net / peaks[b].NetErr;
     });
     const int cutoff = CutOff(counts, s.Channels, firstData, model.At(firstData));
+    // The edge tests read no counts below the cut-off's middle: neither a line nor an edge on a
+    // quadratic continuum follows the roll-off, and a window reaching into it misfits so badly
+    // that a strong line a few FWHM above it reads as an edge.
+    const int edgeFloor = std::max(firstData, cutoff);
     std::vector<double> kept(static_cast<size_t>(s.Channels), 0.0);
     std::vector<double> around(static_cast<size_t>(s.Channels), 0.0), part;
     std::vector<char> refuse(peaks.size(), 0), tested(peaks.size(), 0);
@@ -910,7 +914,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
             around[static_cast<size_t>(ch)] = kept[static_cast<size_t>(ch)] + part[static_cast<size_t>(ch - wlo)];
         refuse[k] = p.Centroid - CutFwhm * p.Fwhm < cutoff || p.Fwhm > MaxOwnWidth * model.At(p.Centroid) ||
                     LooksLikeStep(counts, around, s.Channels, p) ||
-                    OnComptonEdge(counts, variance, firstData, s.Channels, peaks, refuse, tested, k, minArea);
+                    OnComptonEdge(counts, variance, edgeFloor, s.Channels, peaks, refuse, tested, k, minArea);
         tested[k] = 1;
         if (!refuse[k])
             AddPeakCounts(p, 0, s.Channels - 1, kept);
@@ -949,7 +953,7 @@ std::vector<Peak> FindPeaks(const int32_t* counts, const FinderSettings& s)
     std::vector<Peak> edged = peaks;
     ParallelFor(peaks.size(), [&](size_t k) {
         double net = 0.0, err = 0.0;
-        if (AreaBesideEdge(counts, variance, firstData, s.Channels, peaks, k, model.At(peaks[k].Centroid), net, err) &&
+        if (AreaBesideEdge(counts, variance, edgeFloor, s.Channels, peaks, k, model.At(peaks[k].Centroid), net, err) &&
             std::fabs(net - peaks[k].Net) > EdgeAreaShift * err) {
             edged[k].Net = net;
             edged[k].NetErr = err;

@@ -715,6 +715,25 @@ TEST(MensuraFinder, LineNearTheStartIsNoCutOff)
     }
 }
 
+// A sodium iodide spectrum from the benchmark (0.30 keV per channel, the discriminator's cut-off
+// near channel 56): Am-241's 59.5 keV line at channel 197.6 (145 sigma, FWHM 41) four FWHM
+// above the cut-off, the rounded top of the cut-off and a steep continuum between them. The
+// edge test's window must not reach down into the cut-off's roll-off, which neither a line nor
+// an edge on a quadratic continuum follows: there the line was taken for the edge. Nothing
+// below it is a line.
+TEST(MensuraFinder, LineAboveTheCutOffIsNoEdge)
+{
+    const auto counts = SpectrumFile("nai-am241-above-cutoff.txt");
+    ASSERT_EQ(counts.size(), 8192u);
+    const auto peaks = mensura::FindPeaks(counts.data(), Settings(8192, 20, 8152, 3.0, 138.0));
+    std::vector<double> low;
+    for (const auto& p : peaks)
+        if (p.Centroid < 300.0)
+            low.push_back(p.Centroid);
+    ASSERT_EQ(low.size(), 1u);
+    EXPECT_NEAR(low[0], 197.6, 0.1 * 41.2);
+}
+
 class MensuraPeakFind : public ::testing::Test {
 protected:
     // Cs-137 and Co-60 lines at energy = 0.5 ch + 2 keV, plus one line in no table.
