@@ -107,18 +107,17 @@ bool LooksLikeStep(const int32_t* counts, const std::vector<double>& others, int
 // nothing from it. It is refused too when the edge without it fits as well as the peak did. The
 // fit may cut an edge's top into pieces a FWHM apart; tested is set for the peaks already decided
 // (the stronger ones), and the weaker ones beside the peak are left out with it (see below).
-// With alt, the peak is also fitted at the width altFwhm in its place (into alt); windowFwhm,
-// when given, sizes the window, its bins and the edge's grid instead of the peak's width.
+// With alt, the peak is also fitted at the width modelFwhm in its place (into alt), and that width
+// sizes the window, its bins and the edge's grid instead of the peak's own.
 namespace {
 
 bool EdgeTest(const int32_t* counts, std::span<const double> variance, int lowest, int channels,
               const std::vector<Peak>& peaks, const std::vector<char>& out, const std::vector<char>& tested, size_t k,
-              double minArea, const EdgeGrid& where, EdgeArea* area, double windowFwhm = 0.0, double altFwhm = 0.0,
-              EdgeArea* alt = nullptr)
+              double minArea, const EdgeGrid& where, EdgeArea* area, double modelFwhm = 0.0, EdgeArea* alt = nullptr)
 {
     const Peak& p = peaks[k];
-    const bool withAlt = area && alt && altFwhm > 0.0;
-    const double w = windowFwhm > 0.0 ? windowFwhm : p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
+    const bool withAlt = area && alt && modelFwhm > 0.0;
+    const double w = withAlt ? modelFwhm : p.Fwhm, sg = w / FwhmPerSigma, c = p.Centroid;
     const int lo = std::max(lowest, static_cast<int>(std::lround(c - 4.0 * w)));
     const int hi = std::min(channels - 1, static_cast<int>(std::lround(c + 4.0 * w)));
     if (w < 1.0 || c - lo < 2.0 * w || hi - c < 2.0 * w)
@@ -143,7 +142,7 @@ bool EdgeTest(const int32_t* counts, std::span<const double> variance, int lowes
     for (size_t j = 0; j < members.size(); ++j)
         GaussianBins(lo, hi, members[j]->Centroid, members[j]->Fwhm / FwhmPerSigma, &unit[j * span]);
     if (withAlt)
-        GaussianBins(lo, hi, c, altFwhm / FwhmPerSigma, &unit[members.size() * span]);
+        GaussianBins(lo, hi, c, modelFwhm / FwhmPerSigma, &unit[members.size() * span]);
     std::vector<double> xs, ys, ws, cols;
     for (int a = lo; a + bw - 1 <= hi; a += bw) {
         double y = 0.0, var = 0.0;
@@ -359,7 +358,7 @@ bool AreaBesideEdge(const int32_t* counts, std::span<const double> variance, int
     if (modelFwhm > 0.0 && std::fabs(peaks[k].Fwhm - modelFwhm) > OwnWidthDiffers * modelFwhm) {
         EdgeArea atModel;
         const bool own = EdgeTest(counts, variance, lowest, channels, peaks, none, all, k, 0.0, AreaGrid, &area,
-                                  modelFwhm, modelFwhm, &atModel);
+                                  modelFwhm, &atModel);
         if (atModel.Found && (own ? area.Chi2 : area.Plain) - atModel.Chi2 > ModelWidthGain * atModel.Misfit)
             area = atModel;
         else if (!own)

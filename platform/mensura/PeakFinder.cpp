@@ -633,23 +633,12 @@ std::vector<Peak> FitAll(const int32_t* counts, const FinderSettings& s, const W
         return got;
     };
     // Each cluster's fit depends only on the counts and its own members: they run in parallel.
-    // The largest first, so that no long fit starts last while the other threads stand idle: a
-    // fit's time grows with the square of its members and with its region.
-    std::vector<size_t> largest(clusters.size());
-    for (size_t k = 0; k < largest.size(); ++k)
-        largest[k] = k;
-    auto cost = [&](size_t k) {
-        const double m = static_cast<double>(clusters[k].End - clusters[k].Begin);
-        return m * m * (clusters[k].HighLimit - clusters[k].LowLimit);
-    };
-    std::stable_sort(largest.begin(), largest.end(), [&](size_t a, size_t b) { return cost(a) > cost(b); });
-    ParallelFor(clusters.size(), [&](size_t i) { clusters[largest[i]].Peaks = fit(clusters[largest[i]], {}); });
+    ParallelFor(clusters.size(), [&](size_t k) { clusters[k].Peaks = fit(clusters[k], {}); });
     // A strong neighbour's tail still reaches into a region that starts 1.5 FWHM from its centre:
     // refit such clusters with the neighbours' fitted peaks held fixed. Only fitted peaks count
     // (a failed fit leaves no centroid error), and only tails above a tenth of a count.
     std::vector<std::vector<Peak>> refitted(clusters.size());
-    ParallelFor(clusters.size(), [&](size_t i) {
-        const size_t k = largest[i];
+    ParallelFor(clusters.size(), [&](size_t k) {
         const Cluster& c = clusters[k];
         std::vector<Peak> foreign;
         auto reaching = [&](const Cluster& other, double edge) {

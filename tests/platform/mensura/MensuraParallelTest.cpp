@@ -69,12 +69,7 @@ TEST(MensuraParallel, ConcurrentSearchesMatchASearchAlone)
 {
     const auto counts = SpectrumFile("nai-y88-own-width.txt");
     ASSERT_EQ(counts.size(), 8192u);
-    mensura::FinderSettings s;
-    s.Channels = 8192;
-    s.Start = 20;
-    s.Stop = 8152;
-    s.Sensitivity = 3.0;
-    s.Fwhm = 183.0;
+    const mensura::FinderSettings s = Settings(8192, 20, 8152, 3.0, 183.0);
     const std::vector<mensura::Peak> alone = mensura::FindPeaks(counts.data(), s);
     ASSERT_GT(alone.size(), 5u);
     std::vector<std::vector<mensura::Peak>> got(3);

@@ -49,18 +49,6 @@ PeakFindParams Params(int channels, int start, int stop, float sens, int fwhm)
     return p;
 }
 
-// The finder's settings as a user gives them; the rest at their defaults.
-mensura::FinderSettings Settings(int channels, int start, int stop, double sensitivity, double fwhm)
-{
-    mensura::FinderSettings fs;
-    fs.Channels = channels;
-    fs.Start = start;
-    fs.Stop = stop;
-    fs.Sensitivity = sensitivity;
-    fs.Fwhm = fwhm;
-    return fs;
-}
-
 void SetText(char* field, const std::string& s)
 {
     std::memset(field, 0, MENSURA_PATH_SIZE);

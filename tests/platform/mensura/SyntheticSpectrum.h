@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "PeakFinder.h"
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -64,6 +66,18 @@ inline std::vector<int32_t> SpectrumFile(const std::string& name)
     for (int32_t c = 0; in >> c;)
         counts.push_back(c);
     return counts;
+}
+
+// The finder's settings as a user gives them; the rest at their defaults.
+inline mensura::FinderSettings Settings(int channels, int start, int stop, double sensitivity, double fwhm)
+{
+    mensura::FinderSettings fs;
+    fs.Channels = channels;
+    fs.Start = start;
+    fs.Stop = stop;
+    fs.Sensitivity = sensitivity;
+    fs.Fwhm = fwhm;
+    return fs;
 }
 
 } // namespace mensura_test
