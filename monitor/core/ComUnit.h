@@ -16,6 +16,7 @@
 #include "CodeMaps.h"
 #include "JobTable.h"
 #include "SlotSettings.h"
+#include "ViewParams.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,16 +42,7 @@ extern int32_t ClearRequest; // 1 after a clear of the live slot; the periodic r
 // Instrument number text handed from the entry routine to the main window's first show.
 extern QString McaNoText;
 
-struct ViewParams {
-    int32_t Start = 0;          // first channel shown
-    int32_t Width = 0;          // channels shown, 64..8192
-    int32_t Linear = 0;         // 1 linear, 0 logarithmic
-    int32_t Vfs = 0;            // linear full scale in counts, or decades
-    int32_t Cursor = 0;         // cursor channel
-    int32_t YOffset = 0;        // count at the bottom edge of the linear view
-    double FullScaleReal = 0;   // full scale for the vertical scroll bar
-    int32_t ScrollDivisions = 0;
-};
+using hal::ViewParams;
 
 // What TComData needs from outside itself; production fills these with the real services.
 struct TComSeams {
