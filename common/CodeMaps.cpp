@@ -24,6 +24,30 @@ template <class T, std::size_t N> T MapBothWays(T v, const T (&values)[N], T oth
 
 } // namespace
 
+int UnitFactor(int unit)
+{
+    switch (unit) {
+    case 1: return 10;
+    case 2: return 100;
+    case 3: return 255;
+    default: return 1;
+    }
+}
+
+ClearModePair ClearModes(int type)
+{
+    switch (type) {
+    case 1: return {1, 0};
+    case 2: return {0, 1};
+    case 3: return {1, 1};
+    default: return {0, 0};
+    }
+}
+
+int32_t UsableLinkWait(int32_t ms) { return ms < 0 ? 0 : ms > 1000 ? 1000 : ms; }
+int32_t UsableLinkTimeout(int16_t ms) { return ms > 0 ? ms : 110; }
+int32_t UsableDwellDigit(int16_t d) { return (d >= 1 && d <= 9) ? d : 1; }
+
 int16_t MemSizeCode(int16_t v)
 {
     static const int16_t sizes[] = {512, 1024, 2048, 4096, 8192};

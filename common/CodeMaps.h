@@ -22,6 +22,29 @@ int TrafficLevelOfPause(int pauseMs);
 // The MCS kind as a number 0 MCSS, 1 MCSR, 2 RMCS; older headers hold the characters '0'/'1'.
 int16_t McsKindNumber(int16_t stored);
 
+// Unit factor of a PHA preset from its time unit: 1 -> 10, 2 -> 100, 3 -> 255, else 1.
+int UnitFactor(int unit);
+
+// The (memory, real/live time) clear-mode pair of a clear type: 1 keeps the memory (1, 0), 2 the
+// times (0, 1), 3 both (1, 1), any other value nothing (0, 0).
+struct ClearModePair {
+    int Memory = 0;
+    int Times = 0;
+};
+ClearModePair ClearModes(int type);
+
+// Models above 1 take the software discriminators (LLD, ULD, ZERO, THRESH).
+inline bool SendsDiscriminators(int16_t model) { return model > 1; }
+
+// Link pause and reply time-out as read from a settings file, bounded where they are used: a
+// negative pause means none, and a time-out of 0 or below would make every reply fail.
+int32_t UsableLinkWait(int32_t ms);
+int32_t UsableLinkTimeout(int16_t ms);
+
+// The dwell digit the link accepts is 1..9; a digit outside (the old default 100 among them)
+// becomes 1, the shortest dwell of the chosen unit.
+int32_t UsableDwellDigit(int16_t d);
+
 // Smallest power of two from 64 to 8192 not below `size` (taken as int16); above 8192: 16384.
 int16_t RoundUpSize(int size);
 

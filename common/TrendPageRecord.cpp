@@ -1,6 +1,8 @@
 // TrendPageRecord.cpp - the ROI-MCS page record and its 1024-byte short-block image.
 #include "TrendPageRecord.h"
 
+#include "CodeMaps.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -90,15 +92,7 @@ template <typename Op, typename Rec> void Walk(Op &op, Rec &r)
 
 } // namespace
 
-int TrendUnitFactor(int timeUnit)
-{
-    switch (timeUnit) {
-    case 1: return 10;
-    case 2: return 100;
-    case 3: return 255;
-    default: return 1;
-    }
-}
+int TrendUnitFactor(int timeUnit) { return UnitFactor(timeUnit); }
 
 TrendPageRecord TrendDefaults(std::string_view signature)
 {

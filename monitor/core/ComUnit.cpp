@@ -33,51 +33,9 @@ constexpr int ConnectPause = 64;   // ms between the steps of a connect
 constexpr int BusyPause = 128;     // ms a read sleeps when a command holds the link
 constexpr int RetryCount = 5;      // stop and clear are tried up to this often
 
-// Link pause and reply time-out as read from the settings file, bounded where they are used:
-// a negative pause means none, and a time-out of 0 or below would make every reply fail.
-int32_t UsableLinkWait(int32_t ms) { return std::clamp(ms, 0, 1000); }
-int32_t UsableLinkTimeout(int16_t ms) { return ms > 0 ? ms : 110; }
-
-// The dwell digit the link accepts is 1..9; a digit outside (the old default 100 among them)
-// becomes 1, the shortest dwell of the chosen unit.
-int32_t UsableDwellDigit(int16_t d) { return (d >= 1 && d <= 9) ? d : 1; }
-
-int SondarPing(const char *address, std::string &version)
-{
-    int16_t major = 0, minor = 0, timeout = 0, tries = 0;
-    alignas(8) unsigned char context[256] = {};
-    char text[SONDAR_VERSION_SIZE] = {};
-    PingCreate(&major, &minor, &timeout, &tries, context, text);
-    int result = 0; // a ping that cannot be opened counts as answered
-    if (PingOpen(address, context) == 0)
-        result = Ping(context) == 0 ? 0 : -1;
-    PingDelete();
-    PingClose(context);
-    text[sizeof text - 1] = 0;
-    version = text;
-    return result;
-}
-
 } // namespace
 
-TComSeams DefaultSeams()
-{
-    TComSeams s;
-    s.Beep = [](unsigned type) { win::MessageBeep(type); };
-    s.Sleep = [](int ms) { win::Sleep(ms); };
-    s.BusyCursor = [](bool busy) {
-        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            return;
-        if (busy)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else if (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    };
-    s.Ping = SondarPing;
-    return s;
-}
-
-TComData::TComData() : Seams(DefaultSeams()) {}
+TComData::TComData() : Seams(hal::DefaultSeams()) {}
 
 int ParseMcaNo(const QString &text)
 {
@@ -262,22 +220,12 @@ int TComData::LiveChannels() const
     return std::min<int>(s.McsChannels, hal::MaxChannels);
 }
 
-int TComData::UnitFactor(int16_t unit) const
-{
-    switch (unit) {
-    case 1: return 10;
-    case 2: return 100;
-    case 3: return 255;
-    default: return 1;
-    }
-}
-
 void TComData::SendAdcSetting(int which)
 {
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (Connected) {
         const hal::SlotSettings &s = Slots[1];
-        if (s.McaModel < 2)
+        if (!hal::SendsDiscriminators(s.McaModel))
             return;
         try {
             int32_t r = 0;
@@ -303,13 +251,8 @@ void TComData::SetClearMode(int type)
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
         return;
-    int m = 0, n = 0;
-    switch (type) {
-    case 1: m = 1; break;
-    case 2: n = 1; break;
-    case 3: m = 1; n = 1; break;
-    default: break;
-    }
+    const hal::ClearModePair modes = hal::ClearModes(type);
+    const int m = modes.Memory, n = modes.Times;
     try {
         if (Kivo_Mem_Clr_Mode(int16_t(McaNo), m) < 0)
             ErrBeep();
@@ -338,7 +281,7 @@ int TComData::StartMeas(int32_t preset)
                 SendAdcSetting(which);
                 Pause(AdcPause);
             }
-            if (Kivo_Pha_Pset(no, s.PhaChannels, preset, UnitFactor(s.PhaTimeUnit), s.StopMode, ZeroGainMode) < 0)
+            if (Kivo_Pha_Pset(no, s.PhaChannels, preset, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, ZeroGainMode) < 0)
                 ErrBeep();
             Pause(AdcPause);
             last = Kivo_Pha_Start(no);
@@ -351,7 +294,7 @@ int TComData::StartMeas(int32_t preset)
             if (last < 0)
                 ErrBeep();
             if (s.McsKind == 0 || s.McsKind == 1) {
-                if (Kivo_Mcs_Pset(no, s.McsChannels, McaSetup.SweepFactor, preset, UsableDwellDigit(s.McsDwell),
+                if (Kivo_Mcs_Pset(no, s.McsChannels, McaSetup.SweepFactor, preset, hal::UsableDwellDigit(s.McsDwell),
                                   s.McsDwellUnit + 1, s.McsKind, ZeroGainMode) < 0)
                     ErrBeep();
                 Pause(AdcPause);
@@ -458,7 +401,7 @@ void TComData::SetLinkWait()
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     LinkBusy = 1;
     try {
-        DllWait(UsableLinkWait(McaSetup.LinkWait));
+        DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
     } catch (...) {
     }
     LinkBusy = 0;
@@ -499,16 +442,16 @@ int TComData::ConnectMca()
     std::string pingVersion;
     // The field need not hold a NUL when a file filled all 16 bytes.
     const std::string address = hal::GetText(McaSetup.IpAddress);
-    const int answered = Seams.Ping ? Seams.Ping(address.c_str(), pingVersion) : 0;
+    const bool answered = hal::PingCheck(Seams, address.c_str(), 1, 0, pingVersion);
     PingVersionText = QString::fromStdString(pingVersion);
     LinkVersionText = QStringLiteral("Halnex:");
-    if (answered != 0) {
+    if (!answered) {
         result = ConnectNoAnswer;
     } else {
         bool linkTouched = false;
         try {
             linkTouched = true;
-            Kivonet_Open(LinkPort, UsableLinkTimeout(McaSetup.LinkTimeout));
+            Kivonet_Open(LinkPort, hal::UsableLinkTimeout(McaSetup.LinkTimeout));
             McaSetup.LinkFlags[1] = '0';
             const int16_t opened = Kivo_HALNETDEV_Open(no, address.c_str());
             if (opened < 0) {
@@ -518,7 +461,7 @@ int TComData::ConnectMca()
                 Halnet_Dll_Ver(version);
                 Kivo_Data_Block(no, 4);
                 Pause(ConnectPause);
-                DllWait(UsableLinkWait(McaSetup.LinkWait));
+                DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
                 Pause(ConnectPause);
                 Connected = 1;
                 LinkOpen = 1;
@@ -534,10 +477,10 @@ int TComData::ConnectMca()
                 int16_t stored = 0;
                 if (McaSetup.Mode == 1)
                     stored = Kivo_Pha_Pset_Sub(no, McaSetup.PhaChannels, McaSetup.PresetTime,
-                                               UnitFactor(McaSetup.PhaTimeUnit), McaSetup.StopMode, ZeroGainMode);
+                                               hal::UnitFactor(McaSetup.PhaTimeUnit), McaSetup.StopMode, ZeroGainMode);
                 else
                     stored = Kivo_Mcs_Pset_Sub(no, McaSetup.McsChannels, McaSetup.SweepFactor, McaSetup.PresetSweeps,
-                                               UsableDwellDigit(McaSetup.McsDwell), McaSetup.McsDwellUnit + 1,
+                                               hal::UsableDwellDigit(McaSetup.McsDwell), McaSetup.McsDwellUnit + 1,
                                                McaSetup.McsKind, ZeroGainMode);
                 if (stored < 0) {
                     ErrBeep();

@@ -15,6 +15,8 @@
 
 #include "CodeMaps.h"
 #include "JobTable.h"
+#include "LinkSeams.h"
+#include "LinkWorker.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
 
@@ -44,18 +46,8 @@ extern QString McaNoText;
 
 using hal::ViewParams;
 
-// What TComData needs from outside itself; production fills these with the real services.
-struct TComSeams {
-    std::function<void(unsigned type)> Beep;
-    std::function<void(int ms)> Sleep;
-    std::function<void(bool busy)> BusyCursor;  // true: hourglass; false: back to the start-up cursor
-    // One ping attempt at an IPv4 address text: 0 = answered (or the ping could not be opened,
-    // which counts as answered); the ping library's version text goes to `version`.
-    std::function<int(const char *address, std::string &version)> Ping;
-};
-
-// Production seams: win::MessageBeep, win::Sleep, the override cursor and the ping library.
-TComSeams DefaultSeams();
+using hal::TComSeams;
+using hal::DefaultSeams;
 
 constexpr int SlotCount = 8;     // display slots 0..7
 constexpr int BufferCount = 10;  // the slots plus read buffers 8 (snapshot) and 9 (raw read)
@@ -93,10 +85,6 @@ struct TReadCycle {
     TStatusReading Status;
 };
 
-class TLinkReader;
-struct TLinkReaderDeleter {
-    void operator()(TLinkReader *reader) const; // ends the thread (ComUnitReader.cpp)
-};
 class TComData {
 public:
     TComData();
@@ -274,9 +262,9 @@ private:
     int ApplyStatus(const TStatusReading &status, bool pha, int flag);
     void ZeroGainAndTimes();        // PHA: zero/gain correction and the times into channels 0, 1
     void AbandonConnect();          // leaves link and flags fully disconnected
-    int UnitFactor(int16_t phaTimeUnit) const;
     std::minstd_rand Random;
-    std::unique_ptr<TLinkReader, TLinkReaderDeleter> Reader;
+    std::unique_ptr<hal::TLinkWorker> Reader;        // the link thread of the periodic read
+    std::function<void(const TReadCycle &)> Deliver;  // called on it with each finished read
     bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied
 };
 

@@ -9,8 +9,6 @@
 #include "halnet.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <thread>
 
 namespace halmon {
 
@@ -23,73 +21,14 @@ bool StatusBlock(int b) { return b >= 23 && b <= 175 && (b - 23) % 8 == 0; }
 
 } // namespace
 
-// The link thread: waits for a request, runs one read, hands it over, and waits again.
-class TLinkReader {
-public:
-    TLinkReader(TComData &data, std::function<void(const TReadCycle &)> deliver)
-        : Data(data), Deliver(std::move(deliver)), Thread([this] { Run(); })
-    {
-    }
-    ~TLinkReader()
-    {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            Stopping = true;
-        }
-        Wake.notify_all();
-        Thread.join();
-    }
-    TLinkReader(const TLinkReader &) = delete;
-    TLinkReader &operator=(const TLinkReader &) = delete;
-
-    void Request(const TReadPlan &plan)
-    {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            Pending = plan;
-            Requested = true;
-        }
-        Wake.notify_one();
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            TReadPlan plan;
-            {
-                std::unique_lock<std::mutex> lock(Mutex);
-                Wake.wait(lock, [this] { return Stopping || Requested; });
-                if (Stopping)
-                    return;
-                plan = Pending;
-                Requested = false;
-            }
-            const TReadCycle cycle = Data.TransactReadCycle(plan);
-            if (Deliver)
-                Deliver(cycle);
-        }
-    }
-
-    TComData &Data;
-    std::function<void(const TReadCycle &)> Deliver;
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    TReadPlan Pending;
-    bool Requested = false;
-    bool Stopping = false;
-    std::thread Thread; // last: starts once the members above exist
-};
-
-void TLinkReaderDeleter::operator()(TLinkReader *reader) const { delete reader; }
-
 // Here beside the link thread: the thread ends before the data it reads into goes.
 TComData::~TComData() { StopReader(); }
 
 void TComData::StartReader(std::function<void(const TReadCycle &)> deliver)
 {
     StopReader();
-    Reader.reset(new TLinkReader(*this, std::move(deliver)));
+    Deliver = std::move(deliver);
+    Reader = std::make_unique<hal::TLinkWorker>();
 }
 
 bool TComData::RequestRead()
@@ -97,7 +36,11 @@ bool TComData::RequestRead()
     if (!Reader || ReadInFlight)
         return false;
     ReadInFlight = true;
-    Reader->Request(CurrentPlan());
+    Reader->Post([this, plan = CurrentPlan()] {
+        const TReadCycle cycle = TransactReadCycle(plan);
+        if (Deliver)
+            Deliver(cycle);
+    });
     return true;
 }
 

@@ -1,0 +1,60 @@
+// LinkSeams.cpp - the production seams and the ping check.
+#include "LinkSeams.h"
+
+#include "Win.h"
+#include "sondar.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace hal {
+
+int SondarPing(const char *address, std::string &version)
+{
+    int16_t major = 0, minor = 0, timeout = 0, tries = 0;
+    alignas(8) unsigned char context[256] = {};
+    char text[SONDAR_VERSION_SIZE] = {};
+    PingCreate(&major, &minor, &timeout, &tries, context, text);
+    int result = PingNotOpened;
+    if (PingOpen(address, context) == 0)
+        result = Ping(context) == 0 ? PingAnswered : PingNoAnswer;
+    PingDelete();
+    PingClose(context);
+    text[sizeof text - 1] = 0;
+    version = text;
+    return result;
+}
+
+TComSeams DefaultSeams()
+{
+    TComSeams s;
+    s.Beep = [](unsigned type) { win::MessageBeep(type); };
+    s.Sleep = [](int ms) { win::Sleep(ms); };
+    s.BusyCursor = [](bool busy) {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return;
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    };
+    s.Ping = SondarPing;
+    return s;
+}
+
+bool PingCheck(const TComSeams &seams, const char *address, int attempts, int pauseMs, std::string &version)
+{
+    bool answered = true;
+    for (int i = 0; i < attempts; ++i) {
+        const int r = seams.Ping ? seams.Ping(address, version) : PingAnswered;
+        if (r != PingNotOpened)
+            answered = r == PingAnswered;
+        if (pauseMs > 0 && seams.Sleep)
+            seams.Sleep(pauseMs);
+        if (answered)
+            break;
+    }
+    return answered;
+}
+
+} // namespace hal

@@ -1,0 +1,63 @@
+// LinkWorker.h - the link thread of both programs: one thread that makes the link calls handed
+// to it, one task at a time in the order they were handed over, so the GUI thread never calls the
+// link library and never waits for it. A task's result goes back to the thread that made the
+// worker (the GUI thread) as a queued copy, where its completion runs.
+//
+// Stop (and the destructor) ends the thread after the task it is running; tasks not yet started
+// are dropped, and completions not yet delivered never run.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace hal {
+
+class TLinkWorker {
+public:
+    TLinkWorker();
+    ~TLinkWorker();
+    TLinkWorker(const TLinkWorker &) = delete;
+    TLinkWorker &operator=(const TLinkWorker &) = delete;
+
+    // Runs `task` on the link thread after every task handed over before it.
+    void Post(std::function<void()> task);
+
+    // Runs `task` on the link thread; then `done` with a copy of its result on the thread that made
+    // the worker.
+    template <class R> void Post(std::function<R()> task, std::function<void(const R &)> done)
+    {
+        QObject *receiver = Receiver.get();
+        Post([task = std::move(task), done = std::move(done), receiver] {
+            R result = task();
+            QMetaObject::invokeMethod(
+                receiver, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+        });
+    }
+
+    // Ends the thread after its current task. The worker takes no tasks afterwards.
+    void Stop();
+    bool Running() const;
+    // True while a task runs or waits (for tests and the shut-down).
+    bool Busy() const;
+
+private:
+    void Run();
+
+    std::unique_ptr<QObject> Receiver; // lives in the making thread; completions are queued to it
+    mutable std::mutex Mutex;
+    std::condition_variable Wake;
+    std::deque<std::function<void()>> Tasks;
+    bool Stopping = false;
+    bool Active = false;
+    std::thread Thread; // last: starts once the members above exist
+};
+
+} // namespace hal
