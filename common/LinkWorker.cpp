@@ -17,7 +17,7 @@ void TLinkWorker::Post(std::function<void()> task)
 {
     {
         std::lock_guard<std::mutex> lock(Mutex);
-        if (Stopping)
+        if (Stopping || Finishing)
             return;
         Tasks.push_back(std::move(task));
     }
@@ -34,6 +34,19 @@ void TLinkWorker::Stop()
     Wake.notify_all();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.join();
+}
+
+void TLinkWorker::Finish()
+{
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Finishing = true;
+    }
+    Wake.notify_all();
+    if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
+        Thread.join();
+    std::lock_guard<std::mutex> lock(Mutex);
+    Stopping = true;
 }
 
 bool TLinkWorker::Running() const
@@ -54,8 +67,8 @@ void TLinkWorker::Run()
         std::function<void()> task;
         {
             std::unique_lock<std::mutex> lock(Mutex);
-            Wake.wait(lock, [this] { return Stopping || !Tasks.empty(); });
-            if (Stopping)
+            Wake.wait(lock, [this] { return Stopping || Finishing || !Tasks.empty(); });
+            if (Stopping || (Finishing && Tasks.empty()))
                 return;
             task = std::move(Tasks.front());
             Tasks.pop_front();

@@ -44,6 +44,9 @@ public:
 
     // Ends the thread after its current task. The worker takes no tasks afterwards.
     void Stop();
+    // Ends the thread once every task handed over so far has run (their completions are not
+    // delivered), and waits for it.
+    void Finish();
     bool Running() const;
     // True while a task runs or waits (for tests and the shut-down).
     bool Busy() const;
@@ -56,6 +59,7 @@ private:
     std::condition_variable Wake;
     std::deque<std::function<void()>> Tasks;
     bool Stopping = false;
+    bool Finishing = false;
     bool Active = false;
     std::thread Thread; // last: starts once the members above exist
 };

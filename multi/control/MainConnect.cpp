@@ -1,23 +1,500 @@
 // MainConnect.cpp - TfrmMain: the lamps, connecting and disconnecting instruments, and the group
-// commands.
+// commands. Their link traffic runs on the link thread, one command at a time in the order the
+// user gave them; this window keeps painting meanwhile and applies each result when it comes.
 #include "MainUnit.h"
+
+#include "ComDataUnit.h"
+#include "ControlSteps.h"
+#include "LinkWorker.h"
+#include "Main.h"
+#include "NetCheckUnit.h"
+#include "Prompter.h"
+
+#include <QStatusBar>
+
+#include <algorithm>
 
 namespace halmulti {
 
-void TfrmMain::lblDblClick(int) {}
-void TfrmMain::measBtnCntrl(int) {}
-int TfrmMain::ConnectSlot(int) { return -1; }
-int TfrmMain::DisconnectSlot(int) { return 0; }
-void TfrmMain::ToggleSlotConnection(int) {}
-void TfrmMain::ReconnectAllSlots() {}
-void TfrmMain::SendDiscriminators(int, int) {}
-void TfrmMain::StartAllSlots() {}
-void TfrmMain::StopAllSlots() {}
-void TfrmMain::ClearAllSlots() {}
-void TfrmMain::SetClearModeAllSlots(int) {}
+namespace {
+
+QString AddressOf(const hal::SlotSettings &s) { return QString::fromStdString(hal::GetText(s.IpAddress)); }
+
+bool Connected(int slot) { return ComData->Slots[std::size_t(slot)].LinkActive != '0'; }
+
+QString SlotName(int slot)
+{
+    return QStringLiteral("MCA#%1 (%2)").arg(slot).arg(AddressOf(ComData->Slots[std::size_t(slot)]));
+}
+
+} // namespace
+
+TfrmMain::~TfrmMain()
+{
+    if (Link)
+        Link->Stop();
+}
+
+// ---- the command queue ---------------------------------------------------------------------------
+
+void TfrmMain::Enqueue(Op op, bool first)
+{
+    if (!Link)
+        return;
+    if (first)
+        Ops.push_front(std::move(op));
+    else
+        Ops.push_back(std::move(op));
+    if (!OpRunning)
+        RunNextOp();
+}
+
+void TfrmMain::RunNextOp()
+{
+    if (OpRunning || Ops.empty() || !Link)
+        return;
+    OpRunning = true;
+    Op op = std::move(Ops.front());
+    Ops.pop_front();
+    op([this] {
+        OpRunning = false;
+        RunNextOp();
+    });
+}
+
+void TfrmMain::StartLink()
+{
+    if (Link)
+        return;
+    Steps = std::make_unique<TControlLink>(ComData->ReadSpectra, ComData->BlockBuffers, Seams);
+    Link = std::make_unique<hal::TLinkWorker>();
+    const uint16_t port = ComData->LinkPort;
+    const int16_t timeout = ComData->Slots[0].LinkTimeout;
+    TControlLink *steps = Steps.get();
+    Link->Post([steps, port, timeout] { steps->OpenLink(port, timeout); });
+}
+
+void TfrmMain::StopLink()
+{
+    DataTimer.stop();
+    if (!Link)
+        return;
+    Ops.clear();
+    TControlLink *steps = Steps.get();
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
+        if (ComData->Slots[std::size_t(slot)].LinkActive != '1')
+            continue;
+        Link->Post([steps, slot] { steps->Disconnect(slot); });
+        ApplyDisconnect(slot);
+    }
+    Link->Post([steps] { steps->CloseLink(); });
+    // The commands and the polling step under way end first; nothing else is asked.
+    Link->Finish();
+    Link.reset();
+    Steps.reset();
+    OpRunning = PollRunning = false;
+    while (BusyDepth > 0)
+        Busy(false, QString());
+    while (NetCheckShown > 0)
+        ShowNetCheck(false);
+}
+
+std::vector<TSlotPlan> TfrmMain::ConnectedPlans() const
+{
+    std::vector<TSlotPlan> plans;
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (Connected(slot))
+            plans.push_back(PlanOf(slot));
+    return plans;
+}
+
+TSlotPlan TfrmMain::PlanOf(int slot) const
+{
+    TSlotPlan p;
+    p.Slot = slot;
+    p.Settings = ComData->Slots[std::size_t(slot)];
+    p.ZeroGain = ZeroGainFlags[std::size_t(slot)] == 1;
+    return p;
+}
+
+void TfrmMain::ErrBeep()
+{
+    if (ErrorBeep == 1 && Seams.Beep)
+        Seams.Beep(0);
+}
+
+void TfrmMain::Busy(bool busy, const QString &text)
+{
+    if (busy) {
+        if (BusyDepth++ == 0 && Seams.BusyCursor)
+            Seams.BusyCursor(true);
+        if (!text.isEmpty() && StatusBar1)
+            StatusBar1->showMessage(text);
+    } else if (BusyDepth > 0 && --BusyDepth == 0 && Seams.BusyCursor) {
+        Seams.BusyCursor(false);
+    }
+}
+
+void TfrmMain::ShowNetCheck(bool show)
+{
+    if (show) {
+        if (NetCheckShown++ == 0 && frmNetCheck)
+            frmNetCheck->show();
+    } else if (NetCheckShown > 0 && --NetCheckShown == 0 && frmNetCheck) {
+        frmNetCheck->hide();
+    }
+}
+
+// ---- lamps, connect and disconnect -------------------------------------------------------------------
+
+void TfrmMain::lblDblClick(int k)
+{
+    if (k < FirstInstrument || k > LastSlot || TogglePending[std::size_t(k)] || !Link)
+        return;
+    TogglePending[std::size_t(k)] = true;
+    DataTimer.stop();
+    const bool connecting = ComData->ConnRecords[std::size_t(k)].Reconnect != '1' && !Connected(k);
+    if (connecting)
+        ShowNetCheck(true);
+    ToggleSlotConnection(k);
+    Enqueue([this, connecting](std::function<void()> done) {
+        if (connecting)
+            ShowNetCheck(false);
+        bool any = false;
+        for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+            any = any || ComData->ConnRecords[std::size_t(slot)].Reconnect == '1';
+        if (any) {
+            TControlLink *steps = Steps.get();
+            Link->Post([steps] { steps->ResetBlocks(); });
+            PolledSlot = 1;
+            DataTimer.start();
+        }
+        done();
+    });
+}
+
+void TfrmMain::ToggleSlotConnection(int slot)
+{
+    if (slot < FirstInstrument || slot > LastSlot)
+        return;
+    TogglePending[std::size_t(slot)] = true;
+    Enqueue([this, slot](std::function<void()> done) {
+        if (slot <= LastInstrument)
+            PaintLamp(slot, false);
+        if (!Connected(slot)) {
+            ComData->LoadInfFile(QStringLiteral("HALMON"), slot);
+            hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+            s.LinkActive = '0'; // the loaded value is not trusted
+            ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
+            Busy(true, QStringLiteral(" Connecting:") + AddressOf(s));
+            const TSlotPlan plan = PlanOf(slot);
+            TControlLink *steps = Steps.get();
+            Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
+                                       [this, done](const TConnectResult &r) {
+                                           Busy(false, QString());
+                                           // The next command goes on while a failure is told.
+                                           TogglePending[std::size_t(r.Slot)] = false;
+                                           const QString failure = ApplyConnect(r);
+                                           done();
+                                           if (!failure.isEmpty())
+                                               win::CurrentPrompter().MessageBox(
+                                                   win::MsgIcon::Warning, QStringLiteral("Network connect"),
+                                                   failure, win::BtnOk);
+                                       });
+        } else {
+            TControlLink *steps = Steps.get();
+            Link->Post([steps, slot] { steps->Disconnect(slot); });
+            ApplyDisconnect(slot);
+            ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
+            if (ComData->WorkShown == 1) {
+                ComData->Spectra[std::size_t(slot)].fill(0);
+                RedrawWorkPanels();
+            }
+            AfterToggle(slot);
+            TogglePending[std::size_t(slot)] = false;
+            done();
+        }
+    });
+}
+
+int TfrmMain::ConnectSlot(int slot)
+{
+    // A connect is the connecting half of a toggle of a slot not connected.
+    if (slot < FirstInstrument || slot > LastSlot || Connected(slot))
+        return -1;
+    ToggleSlotConnection(slot);
+    return 0;
+}
+
+int TfrmMain::DisconnectSlot(int slot)
+{
+    if (slot >= FirstInstrument && slot <= LastSlot && Connected(slot))
+        ToggleSlotConnection(slot);
+    return 0;
+}
+
+QString TfrmMain::ApplyConnect(const TConnectResult &r)
+{
+    const auto k = std::size_t(r.Slot);
+    hal::SlotSettings &s = ComData->Slots[k];
+    ComData->PingVersionText = QString::fromStdString(r.PingVersion);
+    ComData->LinkVersionText = QString::fromStdString(r.LinkVersion);
+    for (int i = 0; i < r.Negatives; ++i)
+        ErrBeep();
+    const QString address = AddressOf(s);
+    if (r.Result == 0) {
+        s.LinkFlags[1] = '1';
+        s.LinkActive = '1';
+        ComData->ConnRecords[k].Reconnect = '1';
+        DataTimer.setInterval(std::max<int32_t>(s.ReadInterval, 10));
+        ComData->LinkOpen = 1;
+        if (MainForm)
+            MainForm->LoadSlotView(r.Slot);
+        if (StatusBar1)
+            StatusBar1->showMessage(QStringLiteral(" Connect:") + address);
+    } else {
+        s.LinkFlags[1] = '0';
+        s.LinkActive = '0';
+        ComData->ConnRecords[k].Reconnect = '0';
+        ComData->Spectra[k].fill(0);
+        if (ComData->WorkShown == 1)
+            RedrawWorkPanels();
+    }
+    // Slot 0 takes the pause and the reading interval of the instrument connected last.
+    ComData->Slots[0].LinkWait = s.LinkWait;
+    ComData->Slots[0].ReadInterval = s.ReadInterval;
+    AfterToggle(r.Slot);
+    if (r.Result == 0)
+        return {};
+    QString text = address + QStringLiteral(":接続できません!!");
+    if (!r.Refused.empty())
+        text = address + QStringLiteral(": the instrument refused the %1; not connected.")
+                             .arg(QString::fromStdString(r.Refused));
+    else if (r.Exception)
+        text = address + QStringLiteral(": the network failed while connecting; not connected.");
+    return text;
+}
+
+void TfrmMain::ApplyDisconnect(int slot)
+{
+    hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    if (s.LinkActive == '1' && StatusBar1)
+        StatusBar1->showMessage(QStringLiteral(" Kill:") + AddressOf(s));
+    s.LinkActive = '0';
+    s.LinkFlags[1] = '0';
+    ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
+    bool any = false;
+    for (int k = FirstInstrument; k <= LastSlot; ++k)
+        any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
+    if (!any)
+        ComData->LinkOpen = 0;
+    ComData->SetStopReadReadOnly();
+}
+
+void TfrmMain::AfterToggle(int slot)
+{
+    if (slot >= FirstInstrument && slot <= LastInstrument)
+        PaintLamp(slot, ComData->Slots[std::size_t(slot)].LinkActive == '1');
+    for (int k = FirstInstrument; k <= LastInstrument; ++k)
+        FillStatusRow(k);
+    FillWorkLabels(ComData->WorkFirstSlot);
+}
+
+void TfrmMain::ReconnectAllSlots()
+{
+    Enqueue(
+        [this](std::function<void()> done) {
+            ComData->LinkOpen = 0;
+            const std::vector<TSlotPlan> plans = ConnectedPlans();
+            for (const TSlotPlan &p : plans) {
+                ComData->Slots[std::size_t(p.Slot)].LinkActive = '0';
+                ComData->ConnRecords[std::size_t(p.Slot)].Reconnect = '0';
+            }
+            Busy(true, QStringLiteral(" Reconnect"));
+            TControlLink *steps = Steps.get();
+            Link->Post<TReconnectResult>([steps, plans] { return steps->ReconnectAll(plans); },
+                                         [this, done](const TReconnectResult &r) {
+                                             Busy(false, QString());
+                                             ApplyReconnect(r);
+                                             done();
+                                         });
+        },
+        true);
+}
+
+void TfrmMain::ApplyReconnect(const TReconnectResult &r)
+{
+    for (const auto &[slot, open] : r.Reopened) {
+        hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+        const char flag = open ? '1' : '0';
+        s.LinkFlags[1] = flag;
+        s.LinkActive = flag;
+        ComData->ConnRecords[std::size_t(slot)].Reconnect = flag;
+        if (open)
+            ComData->LinkOpen = 1;
+        if (slot <= LastInstrument)
+            PaintLamp(slot, open);
+    }
+    if (r.Exception && StatusBar1)
+        StatusBar1->showMessage(QStringLiteral(" The network failed: not every instrument could be reopened"));
+}
+
+// ---- group commands ------------------------------------------------------------------------------------
+
+void TfrmMain::SendDiscriminators(int slot, int which)
+{
+    if (slot < FirstInstrument || slot > LastSlot)
+        return;
+    Enqueue([this, slot, which](std::function<void()> done) {
+        const TSlotPlan plan = PlanOf(slot);
+        TControlLink *steps = Steps.get();
+        Link->Post<TGroupResult>(
+            [steps, plan, which] {
+                TGroupResult r;
+                try {
+                    if (steps->SendDiscriminator(plan, which) < 0)
+                        ++r.Negatives;
+                } catch (...) {
+                    r.Exception = true;
+                }
+                return r;
+            },
+            [this, done](const TGroupResult &r) {
+                for (int i = 0; i < r.Negatives; ++i)
+                    ErrBeep();
+                if (r.Exception)
+                    ReconnectAllSlots();
+                done();
+            });
+    });
+}
+
+void TfrmMain::StartAllSlots()
+{
+    Enqueue([this](std::function<void()> done) {
+        const std::vector<TSlotPlan> plans = ConnectedPlans();
+        Busy(true, QStringLiteral(" Start"));
+        TControlLink *steps = Steps.get();
+        Link->Post<TGroupResult>([steps, plans] { return steps->StartAll(plans); },
+                                 [this, done](const TGroupResult &r) {
+                                     Busy(false, QString());
+                                     for (int slot : r.Done) {
+                                         ComData->StampStartDate(slot);
+                                         ShowStartDate(slot);
+                                     }
+                                     ApplyGroup("start", r);
+                                     done();
+                                     if (r.Refused.empty())
+                                         return;
+                                     QString text;
+                                     for (const auto &[slot, what] : r.Refused)
+                                         text += SlotName(slot) + QStringLiteral(": the instrument refused the %1; "
+                                                                                 "it was not started.\n")
+                                                                      .arg(QString::fromStdString(what));
+                                     win::CurrentPrompter().MessageBox(win::MsgIcon::Warning,
+                                                                       QStringLiteral("Data Start"),
+                                                                       text.trimmed(), win::BtnOk);
+                                 });
+    });
+}
+
+void TfrmMain::StopAllSlots()
+{
+    Enqueue([this](std::function<void()> done) {
+        const std::vector<TSlotPlan> plans = ConnectedPlans();
+        // Instruments not connected are not acquiring; the others once their stop is answered.
+        for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+            if (!Connected(slot))
+                ComData->Slots[std::size_t(slot)].Running = 0;
+        Busy(true, QStringLiteral(" Stop"));
+        TControlLink *steps = Steps.get();
+        Link->Post<TGroupResult>([steps, plans] { return steps->StopAll(plans); },
+                                 [this, done](const TGroupResult &r) {
+                                     Busy(false, QString());
+                                     for (int slot : r.Done)
+                                         ComData->Slots[std::size_t(slot)].Running = 0;
+                                     ApplyGroup("stop", r);
+                                     done();
+                                 });
+    });
+}
+
+void TfrmMain::ClearAllSlots()
+{
+    Enqueue([this](std::function<void()> done) {
+        const std::vector<TSlotPlan> plans = ConnectedPlans();
+        Busy(true, QStringLiteral(" Clear"));
+        TControlLink *steps = Steps.get();
+        Link->Post<TGroupResult>([steps, plans] { return steps->ClearAll(plans); },
+                                 [this, done](const TGroupResult &r) {
+                                     Busy(false, QString());
+                                     ApplyGroup("clear", r);
+                                     done();
+                                 });
+    });
+}
+
+void TfrmMain::SetClearModeAllSlots(int type)
+{
+    Enqueue([this, type](std::function<void()> done) {
+        const std::vector<TSlotPlan> plans = ConnectedPlans();
+        TControlLink *steps = Steps.get();
+        Link->Post<TGroupResult>([steps, plans, type] { return steps->SetClearModeAll(plans, type); },
+                                 [this, done](const TGroupResult &r) {
+                                     for (int i = 0; i < r.Negatives; ++i)
+                                         ErrBeep();
+                                     if (r.Exception)
+                                         ReconnectAllSlots();
+                                     done();
+                                 });
+    });
+}
+
+void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r)
+{
+    for (int i = 0; i < r.Negatives; ++i)
+        ErrBeep();
+    if (r.Exception) {
+        // A link error ends the command: every instrument is closed and opened again.
+        ReconnectAllSlots();
+        return;
+    }
+    PolledSlot = 1;
+    if (r.NoReply.empty() || !StatusBar1)
+        return;
+    QString text = QStringLiteral(" No reply to %1:").arg(QString::fromLatin1(what));
+    for (int slot : r.NoReply)
+        text += QStringLiteral(" MCA#%1").arg(slot);
+    StatusBar1->showMessage(text);
+}
+
+void TfrmMain::measBtnCntrl(int tag)
+{
+    switch (tag) {
+    case 0:
+        // The status refresh runs on after every Start.
+        Timer1.start();
+        StartAllSlots();
+        break;
+    case 1:
+        StopAllSlots();
+        break;
+    case 2:
+        if (win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Data Clear"),
+                                              QStringLiteral("Selected MCA Clear OK?"),
+                                              win::BtnOk | win::BtnCancel) != win::BtnCancel)
+            ClearAllSlots();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::PaintLamp(int, bool) {}
 void TfrmMain::FillStatusRow(int) {}
 void TfrmMain::ShowStartDate(int) {}
 void TfrmMain::RefreshStatusTimes(int) {}
 void TfrmMain::FillWorkLabels(int) {}
+void TfrmMain::RedrawWorkPanels() {}
 
 } // namespace halmulti

@@ -1,9 +1,107 @@
-// MainPolling.cpp - TfrmMain: the polling timer DataTimer and the one-second Timer1.
+// MainPolling.cpp - TfrmMain: the polling timer DataTimer and the one-second Timer1. Each
+// DataTimer tick hands the link thread one polling step for PolledSlot, unless a step or a
+// command is still on it; the step's result comes back here, where the status, the completed
+// pass and the repaints are applied and the next slot is chosen.
 #include "MainUnit.h"
+
+#include "ComDataUnit.h"
+#include "ControlSteps.h"
+#include "LinkWorker.h"
+#include "Main.h"
 
 namespace halmulti {
 
-void TfrmMain::DataTimerTimer() {}
-void TfrmMain::Timer1Timer() {}
+void TfrmMain::DataTimerTimer()
+{
+    if (!Link || LinkBusy())
+        return;
+    const int s = std::clamp<int>(PolledSlot, 0, LastSlot);
+    const hal::SlotSettings &settings = ComData->Slots[std::size_t(s)];
+    TPollPlan plan;
+    plan.Slot = s;
+    plan.Connected = s >= FirstInstrument && ComData->ConnRecords[std::size_t(s)].Reconnect == '1';
+    plan.Pha = settings.Mode == 1;
+    plan.ZeroGain = ZeroGainFlags[std::size_t(s)] == 1;
+    plan.Channels = PassChannels(settings, plan.ZeroGain);
+    PollRunning = true;
+    TControlLink *steps = Steps.get();
+    Link->Post<TPollResult>([steps, plan] { return steps->Poll(plan); },
+                            [this](const TPollResult &r) { ApplyPoll(r); });
+}
+
+void TfrmMain::ApplyPoll(const TPollResult &r)
+{
+    PollRunning = false;
+    const auto s = std::size_t(r.Slot);
+    if (r.Exception) {
+        // A link error: every instrument is closed and opened again; the turn stays here.
+        ReconnectAllSlots();
+        return;
+    }
+    // A slot disconnected while its step ran keeps what it had.
+    const bool live = !r.Idle && ComData->ConnRecords[s].Reconnect == '1';
+    if (live) {
+        if (r.WrongSize && Seams.Beep)
+            Seams.Beep(0); // a block of a wrong size always beeps
+        if (r.StatusFailed)
+            ErrBeep();
+        if (r.StatusRead && !r.StatusFailed) {
+            hal::SlotSettings &set = ComData->Slots[s];
+            set.Running = r.State;
+            set.LiveTime = r.Live;
+            if (set.Mode == 1) {
+                set.RealTime = r.Real;
+                DeadTimes[s] = r.Dead;
+            }
+        }
+        if (r.PassDone)
+            std::copy(r.Pass.begin(), r.Pass.end(), ComData->Spectra[s].begin());
+    }
+    if (ComData->WorkShown == 1)
+        RedrawWorkPanels();
+    if (ComData->SpectrumShown == 1 && MainForm)
+        MainForm->RefreshSpectrumView();
+    // The next slot: the first connected one after this, else slot 1 (an idle turn when it is not
+    // connected). A slot that failed is asked again at its next turn, not at once.
+    int next = 1;
+    for (int k = r.Slot + 1; k <= LastSlot; ++k) {
+        if (ComData->ConnRecords[std::size_t(k)].Reconnect == '1') {
+            next = k;
+            break;
+        }
+    }
+    PolledSlot = next;
+}
+
+void TfrmMain::Timer1Timer()
+{
+    if (FirstTick == 1) {
+        FirstTick = 0;
+        // The instruments connected at the last exit; a lamp double-clicked before this tick
+        // keeps its connection.
+        bool any = false;
+        for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
+            const auto k = std::size_t(slot);
+            if (ComData->ConnRecords[k].Reconnect != '1' || ComData->Slots[k].LinkActive != '0' ||
+                TogglePending[k])
+                continue;
+            if (!any)
+                ShowNetCheck(true);
+            any = true;
+            ToggleSlotConnection(slot);
+        }
+        if (any) {
+            Enqueue([this](std::function<void()> done) {
+                ShowNetCheck(false);
+                DataTimer.start();
+                done();
+            });
+        }
+        return;
+    }
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (ComData->Slots[std::size_t(slot)].LinkActive != '0')
+            RefreshStatusTimes(slot);
+}
 
 } // namespace halmulti

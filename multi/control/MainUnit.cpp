@@ -7,7 +7,6 @@
 namespace halmulti {
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {}
-TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::showEvent(QShowEvent *event)
 {

@@ -7,13 +7,23 @@
 // about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1).
 #pragma once
 
+#include "ControlSteps.h"
+#include "LinkSeams.h"
+#include "LinkWorker.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
+class QString;
+class QString;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -67,17 +77,30 @@ public:
     void ClearAllSlots();
     void SetClearModeAllSlots(int type);
     void EnableSaveMenus(bool enabled);
+    // Paints lamp k (1..16) teal while connected, in the button-face colour otherwise.
+    void PaintLamp(int k, bool connected);
+    // The link thread: started by the start-up (WinSock_Init, Kivonet_Open), ended by the
+    // shut-down after the instruments were closed (Kivonet_Close, WinSock_End).
+    void StartLink();
+    void StopLink();
+    // True while a connect, disconnect or group command runs or waits on the link thread.
+    bool LinkCommandsPending() const { return OpRunning || !Ops.empty(); }
+    // True while anything at all (a command or a polling step) is on the link thread.
+    bool LinkBusy() const { return LinkCommandsPending() || PollRunning; }
     // Filled by the status panel and the work window; nothing yet.
     void FillStatusRow(int slot);
     void ShowStartDate(int slot);
     void RefreshStatusTimes(int slot);
     void FillWorkLabels(int firstSlot);
 
+    // What the instrument control needs of the desktop; tests replace these before the first show.
+    hal::TComSeams Seams = hal::DefaultSeams();
+
     // ---- fields -------------------------------------------------------------------------------
+    // The block counters of the polling (NextBlock) belong to the link thread: TControlLink.
     std::array<int32_t, MainSlots> DeadTimes{};
     std::array<int32_t, MainSlots> ZeroGainFlags{};
     int32_t PolledSlot = 0;
-    std::array<int32_t, MainSlots> NextBlock{};
     int32_t SavedCursor = 0;
     int32_t SaveStep = 0;
     int32_t FirstTick = 1;
@@ -89,7 +112,33 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The link commands wait in order; each calls `done` when its result has been applied.
+    using Op = std::function<void(std::function<void()> done)>;
+    void Enqueue(Op op, bool first = false);
+    void RunNextOp();
+    std::vector<TSlotPlan> ConnectedPlans() const;
+    TSlotPlan PlanOf(int slot) const;
+    // Applies a connect's outcome; the failure message to show, empty on success.
+    QString ApplyConnect(const TConnectResult &r);
+    void ApplyDisconnect(int slot);
+    void AfterToggle(int slot);
+    void ApplyGroup(const char *what, const TGroupResult &r);
+    void ApplyReconnect(const TReconnectResult &r);
+    void ApplyPoll(const TPollResult &r);
+    void ShowNetCheck(bool show);
+    void Busy(bool busy, const QString &text);
+    void ErrBeep();
+    void RedrawWorkPanels();
+
     bool Shown = false;
+    std::unique_ptr<hal::TLinkWorker> Link;
+    std::unique_ptr<TControlLink> Steps;   // used on the link thread only
+    std::deque<Op> Ops;
+    bool OpRunning = false;
+    bool PollRunning = false;
+    std::array<bool, MainSlots> TogglePending{};
+    int NetCheckShown = 0;
+    int BusyDepth = 0;
 };
 
 extern TfrmMain *frmMain;

@@ -1,0 +1,397 @@
+// ControlSteps.cpp - the controller's link traffic, run on the link thread.
+#include "ControlSteps.h"
+
+#include "halnet.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace halmulti {
+
+namespace {
+
+constexpr int BlockBytes = BlockWords * 4;
+constexpr int OutOfRange = -2; // the link's result for an argument it refuses
+
+bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+std::string Named(const char *what, int32_t value) { return std::string(what) + " " + std::to_string(value); }
+
+} // namespace
+
+bool UsableAddress(const std::string &address)
+{
+    // Four decimal parts of 0..255 and nothing else; 0.0.0.0 would reach this machine itself.
+    int parts[4] = {};
+    int count = 0;
+    std::size_t i = 0;
+    for (;;) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (i < address.size() && address[i] >= '0' && address[i] <= '9' && digits < 4) {
+            value = value * 10 + (address[i++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255)
+            return false;
+        parts[count++] = value;
+        if (i == address.size())
+            break;
+        if (address[i] != '.' || count == 4)
+            return false;
+        ++i;
+    }
+    return count == 4 && (parts[0] | parts[1] | parts[2] | parts[3]) != 0;
+}
+
+std::string RefusedPreset(const hal::SlotSettings &s)
+{
+    if (s.Mode == 1) {
+        if (!InRange(s.PresetTime, 1, 65535))
+            return Named("preset", s.PresetTime);
+        if (!InRange(s.StopMode, 0, 1))
+            return Named("stop mode", s.StopMode);
+        return {};
+    }
+    if (!InRange(s.PresetSweeps, 1, 65535))
+        return Named("preset sweeps", s.PresetSweeps);
+    if (!InRange(s.SweepFactor, 1, 255))
+        return Named("sweep factor", s.SweepFactor);
+    if (!InRange(s.McsDwellUnit + 1, 1, 8))
+        return Named("dwell unit", s.McsDwellUnit);
+    return {};
+}
+
+int PassChannels(const hal::SlotSettings &s, bool zeroGain)
+{
+    if (s.Mode == 1 && zeroGain)
+        return 4096;
+    return std::clamp(hal::MemoryChannels(s), 0, hal::MaxChannels);
+}
+
+TControlLink::TControlLink(std::array<Spectrum, SlotCount> &readSpectra,
+                           std::array<BlockBuffer, SlotCount> &blockBuffers, hal::TComSeams seams)
+    : ReadSpectra(readSpectra), BlockBuffers(blockBuffers), Seams(std::move(seams))
+{
+}
+
+void TControlLink::Pause(int ms) const
+{
+    if (Seams.Sleep)
+        Seams.Sleep(ms);
+}
+
+void TControlLink::OpenLink(uint16_t port, int16_t timeoutMs)
+{
+    try {
+        WinSock_Init();
+        Kivonet_Open(port, hal::UsableLinkTimeout(timeoutMs));
+    } catch (...) {
+    }
+}
+
+void TControlLink::CloseLink()
+{
+    try {
+        Kivonet_Close();
+        WinSock_End();
+    } catch (...) {
+    }
+}
+
+int TControlLink::SendDiscriminator(const TSlotPlan &plan, int which)
+{
+    const hal::SlotSettings &s = plan.Settings;
+    if (!hal::SendsDiscriminators(s.McaModel))
+        return 0;
+    const auto no = int16_t(plan.Slot);
+    switch (which) {
+    case 1: return Kivo_Set_LLD(no, s.Lld);
+    case 2: return Kivo_Set_ULD(no, s.Uld);
+    case 3: return Kivo_Set_ZERO(no, s.Zero);
+    case 4: return Kivo_Set_THRESH(no, s.Thresh);
+    default: return 0;
+    }
+}
+
+int TControlLink::StorePresets(const TSlotPlan &plan)
+{
+    const hal::SlotSettings &s = plan.Settings;
+    const auto no = int16_t(plan.Slot);
+    const int16_t zeroGain = plan.ZeroGain ? 1 : 0;
+    if (s.Mode == 1)
+        return Kivo_Pha_Pset_Sub(no, s.PhaChannels, s.PresetTime, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, zeroGain);
+    return Kivo_Mcs_Pset_Sub(no, s.McsChannels, s.SweepFactor, s.PresetSweeps, hal::UsableDwellDigit(s.McsDwell),
+                             s.McsDwellUnit + 1, s.McsKind, zeroGain);
+}
+
+TConnectResult TControlLink::Connect(const TSlotPlan &plan)
+{
+    TConnectResult r;
+    r.Slot = plan.Slot;
+    const hal::SlotSettings &s = plan.Settings;
+    const std::string address = hal::GetText(s.IpAddress);
+    r.LinkVersion = "VODOZID";
+    if (!UsableAddress(address)) {
+        r.BadAddress = true;
+        return r;
+    }
+    r.Answered = hal::PingCheck(Seams, address.c_str(), PingAttempts, PingPause, r.PingVersion);
+    if (!r.Answered)
+        return r;
+    const auto no = int16_t(plan.Slot);
+    bool opened = false;
+    try {
+        if (Kivo_HALNETDEV_Open(no, address.c_str()) < 0)
+            return r;
+        opened = true;
+        char version[128] = {};
+        Halnet_Dll_Ver(version);
+        version[sizeof version - 1] = 0;
+        r.LinkVersion = version;
+        DllWait(hal::UsableLinkWait(s.LinkWait));
+        if (s.Mode == 1) {
+            for (int which = 1; which <= 4; ++which) {
+                if (SendDiscriminator(plan, which) < 0)
+                    ++r.Negatives;
+                Pause(CommandPause);
+            }
+        }
+        const int stored = StorePresets(plan);
+        if (stored < 0) {
+            ++r.Negatives;
+            r.Refused = RefusedPreset(s);
+            if (r.Refused.empty())
+                r.Refused = "preset";
+            Kivo_HALNETDEV_Close(no);
+            opened = false;
+        }
+        Pause(CommandPause);
+        if (opened) {
+            NextBlock[std::size_t(plan.Slot)] = 0;
+            r.Result = 0;
+        }
+    } catch (...) {
+        r.Exception = true;
+        r.Result = -1;
+        if (opened) {
+            try {
+                Kivo_HALNETDEV_Close(no);
+            } catch (...) {
+            }
+        }
+    }
+    return r;
+}
+
+void TControlLink::Disconnect(int slot)
+{
+    try {
+        Kivo_HALNETDEV_Close(int16_t(slot));
+    } catch (...) {
+    }
+}
+
+TReconnectResult TControlLink::ReconnectAll(const std::vector<TSlotPlan> &connected)
+{
+    TReconnectResult r;
+    for (const TSlotPlan &plan : connected) {
+        const auto no = int16_t(plan.Slot);
+        bool open = false;
+        try {
+            Kivo_HALNETDEV_Close(no);
+            Pause(ReopenPause);
+            const std::string address = hal::GetText(plan.Settings.IpAddress);
+            if (Kivo_HALNETDEV_Open(no, address.c_str()) >= 0) {
+                open = true;
+                DllWait(hal::UsableLinkWait(plan.Settings.LinkWait));
+                // Opening forgets the stored presets and the zero shift: without them a zero-gain
+                // instrument's passes would stay uncompressed until the next start.
+                StorePresets(plan);
+                if (plan.ZeroGain && plan.Settings.Mode == 1)
+                    Kivo_Set_ZERO(no, plan.Settings.Zero);
+            }
+        } catch (...) {
+            r.Exception = true;
+        }
+        NextBlock[std::size_t(plan.Slot)] = 0;
+        r.Reopened.emplace_back(plan.Slot, open);
+    }
+    return r;
+}
+
+TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
+{
+    TGroupResult r;
+    auto count = [&r](int result) {
+        if (result < 0)
+            ++r.Negatives;
+        return result;
+    };
+    try {
+        for (const TSlotPlan &p : connected) {
+            if (p.Settings.Mode != 1)
+                continue;
+            for (int which = 1; which <= 4; ++which) {
+                count(SendDiscriminator(p, which));
+                Pause(CommandPause);
+            }
+        }
+        std::vector<const TSlotPlan *> starting;
+        for (const TSlotPlan &p : connected) {
+            const hal::SlotSettings &s = p.Settings;
+            const auto no = int16_t(p.Slot);
+            const int16_t zeroGain = p.ZeroGain ? 1 : 0;
+            const std::string refused = RefusedPreset(s);
+            int32_t result = 0;
+            if (s.Mode == 1)
+                result = Kivo_Pha_Pset(no, s.PhaChannels, s.PresetTime, hal::UnitFactor(s.PhaTimeUnit), s.StopMode,
+                                       zeroGain);
+            else
+                result = Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
+                                       hal::UsableDwellDigit(s.McsDwell), s.McsDwellUnit + 1, s.McsKind, zeroGain);
+            count(result);
+            Pause(CommandPause);
+            // A preset the link refuses is not sent: that instrument would run on its old one.
+            if (result == OutOfRange || !refused.empty())
+                r.Refused.emplace_back(p.Slot, refused.empty() ? std::string("preset") : refused);
+            else
+                starting.push_back(&p);
+        }
+        for (const TSlotPlan *p : starting) {
+            if (p->Settings.Mode == 1)
+                continue;
+            count(Kivo_Pha_Stop(int16_t(p->Slot)));
+            Pause(CommandPause);
+        }
+        for (const TSlotPlan *p : starting) {
+            NextBlock[std::size_t(p->Slot)] = 0;
+            if (count(Kivo_Pha_Start(int16_t(p->Slot))) < 0)
+                r.NoReply.push_back(p->Slot);
+            else
+                r.Done.push_back(p->Slot);
+            Pause(CommandPause);
+        }
+    } catch (...) {
+        r.Exception = true;
+    }
+    return r;
+}
+
+TGroupResult TControlLink::StopAll(const std::vector<TSlotPlan> &connected)
+{
+    TGroupResult r;
+    try {
+        for (const TSlotPlan &p : connected) {
+            if (Kivo_Pha_Stop(int16_t(p.Slot)) < 0) {
+                ++r.Negatives;
+                r.NoReply.push_back(p.Slot);
+            } else {
+                r.Done.push_back(p.Slot);
+            }
+        }
+    } catch (...) {
+        r.Exception = true;
+    }
+    return r;
+}
+
+TGroupResult TControlLink::ClearAll(const std::vector<TSlotPlan> &connected)
+{
+    TGroupResult r;
+    try {
+        for (const TSlotPlan &p : connected) {
+            if (Kivo_Mem_Clr(int16_t(p.Slot)) < 0) {
+                ++r.Negatives;
+                r.NoReply.push_back(p.Slot);
+            } else {
+                r.Done.push_back(p.Slot);
+            }
+        }
+    } catch (...) {
+        r.Exception = true;
+    }
+    return r;
+}
+
+TGroupResult TControlLink::SetClearModeAll(const std::vector<TSlotPlan> &connected, int type)
+{
+    TGroupResult r;
+    const hal::ClearModePair modes = hal::ClearModes(type);
+    try {
+        for (const TSlotPlan &p : connected) {
+            const auto no = int16_t(p.Slot);
+            const bool memory = Kivo_Mem_Clr_Mode(no, modes.Memory) >= 0;
+            Pause(CommandPause);
+            const bool times = Kivo_RtLt_Clr_Mode(no, modes.Times) >= 0;
+            Pause(CommandPause);
+            r.Negatives += int(!memory) + int(!times);
+            (memory && times ? r.Done : r.NoReply).push_back(p.Slot);
+        }
+    } catch (...) {
+        r.Exception = true;
+    }
+    return r;
+}
+
+void TControlLink::ResetBlocks() { NextBlock.fill(0); }
+
+TPollResult TControlLink::Poll(const TPollPlan &plan)
+{
+    TPollResult r;
+    r.Slot = plan.Slot;
+    if (!plan.Connected || plan.Slot < 1 || plan.Slot >= SlotCount)
+        return r;
+    r.Idle = false;
+    const auto s = std::size_t(plan.Slot);
+    const auto no = int16_t(plan.Slot);
+    const int channels = std::clamp(plan.Channels, 0, hal::MaxChannels);
+    int32_t &next = NextBlock[s];
+    if (next < 0 || next * BlockWords >= std::max(channels, 1))
+        next = 0;
+    r.Block = next;
+    try {
+        r.Bytes = Kivo_PHA_Read(no, next + 1, BlockBuffers[s].data());
+        if (r.Bytes > 0 && r.Bytes != BlockBytes) {
+            // Asked again at this slot's next turn; the round robin goes on meanwhile.
+            r.WrongSize = true;
+            return r;
+        }
+        if (r.Bytes == BlockBytes) {
+            const int room = std::min(BlockWords, hal::MaxChannels - next * BlockWords);
+            std::copy_n(BlockBuffers[s].begin(), room, ReadSpectra[s].begin() + next * BlockWords);
+        }
+        if (next == 0) {
+            Pause(StatusPause);
+            r.StatusRead = true;
+            if (plan.Pha)
+                r.State = Kivo_Mca_Status(no, &r.Live, &r.Real, &r.Dead);
+            else
+                r.State = Kivo_Mcs_Status(no, &r.Live);
+            if (r.State < 0) {
+                r.StatusFailed = true;
+                return r;
+            }
+            if (plan.Pha) {
+                ReadSpectra[s][0] = r.Live;
+                ReadSpectra[s][1] = r.Real;
+            }
+        }
+        ++next;
+        if (next * BlockWords >= channels) {
+            next = 0;
+            r.PassDone = true;
+            r.Pass.assign(ReadSpectra[s].begin(), ReadSpectra[s].begin() + std::max(channels, 4096));
+            if (plan.Pha && plan.ZeroGain)
+                Kivo_Zero_Gain(no, r.Pass.data());
+            r.Pass.resize(std::size_t(channels));
+        }
+    } catch (...) {
+        r.Exception = true;
+        r.PassDone = false;
+        r.Pass.clear();
+    }
+    return r;
+}
+
+} // namespace halmulti

@@ -1,0 +1,128 @@
+// ControlSteps.h - the controller's link traffic, as plain code without widgets: the link set-up
+// and tear-down, the connect and disconnect of one instrument, the close-and-reopen of all, the
+// group commands and the polling step. Each unit runs on the link thread as a whole, from a plan
+// the control window copied from the data module on the GUI thread, and returns a result that the
+// control window applies there. The link-thread side owns the link, the block buffers, the read
+// spectra and the block counters; nothing here touches what the GUI thread owns.
+#pragma once
+
+#include "ComDataUnit.h"
+#include "LinkSeams.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace halmulti {
+
+constexpr int CommandPause = 16;   // ms after each command of a preset or group command
+constexpr int PingAttempts = 5;    // a connect pings up to this often,
+constexpr int PingPause = 500;     // this many ms apart
+constexpr int ReopenPause = 64;    // ms between a close and the reopen of a reconnect
+constexpr int StatusPause = 128;   // ms between a pass's first block request and its status read
+
+// One instrument as a unit needs it: the slot, its settings as the GUI thread held them.
+struct TSlotPlan {
+    int Slot = 0;
+    hal::SlotSettings Settings;
+    bool ZeroGain = false;          // model 2 or 3: 4096-channel PHA with software zero/gain
+};
+
+// Checks an address before anything is sent: a dotted IPv4 address other than 0.0.0.0.
+bool UsableAddress(const std::string &address);
+
+// The preset value the link refuses for this slot ("preset 70000"), empty when it takes them all.
+std::string RefusedPreset(const hal::SlotSettings &s);
+
+struct TConnectResult {
+    int Slot = 0;
+    int Result = -1;                // 0 connected, -1 failed
+    bool BadAddress = false;        // not pinged, not opened
+    bool Answered = false;          // the ping check's outcome
+    bool Exception = false;         // the link raised an error
+    std::string Refused;            // the refused preset (the module was closed again)
+    int Negatives = 0;              // negative results (beeped in error-beep mode)
+    std::string PingVersion, LinkVersion;
+};
+
+struct TGroupResult {
+    bool Exception = false;                          // ended by a link error: reopen all
+    int Negatives = 0;
+    std::vector<std::pair<int, std::string>> Refused; // slots not started: their refused preset
+    std::vector<int> Done;                           // slots whose start/stop/clear was answered
+    std::vector<int> NoReply;                        // slots whose start/stop/clear got no reply
+};
+
+struct TReconnectResult {
+    bool Exception = false;
+    std::vector<std::pair<int, bool>> Reopened;      // each slot tried, and whether it is open
+};
+
+struct TPollPlan {
+    int Slot = 0;
+    bool Connected = false;         // Reconnect '1'; otherwise an idle turn
+    bool Pha = true;
+    bool ZeroGain = false;
+    int Channels = 0;               // of one pass, at most 8192
+};
+
+struct TPollResult {
+    int Slot = 0;
+    bool Idle = true;               // nothing was read
+    bool Exception = false;
+    int Block = 0;                  // the block asked for
+    int32_t Bytes = 0;              // the block read's result
+    bool WrongSize = false;         // a reply of a wrong size: beeps, asked again next turn
+    bool StatusRead = false, StatusFailed = false;
+    int16_t State = 0;
+    int32_t Live = 0, Real = 0;     // PHA live and real time, or the MCS progress in Live
+    int16_t Dead = 0;
+    bool PassDone = false;
+    std::vector<int32_t> Pass;      // the completed pass (after zero/gain for zero-gain PHA)
+};
+
+// The channels of one pass of a slot: 4096 for zero-gain PHA, else its memory size (<= 8192).
+int PassChannels(const hal::SlotSettings &s, bool zeroGain);
+
+class TControlLink {
+public:
+    // `readSpectra` and `blockBuffers` are the data module's; from now on only the link thread
+    // touches them.
+    TControlLink(std::array<Spectrum, SlotCount> &readSpectra, std::array<BlockBuffer, SlotCount> &blockBuffers,
+                 hal::TComSeams seams);
+
+    // WinSock_Init and Kivonet_Open once for the program's life.
+    void OpenLink(uint16_t port, int16_t timeoutMs);
+    // Kivonet_Close and WinSock_End.
+    void CloseLink();
+
+    TConnectResult Connect(const TSlotPlan &plan);
+    void Disconnect(int slot);
+    TReconnectResult ReconnectAll(const std::vector<TSlotPlan> &connected);
+
+    // The discriminators LLD, ULD, ZERO, THRESH (which 1..4) of a model above 1; the result, or 0
+    // when nothing was sent. Throws what the link throws.
+    int SendDiscriminator(const TSlotPlan &plan, int which);
+
+    TGroupResult StartAll(const std::vector<TSlotPlan> &connected);
+    TGroupResult StopAll(const std::vector<TSlotPlan> &connected);
+    TGroupResult ClearAll(const std::vector<TSlotPlan> &connected);
+    TGroupResult SetClearModeAll(const std::vector<TSlotPlan> &connected, int type);
+
+    TPollResult Poll(const TPollPlan &plan);
+    // Every slot's next read starts a new pass.
+    void ResetBlocks();
+
+    // The next block of each slot, 0 = the first block of a pass (link thread only).
+    std::array<int32_t, SlotCount> NextBlock{};
+
+private:
+    void Pause(int ms) const;
+    int StorePresets(const TSlotPlan &plan);
+
+    std::array<Spectrum, SlotCount> &ReadSpectra;
+    std::array<BlockBuffer, SlotCount> &BlockBuffers;
+    hal::TComSeams Seams;
+};
+
+} // namespace halmulti
