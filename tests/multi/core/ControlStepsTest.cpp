@@ -1,0 +1,408 @@
+// ControlStepsTest.cpp - the controller's link traffic against simulated instruments on loopback:
+// the order and pauses of a group start, the connect with its ping check, refused presets and
+// addresses, the clear modes, the polling step with and without zero/gain, a reopen after a socket
+// failure, and passes read through late, duplicated, short and missing replies. Expected spectra
+// come from the simulator's memory at a frozen clock.
+#include "ControlSteps.h"
+#include "McaSim.h"
+#include "udp/UdpTransport.h"
+#include "UDPUnit.h"
+#include "halnet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace halmulti;
+
+namespace {
+
+hal::SlotSettings Settings(mcasim::Model model, const std::string &address, int mode, int channels)
+{
+    hal::SlotSettings s;
+    s.McaModel = int16_t(model);
+    s.Mode = int16_t(mode);
+    s.PhaChannels = uint16_t(channels);
+    s.McsChannels = uint16_t(channels);
+    s.PresetTime = 1000;
+    s.StopMode = 1;
+    s.McsDwell = 1;
+    s.McsDwellUnit = 6;
+    s.McsKind = 0;
+    s.PresetSweeps = 100;
+    s.SweepFactor = 1;
+    s.Lld = 300;
+    s.Uld = 4000;
+    s.Zero = 255;
+    s.Thresh = 1000;
+    s.LinkWait = 0;
+    hal::SetText(s.IpAddress, address);
+    return s;
+}
+
+struct Logged {
+    int Slot;
+    std::string Bytes;
+    std::chrono::steady_clock::time_point At;
+};
+
+class ControlSteps : public ::testing::Test {
+protected:
+    mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it
+    std::vector<int> Inst = std::vector<int>(SlotCount, -1); // slot -> simulator index
+    std::array<Spectrum, SlotCount> ReadSpectra{};
+    std::array<BlockBuffer, SlotCount> BlockBuffers{};
+    std::vector<int> Sleeps;
+    int Pings = 0;
+    std::vector<int> PingAnswers; // one per attempt; missing ones answer
+    bool RealSleeps = false;
+    uint16_t Port = 0;
+    std::unique_ptr<TControlLink> Link;
+
+    hal::TComSeams Seams()
+    {
+        hal::TComSeams s;
+        s.Sleep = [this](int ms) {
+            Sleeps.push_back(ms);
+            if (RealSleeps)
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        };
+        s.Ping = [this](const char *, std::string &v) {
+            v = "ping 1.0";
+            const int k = Pings++;
+            return k < int(PingAnswers.size()) ? PingAnswers[std::size_t(k)] : hal::PingAnswered;
+        };
+        return s;
+    }
+
+    // Instruments on 127.0.0.(slot + 1), all at one port as real instruments are.
+    void AddInstrument(int slot, mcasim::Model model, bool countPattern = false)
+    {
+        mcasim::InstrumentConfig cfg;
+        cfg.Address = "127.0.0." + std::to_string(slot + 1);
+        cfg.Port = Port;
+        cfg.Kind = model;
+        cfg.Seed = uint64_t(slot);
+        cfg.CountPattern = countPattern;
+        Inst[std::size_t(slot)] = Sim.AddInstrument(cfg);
+        Port = Sim.Port(Inst[std::size_t(slot)]);
+    }
+
+    void Open(int timeoutMs = 40)
+    {
+        Sim.Start();
+        Link = std::make_unique<TControlLink>(ReadSpectra, BlockBuffers, Seams());
+        Link->OpenLink(Port, int16_t(timeoutMs));
+    }
+
+    TSlotPlan Plan(int slot, int mode, int channels)
+    {
+        TSlotPlan p;
+        p.Slot = slot;
+        const auto model = mcasim::Model(ModelOf(slot));
+        p.Settings = Settings(model, Sim.Address(Inst[std::size_t(slot)]), mode, channels);
+        p.ZeroGain = model == mcasim::Model::Quissa || model == mcasim::Model::QuissaMcs;
+        return p;
+    }
+    std::map<int, int> Models;
+    int ModelOf(int slot) { return Models[slot]; }
+    void Add(int slot, mcasim::Model model, bool countPattern = false)
+    {
+        Models[slot] = int(model);
+        AddInstrument(slot, model, countPattern);
+    }
+
+    std::vector<Logged> Merged(const std::vector<int> &which)
+    {
+        std::vector<Logged> all;
+        for (int slot : which)
+            for (const auto &d : Sim.Log(Inst[std::size_t(slot)]))
+                all.push_back({slot, d.Bytes, d.At});
+        std::stable_sort(all.begin(), all.end(), [](const Logged &a, const Logged &b) { return a.At < b.At; });
+        return all;
+    }
+    void ClearLogs()
+    {
+        for (int i : Inst)
+            if (i >= 0)
+                Sim.ClearLog(i);
+    }
+
+    void TearDown() override
+    {
+        if (Link)
+            Link->CloseLink();
+    }
+};
+
+std::vector<std::string> Texts(const std::vector<Logged> &log)
+{
+    std::vector<std::string> t;
+    for (const auto &l : log)
+        t.push_back(std::to_string(l.Slot) + l.Bytes);
+    return t;
+}
+
+// The first letter of each datagram to one slot, in order ("$D2;" -> 'D').
+std::string Letters(const std::vector<Logged> &log, int slot)
+{
+    std::string s;
+    for (const auto &l : log)
+        if (l.Slot == slot && l.Bytes.size() > 1)
+            s += l.Bytes[1];
+    return s;
+}
+
+TEST_F(ControlSteps, StartSendsTheDesignedOrderWithItsPauses)
+{
+    Add(1, mcasim::Model::Quissa);     // model 2, PHA
+    Add(2, mcasim::Model::QuissaMcs);  // model 3, MCS
+    Open();
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    ASSERT_EQ(Link->Connect(Plan(2, 2, 1024)).Result, 0);
+    ClearLogs();
+    RealSleeps = true;
+    const TGroupResult r = Link->StartAll({Plan(1, 1, 1024), Plan(2, 2, 1024)});
+    EXPECT_FALSE(r.Exception);
+    EXPECT_EQ(r.Done, (std::vector<int>{1, 2}));
+    const auto log = Merged({1, 2});
+    // Discriminators to 1 only, the PHA chain to 1, the MCS chain to 2, a stop to 2, the starts.
+    std::string order;
+    for (const auto &l : log)
+        order += std::to_string(l.Slot) + l.Bytes[1];
+    EXPECT_EQ(order, "1L1U1T" "1D1v1d1M1P1p" "2D2u2M2t2s2v" "2S" "1G2G") << ::testing::PrintToString(Texts(log));
+    // Every gap the design pauses (after a discriminator, a preset chain, a stop, a start) is at
+    // least 16 ms; the commands inside a chain follow each other at once.
+    const std::vector<std::size_t> paused = {0, 1, 2, 8, 14, 15};
+    for (std::size_t i : paused) {
+        ASSERT_LT(i + 1, log.size());
+        EXPECT_GE(log[i + 1].At - log[i].At, std::chrono::milliseconds(16)) << "after " << Texts(log)[i];
+    }
+}
+
+TEST_F(ControlSteps, ClearModesAndClearAndStop)
+{
+    Add(1, mcasim::Model::Quorra);
+    Open();
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    const struct {
+        int Type;
+        const char *Memory, *Times;
+    } cases[] = {{1, "$m1;", "$N0;"}, {2, "$m0;", "$N1;"}, {3, "$m1;", "$N1;"}, {7, "$m0;", "$N0;"}, {0, "$m0;", "$N0;"}};
+    for (const auto &c : cases) {
+        ClearLogs();
+        EXPECT_TRUE(Link->SetClearModeAll({Plan(1, 1, 1024)}, c.Type).Done == std::vector<int>{1});
+        EXPECT_EQ(Texts(Merged({1})), (std::vector<std::string>{std::string("1") + c.Memory, std::string("1") + c.Times}))
+            << "type " << c.Type;
+    }
+    ClearLogs();
+    EXPECT_EQ(Link->ClearAll({Plan(1, 1, 1024)}).Done, std::vector<int>{1});
+    EXPECT_EQ(Link->StopAll({Plan(1, 1, 1024)}).Done, std::vector<int>{1});
+    EXPECT_EQ(Letters(Merged({1}), 1), "CS");
+    // An instrument gone silent is named, not counted as stopped.
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1});
+    const TGroupResult stop = Link->StopAll({Plan(1, 1, 1024)});
+    EXPECT_TRUE(stop.Done.empty());
+    EXPECT_EQ(stop.NoReply, std::vector<int>{1});
+}
+
+TEST_F(ControlSteps, ConnectPingsOpensAndStoresThePresetsWithoutSendingThem)
+{
+    Add(1, mcasim::Model::Quenta);
+    Open();
+    PingAnswers = {hal::PingNoAnswer, hal::PingNoAnswer, hal::PingAnswered};
+    const TConnectResult r = Link->Connect(Plan(1, 1, 1024));
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(Pings, 3);
+    EXPECT_EQ(std::count(Sleeps.begin(), Sleeps.end(), PingPause), 3); // about 1.5 s of pings
+    EXPECT_EQ(r.PingVersion, "ping 1.0");
+    EXPECT_NE(r.LinkVersion, "VODOZID");
+    const auto log = Merged({1});
+    ASSERT_EQ(Texts(log), (std::vector<std::string>{"1$n1;", "1$n1;"})); // no preset datagram
+    const auto gap = log[1].At - log[0].At;
+    EXPECT_GE(gap, std::chrono::milliseconds(90));
+    EXPECT_LT(gap, std::chrono::milliseconds(400));
+}
+
+TEST_F(ControlSteps, PingOutcomes)
+{
+    Add(1, mcasim::Model::Quenta);
+    Open();
+    const struct {
+        std::vector<int> Answers;
+        bool Connects;
+        int Attempts;
+    } cases[] = {
+        {{hal::PingNotOpened}, true, 1},                              // a ping that cannot open: go on
+        {{hal::PingNoAnswer, hal::PingNotOpened, hal::PingAnswered}, true, 3},
+        {{-1, -1, -1, -1, -1}, false, 5},                             // five attempts, then give up
+        {{-1, hal::PingNotOpened, -1, hal::PingNotOpened, hal::PingNotOpened}, false, 5},
+    };
+    for (const auto &c : cases) {
+        Pings = 0;
+        PingAnswers = c.Answers;
+        const TConnectResult r = Link->Connect(Plan(1, 1, 1024));
+        EXPECT_EQ(r.Result == 0, c.Connects) << ::testing::PrintToString(c.Answers);
+        EXPECT_EQ(Pings, c.Attempts);
+        Link->Disconnect(1);
+    }
+}
+
+TEST_F(ControlSteps, UnusableAddressesSendNothing)
+{
+    for (const char *a : {"", "0.0.0.0", "127.0.0", "127.0.0.2.5", "256.0.0.1", "127.0.0.x", " 127.0.0.2", "1..2.3"})
+        EXPECT_FALSE(UsableAddress(a)) << a;
+    for (const char *a : {"127.0.0.2", "10.0.0.1", "192.168.1.250"})
+        EXPECT_TRUE(UsableAddress(a)) << a;
+    Add(1, mcasim::Model::Quenta);
+    Open();
+    for (const char *a : {"", "0.0.0.0"}) {
+        TSlotPlan p = Plan(1, 1, 1024);
+        hal::SetText(p.Settings.IpAddress, a);
+        Pings = 0;
+        const TConnectResult r = Link->Connect(p);
+        EXPECT_TRUE(r.BadAddress);
+        EXPECT_EQ(r.Result, -1);
+        EXPECT_EQ(Pings, 0);
+    }
+    EXPECT_TRUE(Sim.Log(Inst[1]).empty());
+}
+
+TEST_F(ControlSteps, RefusedPresetsAreNamedAndNotStarted)
+{
+    Add(1, mcasim::Model::Quorra);
+    Add(2, mcasim::Model::QuissaMcs);
+    Open();
+    // A monitor's MCS file keeps the dwell 100: it connects with the shortest dwell.
+    TSlotPlan mcs = Plan(2, 2, 1024);
+    mcs.Settings.McsDwell = 100;
+    EXPECT_EQ(Link->Connect(mcs).Result, 0);
+    // A preset the link refuses fails the connect and closes the module.
+    TSlotPlan bad = Plan(1, 1, 1024);
+    bad.Settings.PresetTime = 70000;
+    const TConnectResult refused = Link->Connect(bad);
+    EXPECT_EQ(refused.Result, -1);
+    EXPECT_EQ(refused.Refused, "preset 70000");
+    EXPECT_EQ(UDPModule->Records[1].Open, 0);
+
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    ClearLogs();
+    TSlotPlan start2 = mcs;
+    start2.Settings.PresetSweeps = 70000;
+    const TGroupResult r = Link->StartAll({Plan(1, 1, 1024), start2});
+    ASSERT_EQ(r.Refused.size(), 1u);
+    EXPECT_EQ(r.Refused[0].first, 2);
+    EXPECT_EQ(r.Refused[0].second, "preset sweeps 70000");
+    EXPECT_EQ(r.Done, std::vector<int>{1});
+    const auto log = Merged({1, 2});
+    EXPECT_EQ(Letters(log, 2).find('G'), std::string::npos);
+    EXPECT_NE(Letters(log, 1).find('G'), std::string::npos);
+}
+
+// Polls one slot until its pass completes; the number of steps it took. `last` is the last
+// step's result with the times of the pass's status read.
+int PollPass(TControlLink &link, const TPollPlan &plan, TPollResult &last, int limit = 64)
+{
+    int32_t live = 0, real = 0;
+    for (int i = 1; i <= limit; ++i) {
+        last = link.Poll(plan);
+        if (last.StatusRead && !last.StatusFailed) {
+            live = last.Live;
+            real = last.Real;
+        }
+        if (last.PassDone) {
+            last.Live = live;
+            last.Real = real;
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::vector<int32_t> ExpectedZeroGain(std::vector<int32_t> raw, int shift, int channels)
+{
+    raw.resize(4096);
+    raw[0] = raw[1] = 0;
+    std::vector<int32_t> shifted(4096, 0);
+    for (int c = 0; c < 4096; ++c)
+        if (c - shift >= 0 && c - shift < 4096)
+            shifted[std::size_t(c)] = raw[std::size_t(c - shift)];
+    const int factor = 4096 / channels;
+    std::vector<int32_t> out(4096, 0);
+    for (int k = 0; k < channels; ++k)
+        for (int c = k * factor; c < (k + 1) * factor; ++c)
+            out[std::size_t(k)] += shifted[std::size_t(c)];
+    std::copy(shifted.begin() + channels, shifted.end(), out.begin() + channels);
+    return out;
+}
+
+TEST_F(ControlSteps, PassesOfPlainAndZeroGainInstruments)
+{
+    Add(1, mcasim::Model::Quorra);  // model 1: 1024 channels as read
+    Add(2, mcasim::Model::Quissa);  // model 2: read at 4096 channels, compressed to 1024
+    Open();
+    TSlotPlan plan2 = Plan(2, 1, 1024);
+    plan2.Settings.Zero = 265; // a zero shift of 10 channels
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    ASSERT_EQ(Link->Connect(plan2).Result, 0);
+    ASSERT_EQ(Link->StartAll({Plan(1, 1, 1024), plan2}).Done.size(), 2u);
+    Sim.AdvanceClock(30);
+
+    TPollResult r;
+    EXPECT_EQ(PollPass(*Link, {1, true, true, false, 1024}, r), 4);
+    const auto counts1 = Sim.Counts(Inst[1]);
+    ASSERT_EQ(r.Pass.size(), 1024u);
+    EXPECT_EQ(r.Pass[0], r.Live);
+    EXPECT_EQ(r.Pass[1], r.Real);
+    EXPECT_GT(r.Live, 0);
+    EXPECT_TRUE(std::equal(r.Pass.begin() + 2, r.Pass.end(), counts1.begin() + 2));
+
+    EXPECT_EQ(PollPass(*Link, {2, true, true, true, 4096}, r), 16);
+    const auto expected = ExpectedZeroGain(Sim.Counts(Inst[2]), 10, 1024);
+    ASSERT_EQ(r.Pass.size(), 4096u);
+    EXPECT_TRUE(std::equal(r.Pass.begin(), r.Pass.begin() + 1024, expected.begin()));
+
+    // A socket failure: the step reports it, and reopening every instrument keeps the presets
+    // and the zero shift, so the next pass of the model-2 instrument is compressed alike.
+    auto transport = std::make_unique<udp::FaultTransport>(std::make_unique<udp::SocketTransport>());
+    udp::FaultTransport &faults = *transport;
+    UDPModule->UDPClient.SetTransport(std::move(transport));
+    faults.FailSends(1);
+    EXPECT_TRUE(Link->Poll({2, true, true, true, 4096}).Exception);
+    const TReconnectResult again = Link->ReconnectAll({Plan(1, 1, 1024), plan2});
+    EXPECT_FALSE(again.Exception);
+    EXPECT_EQ(again.Reopened, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
+    EXPECT_EQ(PollPass(*Link, {2, true, true, true, 4096}, r), 16);
+    EXPECT_TRUE(std::equal(r.Pass.begin(), r.Pass.begin() + 1024, expected.begin()));
+}
+
+TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)
+{
+    Add(1, mcasim::Model::Quorra);
+    Open();
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    const TPollPlan plan{1, true, true, false, 1024};
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Short, 1, 0, 100, 'R'});
+    TPollResult r = Link->Poll(plan);
+    EXPECT_TRUE(r.WrongSize);
+    EXPECT_EQ(r.Block, 0);
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, 1, 0, 0, 'I'});
+    r = Link->Poll(plan);
+    EXPECT_TRUE(r.StatusFailed);
+    EXPECT_EQ(Link->NextBlock[1], 0);
+    r = Link->Poll(plan);
+    EXPECT_TRUE(r.StatusRead && !r.StatusFailed);
+    EXPECT_EQ(r.Block, 0);
+    EXPECT_EQ(Link->NextBlock[1], 1);
+    // Without a connection the step is idle and sends nothing.
+    Sim.ClearLog(Inst[1]);
+    EXPECT_TRUE(Link->Poll({1, false, true, false, 1024}).Idle);
+    EXPECT_TRUE(Sim.Log(Inst[1]).empty());
+}
+
+} // namespace
