@@ -406,3 +406,113 @@ TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)
 }
 
 } // namespace
+
+namespace {
+
+// Sixteen instruments on one port; slot k on 127.0.0.(k + 1), models 1 and 2 by turns.
+class ControlStepsSixteen : public ControlSteps {
+protected:
+    std::vector<TSlotPlan> Plans;
+    std::map<int, std::vector<int32_t>> Memory;
+
+    void SetUpSixteen(int timeoutMs)
+    {
+        for (int slot = 1; slot <= 16; ++slot)
+            Add(slot, slot % 2 ? mcasim::Model::Quorra : mcasim::Model::Quissa);
+        Open(timeoutMs);
+        for (int slot = 1; slot <= 16; ++slot) {
+            Plans.push_back(Plan(slot, 1, 1024));
+            ASSERT_EQ(Link->Connect(Plans.back()).Result, 0) << slot;
+        }
+        ASSERT_EQ(Link->StartAll(Plans).Done.size(), 16u);
+        Sim.AdvanceClock(20);
+        ASSERT_EQ(Link->StopAll(Plans).Done.size(), 16u);
+        for (int slot = 1; slot <= 16; ++slot)
+            Memory[slot] = Sim.Counts(Inst[std::size_t(slot)]);
+    }
+
+    TPollPlan PollPlan(int slot) const
+    {
+        const TSlotPlan &p = Plans[std::size_t(slot - 1)];
+        return {slot, true, true, p.ZeroGain, PassChannels(p.Settings, p.ZeroGain)};
+    }
+
+    // What a completed pass must hold: the instrument's memory (compressed for model 2).
+    bool PassMatches(int slot, const std::vector<int32_t> &pass)
+    {
+        const std::vector<int32_t> &m = Memory[slot];
+        if (Plans[std::size_t(slot - 1)].ZeroGain) {
+            const auto expected = ExpectedZeroGain(m, 0, 1024);
+            return std::equal(pass.begin(), pass.begin() + 1024, expected.begin());
+        }
+        return pass.size() == 1024 && std::equal(pass.begin() + 2, pass.end(), m.begin() + 2);
+    }
+};
+
+TEST_F(ControlStepsSixteen, LateAndDuplicatedRepliesNeverPutABlockInTheWrongPass)
+{
+    SetUpSixteen(40);
+    // One clean pass each first: a block that then times out is skipped and keeps what the last
+    // pass read, which with the memory standing still is the memory itself. Any block taken from
+    // another instrument or another block number shows.
+    for (int slot = 1; slot <= 16; ++slot) {
+        TPollResult r;
+        ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
+        ASSERT_TRUE(PassMatches(slot, r.Pass)) << slot;
+    }
+    const double lateness[] = {0.5, 1, 2, 3};
+    for (int slot = 1; slot <= 16; ++slot) {
+        const int i = Inst[std::size_t(slot)];
+        if (slot % 5 == 0)
+            Sim.InjectFault(i, {mcasim::FaultKind::Duplicate, -1, 0, 0, 0, 0.3});
+        else
+            Sim.InjectFault(i, mcasim::PastTimeout(40, lateness[slot % 4], 0, 0.15));
+    }
+    std::map<int, int> passes;
+    int bad = 0;
+    for (int turn = 0; turn < 16 * 40 && int(passes.size()) < 16; ++turn) {
+        const int slot = turn % 16 + 1;
+        const TPollResult r = Link->Poll(PollPlan(slot));
+        ASSERT_FALSE(r.Exception);
+        if (r.PassDone) {
+            ++passes[slot];
+            bad += PassMatches(slot, r.Pass) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(passes.size(), 16u);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(ControlStepsSixteen, ASilentAndAShortBlockInstrumentNeverStopTheRoundRobin)
+{
+    SetUpSixteen(40);
+    Sim.InjectFault(Inst[4], {mcasim::FaultKind::Silence, -1});
+    Sim.InjectFault(Inst[9], {mcasim::FaultKind::Short, -1, 0, 512, 'R'});
+    std::map<int, int> passes;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{};
+    for (int turn = 0; turn < 16 * 16; ++turn) {
+        const int slot = turn % 16 + 1;
+        const auto t0 = Clock::now();
+        const TPollResult r = Link->Poll(PollPlan(slot));
+        if (slot == 4)
+            slowest = std::max(slowest, Clock::now() - t0);
+        ASSERT_FALSE(r.Exception);
+        if (slot == 9) {
+            EXPECT_TRUE(r.WrongSize);
+        }
+        if (r.PassDone) {
+            ++passes[slot];
+            EXPECT_TRUE(PassMatches(slot, r.Pass)) << slot;
+        }
+    }
+    // Sixteen rounds: four passes of every healthy 1024-channel instrument, one of every healthy
+    // zero/gain instrument (read at 4096 channels), none of the two bad ones.
+    for (int slot = 1; slot <= 16; ++slot)
+        EXPECT_EQ(passes[slot], slot == 4 || slot == 9 ? 0 : slot % 2 ? 4 : 1) << slot;
+    // A silent instrument's turn: at most two reply time-outs, the status pause and the horizon
+    // for late replies (generous: a bound, not a speed target).
+    EXPECT_LT(slowest, std::chrono::milliseconds(2 * 40 + StatusPause + 200 + 250));
+}
+
+} // namespace
