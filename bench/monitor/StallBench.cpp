@@ -11,6 +11,7 @@
 #include "McaSim.h"
 #include "Prompter.h"
 #include "SelMUnit.h"
+#include "StallProbe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,27 +26,6 @@
 using namespace halmon;
 
 namespace {
-
-// Longest gap between two ticks of a 1 ms timer while the event loop runs for `ms`.
-double LongestStall(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed(), worst = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    probe.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return double(worst) / 1e6;
-}
 
 // Starts the windows with the instrument's settings file; connected when `connect` is true.
 double Case(mcasim::Simulator &sim, int inst, const QString &dir, int linkWait, bool connect, int ms)
@@ -77,8 +57,8 @@ double Case(mcasim::Simulator &sim, int inst, const QString &dir, int linkWait, 
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (connect)
         MainForm->MeasCommand(3);
-    LongestStall(300); // settle: the first cycle and the first repaints
-    const double stall = LongestStall(ms);
+    bench::LongestStall(300); // settle: the first cycle and the first repaints
+    const double stall = bench::LongestStall(ms);
     MainForm->CloseWithoutQuestion();
     DestroyForms();
     return stall;
