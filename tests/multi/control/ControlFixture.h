@@ -1,0 +1,175 @@
+// ControlFixture.h - the controller's windows started for real on the offscreen platform in a
+// temporary data folder, against simulated instruments on loopback (slot k on 127.0.0.(k + 1),
+// all at one port as real instruments are). Settings files are written with the programs' own
+// codecs: the monitor's for HALMONnn.INF, the controller's for HALMULTI.INF.
+#pragma once
+
+#include "ComDataUnit.h"
+#include "ComUnit.h"
+#include "Forms.h"
+#include "Main.h"
+#include "MainUnit.h"
+#include "McaSim.h"
+#include "Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace halmulti {
+
+// Polls the event loop until done() holds or ms have passed.
+inline bool WaitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    for (int waited = 0; waited < ms; waited += 5) {
+        if (done())
+            return true;
+        QTest::qWait(5);
+    }
+    return done();
+}
+
+class ControlFixture : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString OldDir;
+    mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it
+    std::map<int, int> Inst;    // slot -> simulator index
+    uint16_t Port = 0;
+    win::ScriptedPrompter Prompter;
+    int Beeps = 0;
+    bool Started = false;
+
+    void SetUp() override
+    {
+        OldDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    }
+
+    void TearDown() override
+    {
+        CloseForms();
+        QDir::setCurrent(OldDir);
+    }
+
+    // One simulated instrument for `slot` and its HALMONnn.INF (the monitor's defaults, the
+    // instrument's address and model, PHA or MCS, no link pause); `edit` changes the rest.
+    void AddInstrument(int slot, mcasim::Model model, int mode = 1,
+                       const std::function<void(hal::SlotSettings &)> &edit = {})
+    {
+        mcasim::InstrumentConfig cfg;
+        cfg.Address = "127.0.0." + std::to_string(slot + 1);
+        cfg.Port = Port;
+        cfg.Kind = model;
+        cfg.Seed = uint64_t(slot);
+        Inst[slot] = Sim.AddInstrument(cfg);
+        Port = Sim.Port(Inst[slot]);
+        WriteMonitorInf(slot, [&](hal::SlotSettings &s) {
+            hal::SetText(s.IpAddress, cfg.Address);
+            s.McaModel = int16_t(model);
+            s.Mode = int16_t(mode);
+            s.PhaChannels = 1024;
+            s.McsChannels = 1024;
+            s.Zero = 255;
+            if (edit)
+                edit(s);
+        });
+    }
+
+    void WriteMonitorInf(int slot, const std::function<void(hal::SlotSettings &)> &edit)
+    {
+        halmon::TComData d;
+        d.SetDefaults();
+        d.StartDir = Dir.path();
+        d.McaSetup.LinkWait = 0;
+        d.McaSetup.ReadInterval = 10;
+        edit(d.McaSetup);
+        ASSERT_EQ(d.SaveInf(QStringLiteral("HALMON"), slot), 0);
+    }
+
+    // HALMULTI.INF with the controller's defaults, a short reply time-out and these slots'
+    // reconnect flags.
+    void WriteControllerInf(const std::vector<int> &reconnect, int timeoutMs = 60)
+    {
+        TComData d;
+        d.StartDir = Dir.path();
+        for (int slot = 0; slot < SlotCount; ++slot)
+            d.InitSlotDefaults(slot);
+        d.Slots[0].LinkTimeout = int16_t(timeoutMs);
+        for (int slot : reconnect)
+            d.ConnRecords[std::size_t(slot)].Reconnect = '1';
+        ASSERT_EQ(d.SaveInfFile(QStringLiteral("HALMULTI"), 0), 0);
+    }
+
+    // Creates the windows and runs the start-up with quiet seams (no pauses, every ping answered).
+    void StartForms(bool realPauses = false)
+    {
+        Sim.Start();
+        CreateForms();
+        ComData->LinkPort = Port;
+        frmMain->Seams.Beep = [this](unsigned) { ++Beeps; };
+        frmMain->Seams.BusyCursor = [](bool) {};
+        if (!realPauses)
+            frmMain->Seams.Sleep = [](int) {};
+        frmMain->Seams.Ping = [](const char *, std::string &v) {
+            v = "ping";
+            return hal::PingAnswered;
+        };
+        frmMain->Timer1.stop(); // the tests tick it themselves
+        frmMain->show();
+        frmMain->Timer1.stop();
+        Started = true;
+    }
+
+    // Closes the windows with the exit question answered OK.
+    void CloseForms()
+    {
+        if (!Started)
+            return;
+        Started = false;
+        Prompter.PushButton(win::BtnOk);
+        frmMain->close();
+        DestroyForms();
+    }
+
+    bool Connected(int slot) const { return ComData->Slots[std::size_t(slot)].LinkActive == '1'; }
+
+    // Waits until no command and no polling step is on the link thread.
+    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy(); })); }
+
+    // Double-clicks lamp k with the mouse and waits for the connect or disconnect.
+    void DoubleClickLamp(int k)
+    {
+        QWidget *lamp = frmMain->Label[std::size_t(k)];
+        ASSERT_NE(lamp, nullptr);
+        QTest::mouseDClick(lamp, Qt::LeftButton);
+        Settle();
+    }
+
+    // One polling tick, run to its end; the slot it polled.
+    int Tick()
+    {
+        const int slot = frmMain->PolledSlot;
+        frmMain->DataTimerTimer();
+        Settle();
+        return slot;
+    }
+
+    std::vector<std::string> Log(int slot)
+    {
+        std::vector<std::string> out;
+        for (const auto &d : Sim.Log(Inst[slot]))
+            out.push_back(d.Bytes);
+        return out;
+    }
+};
+
+} // namespace halmulti

@@ -1,0 +1,219 @@
+// ControlLinkTest.cpp - the control window against simulated instruments: connects from the
+// lamps, the polling's round robin and passes, the group buttons, a link failure, exit and
+// restart with the remembered instruments, and the messages of failed connects and refused
+// presets. The window keeps running its event loop throughout; every link call is made on the
+// link thread.
+#include "ControlFixture.h"
+
+#include "udp/UdpTransport.h"
+#include "UDPUnit.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace halmulti;
+
+namespace {
+
+using Model = mcasim::Model;
+
+int CountPrefix(const std::vector<std::string> &log, const std::string &prefix)
+{
+    return int(std::count_if(log.begin(), log.end(), [&](const std::string &d) { return d.rfind(prefix, 0) == 0; }));
+}
+
+class ControlLink : public ControlFixture {};
+
+TEST_F(ControlLink, TheRoundRobinVisitsConnectedSlotsAndIdlesOnSlotOne)
+{
+    AddInstrument(2, Model::Quorra);
+    AddInstrument(3, Model::Quorra);
+    AddInstrument(5, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(3);
+    ASSERT_TRUE(Connected(3));
+    frmMain->DataTimer.stop();
+    std::vector<int> turns;
+    for (int i = 0; i < 4; ++i)
+        turns.push_back(Tick());
+    EXPECT_EQ(turns, (std::vector<int>{1, 3, 1, 3}));
+    // An idle turn sends nothing: slot 3 alone saw block requests, one per turn.
+    EXPECT_EQ(CountPrefix(Log(3), "$R"), 2);
+
+    DoubleClickLamp(3); // the last one: the polling stops
+    EXPECT_FALSE(Connected(3));
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
+    DoubleClickLamp(2);
+    DoubleClickLamp(5);
+    frmMain->DataTimer.stop();
+    turns.clear();
+    for (int i = 0; i < 6; ++i)
+        turns.push_back(Tick());
+    EXPECT_EQ(turns, (std::vector<int>{1, 2, 5, 1, 2, 5}));
+}
+
+TEST_F(ControlLink, PassesReachTheDisplaySpectraWithTimesAndZeroGain)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quissa, 1, [](hal::SlotSettings &s) { s.Zero = 265; });
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    ASSERT_TRUE(Connected(1) && Connected(2));
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    // Ticks alternate 1, 2: slot 1 completes a pass in its 4th turn, slot 2 (4096 channels read)
+    // in its 16th.
+    for (int i = 0; i < 2 * 16 + 1; ++i)
+        Tick();
+    const auto &s1 = ComData->Spectra[1];
+    const auto m1 = Sim.Counts(Inst[1]);
+    EXPECT_EQ(s1[0], ComData->Slots[1].LiveTime);
+    EXPECT_EQ(s1[1], ComData->Slots[1].RealTime);
+    EXPECT_GT(s1[0], 0);
+    EXPECT_TRUE(std::equal(s1.begin() + 2, s1.begin() + 1024, m1.begin() + 2));
+    // Model 2: the 4096 channels shifted by the zero (10 channels) and summed by fours.
+    auto raw = Sim.Counts(Inst[2]);
+    raw.resize(4096);
+    raw[0] = raw[1] = 0;
+    for (int k = 0; k < 1024; ++k) {
+        int64_t sum = 0;
+        for (int c = 4 * k; c < 4 * k + 4; ++c)
+            sum += c >= 10 ? raw[std::size_t(c - 10)] : 0;
+        ASSERT_EQ(ComData->Spectra[2][std::size_t(k)], sum) << k;
+    }
+}
+
+TEST_F(ControlLink, ExitRemembersTheConnectedAndTheNextStartReconnectsThem)
+{
+    for (int slot : {1, 2, 5})
+        AddInstrument(slot, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(2);
+    DoubleClickLamp(5);
+    // Cancel keeps everything connected and polling.
+    Prompter.PushButton(win::BtnCancel);
+    frmMain->close();
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_TRUE(frmMain->DataTimer.isActive());
+    EXPECT_TRUE(Connected(2) && Connected(5));
+    CloseForms();
+    QFile f(Dir.filePath(QStringLiteral("HALMULTI.INF")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), 10752);
+    for (int k = 0; k < SlotCount; ++k)
+        EXPECT_EQ(bytes[1024 + 512 * k + 208], (k == 2 || k == 5) ? '1' : '0') << k;
+
+    // The next start: lamp 1 double-clicked before the first second stays connected, and the
+    // first tick connects 2 and 5.
+    for (auto &[slot, i] : Inst)
+        Sim.ClearLog(i);
+    StartForms();
+    DoubleClickLamp(1);
+    frmMain->Timer1Timer();
+    Settle();
+    EXPECT_TRUE(Connected(1));
+    EXPECT_TRUE(Connected(2));
+    EXPECT_TRUE(Connected(5));
+    EXPECT_TRUE(frmMain->DataTimer.isActive());
+    EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // connected once
+}
+
+TEST_F(ControlLink, FailedConnectsAreToldAndLeaveTheLampOff)
+{
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "0.0.0.0"); });
+    AddInstrument(2, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PresetTime = 70000; });
+    AddInstrument(3, Model::QuissaMcs, 2, [](hal::SlotSettings &s) { s.McsDwell = 100; });
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    DoubleClickLamp(3);
+    const auto &asked = Prompter.Asked;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Title, QStringLiteral("Network connect"));
+    EXPECT_EQ(asked[0].Text, QStringLiteral("0.0.0.0:接続できません!!"));
+    EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("127.0.0.3")));
+    EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("70000")));
+    EXPECT_TRUE(Log(1).empty());
+    EXPECT_FALSE(Connected(1));
+    EXPECT_FALSE(Connected(2));
+    EXPECT_EQ(ComData->ConnRecords[2].Reconnect, '0');
+    EXPECT_TRUE(Connected(3)); // a monitor's MCS file with the dwell 100
+    // A failed slot's display spectrum is emptied.
+    EXPECT_TRUE(std::all_of(ComData->Spectra[1].begin(), ComData->Spectra[1].end(), [](int32_t c) { return c == 0; }));
+}
+
+TEST_F(ControlLink, GroupButtonsAndTheirFailures)
+{
+    AddInstrument(1, Model::Quissa);
+    AddInstrument(2, Model::QuissaMcs, 2);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    // Clear answered Cancel sends nothing.
+    for (auto &[slot, i] : Inst)
+        Sim.ClearLog(i);
+    Prompter.PushButton(win::BtnCancel);
+    QTest::mouseClick(frmMain->Button3, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(Log(1).empty() && Log(2).empty());
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Text, QStringLiteral("Selected MCA Clear OK?"));
+    // A preset refused at Start is named; that instrument gets no start, the other one does.
+    ComData->Slots[2].PresetSweeps = 70000;
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(CountPrefix(Log(2), "$G"), 0);
+    EXPECT_EQ(CountPrefix(Log(1), "$G"), 1);
+    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    EXPECT_TRUE(Prompter.Asked[1].Text.contains(QStringLiteral("MCA#2")));
+    EXPECT_TRUE(Prompter.Asked[1].Text.contains(QStringLiteral("70000")));
+    EXPECT_TRUE(frmMain->Timer1.isActive());
+    // A stop without reply is named, and that instrument is not shown stopped.
+    ComData->Slots[1].Running = 1;
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'});
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(ComData->Slots[1].Running, 1);
+    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().contains(QStringLiteral("MCA#1")));
+}
+
+TEST_F(ControlLink, ASocketFailureReopensEveryInstrumentAndThePollingGoesOn)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quissa);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    Settle();
+    auto transport = std::make_unique<udp::FaultTransport>(std::make_unique<udp::SocketTransport>());
+    udp::FaultTransport &faults = *transport;
+    UDPModule->UDPClient.SetTransport(std::move(transport));
+    for (auto &[slot, i] : Inst)
+        Sim.ClearLog(i);
+    faults.FailSends(1);
+    const int failed = Tick();
+    Settle();
+    EXPECT_EQ(frmMain->PolledSlot, failed); // the turn stays where it failed
+    EXPECT_TRUE(Connected(1) && Connected(2));
+    EXPECT_EQ(ComData->LinkOpen, 1);
+    EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // reopened
+    EXPECT_EQ(CountPrefix(Log(2), "$n1;"), 2);
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_GE(CountPrefix(Log(1), "$R"), 1);
+}
+
+} // namespace
