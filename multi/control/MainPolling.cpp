@@ -54,8 +54,10 @@ void TfrmMain::ApplyPoll(const TPollResult &r)
                 DeadTimes[s] = r.Dead;
             }
         }
-        if (r.PassDone)
+        if (r.PassDone) {
             std::copy(r.Pass.begin(), r.Pass.end(), ComData->Spectra[s].begin());
+            emit PassApplied(r.Slot);
+        }
     }
     if (ComData->WorkShown == 1)
         RedrawWorkPanels();

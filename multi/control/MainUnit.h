@@ -107,6 +107,10 @@ public:
     uint8_t ErrorBeep = 0;
     uint8_t SaveBinary = 0;
 
+signals:
+    // A polling step brought a completed pass of `slot` into its display spectrum.
+    void PassApplied(int slot);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
