@@ -31,7 +31,6 @@ QFont ReportFont(int pointSize)
 struct PrinterState {
     QPrinter *Printer = nullptr; // lives for the rest of the run, like the platform's printer
     QString PdfFolder;           // set: every document goes to a PDF file there
-    QString LastPdfName;         // the name given to the last document, replaced for the next
 };
 
 PrinterState &State()
@@ -199,7 +198,6 @@ void PrintToPdfFolder(const QString &folder)
     s.PdfFolder = folder;
     delete s.Printer;
     s.Printer = nullptr;
-    s.LastPdfName.clear();
 }
 
 QString PreparePdfOutput(QPrinter &printer, const QString &documentName)
@@ -208,10 +206,6 @@ QString PreparePdfOutput(QPrinter &printer, const QString &documentName)
     printer.setDocName(documentName);
     if (printer.outputFormat() != QPrinter::PdfFormat)
         return {};
-    // A file the user chose in the print dialog is kept; the names given here are replaced.
-    const QString chosen = printer.outputFileName();
-    if (s.PdfFolder.isEmpty() && !chosen.isEmpty() && chosen != s.LastPdfName)
-        return chosen;
     QString stem;
     for (const QChar c : documentName)
         if (c.isLetterOrNumber() || c == u'-' || c == u'_')
@@ -227,8 +221,36 @@ QString PreparePdfOutput(QPrinter &printer, const QString &documentName)
         name = dir.filePath(base + u'-' + QString::number(n) + QStringLiteral(".pdf"));
     printer.setOutputFileName(name);
     printer.setResolution(PrinterResolution);
-    s.LastPdfName = name;
     return name;
+}
+
+QString PrintFailure(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("the PDF file %1 cannot be written")
+            .arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return QStringLiteral("the printer %1 cannot be opened").arg(printer.printerName());
+}
+
+TKeepDestination::TKeepDestination(QPrinter &printer)
+    : Printer(printer), Format(printer.outputFormat()), PrinterName(printer.printerName()),
+      FileName(printer.outputFileName())
+{
+}
+
+TKeepDestination::~TKeepDestination()
+{
+    if (Printer.outputFormat() == Format && Printer.printerName() == PrinterName &&
+        Printer.outputFileName() == FileName)
+        return;
+    if (Format == QPrinter::NativeFormat) {
+        Printer.setOutputFileName(QString());
+        Printer.setPrinterName(PrinterName);
+    } else {
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(FileName);
+    }
+    Printer.setResolution(PrinterResolution);
 }
 
 } // namespace hal

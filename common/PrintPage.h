@@ -124,10 +124,31 @@ QPrinter &ProgramPrinter();
 // Sends all printing to PDF files in `folder` from now on, whatever printers the system has (the
 // test suites; an empty folder goes back to the system's choice at the next printer made).
 void PrintToPdfFolder(const QString &folder);
-// Sets the document name and, before each document of a PDF printer, a new file name in the PDF
-// folder (the current directory unless set): "<document name>-<yyyyMMdd-hhmmss>[-n].pdf", the
-// name reduced to letters, digits, '-' and '_' (blanks become '_'). A file the user chose in the
-// print dialog is kept. Returns the PDF file name, "" for a real printer.
+// Sets the document name and, for a PDF printer, a new file name in the PDF folder (the current
+// directory unless set) for the next document: "<document name>-<yyyyMMdd-hhmmss>[-n].pdf", the
+// name reduced to letters, digits, '-' and '_' (blanks become '_'), never an existing file.
+// Returns the PDF file name, "" for a real printer.
 QString PreparePdfOutput(QPrinter &printer, const QString &documentName);
+// Why a document could not begin on `printer`, for a message: the PDF file that cannot be written
+// or the printer that cannot be opened.
+QString PrintFailure(const QPrinter &printer);
+
+// Keeps where a printer prints (a printer, or a PDF file) and puts it back when it goes, so that a
+// destination chosen in a print dialog serves that one print: the next print without a dialog
+// goes where the program's printer goes (the system's default printer, else a new PDF file).
+// Page settings chosen in the dialog stay.
+class TKeepDestination {
+public:
+    explicit TKeepDestination(QPrinter &printer);
+    ~TKeepDestination();
+    TKeepDestination(const TKeepDestination &) = delete;
+    TKeepDestination &operator=(const TKeepDestination &) = delete;
+
+private:
+    QPrinter &Printer;
+    int Format;        // QPrinter::OutputFormat
+    QString PrinterName;
+    QString FileName;
+};
 
 } // namespace hal

@@ -1,6 +1,7 @@
 // TextFile.cpp - writer and reader of the text spectrum file.
 #include "TextFile.h"
 
+#include "CFormat.h"
 #include "PathUtil.h"
 
 #include <QFile>
@@ -20,13 +21,10 @@ constexpr int TitleLineLimit = 20; // a longer line after the header is the ten-
 void Appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void Appendf(std::string &out, const char *format, ...)
 {
-    char buffer[256];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    out += CFormatV(format, args);
     va_end(args);
-    if (n > 0)
-        out.append(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
 }
 
 void AppendDate(std::string &out, int y, int mo, int d, int h, int mi, int s)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's run command: installs what is missing, builds (Release, build/demo), starts the
 # simulator with one PHA instrument (model 2) on 127.0.0.2, prepares a fresh temporary folder with
-# a settings file that connects to it on start-up, and runs the monitor for instrument 1 there.
+# a settings file that connects to it on start-up and the shipped isotope and energy tables, and
+# runs the monitor for instrument 1 there.
 # The simulator stops when the monitor exits. At start-up the monitor asks which model is
 # attached: press OK.
 #   scripts/demo.sh
@@ -15,6 +16,8 @@ cmake --build "$build" -j "$(nproc)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-demo.XXXXXX")
 "$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.2 McaModel=2 LinkActive=1
+# The peak search reads the shipped isotope and energy tables from the start folder.
+cp "$build/data/mca.iso" "$build/data/std_mix.eng" "$work/"
 # The monitor takes the language file it finds first in its folder.
 if [ -n "${HAL_DEMO_LANGUAGE:-}" ]; then
   cp "$root/data/$HAL_DEMO_LANGUAGE" "$work/HALMNLNG.LNG"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the build and test dependencies from Debian's archive when any is missing.
+# Installs the build and test dependencies from Debian's archive when any is missing (the
+# printing tests read their PDF files back with poppler-utils).
 #   scripts/setup.sh [more packages...]
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
           fonts-dejavu-core fonts-ipafont-gothic libgtest-dev libgmock-dev googletest libbenchmark-dev
-          xvfb "$@")
+          xvfb poppler-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

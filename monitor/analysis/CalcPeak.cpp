@@ -55,10 +55,13 @@ float ReadFloat(const QLineEdit *e)
 // when it has none) through the shared page engine.
 class TPrinterSink : public TReportPageSink {
 public:
-    bool Begin() override
+    bool Begin(QString &why) override
     {
         hal::PreparePdfOutput(Printer, QStringLiteral("Peak_Search"));
-        return Sink.Begin();
+        if (Sink.Begin())
+            return true;
+        why = hal::PrintFailure(Printer);
+        return false;
     }
     int FontPointSize() const override { return PointSize; }
     int LogPixelsY() const override { return Sink.PixelsPerInchY(); }
@@ -69,7 +72,7 @@ public:
     void End() override { Sink.End(); }
 
 private:
-    static constexpr int PointSize = 10;
+    static constexpr int PointSize = PeakReportPointSize;
     QPrinter &Printer = hal::ProgramPrinter();
     hal::TPrinterSink Sink{Printer};
 };
@@ -310,10 +313,14 @@ int TCalcModule::PeakFind()
     if (printSwitch == 1) {
         std::unique_ptr<TReportPageSink> sink =
             PageSinkFactory ? PageSinkFactory() : std::unique_ptr<TReportPageSink>(new TPrinterSink);
-        if (sink && sink->Begin()) {
+        QString why;
+        if (sink && sink->Begin(why)) {
             SetupReportPage(sink->FontPointSize(), sink->LogPixelsY(), sink->PageHeight(), sink->PixelsPerInch());
             PrintPeakReport(b, calibrate ? 1 : 0, *sink);
             sink->End();
+        } else if (sink) {
+            CalcMessage(win::MsgIcon::Warning,
+                        QStringLiteral("  ** Peak Find **\n\nThe report was not printed: %1.").arg(why));
         }
     } else if (printSwitch == 2) {
         CopyPeakReport(b, calibrate ? 1 : 0);

@@ -2,6 +2,7 @@
 // the helpers all its operations share (messages, dialog filters).
 #include "CalcUnit.h"
 
+#include "CFormat.h"
 #include "PeakReport.h"
 #include "Prompter.h"
 #include "mensura.h"
@@ -78,8 +79,14 @@ float TCalcModule::Fwhm()
     }
     BoundRoi(lo, hi);
     const float x = CalcFwhmCal(SpecA.data(), lo, hi);
+    // The library gives -1 when the range holds no peak whose half height it can find.
+    if (!(x >= 0.0f)) {
+        CalcMessage(win::MsgIcon::Warning,
+                    hal::CFormat("** FWHM **\n\nROI No.  = %d\nThe ROI holds no peak: no FWHM to give.", r));
+        return -1.0f;
+    }
     CalcMessage(win::MsgIcon::Information,
-                QString::asprintf("** FWHM **\n\nROI No.  = %d\nFWHM(ch) = %-8.2f", r, double(x)));
+                hal::CFormat("** FWHM **\n\nROI No.  = %d\nFWHM(ch) = %-8.2f", r, double(x)));
     return x;
 }
 
@@ -107,12 +114,12 @@ QString PeakChText(const Spectrum &s, int roi, int32_t lo, int32_t hi, float cen
     if (start > lo)
         t += QStringLiteral("%1 [ch] ").arg(lo) + dots + QStringLiteral("\r");
     for (int32_t ch = start; ch <= end; ++ch)
-        t += QString::asprintf("%4d [ch] = %8ld [cts]\r", ch, long(s[std::size_t(ch)]));
+        t += hal::CFormat("%4d [ch] = %8ld [cts]\r", ch, long(s[std::size_t(ch)]));
     if (end < hi)
         t += dots + QStringLiteral(" %1 [ch]\r").arg(hi);
     t += QStringLiteral("\r");
     t += QStringLiteral("Calculated by G Method (%1 - %2 [ch])\r").arg(lo).arg(hi);
-    t += QStringLiteral("Peak [ch] = ") + QString::asprintf("%7.2f [ch]", double(centroid));
+    t += QStringLiteral("Peak [ch] = ") + hal::CFormat("%7.2f [ch]", double(centroid));
     return t;
 }
 
@@ -133,7 +140,19 @@ float TCalcModule::PeakCh()
 
 int TCalcModule::Smooth(int16_t points)
 {
-    return CalcSmooth(SpecA.data(), points, int32_t(Header.PhaChannels));
+    const int32_t channels = int32_t(Header.PhaChannels);
+    // Words 0 and 1 of a PHA spectrum hold the live and real times, not counts: the windows of
+    // the lowest channels see channel 2's count in their place, and the times come back after.
+    const bool times = Header.Mode == 1 && channels > 2;
+    const int32_t live = SpecA[0], real = SpecA[1];
+    if (times)
+        SpecA[0] = SpecA[1] = SpecA[2];
+    const int r = CalcSmooth(SpecA.data(), points, channels);
+    if (times) {
+        SpecA[0] = live;
+        SpecA[1] = real;
+    }
+    return r;
 }
 
 } // namespace halmon

@@ -91,6 +91,7 @@ public:
     int LineHeight = 0;
     int LinesPerPage = 0;
     int LeftMargin = 0;
+    double UnitScale = 1.0; // printer device units per x unit of the report
     // Start year, month, day, reserved, hour, minute, second, live and real time of the source.
     std::array<int32_t, 9> MeasureInfo{};
     std::unique_ptr<Spectrum> SpecAStore, SpecBStore;
@@ -107,8 +108,11 @@ public:
     std::function<std::unique_ptr<TReportPageSink>()> PageSinkFactory;
 
     // ---- FWHM, peak channel, smoothing -------------------------------------------------------
+    // -1 without ROI, and when the ROI holds no peak (both said).
     float Fwhm();
     float PeakCh();
+    // Smooths the Header.PhaChannels counts of SpecA over 3, 5, 7 or 9 points; a PHA spectrum
+    // (Header.Mode 1) keeps its live and real time words, which take no part.
     int Smooth(int16_t points);
 
     // ---- arithmetic (CalcArith.cpp) --------------------------------------------------------

@@ -50,7 +50,7 @@ QString PeakIsotopeName(const PeakReportInput &in, int i);
 QString PeakReportClipText(const PeakReportInput &in);
 
 // One text of the printed report: its page (from 0), line (its top at line x line height) and
-// x offset right of the left margin, in printer device units.
+// x offset right of the left margin, in report units (PeakReportUnitsPerInch).
 struct ReportItem {
     int Page = 0;
     int Line = 0;
@@ -60,11 +60,19 @@ struct ReportItem {
 // The printed report laid out on pages of `linesPerPage` lines.
 std::vector<ReportItem> PeakReportPrintItems(const PeakReportInput &in, int linesPerPage);
 
+// The printed report's font size in points and its x unit. The x offsets are those of a 600-dpi
+// page shrunk to 1/520 inch (1.15 device units at 600 dpi), and the font is 5-point: then
+// "Parameter:" (x 0) ends before "Ch Size" (x 235), net counts of 10^9 stay in their column, and
+// an isotope name of 15 characters at x 3080 ends within a portrait A4 or Letter page.
+constexpr int PeakReportPointSize = 5;
+constexpr double PeakReportUnitsPerInch = 520.0;
+
 // Where a printed report is drawn: a printer page engine, or a recorder in tests.
 class TReportPageSink {
 public:
     virtual ~TReportPageSink();
-    virtual bool Begin() = 0;              // starts the document; false: no printer
+    // Starts the document; false when it cannot begin, `why` then says what failed.
+    virtual bool Begin(QString &why) = 0;
     virtual int FontPointSize() const = 0; // size of the report font
     virtual int LogPixelsY() const = 0;    // device units per inch, vertically
     virtual int PixelsPerInch() const = 0; // of the report font, horizontally

@@ -1,6 +1,7 @@
 // UsrEngUnit.cpp - the user energy table dialog and TCalcModule::EditUserEngTable.
 #include "UsrEngUnit.h"
 
+#include "CFormat.h"
 #include "CalcUnit.h"
 #include "NumericEditGuard.h"
 #include "Prompter.h"
@@ -133,6 +134,22 @@ bool TUserEngForm::FormCloseQuery()
 {
     if (Accepted != 1)
         return true;
+    // An energy table holds no negative energy (the library would refuse to store it): the
+    // dialog stays open on the row to mend.
+    std::array<float, 20> table{};
+    for (std::size_t i = 0; i < Edits.size(); ++i) {
+        double v = 0;
+        LeadingNumber(Edits[i]->text(), v);
+        table[i] = float(v);
+        if (table[i] < 0.0f) {
+            CalcMessage(win::MsgIcon::Warning,
+                        hal::CFormat("Energy table\n\nSTD Energy # %2d: an energy cannot be negative.", int(i) + 1));
+            Edits[i]->setFocus();
+            Edits[i]->selectAll();
+            Result = -1;
+            return false;
+        }
+    }
     FilePath = PathEdit->text();
     if (!QFileInfo(FilePath).fileName().contains(QLatin1Char('.')))
         FilePath += QStringLiteral(".eng");
@@ -150,11 +167,7 @@ bool TUserEngForm::FormCloseQuery()
         Result = -1;
         return false;
     }
-    for (std::size_t i = 0; i < Edits.size(); ++i) {
-        double v = 0;
-        LeadingNumber(Edits[i]->text(), v);
-        Table[i] = float(v);
-    }
+    Table = table;
     Result = 1;
     return true;
 }

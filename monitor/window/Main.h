@@ -335,25 +335,31 @@ public:
     void PrintDataCounts();
     void RoiInfo1Click();
     void PrintROIDataDlg(int first, int last);
-    // The ROI report of ROI `roi` (1..99), or of every ROI for -1, without dialog (job PRINTROI).
-    void PrintROIData(int roi);
+    // The ROI report of ROI `roi` (1..99), or of every ROI for -1, without dialog (job PRINTROI);
+    // "" when printed (or refused with a beep), else what failed.
+    QString PrintROIData(int roi);
     void PrintROIPage(int slot, int first, int last);
     void PrintCountList(int slot, int32_t lch, int32_t hch);
     // Net area of ROI `roi` of the displayed slot; the gross sum goes to `gross`.
     double RoiNetArea(int roi, double &gross) const;
     void SetupPrintPage();
-    // One report document on the report sink, the busy cursor on; false when it did not open.
-    bool PrintReportDocument(const QString &title, const std::function<void()> &pages);
-    // The print dialog, then one document per copy, each from the top of its first page.
+    // One report document on the report sink, the busy cursor on; "" when printed, else what
+    // failed (the document did not open). `dialogChose`: the print dialog has set where it goes.
+    QString PrintReportDocument(const QString &title, const std::function<void()> &pages, bool dialogChose = false);
+    // The print dialog, then the copies: one document per copy on a printer, one PDF file holding
+    // every copy (each from the top of a page) for PDF output. A failure is said.
     void PrintReportCopies(const QString &title, const std::function<void()> &pages);
+    // Tells the user that report `title` was not printed and why.
+    void PrintFailed(const QString &title, const QString &why);
     void PrintTextLine(const QString &text);
     void CopyTextData1Click();
     void CopyCountsText(int slot, int32_t lch, int32_t hch);
     void PrinterSetup1Click();
     void Hard1Click() { HardCopy(); }
     void HardCopy();
-    // The job's hard copy (HCOPY): print colours without a question.
-    void HardCopyJob();
+    // The job's hard copy (HCOPY): print colours without a question; "" when printed, else what
+    // failed.
+    QString HardCopyJob();
     void MCASetup1Click();
     void PrintMCASetup(int slot);
 

@@ -361,14 +361,10 @@ void TMainForm::SmoothSpectrum(int points)
     TCalcModule m(this);
     const int channels = hal::MemoryChannels(d.Slots[std::size_t(s)]);
     m.Header.PhaChannels = uint16_t(channels);
+    m.Header.Mode = d.Slots[std::size_t(s)].Mode;
     m.SpecA = d.Spectra[std::size_t(s)];
     if (m.Smooth(int16_t(points)) == -1)
         return;
-    // Channels 0 and 1 of a PHA spectrum hold the live and real times, not counts.
-    if (d.Slots[std::size_t(s)].Mode == 1) {
-        m.SpecA[0] = d.Spectra[std::size_t(s)][0];
-        m.SpecA[1] = d.Spectra[std::size_t(s)][1];
-    }
     d.Spectra[CalSlot] = m.SpecA;
     d.Slots[CalSlot] = d.Slots[std::size_t(s)];
     ViewParams &v = d.Views[CalSlot];

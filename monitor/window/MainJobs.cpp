@@ -14,10 +14,17 @@ void TMainForm::ServeJobPrints()
         return;
     const int32_t request = ComData->PrintRequest;
     ComData->PrintRequest = 0;
+    QString why;
     if (request == 1)
-        HardCopyJob();
+        why = HardCopyJob();
     else if (request == 2)
-        PrintROIData(ComData->PrintRoiNumber);
+        why = PrintROIData(ComData->PrintRoiNumber);
+    // Said as the job says a spectrum file it could not write.
+    if (!why.isEmpty())
+        ComData->NotifyMessage(QStringLiteral("Jobcon"),
+                               QStringLiteral("The job could not print the %1: %2.")
+                                   .arg(request == 1 ? QStringLiteral("hard copy") : QStringLiteral("ROI report"), why),
+                               'E');
 }
 
 } // namespace halmon

@@ -52,21 +52,26 @@ private:
     TComData &Data;
 };
 
-// One print document on the window's report sink or on the program's printer.
+// One print document on the window's report sink or on the program's printer. Without a print
+// dialog the document goes to the program's printer, or to a new PDF file; `dialogChose`: the
+// print dialog of this print has set where it goes.
 class TReportDocument {
 public:
-    TReportDocument(hal::TPageSink *sink, const QString &name) : Recording(sink)
+    TReportDocument(hal::TPageSink *sink, const QString &name, bool dialogChose = false) : Recording(sink)
     {
-        if (!Recording)
+        if (!Recording && !dialogChose)
             hal::PreparePdfOutput(hal::ProgramPrinter(), name);
     }
-    // false when the printer could not be opened; nothing is printed then.
-    bool Begin()
+    // False when the printer could not be opened: nothing is printed, `why` says what failed.
+    bool Begin(QString &why)
     {
         if (Recording)
             return true;
         PrinterSink = std::make_unique<hal::TPrinterSink>(hal::ProgramPrinter());
-        return PrinterSink->Begin();
+        if (PrinterSink->Begin())
+            return true;
+        why = hal::PrintFailure(hal::ProgramPrinter());
+        return false;
     }
     hal::TPageSink &Sink() { return Recording ? *Recording : *PrinterSink; }
 
@@ -126,30 +131,55 @@ void TMainForm::SetupPrintPage()
 
 void TMainForm::PrintTextLine(const QString &text) { Page.PrintTextLine(text); }
 
-bool TMainForm::PrintReportDocument(const QString &title, const std::function<void()> &pages)
+QString TMainForm::PrintReportDocument(const QString &title, const std::function<void()> &pages, bool dialogChose)
 {
     TBusy busy(*ComData);
-    TReportDocument doc(ReportSink, title);
-    if (!doc.Begin())
-        return false;
+    TReportDocument doc(ReportSink, title, dialogChose);
+    QString why;
+    if (!doc.Begin(why))
+        return why;
     Page.BeginDocument(doc.Sink());
     pages();
     Page.EndDocument();
-    return true;
+    return {};
+}
+
+void TMainForm::PrintFailed(const QString &title, const QString &why)
+{
+    if (ComData)
+        ComData->NotifyMessage(title, QStringLiteral("Not printed: %1.").arg(why), 'E');
 }
 
 void TMainForm::PrintReportCopies(const QString &title, const std::function<void()> &pages)
 {
     SetupPrintPage();
     QPrinter &printer = hal::ProgramPrinter();
-    printer.setDocName(title);
+    const hal::TKeepDestination keep(printer);
+    // The dialog offers the file this print makes when the printer writes PDF files.
+    hal::PreparePdfOutput(printer, title);
     if (!win::CurrentPrompter().PrintDialog(printer, false))
         return;
     repaint();
     const int copies = TakeCopies(printer);
-    for (int c = 0; c < copies; ++c)
-        if (!PrintReportDocument(title, pages))
-            return;
+    QString why;
+    if (!ReportSink && printer.outputFormat() == QPrinter::PdfFormat) {
+        // One PDF file holds every copy, each from the top of a page of its own.
+        why = PrintReportDocument(
+            title,
+            [&] {
+                for (int c = 0; c < copies; ++c) {
+                    if (c > 0)
+                        Page.NewPage();
+                    pages();
+                }
+            },
+            true);
+    } else {
+        for (int c = 0; c < copies && why.isEmpty(); ++c)
+            why = PrintReportDocument(title, pages, true);
+    }
+    if (!why.isEmpty())
+        PrintFailed(title, why);
 }
 
 // ---- range dialog ----------------------------------------------------------------------------
@@ -228,18 +258,18 @@ void TMainForm::PrintROIDataDlg(int first, int last)
     PrintReportCopies(RoiReportTitle, [&] { PrintROIPage(ComData->CurSlot, first, last); });
 }
 
-void TMainForm::PrintROIData(int roi)
+QString TMainForm::PrintROIData(int roi)
 {
     if (!ComData)
-        return;
+        return {};
     // A number the report cannot print is refused before any document is opened.
     if (roi != -1 && (roi < 1 || roi >= hal::RoiCount)) {
         win::MessageBeep(0);
-        return;
+        return {};
     }
     const int first = roi == -1 ? 1 : roi, last = roi == -1 ? hal::RoiCount - 1 : roi;
     SetupPrintPage();
-    PrintReportDocument(RoiReportTitle, [&] { PrintROIPage(ComData->CurSlot, first, last); });
+    return PrintReportDocument(RoiReportTitle, [&] { PrintROIPage(ComData->CurSlot, first, last); });
 }
 
 void TMainForm::PrintROIPage(int slot, int first, int last)
@@ -342,12 +372,15 @@ private:
     std::array<int16_t, 5> Saved{};
 };
 
-// The window's current image on one page (the platform's print of a form).
-void PrintWindowImage(QWidget &window, hal::TPageSink *recording, const QString &title)
+// The window's current image on one page (the platform's print of a form); "" when printed, else
+// what failed.
+QString PrintWindowImage(QWidget &window, hal::TPageSink *recording, const QString &title)
 {
     TReportDocument doc(recording, title);
-    if (doc.Begin())
+    QString why;
+    if (doc.Begin(why))
         doc.Sink().DrawImage(window.grab().toImage(), window.logicalDpiX());
+    return why;
 }
 
 } // namespace
@@ -376,14 +409,17 @@ void TMainForm::HardCopy()
         Blit();
         QCoreApplication::processEvents();
     }
-    PrintWindowImage(*this, ReportSink, HardCopyTitle);
+    const QString why = PrintWindowImage(*this, ReportSink, HardCopyTitle);
     QCoreApplication::processEvents();
+    colours.Restore();
+    if (!why.isEmpty())
+        PrintFailed(HardCopyTitle, why);
 }
 
-void TMainForm::HardCopyJob()
+QString TMainForm::HardCopyJob()
 {
     if (!ComData)
-        return;
+        return {};
     TComData &d = *ComData;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     auto redraw = [&] {
@@ -399,14 +435,16 @@ void TMainForm::HardCopyJob()
         Blit();
     };
     TBusy busy(d);
+    QString why;
     {
         TPrintColours colours(d, true);
         redraw();
         QCoreApplication::processEvents();
         // The job's print keeps the document name of the last print.
-        PrintWindowImage(*this, ReportSink, hal::ProgramPrinter().docName());
+        why = PrintWindowImage(*this, ReportSink, hal::ProgramPrinter().docName());
     }
     redraw();
+    return why;
 }
 
 void TMainForm::MCASetup1Click()

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -239,9 +240,10 @@ MENSURA_API int32_t CalcControlPeakFind(const int32_t* spectrum, PeakFindBlock* 
         if (!(cal.Slope(p.Centroid) > 0.0))
             continue;
         const double e = cal.At(p.Centroid);
-        double bestIso = b.Params.IsoDiff;
+        // The nearest entry, however far: the report decides whether it names the peak.
+        double bestIso = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < iso.size(); ++i)
-            if (std::isfinite(iso[i].Energy) && std::fabs(e - iso[i].Energy) <= bestIso) {
+            if (std::isfinite(iso[i].Energy) && std::fabs(e - iso[i].Energy) < bestIso) {
                 bestIso = std::fabs(e - iso[i].Energy);
                 b.IsoIndex[k] = static_cast<int32_t>(i);
             }

@@ -50,7 +50,7 @@ typedef struct PeakFindParams {
     int32_t FilterWidth;     /* 5: filter half-width in channels; raised to 1.5 FWHM when smaller */
     int32_t Recognize;       /* 6: consecutive channels above the threshold a peak needs */
     int32_t MaxPeaks;        /* 7: in: most peaks reported (<= 100); out: ROI entries to take over */
-    float IsoDiff;           /* 8: keV allowed between a peak and an isotope table line */
+    float IsoDiff;           /* 8: keV allowed between a peak and its isotope table line (the report's) */
     float EngDiff;           /* 9: keV allowed between a peak and an energy table line */
     int32_t CalibType;       /* 10: 1 gain and offset search, 2 anchored at a known peak */
     float KnownCh;           /* 11: known peak channel (type 2; 0 = none) */
@@ -91,7 +91,7 @@ typedef struct PeakFindBlock {
     int32_t RoiLeft[MENSURA_MAX_PEAKS];      /* 536: ROI table; entry 0 = no ROI */
     int32_t RoiRight[MENSURA_MAX_PEAKS];     /* 936 */
     int32_t RoiColor[MENSURA_MAX_PEAKS];     /* 1336: 0..7 */
-    int32_t IsoIndex[MENSURA_MAX_PEAKS];     /* 1736: isotope table entry, -1 = none */
+    int32_t IsoIndex[MENSURA_MAX_PEAKS];     /* 1736: nearest isotope table entry, -1 = none */
     float PeakCh[MENSURA_MAX_PEAKS];         /* 2136: centroid, channels */
     float NetCounts[MENSURA_MAX_PEAKS];      /* 2536 */
     float BackCounts[MENSURA_MAX_PEAKS];     /* 2936: background under the peak's ROI */

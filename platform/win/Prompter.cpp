@@ -138,8 +138,13 @@ bool ScriptedPrompter::PrintDialog(QPrinter &printer, bool setupOnly)
     Asked.push_back({setupOnly ? QStringLiteral("printsetup") : QStringLiteral("print"), MsgIcon::None,
                      printer.docName(), {}, 0, {}});
     const Answer a = Next();
-    if (a.Accept && !setupOnly)
+    if (a.Accept && !setupOnly) {
         printer.setCopyCount(a.Copies);
+        if (!a.Text.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(a.Text);
+        }
+    }
     return a.Accept;
 }
 

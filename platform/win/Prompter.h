@@ -65,7 +65,7 @@ public:
     struct Answer {
         MsgButton Button = BtnCancel;           // message
         bool Accept = false;                    // input, print
-        QString Text;                           // input value or file name
+        QString Text;                           // input value or file name (print: a PDF file chosen)
         int Result = 0;                         // modal result
         std::function<void(QDialog &)> Fill;    // modal: runs on the form before it "closes"
         int Copies = 1;                         // print: the copies chosen
@@ -77,7 +77,14 @@ public:
     void Push(Answer answer) { Answers.push_back(std::move(answer)); }
     void PushButton(MsgButton b) { Answer a; a.Button = b; Push(a); }
     void PushInput(const QString &text) { Answer a; a.Accept = true; a.Text = text; Push(a); }
-    void PushPrint(bool accept, int copies = 1) { Answer a; a.Accept = accept; a.Copies = copies; Push(a); }
+    void PushPrint(bool accept, int copies = 1, const QString &file = {})
+    {
+        Answer a;
+        a.Accept = accept;
+        a.Copies = copies;
+        a.Text = file;
+        Push(a);
+    }
 
     std::vector<Question> Asked;
     std::deque<Answer> Answers;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -259,6 +260,42 @@ TEST_F(CalcFiles, UserEnergyTableRoundTrip)
     Prompter.PushButton(win::BtnCancel);
     EXPECT_NE(m.EditUserEngTable(), 0);
     EXPECT_EQ(m.Accepted, 0);
+}
+
+TEST_F(CalcFiles, UserEnergyTableRefusesANegativeEnergyAndStaysOpen)
+{
+    TCalcModule m;
+    Prompter.PushButton(win::BtnYes);
+    win::ScriptedPrompter::Answer form;
+    form.Fill = [this](QDialog &dialog) {
+        auto &f = dynamic_cast<TUserEngForm &>(dialog);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.PathEdit->setText(Path("neg"));
+        QLineEdit *e = f.Edits[2];
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("-165.9"));
+        ASSERT_EQ(e->text(), "-165.9");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        EXPECT_EQ(Prompter.Asked.back().Text, "Energy table\n\nSTD Energy #  3: an energy cannot be negative.");
+        EXPECT_EQ(f.Result, -1);
+        EXPECT_NE(f.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(QFile::exists(Path("neg.eng")));
+        // The typed table is still there to mend.
+        EXPECT_EQ(f.Edits[1]->text(), "136.5");
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("165.9"));
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    };
+    Prompter.Push(form);
+    EXPECT_EQ(m.EditUserEngTable(), 0);
+    EXPECT_EQ(m.Accepted, 1);
+    std::array<float, 20> table{};
+    ASSERT_EQ(FileEngRead(Path("neg.eng").toUtf8().constData(), table.data(), 20), 0);
+    EXPECT_FLOAT_EQ(table[2], 165.9f);
+    EXPECT_FLOAT_EQ(table[3], 661.7f);
 }
 
 class Calibration : public CalcFiles {

@@ -10,6 +10,7 @@
 #include "MainFormFixture.h"
 #include "PeakFUnit.h"
 #include "PeakReport.h"
+#include "PeakSearchSupport.h"
 #include "SpcFile.h"
 #include "mensura.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ using namespace halmon;
 
 namespace {
 
-constexpr double Gain = 0.5, Offset = 10.0; // keV per channel, keV
+constexpr double Gain = MixGain, Offset = MixOffset;
 
 class CalcMenu : public MainFormFixture {
 protected:
@@ -63,46 +65,7 @@ protected:
         }
     }
 
-    // Slot `s` holds a 4096-channel PHA spectrum of the standard mix lines at Gain and Offset.
-    void PutMixSpectrum(int s)
-    {
-        TComData &d = *ComData;
-        hal::SlotSettings &r = d.Slots[std::size_t(s)];
-        r.Mode = 1;
-        r.PhaChannels = 4096;
-        r.PeakStartCh = 20;
-        r.PeakStopCh = 4000;
-        r.PeakSensitivity = 3.0f;
-        r.PeakFwhm = 7;
-        r.PeakFilter = 9;
-        r.PeakRecognize = 3;
-        r.PeakMax = 100;
-        r.FwhmA = 0.11f;
-        r.FwhmB = 0.22f;
-        auto &c = d.Spectra[std::size_t(s)];
-        c.fill(0);
-        for (int ch = 2; ch < 4096; ++ch) {
-            double v = 20.0 + 200.0 * std::exp(-ch / 800.0);
-            for (float e : DefaultEngTable)
-                if (e > 0)
-                    v += 3000.0 * std::exp(-0.5 * std::pow((ch - (e - Offset) / Gain) / 3.0, 2));
-            c[std::size_t(ch)] = int32_t(std::lround(v));
-        }
-    }
-
-    static win::ScriptedPrompter::Answer PeakDialog(int calibrate, int print)
-    {
-        win::ScriptedPrompter::Answer a;
-        a.Fill = [calibrate, print](QDialog &dialog) {
-            auto &f = dynamic_cast<TfrmPeakFind &>(dialog);
-            if (f.Mode == 0) {
-                f.ComboBox1->setCurrentIndex(calibrate);
-                f.ComboBox3->setCurrentIndex(print);
-            }
-            f.OKBtn->click();
-        };
-        return a;
-    }
+    void PutMixSpectrum(int s) { halmon::PutMixSpectrum(*ComData, s); }
 
     static win::ScriptedPrompter::Answer Arith(int op, const char *k)
     {
@@ -193,11 +156,11 @@ public:
     std::vector<Text> *Out;
     int Page = 0;
     explicit RecordingSink(std::vector<Text> *out) : Out(out) {}
-    bool Begin() override { return true; }
-    int FontPointSize() const override { return 10; }
+    bool Begin(QString &) override { return true; }
+    int FontPointSize() const override { return PeakReportPointSize; }
     int LogPixelsY() const override { return 600; }
     int PixelsPerInch() const override { return 600; }
-    int PageHeight() const override { return 6720; } // 60 lines of 112 units, 56 per page
+    int PageHeight() const override { return 6720; }
     void TextOut(int x, int y, const QString &text) override { Out->push_back({Page, x, y, text}); }
     void NewPage() override { ++Page; }
     void End() override {}
@@ -214,15 +177,50 @@ TEST_F(CalcMenu, PeakSearchPrintsItsReportOnThePageSink)
     Prompter.Push(PeakDialog(0, 1));
     Trigger("PeakFind1");
     ASSERT_FALSE(printed.empty());
-    // Line height 10 x 600 / 72 = 83, x 1.4 = 116; left margin 600 + 100.
+    // Line height 5 x 600 / 72 = 42, x 1.4 = 58; left margin 600 + 100; x offsets in 1/520 inch.
     EXPECT_EQ(printed.front().S, "[ AUTOMATIC PEAK SEARCH (Find) ]");
     EXPECT_EQ(printed.front().X, 700);
-    EXPECT_EQ(printed.front().Y, 2 * 116);
+    EXPECT_EQ(printed.front().Y, 2 * 58);
     const auto row = std::find_if(printed.begin(), printed.end(), [](const auto &t) { return t.S == "Cs-137"; });
     ASSERT_NE(row, printed.end());
-    EXPECT_EQ(row->X, 700 + 3080);
-    EXPECT_EQ(row->Y, (18 + 4) * 116); // energy line 15, heading 18, fourth row
+    EXPECT_EQ(row->X, 700 + 3554); // 3080 x 600 / 520
+    EXPECT_EQ(row->Y, (18 + 4) * 58); // energy line 15, heading 18, fourth row
     EXPECT_EQ(ComData->Slots[0].PeakMax, 9);
+}
+
+TEST_F(CalcMenu, PeakSearchNamesIsotopesOfTheShippedTableByTheReportsDifference)
+{
+    // The shipped table: Cs-137 at 661.66 keV.
+    ASSERT_TRUE(QFile::remove(Dir.filePath(QStringLiteral("mca.iso"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_BUILD_DATA_DIR "/mca.iso"), Dir.filePath(QStringLiteral("mca.iso"))));
+    PutMixSpectrum(0);
+    MainForm->SelectSPC(0);
+    // The calibration's offset moves the Cs-137 peak away from its entry; the report names it
+    // while the difference truncates to 0 keV (below the allowed 0.5).
+    struct Case {
+        double Shift; // keV
+        bool Named;
+    } cases[] = {
+        {-0.9, true},  // 660.76 against 661.66: d = 0, as 661.6 against an entry at 662.5
+        {0.84, true},  // 662.50: d = 0
+        {1.2, false},  // d = 1
+        {-2.1, false}, // d = -2
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Shift);
+        ComData->Slots[0].EnergyA = 0;
+        ComData->Slots[0].EnergyB = float(Gain);
+        ComData->Slots[0].EnergyC = float(Offset + c.Shift);
+        QGuiApplication::clipboard()->clear();
+        Prompter.Push(PeakDialog(0, 2));
+        Trigger("PeakFind1");
+        const QStringList rows =
+            QGuiApplication::clipboard()->text().split('\n').filter(QRegularExpression("^ +\\d+\t"));
+        ASSERT_EQ(rows.size(), 8);
+        const QStringList cs = rows[3].split('\t'); // the fourth line of the mix
+        EXPECT_NEAR(cs[2].toDouble(), 661.66 + c.Shift, 0.05);
+        EXPECT_EQ(cs.last(), c.Named ? "Cs-137" : "");
+    }
 }
 
 TEST_F(CalcMenu, PeakSearchWithCalibrationOnTheLiveSlotUpdatesMcaSetup)
@@ -274,6 +272,13 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     const QString fwhm = Prompter.Asked.back().Text;
     ASSERT_TRUE(fwhm.startsWith("** FWHM **\n\nROI No.  = 1\nFWHM(ch) = ")) << fwhm.toStdString();
     EXPECT_NEAR(fwhm.mid(fwhm.lastIndexOf('=') + 1).toDouble(), 2.3548 * 3, 0.3);
+    // A ROI on the falling background between the lines holds no peak.
+    s.RoiLow[1] = 3000;
+    s.RoiHigh[1] = 3030;
+    Trigger("FWHM1");
+    EXPECT_EQ(Prompter.Asked.back().Text, "** FWHM **\n\nROI No.  = 1\nThe ROI holds no peak: no FWHM to give.");
+    s.RoiLow[1] = int16_t(peak - 15);
+    s.RoiHigh[1] = int16_t(peak + 15);
     Trigger("PeackCh1");
     const QString text = Prompter.Asked.back().Text;
     EXPECT_TRUE(text.contains("Calculated by G Method (1288 - 1318 [ch])\rPeak [ch] = ")) << text.toStdString();
@@ -342,6 +347,24 @@ TEST_F(CalcMenu, SmoothingIntoTheCalSlot)
     EXPECT_EQ(d.Spectra[5][300], 200);
     EXPECT_EQ(d.Views[5].Width, 1024);
     EXPECT_EQ(d.Spectra[6][300], 400);
+
+    // A flat PHA spectrum stays flat: the live and real time words take no part and come back.
+    d.Spectra[6].fill(100);
+    d.Spectra[6][0] = 600;
+    d.Spectra[6][1] = 650;
+    for (const char *item : {"N3Points1", "N5Points1", "N9Points2"}) {
+        Trigger(item);
+        EXPECT_EQ(d.Spectra[5][0], 600) << item;
+        EXPECT_EQ(d.Spectra[5][1], 650) << item;
+        for (int ch = 2; ch < 8; ++ch)
+            EXPECT_EQ(d.Spectra[5][std::size_t(ch)], 100) << item << " channel " << ch;
+    }
+    // In an MCS spectrum words 0 and 1 are counts like the others.
+    d.Slots[6].Mode = 2;
+    d.Slots[6].McsChannels = 1024;
+    Trigger("N3Points1");
+    EXPECT_EQ(d.Spectra[5][1], 500); // (600 + 2 x 650 + 100) / 4
+
     d.Spectra[5].fill(-1);
     MainForm->SelectSPC(1);
     Trigger("N5Points2"); // the live slot is refused

@@ -98,6 +98,26 @@ TEST_F(PeakReport, CalibrationLinesAndEmptyTable)
     EXPECT_TRUE(items.back().Text.startsWith("FWHM  [keV] = [ 5.000000e-02]*sqrt(Eng) + "));
 }
 
+TEST_F(PeakReport, NumbersRoundAsCPrintfRoundsThem)
+{
+    // Values exactly halfway between two printed digits round to the even one, as printf does.
+    Block->PeakCh[0] = 1323.125f;
+    Block->NetCounts[0] = 12.25f;
+    Block->Error[0] = 0.125f;
+    Block->Params.Sensitivity = 2.25f;
+    const QString row = PeakReportClipText(In).split('\n').filter(QStringLiteral("   1\t")).value(0);
+    EXPECT_TRUE(row.startsWith("   1\t 1323.12\t  661.56\t     12.2\t     20.3\t   0.12\t")) << row.toStdString();
+    bool found = false;
+    for (const ReportItem &i : PeakReportPrintItems(In, 60)) {
+        if (i.Line == 8 && i.X == 2034) {
+            EXPECT_EQ(i.Text, "= 2.2 ");
+        }
+        if (i.X == 1137 && i.Text == "     12.2")
+            found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(PeakReport, IsotopeNameWithinTheAllowedDifference)
 {
     Block->PeakCh[0] = 1323.2f; // 661.6 keV

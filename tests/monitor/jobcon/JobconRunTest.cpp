@@ -2,9 +2,13 @@
 // the spectrum files a job writes, and the print requests the main window serves.
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
+#include "PrintPage.h"
 #include "SpcFile.h"
 
+#include <QFile>
 #include <QListWidget>
+
+#include <algorithm>
 #include <QTableWidget>
 
 using namespace halmon;
@@ -101,6 +105,43 @@ TEST_F(JobconRun, PrintRequestsAreServedByTheMainWindowAndALostLinkEndsTheJob)
     ASSERT_FALSE(Prompter.Asked.empty());
     EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("lost")));
     EXPECT_EQ(ComData->JobRunning, 0);
+}
+
+TEST_F(JobconRun, APrintThatFailsIsSaidAsAFailedWriteIs)
+{
+    StartInstrument();
+    // PDF files cannot be made: the folder's parent is a file, as is the WRITE row's.
+    QFile blocker(Dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    hal::PrintToPdfFolder(Dir.filePath(QStringLiteral("blocker/pdf")));
+    struct BackToTheSystemsPrinter {
+        ~BackToTheSystemsPrinter() { hal::PrintToPdfFolder(QString()); }
+    } back;
+    ComData->Slots[1].RoiLow[2] = 100, ComData->Slots[1].RoiHigh[2] = 120;
+    SetJob({{"HCOPY", ""}, {"PRINTROI", "2"}, {"WRITE", "blocker/D.DAT"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor([] { return !JobconForm->Running() && ComData->PrintRequest == 0; }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            return std::count_if(Prompter.Asked.begin(), Prompter.Asked.end(),
+                                 [](const auto &q) { return q.Kind == QStringLiteral("message"); }) >= 3;
+        },
+        10000));
+    auto said = [this](const char *what) {
+        const auto q = std::find_if(Prompter.Asked.begin(), Prompter.Asked.end(), [what](const auto &a) {
+            return a.Kind == QStringLiteral("message") && a.Text.contains(QString::fromLatin1(what));
+        });
+        EXPECT_NE(q, Prompter.Asked.end()) << what;
+        return q == Prompter.Asked.end() ? win::ScriptedPrompter::Question{} : *q;
+    };
+    const auto write = said("could not write the spectrum file");
+    for (const char *print : {"could not print the hard copy", "could not print the ROI report"}) {
+        const auto q = said(print);
+        EXPECT_EQ(q.Title, write.Title) << print;
+        EXPECT_EQ(q.Icon, write.Icon) << print;
+        EXPECT_TRUE(q.Text.contains(Dir.filePath(QStringLiteral("blocker/pdf/")))) << q.Text.toStdString();
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // question, the hard copy with and without print colours (always put back), and real PDF output.
 //
 // Set HAL_PRINT_OUT to a folder to keep the PDF files of the PDF test there (see the README's
-// section on printing for turning them into PNG pages).
+// section on printing for turning them into PNG pages). The PDF files are read back with
+// pdftotext (poppler-utils, installed by scripts/setup.sh).
 #include "MainFormFixture.h"
+#include "PeakSearchSupport.h"
 #include "PrintPage.h"
 #include "Reports.h"
 
@@ -17,13 +19,91 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 using namespace halmon;
 
 namespace {
 
 constexpr int LineHeight = 93;
+
+// What pdftotext makes of a PDF file (the arguments before the file name), "" when it fails.
+QString PdfToText(const QString &pdf, const QStringList &options)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+// The texts of a PDF file that lie over one another or past the page's right edge, as pdftotext
+// places its words ("page: word over word"); empty when every text has its own room.
+QStringList CrowdedTexts(const QString &pdf)
+{
+    const QString html = PdfToText(pdf, {QStringLiteral("-bbox")});
+    if (html.isEmpty())
+        return {QStringLiteral("pdftotext could not read ") + pdf};
+    struct Word {
+        double X0, Y0, X1, Y1;
+        QString Text;
+    };
+    static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\"(.*?)</page>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression wordRe(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                          "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*?)</word>"));
+    constexpr double Slack = 0.1; // points
+    QStringList out;
+    int pageNo = 0;
+    for (auto pm = pageRe.globalMatch(html); pm.hasNext();) {
+        const auto page = pm.next();
+        ++pageNo;
+        const double width = page.captured(1).toDouble();
+        std::vector<Word> words;
+        for (auto wm = wordRe.globalMatch(page.captured(2)); wm.hasNext();) {
+            const auto w = wm.next();
+            words.push_back({w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                             w.captured(4).toDouble(), w.captured(5)});
+        }
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const Word &a = words[i];
+            if (a.X1 > width)
+                out << QStringLiteral("%1: %2 past the edge").arg(pageNo).arg(a.Text);
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const Word &b = words[j];
+                if (a.X0 < b.X1 - Slack && b.X0 < a.X1 - Slack && a.Y0 < b.Y1 - Slack && b.Y0 < a.Y1 - Slack)
+                    out << QStringLiteral("%1: %2 over %3").arg(pageNo).arg(a.Text, b.Text);
+            }
+        }
+    }
+    if (pageNo == 0)
+        out << QStringLiteral("no page in ") + pdf;
+    return out;
+}
+
+QStringList PdfFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class ReportWindow : public MainFormFixture {
 protected:
@@ -89,6 +169,31 @@ protected:
         QAction *a = MainForm->Action(name);
         ASSERT_TRUE(a && a->isEnabled()) << name;
         a->trigger();
+    }
+    // Calc > Peak Find on the Mem slot with the report printed: the standard mix with lines of
+    // 3 million counts (net areas of eight digits and more), the calibration run first, the
+    // shipped tables in the start folder. The live slot is shown again afterwards.
+    void PrintPeakReport()
+    {
+        for (const char *table : {"mca.iso", "std_mix.eng"}) {
+            const QString to = Dir.filePath(QString::fromLatin1(table));
+            if (!QFile::exists(to)) {
+                ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_BUILD_DATA_DIR "/") + QString::fromLatin1(table), to));
+            }
+        }
+        PutMixSpectrum(*ComData, 6, 3.0e6);
+        MainForm->SelectSPC(6);
+        Prompter.Push(PeakDialog(1, 1));
+        Trigger("PeakFind1");
+        MainForm->SelectSPC(1);
+    }
+    // The Hard Copy item, enabled as it is when the print program lies beside the monitor.
+    void EnableHardCopy()
+    {
+        QFile program(Dir.filePath(QStringLiteral("HOBRANT.EXE")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        MainForm->DetectOutsidePrograms();
     }
 };
 
@@ -221,10 +326,7 @@ TEST_F(ReportWindow, HardCopyInPrintColoursPutsTheColoursBackOnEveryPath)
     Start();
     // The menu item waits for the print program beside the monitor.
     EXPECT_FALSE(MainForm->Action("Hard1")->isEnabled());
-    QFile program(Dir.filePath(QStringLiteral("HOBRANT.EXE")));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.close();
-    MainForm->DetectOutsidePrograms();
+    EnableHardCopy();
     EXPECT_TRUE(MainForm->Action("Hard1")->isEnabled());
 
     auto &index = ComData->Slots[1].ColorIndex;
@@ -273,7 +375,7 @@ TEST_F(ReportWindow, HardCopyInPrintColoursPutsTheColoursBackOnEveryPath)
     EXPECT_TRUE(Prompter.Asked.empty());
 }
 
-TEST_F(ReportWindow, PrintsReadablePdfFiles)
+TEST_F(ReportWindow, PrintsReadablePdfFilesWithoutTextOverText)
 {
     Start();
     const QString out = qEnvironmentVariable("HAL_PRINT_OUT");
@@ -291,22 +393,139 @@ TEST_F(ReportWindow, PrintsReadablePdfFiles)
     MainForm->PrintDataCounts();
     Prompter.PushButton(win::BtnYes);
     MainForm->HardCopy();
+    PrintPeakReport();
 
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(files.size(), 4) << files.join(u' ').toStdString();
-    const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    const QStringList files = PdfFiles(folder);
+    ASSERT_EQ(files.size(), 5) << files.join(u' ').toStdString();
     int roiPages = 0;
     for (const QString &name : files) {
-        QFile f(QDir(folder).filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        EXPECT_TRUE(bytes.startsWith("%PDF")) << name.toStdString();
-        const int pages = int(QString::fromLatin1(bytes).count(page));
-        EXPECT_GE(pages, 1) << name.toStdString();
+        SCOPED_TRACE(name.toStdString());
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_TRUE(FileBytes(path).startsWith("%PDF"));
+        const int pages = PdfPages(path);
+        EXPECT_GE(pages, 1);
         if (name.startsWith(QStringLiteral("ROI_Info")))
             roiPages = pages;
+        EXPECT_EQ(CrowdedTexts(path).join(u'\n').toStdString(), "");
     }
     EXPECT_GE(roiPages, 2);
+    // The peak report holds every line of the mix with its isotope and its net counts.
+    const QStringList peak = files.filter(QStringLiteral("Peak_Search"));
+    ASSERT_EQ(peak.size(), 1);
+    const QString text = PdfToText(QDir(folder).filePath(peak[0]), {QStringLiteral("-layout")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Diff Eng from Eng Table (Ecal)"))) << text.toStdString();
+    for (const char *isotope : {"Co-57", "Ce-139", "Cs-137", "Y-88", "Co-60"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(isotope))) << isotope;
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b2\\d{7}\\.\\d\\b")))); // net areas of 2.x 10^7
+}
+
+TEST_F(ReportWindow, AFileChosenInThePrintDialogServesThatPrintOnly)
+{
+    Start();
+    const QString folder = Dir.filePath(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    hal::PrintToPdfFolder(folder);
+    MainForm->ReportSink = nullptr;
+    EnableHardCopy();
+
+    // Two copies to a chosen file: one file holds both, each from the top of a page.
+    const QString chosen = Dir.filePath(QStringLiteral("chosen.pdf"));
+    PushRange(QStringLiteral("0"), QStringLiteral("99"));
+    Prompter.PushPrint(true, 2, chosen);
+    Trigger("DataCounts1");
+    ASSERT_EQ(PdfPages(chosen), 2);
+    for (const char *page : {"1", "2"})
+        EXPECT_TRUE(PdfToText(chosen, {QStringLiteral("-f"), QString::fromLatin1(page), QStringLiteral("-l"),
+                                       QString::fromLatin1(page)})
+                        .startsWith(QStringLiteral("[ SPECTRUM DATA ]")))
+            << page;
+    EXPECT_EQ(PdfFiles(folder), QStringList());
+    const QByteArray printed = FileBytes(chosen);
+
+    // Prints without a dialog make new files and leave it alone: the job's ROI report and hard
+    // copy, the hard copy of the menu, the peak report.
+    ComData->JobRunning = 1;
+    ComData->PrintRoiNumber = 3;
+    ComData->PrintRequest = 2;
+    MainForm->ServeJobPrints();
+    ComData->PrintRequest = 1;
+    MainForm->ServeJobPrints();
+    ComData->JobRunning = 0;
+    MainForm->View().State.WindowColour = qRgb(255, 255, 255); // no question
+    Trigger("Hard1");
+    PrintPeakReport();
+    EXPECT_EQ(PdfFiles(folder).size(), 4) << PdfFiles(folder).join(u' ').toStdString();
+    EXPECT_EQ(FileBytes(chosen), printed);
+    // So does the next print through the dialog when no file is chosen in it.
+    Prompter.PushPrint(true, 2);
+    Trigger("MCASetup1");
+    const QStringList setup = PdfFiles(folder).filter(QStringLiteral("MCA_status_print"));
+    ASSERT_EQ(setup.size(), 1);
+    EXPECT_EQ(PdfPages(QDir(folder).filePath(setup[0])), 2);
+    EXPECT_EQ(FileBytes(chosen), printed);
+    EXPECT_TRUE(std::none_of(Prompter.Asked.begin(), Prompter.Asked.end(),
+                             [](const auto &q) { return q.Kind == QStringLiteral("message"); }));
+}
+
+TEST_F(ReportWindow, APrintThatCannotBeginSaysWhatFailed)
+{
+    Start();
+    EnableHardCopy();
+    MainForm->ReportSink = nullptr;
+    // A PDF folder that cannot exist: its parent is a file.
+    QFile blocker(Dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = Dir.filePath(QStringLiteral("blocker/pdf"));
+    hal::PrintToPdfFolder(folder);
+    const auto colours = ComData->Slots[1].ColorIndex;
+    struct Case {
+        const char *What;
+        std::function<void()> Run;
+    } cases[] = {
+        {"Data Counts", [this] {
+             PushRange(QStringLiteral("0"), QStringLiteral("9"));
+             Prompter.PushPrint(true);
+             Trigger("DataCounts1");
+         }},
+        {"ROI Info", [this] {
+             PushRange(QStringLiteral("3"), QStringLiteral("4"));
+             Prompter.PushPrint(true, 2);
+             Trigger("RoiInfo1");
+         }},
+        {"MCA status print", [this] {
+             Prompter.PushPrint(true);
+             Trigger("MCASetup1");
+         }},
+        {"Hard Copy Print", [this] {
+             Prompter.PushButton(win::BtnYes);
+             Trigger("Hard1");
+         }},
+        {"Peak Find", [this] { PrintPeakReport(); }},
+        {"Data Counts", [this] { // a chosen file in a folder that does not exist
+             PushRange(QStringLiteral("0"), QStringLiteral("9"));
+             Prompter.PushPrint(true, 1, Dir.filePath(QStringLiteral("none/counts.pdf")));
+             Trigger("DataCounts1");
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(n) + " " + c.What);
+        Prompter.Asked.clear();
+        c.Run();
+        // The last message (the hard copy asks its colour question first).
+        const auto said = std::find_if(Prompter.Asked.rbegin(), Prompter.Asked.rend(),
+                                       [](const auto &q) { return q.Kind == QStringLiteral("message"); });
+        ASSERT_NE(said, Prompter.Asked.rend());
+        const QString text = said->Title + u'\n' + said->Text;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.What))) << text.toStdString();
+        EXPECT_TRUE(text.contains(n == 5 ? Dir.filePath(QStringLiteral("none/counts.pdf")) : folder + u'/'))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("cannot be written"))) << text.toStdString();
+        ++n;
+    }
+    // The hard copy put its colours back although nothing was printed.
+    EXPECT_EQ(ComData->Slots[1].ColorIndex, colours);
 }
 
 } // namespace

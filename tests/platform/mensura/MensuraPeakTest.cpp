@@ -7,6 +7,7 @@
 #include "PeakFinder.h"
 #include "PeakFit.h"
 #include "SyntheticSpectrum.h"
+#include "Tables.h"
 #include "mensura.h"
 
 #include <gtest/gtest.h>
@@ -767,10 +768,16 @@ TEST_F(MensuraPeakFind, FillsPeaksRoisFlagsAndIsotopes)
         EXPECT_GE(block.RoiColor[k + 1], 0);
         EXPECT_LE(block.RoiColor[k + 1], 7);
     }
-    EXPECT_EQ(block.IsoIndex[1], -1);
-    // The isotope index names the Cs-137 and Co-60 entries of the shipped table.
-    for (int k : {0, 2, 3})
-        EXPECT_GE(block.IsoIndex[k], 0);
+    // The isotope index is the nearest entry of the shipped table however far it lies (the
+    // report decides whether it names the peak): Cs-137, Pa-234m at 1001.03 keV, Co-60, Co-60.
+    const std::vector<mensura::IsoLine> iso = mensura::ReadIsoTable(IsoFile.c_str());
+    const char *names[] = {"Cs-137", "Pa-234m", "Co-60", "Co-60"};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_GE(block.IsoIndex[k], 0) << k;
+        ASSERT_LT(size_t(block.IsoIndex[k]), iso.size()) << k;
+        EXPECT_EQ(iso[size_t(block.IsoIndex[k])].Name, names[k]) << k;
+    }
+    EXPECT_NEAR(iso[size_t(block.IsoIndex[1])].Energy, 1001.03f, 0.01f);
     EXPECT_GT(block.FwhmCoef[0], 0.0f);
     // FWHM[keV] at 662 keV from the calibration: 7 channels * 0.5 keV.
     EXPECT_NEAR(block.FwhmCoef[0] * std::sqrt(661.66f) + block.FwhmCoef[1], 3.5f, 0.35f);
