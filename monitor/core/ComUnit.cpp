@@ -3,6 +3,7 @@
 #include "ComUnit.h"
 
 #include "CpuInfo.h"
+#include "DisplayTables.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TextFile.h"
@@ -172,19 +173,13 @@ void TComData::SetDefaults()
     for (int i = 0; i < hal::JobCommandCount; ++i)
         hal::SetText(JobCommandNames[i], hal::JobCommandNameList[i]);
 
-    ModeNames = {QStringLiteral("PHA"), QStringLiteral("MCA"), QStringLiteral("ROIMCS"), QString()};
-    TimeUnitNames = {QStringLiteral("10μs"), QStringLiteral("100μs"), QStringLiteral("1ms"), QStringLiteral("10ms"),
-                     QStringLiteral("100ms"), QStringLiteral("1sec"), QStringLiteral("10sec"), QStringLiteral("EXT"),
-                     QStringLiteral("100sec"), QStringLiteral("255sec")};
-    static const double mantissa[3] = {1, 2, 5};
-    for (int k = 0; k < int(VfsTable.size()); ++k)
-        VfsTable[k] = mantissa[k % 3] * std::pow(10.0, k / 3 - 4);
-    static const char *names[18] = {"50", "100", "200", "500", "1K", "2K", "5K", "10K", "20K",
-                                    "50K", "100K", "200K", "500K", "1M", "2M", "5M", "10M", "20M"};
-    for (int i = 0; i < 18; ++i)
-        hal::SetText(VfsNames[i], names[i]);
-    Palette = {0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x000000, 0x000080,
-               0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0x808080, 0xC0C0C0, 0x808080};
+    hal::FillModeNames(ModeNames);
+    hal::FillDwellUnitNames(std::span(TimeUnitNames).first<hal::DwellUnitCount>());
+    TimeUnitNames[8] = QStringLiteral("100sec");
+    TimeUnitNames[9] = QStringLiteral("255sec");
+    hal::FillVfsTable(VfsTable);
+    hal::FillVfsNames(VfsNames);
+    hal::FillPalette(Palette);
 }
 
 QString TComData::InfFilePath(const QString &stem, int number) const
