@@ -6,6 +6,7 @@
 #include "DisplayTables.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SettingsFile.h"
 #include "TextFile.h"
 #include "Win.h"
 #include "halnet.h"
@@ -184,35 +185,31 @@ void TComData::SetDefaults()
 
 QString TComData::InfFilePath(const QString &stem, int number) const
 {
-    return hal::JoinPath(StartDir, stem + QString::asprintf("%02d", number) + QStringLiteral(".INF"));
+    return hal::SettingsFilePath(StartDir, stem, number);
 }
 
 int TComData::LoadInf(const QString &stem, int number)
 {
-    const QString path = InfFilePath(stem, number);
-    if (!QFileInfo::exists(path)) {
+    switch (hal::LoadSettingsFile(InfFilePath(stem, number), McaSetup)) {
+    case hal::SettingsLoad::Missing: {
         SaveInf(stem, number);
         std::string vendor;
         int mhz = 0, pause = 0;
         McaSetup.LinkTimeout = int16_t(DetectCpu(vendor, mhz, pause));
         McaSetup.LinkWait = pause;
-        return 0;
+        break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case hal::SettingsLoad::CannotOpen:
         NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
         SaveInf(stem, number);
-        return 0;
-    }
-    const QByteArray bytes = file.read(hal::SpcHeaderSize);
-    // A file without the settings signature (a foreign or damaged file) is unreadable: its
-    // signature would become the reference that refuses every spectrum file. The defaults stay,
-    // and the next save writes a proper settings file over it.
-    if (!hal::DecodeSettingsFile(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
-                                 McaSetup))
+        break;
+    case hal::SettingsLoad::Foreign:
+        // The defaults stay, and the next save writes a proper settings file over it.
         NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
-    // Older files hold the MCS kind as the character '0' or '1'; the program uses the numbers.
-    McaSetup.McsKind = hal::McsKindNumber(McaSetup.McsKind);
+        break;
+    case hal::SettingsLoad::Read:
+        break;
+    }
     return 0;
 }
 
