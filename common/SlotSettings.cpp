@@ -150,7 +150,8 @@ void SetText(char *field, std::size_t width, std::string_view text)
         while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
             --n;
     std::memset(field, 0, width);
-    std::memcpy(field, text.data(), n);
+    if (n > 0) // an empty view may have no data pointer at all
+        std::memcpy(field, text.data(), n);
 }
 
 std::string GetText(const char *field, std::size_t width)
