@@ -73,7 +73,7 @@ bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSetting
         if (size <= at)
             break;
         DecodeRecord(data + at, size - at, records[k]);
-        if ((k == 0 || k == 17 || k == 18) && size > at + ReconnectAt)
+        if ((k == 0 || k == 17 || k == 18) && records[k].Reconnect == '1')
             records[k].Reconnect = '0';
     }
     return true;

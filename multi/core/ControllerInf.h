@@ -44,7 +44,7 @@ std::vector<uint8_t> EncodeControllerInf(const hal::SlotSettings &slot0, const C
 // - McsKind stored as the character '0' or '1' becomes 0 or 1;
 // - a text field without a NUL is cut to its field at a character boundary, except SavePath,
 //   which then becomes empty (a cut path would name another folder);
-// - the Reconnect flags of slots 0, 17 and 18 read as '0': no lamp can show or end their
+// - a Reconnect flag '1' of slot 0, 17 or 18 reads as '0': no lamp can show or end their
 //   connection, and a job READ overwrites slot 17.
 bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records);
 
