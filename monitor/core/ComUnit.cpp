@@ -112,55 +112,7 @@ void TComData::SetDefaults()
     Ln10 = std::log(10.0);
 
     hal::SlotSettings &m = McaSetup;
-    hal::SetText(m.Signature, hal::SettingsSignature);
-    m.McaNumber = 1;
-    m.PhaChannels = 4096;
-    m.EnergyB = 0.5f;
-    for (int n = 1; n < hal::RoiCount; ++n)
-        m.RoiColor[n] = int16_t((n - 1) % 7);
-    m.Mode = 1;
-    m.McsDwell = 100;
-    m.StopMode = 1;
-    m.PresetTime = 1000;
-    m.Reserved5 = {8, 300, 512, 256, 2};
-    m.VerticalScale = 99;
-    m.Reserved6 = 100;
-    m.Reserved8 = {0, 0, 0, 4096, 0};
-    m.RoiDisplay = 1;
-    m.GridOn = 1;
-    m.AutoScale = 1;
-    hal::SetText(m.EnergyUnit, "keV");
-    hal::SetText(m.Comment, "Kivo:");
-    m.PeakSensitivity = 3.0f;
-    m.PeakFwhm = 5;
-    m.PeakStartCh = 20;
-    m.PeakStopCh = int16_t(m.PhaChannels - 6);
-    m.PeakRecognize = 2;
-    m.PeakMax = 100;
-    m.Reserved9 = 1;
-    m.PeakFilter = 3;
-    m.Lld = 66;
-    m.Uld = 4000;
-    m.Zero = 267;
-    hal::SetText(m.IpAddress, "0.0.0.0");
-    m.McsChannels = 4096;
-    m.McsDwellUnit = 6;
-    m.PresetSweeps = 100;
-    m.CurrentRoi = 1;
-    std::memcpy(m.LinkFlags, "0000", 4);
-    m.ReadInterval = 10;
-    m.RefreshInterval = 800;
-    m.AdcStep = 1;
-    m.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
-    m.RefreshBeep = '0';
-    m.RightButtonFunc = '0';
-    m.LogDecades = 6;
-    m.LinkWait = 64;
-    m.ImageWrite = '0';
-    m.Reserved11 = '1';
-    m.Reserved12 = '0';
-    m.LinkTimeout = 110;
-    m.SweepFactor = 1;
+    hal::SetRecordDefaults(m, {.Lld = 66, .Zero = 267, .ReadInterval = 10, .LinkWait = 64, .RoiColorCycle = true});
     m.Thresh = 1000;
     m.VerticalScroll = '0';
 
@@ -651,17 +603,9 @@ void TComData::StampStartTime(int16_t slot)
 {
     hal::DateTimeParts p;
     hal::NowText(&p);
-    auto stamp = [&p](hal::SlotSettings &s) {
-        s.StartYear = p.Year;
-        s.StartMonth = p.Month;
-        s.StartDay = p.Day;
-        s.StartHour = p.Hour;
-        s.StartMinute = p.Minute;
-        s.StartSecond = p.Second;
-    };
     if (slot >= 0 && slot < SlotCount)
-        stamp(Slots[slot]);
-    stamp(McaSetup);
+        hal::SetStartDate(Slots[slot], p);
+    hal::SetStartDate(McaSetup, p);
 }
 
 int TComData::OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText)

@@ -42,72 +42,8 @@ void TComData::InitSlotDefaults(int slot)
     if (!ValidSlot(slot))
         return;
     hal::SlotSettings &m = Slots[std::size_t(slot)];
-    // The signature and its terminating zero; the rest of the field is left as it is.
-    std::memcpy(m.Signature, hal::SettingsSignature.data(), hal::SettingsSignature.size());
-    m.Signature[hal::SettingsSignature.size()] = 0;
-    m.McaNumber = 1;
-    m.PhaChannels = 4096;
-    m.McsChannels = 4096;
-    m.EnergyA = 0;
-    m.EnergyB = 0.5f;
-    m.EnergyC = 0;
-    m.RoiLow.fill(0);
-    m.RoiHigh.fill(0);
-    m.RoiColor.fill(0);
-    m.Mode = 1;
-    m.PhaTimeUnit = 0;
-    m.StopMode = 1;
-    m.Running = 0;
-    m.McsDwell = 100;
-    m.McsDwellUnit = 6;
-    m.McsKind = 0;
-    m.PresetSweeps = 100;
-    m.SweepFactor = 1;
-    m.PresetTime = 1000;
-    m.Reserved4 = 0;
-    m.LiveTime = 0;
-    m.RealTime = 0;
-    m.Reserved5 = {8, 300, 512, 256, 2};
-    m.VerticalScale = 99;
-    m.Reserved6 = 100;
-    m.Reserved7.fill(0);
-    m.Reserved8 = {0, 0, 0, 4096, 0};
-    m.RoiDisplay = 1;
-    m.GridOn = 1;
-    m.AutoScale = 1;
-    hal::SetText(m.EnergyUnit, "keV");
-    hal::SetText(m.Comment, "Kivo:");
-    m.PeakSensitivity = 3.0f;
-    m.PeakFwhm = 5;
-    m.PeakStartCh = 20;
-    m.PeakStopCh = int16_t(m.PhaChannels - 6);
-    m.PeakRecognize = 2;
-    m.PeakMax = 100;
-    m.Reserved9 = 1;
-    m.PeakFilter = 3;
-    m.FwhmA = 0;
-    m.FwhmB = 0;
-    m.Lld = 300;
-    m.Uld = 4000;
-    m.Zero = 2770;
-    hal::SetText(m.IpAddress, "0.0.0.0");
-    m.JobPathDialog = 0;
-    m.LineMode = 0;
-    m.CurrentRoi = 1;
-    std::memcpy(m.LinkFlags, "0000", 4);
-    m.ReadInterval = 48;
-    m.RefreshInterval = 800;
-    m.AdcStep = 1;
-    m.LinkWait = 8;
-    m.LinkTimeout = 110;
-    m.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
-    m.RefreshBeep = '0';
-    m.RightButtonFunc = '0';
-    m.LogDecades = 6;
+    hal::SetRecordDefaults(m, {.Lld = 300, .Zero = 2770, .ReadInterval = 48, .LinkWait = 8, .RoiColorCycle = false});
     m.LinkActive = '0';
-    m.ImageWrite = '0';
-    m.Reserved11 = '1';
-    m.Reserved12 = '0';
 
     ConnRecord &c = ConnRecords[std::size_t(slot)];
     // A start folder too long for the field is not stored cut (a cut path names another folder):
@@ -152,13 +88,7 @@ void TComData::StampStartDate(int slot)
         return;
     hal::DateTimeParts p;
     hal::NowText(&p);
-    hal::SlotSettings &s = Slots[std::size_t(slot)];
-    s.StartYear = p.Year;
-    s.StartMonth = p.Month;
-    s.StartDay = p.Day;
-    s.StartHour = p.Hour;
-    s.StartMinute = p.Minute;
-    s.StartSecond = p.Second;
+    hal::SetStartDate(Slots[std::size_t(slot)], p);
 }
 
 // ---- settings files ----------------------------------------------------------------------------
