@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <tuple>
 
 using namespace halmulti;
@@ -95,27 +97,23 @@ TEST(MultiComDataDefaults, OneSlotsDefaultsChangeOnlyThatSlotAndCurSlot)
         EXPECT_EQ(hal::EncodeHeader(d->Slots[s]), hal::EncodeHeader(settings[s])) << s;
         EXPECT_TRUE(SameBytes(d->ConnRecords[s], records[s])) << s;
     }
-    // Slot 5 holds the defaults of slot 4 wherever the defaults reach ...
-    hal::SlotSettings expected = d->Slots[4];
-    expected.Lld = 300;
-    // ... and its own values in the fields without a default.
-    std::memcpy(expected.Signature + 7, filled.Signature + 7, sizeof expected.Signature - 7);
-    expected.McaModel = filled.McaModel;
-    expected.Reserved1 = filled.Reserved1;
-    expected.Reserved2 = filled.Reserved2;
-    expected.StartYear = filled.StartYear;
-    expected.StartMonth = filled.StartMonth;
-    expected.StartDay = filled.StartDay;
-    expected.Reserved3 = filled.Reserved3;
-    expected.StartHour = filled.StartHour;
-    expected.StartMinute = filled.StartMinute;
-    expected.StartSecond = filled.StartSecond;
-    std::memcpy(expected.Reserved10, filled.Reserved10, sizeof expected.Reserved10);
-    expected.ClearConfirm = filled.ClearConfirm;
-    expected.Thresh = filled.Thresh;
-    expected.VerticalScroll = filled.VerticalScroll;
-    expected.Pad = filled.Pad;
-    EXPECT_EQ(hal::EncodeHeader(d->Slots[5]), hal::EncodeHeader(expected));
+    // Slot 5 holds the defaults (those of slot 4) wherever they reach, and its own bytes in the
+    // fields without a default and in the signature field after its terminating zero.
+    hal::SlotSettings defaults = d->Slots[4];
+    defaults.Lld = 300;
+    const auto expected = hal::EncodeHeader(defaults), own = hal::EncodeHeader(filled),
+               got = hal::EncodeHeader(d->Slots[5]);
+    const std::set<std::string> noDefault = {"McaModel", "Reserved1", "Reserved2", "StartYear", "StartMonth",
+                                             "StartDay", "Reserved3", "StartHour", "StartMinute", "StartSecond",
+                                             "Reserved10", "ClearConfirm", "Thresh", "VerticalScroll", "Pad"};
+    const auto layout = hal::HeaderLayout();
+    for (std::size_t f = 0; f + 1 < layout.size(); ++f) {
+        const auto &[name, at] = layout[f];
+        for (std::size_t i = at; i < layout[f + 1].second; ++i) {
+            const bool kept = noDefault.count(name) || (name == "Signature" && i >= 7);
+            EXPECT_EQ(got[i], kept ? own[i] : expected[i]) << name << " byte " << i;
+        }
+    }
     EXPECT_STREQ(d->ConnRecords[5].SavePath, "/data/halmulti");
     EXPECT_STREQ(d->ConnRecords[5].FileName, "SAMPLE");
     EXPECT_STREQ(d->ConnRecords[5].FileComment, "kivo:");

@@ -5,6 +5,7 @@
 #include "ComDataUnit.h"
 #include "PlainUserAccess.h"
 #include "Prompter.h"
+#include "SpcFileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,9 @@ const QString Multi = QStringLiteral("HALMULTI");
 const QString Monitor = QStringLiteral("HALMON");
 constexpr int ReconnectAt = 208;
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using spctest::ReadAll;
 
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+void WriteAll(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(spctest::WriteAll(path, bytes)); }
 
 // The defaults' file, made by a script from the documented layout (fixtures/README.md).
 QByteArray Golden()
