@@ -94,8 +94,8 @@ public:
     // Any other slot: nothing, 0 (the controller never writes an instrument's settings file).
     int SaveInfFile(const QString &stem, int slot);
     QString InfFilePath(const QString &stem, int slot) const;
-    // STOPREAD.TMP in StartDir: write permission given or taken (all write bits); created holding
-    // "STOP" when missing. Only a regular file is created or changed, never one reached through
+    // STOPREAD.TMP in StartDir: the read-only variant takes every write bit, the writable one
+    // gives the owner's; created holding "STOP" when missing. Only a regular file is created or changed, never one reached through
     // a symbolic link; what cannot be done is reported, and the result is then false.
     bool SetStopReadWritable();
     bool SetStopReadReadOnly();
