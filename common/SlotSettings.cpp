@@ -1,6 +1,8 @@
 // SlotSettings.cpp - the field-by-field codec of the 1024-byte spectrum header.
 #include "SlotSettings.h"
 
+#include "CodeMaps.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -107,6 +109,85 @@ struct Layout {
 
 } // namespace
 
+void SetRecordDefaults(SlotSettings &m, const RecordDefaults &own)
+{
+    std::memcpy(m.Signature, SettingsSignature.data(), SettingsSignature.size());
+    m.Signature[SettingsSignature.size()] = 0;
+    m.McaNumber = 1;
+    m.PhaChannels = 4096;
+    m.McsChannels = 4096;
+    m.EnergyA = 0;
+    m.EnergyB = 0.5f;
+    m.EnergyC = 0;
+    m.RoiLow.fill(0);
+    m.RoiHigh.fill(0);
+    for (int n = 0; n < RoiCount; ++n)
+        m.RoiColor[n] = int16_t(own.RoiColorCycle && n > 0 ? (n - 1) % 7 : 0);
+    m.Mode = 1;
+    m.PhaTimeUnit = 0;
+    m.StopMode = 1;
+    m.Running = 0;
+    m.McsDwell = 100;
+    m.McsDwellUnit = 6;
+    m.McsKind = 0;
+    m.PresetSweeps = 100;
+    m.SweepFactor = 1;
+    m.PresetTime = 1000;
+    m.Reserved4 = 0;
+    m.LiveTime = 0;
+    m.RealTime = 0;
+    m.Reserved5 = {8, 300, 512, 256, 2};
+    m.VerticalScale = 99;
+    m.Reserved6 = 100;
+    m.Reserved7.fill(0);
+    m.Reserved8 = {0, 0, 0, 4096, 0};
+    m.RoiDisplay = 1;
+    m.GridOn = 1;
+    m.AutoScale = 1;
+    SetText(m.EnergyUnit, "keV");
+    SetText(m.Comment, "Kivo:");
+    m.PeakSensitivity = 3.0f;
+    m.PeakFwhm = 5;
+    m.PeakStartCh = 20;
+    m.PeakStopCh = int16_t(m.PhaChannels - 6);
+    m.PeakRecognize = 2;
+    m.PeakMax = 100;
+    m.Reserved9 = 1;
+    m.PeakFilter = 3;
+    m.FwhmA = 0;
+    m.FwhmB = 0;
+    m.Lld = own.Lld;
+    m.Uld = 4000;
+    m.Zero = own.Zero;
+    SetText(m.IpAddress, "0.0.0.0");
+    m.JobPathDialog = 0;
+    m.LineMode = 0;
+    m.CurrentRoi = 1;
+    std::memcpy(m.LinkFlags, "0000", 4);
+    m.ReadInterval = own.ReadInterval;
+    m.RefreshInterval = 800;
+    m.AdcStep = 1;
+    m.LinkWait = own.LinkWait;
+    m.LinkTimeout = 110;
+    m.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
+    m.RefreshBeep = '0';
+    m.RightButtonFunc = '0';
+    m.LogDecades = 6;
+    m.ImageWrite = '0';
+    m.Reserved11 = '1';
+    m.Reserved12 = '0';
+}
+
+void SetStartDate(SlotSettings &s, const DateTimeParts &when)
+{
+    s.StartYear = when.Year;
+    s.StartMonth = when.Month;
+    s.StartDay = when.Day;
+    s.StartHour = when.Hour;
+    s.StartMinute = when.Minute;
+    s.StartSecond = when.Second;
+}
+
 std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s)
 {
     std::array<uint8_t, SpcHeaderSize> out{};
@@ -150,7 +231,8 @@ void SetText(char *field, std::size_t width, std::string_view text)
         while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
             --n;
     std::memset(field, 0, width);
-    std::memcpy(field, text.data(), n);
+    if (n > 0) // an empty view may have no data pointer at all
+        std::memcpy(field, text.data(), n);
 }
 
 std::string GetText(const char *field, std::size_t width)

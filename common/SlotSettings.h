@@ -89,6 +89,22 @@ struct SlotSettings {
     std::array<uint8_t, 2> Pad{};     // the header's two padding bytes, kept as read
 };
 
+// The defaults both programs give a settings record; the values in which they differ come from
+// `own`. The signature is written with its terminating zero, the rest of its field left as it is.
+// Not touched: McaModel, the reserved fields 1, 2, 3 and 10, the start date, ClearConfirm,
+// LinkActive, Thresh, VerticalScroll and the padding.
+struct RecordDefaults {
+    int16_t Lld = 0, Zero = 0;
+    int32_t ReadInterval = 0;   // ms
+    int32_t LinkWait = 0;       // ms
+    bool RoiColorCycle = false; // ROI n coloured (n - 1) mod 7; else every ROI colour 0
+};
+void SetRecordDefaults(SlotSettings &s, const RecordDefaults &own);
+
+// The date and time parts as the record's start date; Reserved3 is not touched.
+struct DateTimeParts;
+void SetStartDate(SlotSettings &s, const DateTimeParts &when);
+
 // Packs a record into its 1024-byte header.
 std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s);
 

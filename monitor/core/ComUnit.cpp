@@ -3,8 +3,10 @@
 #include "ComUnit.h"
 
 #include "CpuInfo.h"
+#include "DisplayTables.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SettingsFile.h"
 #include "TextFile.h"
 #include "Win.h"
 #include "halnet.h"
@@ -68,55 +70,7 @@ void TComData::SetDefaults()
     Ln10 = std::log(10.0);
 
     hal::SlotSettings &m = McaSetup;
-    hal::SetText(m.Signature, hal::SettingsSignature);
-    m.McaNumber = 1;
-    m.PhaChannels = 4096;
-    m.EnergyB = 0.5f;
-    for (int n = 1; n < hal::RoiCount; ++n)
-        m.RoiColor[n] = int16_t((n - 1) % 7);
-    m.Mode = 1;
-    m.McsDwell = 100;
-    m.StopMode = 1;
-    m.PresetTime = 1000;
-    m.Reserved5 = {8, 300, 512, 256, 2};
-    m.VerticalScale = 99;
-    m.Reserved6 = 100;
-    m.Reserved8 = {0, 0, 0, 4096, 0};
-    m.RoiDisplay = 1;
-    m.GridOn = 1;
-    m.AutoScale = 1;
-    hal::SetText(m.EnergyUnit, "keV");
-    hal::SetText(m.Comment, "Kivo:");
-    m.PeakSensitivity = 3.0f;
-    m.PeakFwhm = 5;
-    m.PeakStartCh = 20;
-    m.PeakStopCh = int16_t(m.PhaChannels - 6);
-    m.PeakRecognize = 2;
-    m.PeakMax = 100;
-    m.Reserved9 = 1;
-    m.PeakFilter = 3;
-    m.Lld = 66;
-    m.Uld = 4000;
-    m.Zero = 267;
-    hal::SetText(m.IpAddress, "0.0.0.0");
-    m.McsChannels = 4096;
-    m.McsDwellUnit = 6;
-    m.PresetSweeps = 100;
-    m.CurrentRoi = 1;
-    std::memcpy(m.LinkFlags, "0000", 4);
-    m.ReadInterval = 10;
-    m.RefreshInterval = 800;
-    m.AdcStep = 1;
-    m.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
-    m.RefreshBeep = '0';
-    m.RightButtonFunc = '0';
-    m.LogDecades = 6;
-    m.LinkWait = 64;
-    m.ImageWrite = '0';
-    m.Reserved11 = '1';
-    m.Reserved12 = '0';
-    m.LinkTimeout = 110;
-    m.SweepFactor = 1;
+    hal::SetRecordDefaults(m, {.Lld = 66, .Zero = 267, .ReadInterval = 10, .LinkWait = 64, .RoiColorCycle = true});
     m.Thresh = 1000;
     m.VerticalScroll = '0';
 
@@ -130,52 +84,42 @@ void TComData::SetDefaults()
     for (int i = 0; i < hal::JobCommandCount; ++i)
         hal::SetText(JobCommandNames[i], hal::JobCommandNameList[i]);
 
-    ModeNames = {QStringLiteral("PHA"), QStringLiteral("MCA"), QStringLiteral("ROIMCS"), QString()};
-    TimeUnitNames = {QStringLiteral("10μs"), QStringLiteral("100μs"), QStringLiteral("1ms"), QStringLiteral("10ms"),
-                     QStringLiteral("100ms"), QStringLiteral("1sec"), QStringLiteral("10sec"), QStringLiteral("EXT"),
-                     QStringLiteral("100sec"), QStringLiteral("255sec")};
-    static const double mantissa[3] = {1, 2, 5};
-    for (int k = 0; k < int(VfsTable.size()); ++k)
-        VfsTable[k] = mantissa[k % 3] * std::pow(10.0, k / 3 - 4);
-    static const char *names[18] = {"50", "100", "200", "500", "1K", "2K", "5K", "10K", "20K",
-                                    "50K", "100K", "200K", "500K", "1M", "2M", "5M", "10M", "20M"};
-    for (int i = 0; i < 18; ++i)
-        hal::SetText(VfsNames[i], names[i]);
-    Palette = {0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF, 0x000000, 0x000080,
-               0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0x808080, 0xC0C0C0, 0x808080};
+    hal::FillModeNames(ModeNames);
+    hal::FillDwellUnitNames(std::span(TimeUnitNames).first<hal::DwellUnitCount>());
+    TimeUnitNames[8] = QStringLiteral("100sec");
+    TimeUnitNames[9] = QStringLiteral("255sec");
+    hal::FillVfsTable(VfsTable);
+    hal::FillVfsNames(VfsNames);
+    hal::FillPalette(Palette);
 }
 
 QString TComData::InfFilePath(const QString &stem, int number) const
 {
-    return hal::JoinPath(StartDir, stem + QString::asprintf("%02d", number) + QStringLiteral(".INF"));
+    return hal::SettingsFilePath(StartDir, stem, number);
 }
 
 int TComData::LoadInf(const QString &stem, int number)
 {
-    const QString path = InfFilePath(stem, number);
-    if (!QFileInfo::exists(path)) {
+    switch (hal::LoadSettingsFile(InfFilePath(stem, number), McaSetup)) {
+    case hal::SettingsLoad::Missing: {
         SaveInf(stem, number);
         std::string vendor;
         int mhz = 0, pause = 0;
         McaSetup.LinkTimeout = int16_t(DetectCpu(vendor, mhz, pause));
         McaSetup.LinkWait = pause;
-        return 0;
+        break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case hal::SettingsLoad::CannotOpen:
         NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
         SaveInf(stem, number);
-        return 0;
-    }
-    const QByteArray bytes = file.read(hal::SpcHeaderSize);
-    // A file without the settings signature (a foreign or damaged file) is unreadable: its
-    // signature would become the reference that refuses every spectrum file. The defaults stay,
-    // and the next save writes a proper settings file over it.
-    if (!hal::DecodeSettingsFile(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
-                                 McaSetup))
+        break;
+    case hal::SettingsLoad::Foreign:
+        // The defaults stay, and the next save writes a proper settings file over it.
         NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
-    // Older files hold the MCS kind as the character '0' or '1'; the program uses the numbers.
-    McaSetup.McsKind = hal::McsKindNumber(McaSetup.McsKind);
+        break;
+    case hal::SettingsLoad::Read:
+        break;
+    }
     return 0;
 }
 
@@ -602,17 +546,9 @@ void TComData::StampStartTime(int16_t slot)
 {
     hal::DateTimeParts p;
     hal::NowText(&p);
-    auto stamp = [&p](hal::SlotSettings &s) {
-        s.StartYear = p.Year;
-        s.StartMonth = p.Month;
-        s.StartDay = p.Day;
-        s.StartHour = p.Hour;
-        s.StartMinute = p.Minute;
-        s.StartSecond = p.Second;
-    };
     if (slot >= 0 && slot < SlotCount)
-        stamp(Slots[slot]);
-    stamp(McaSetup);
+        hal::SetStartDate(Slots[slot], p);
+    hal::SetStartDate(McaSetup, p);
 }
 
 int TComData::OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText)

@@ -10,6 +10,8 @@
 #pragma once
 
 #include "CodeMaps.h"
+#include "ControllerInf.h"
+#include "DisplayTables.h"
 #include "JobTable.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
@@ -20,23 +22,11 @@
 
 namespace halmulti {
 
-constexpr int SlotCount = 19;          // slots 0..18
 constexpr int FirstInstrument = 1;     // loops over all instruments cover 1..LastSlot
 constexpr int LastInstrument = 16;     // lamps, rows and panels show 1..16
 constexpr int LastSlot = 18;
 constexpr int BlockWords = 256;        // channels per block read
 constexpr uint16_t DefaultLinkPort = 36051;
-
-// One slot's connection record: 512 bytes, the same in memory and in HALMULTI.INF.
-struct ConnRecord {
-    char SavePath[128] = {};     // folder of the slot's batch-saved files; empty = StartDir
-    char FileName[16] = {};      // base name of the batch save (slot 0's is used)
-    char FileComment[64] = {};   // the slot's file comment
-    char Reconnect = 0;          // '1' while the slot's instrument is connected
-    uint8_t Reserved[303] = {};  // kept as read
-};
-constexpr std::size_t ConnRecordSize = 512;
-constexpr std::size_t ControllerInfSize = hal::SpcHeaderSize + SlotCount * ConnRecordSize; // 10,752
 
 using Spectrum = std::array<int32_t, hal::MaxChannels>;
 using BlockBuffer = std::array<int32_t, BlockWords>;
@@ -53,10 +43,10 @@ public:
     QString LinkVersionText, PingVersionText;
     int32_t RedrawAll = 0, VfsStep = 0;
     double FullScale = 0, Ln10 = 0;
-    std::array<double, 35> VfsTable{};
-    char VfsNames[18][6] = {};
+    std::array<double, hal::VfsStepCount> VfsTable{};
+    char VfsNames[hal::VfsNameCount][hal::VfsNameWidth] = {};
     int32_t CurSlot = 1;
-    std::array<int32_t, 17> Palette{};         // 0x00RRGGBB
+    std::array<int32_t, hal::PaletteSize> Palette{}; // 0x00RRGGBB
     uint8_t WorkShown = 0;
     int32_t WorkFirstSlot = 1;
     std::array<Spectrum, SlotCount> Spectra{};      // display spectra (GUI thread)
@@ -70,7 +60,7 @@ public:
     char JobCommandNames[hal::JobCommandCount][12] = {};
     hal::JobTable JobTable{};
     std::array<hal::SlotSettings, SlotCount> Slots{};
-    std::array<ConnRecord, SlotCount> ConnRecords{};
+    ConnRecordTable ConnRecords{};
     uint8_t SpectrumShown = 0;
     char StatusModeTexts[8][6] = {};
 
@@ -78,8 +68,11 @@ public:
     uint16_t LinkPort = DefaultLinkPort;
 
     // ---- slots --------------------------------------------------------------------------------
-    // The defaults of one slot; slot 0 also fills the test ramps and the tables. Also CurSlot := 1.
+    // The defaults of one slot (0..18): its settings record and its connection record (SavePath
+    // StartDir, or empty when StartDir does not fit; Reconnect untouched); CurSlot := 1. Slot 0
+    // also fills the test ramps s + c of all display spectra, the job command names and the tables.
     void InitSlotDefaults(int slot);
+    // The local date and time as the slot's start date (Reserved3 untouched).
     void StampStartDate(int slot);
     static double LogScale(int value, double offset, double divisor, double factor)
     {
@@ -87,18 +80,30 @@ public:
     }
 
     // ---- files --------------------------------------------------------------------------------
-    // "HALMULTI" with slot 0: HALMULTI.INF into slot 0 and the 19 connection records (a missing
-    // file is written with the values in memory); "HALMON" with slot n: HALMONnn.INF into slot n
-    // (a missing file leaves the slot as it was). Returns 0.
+    // Slot 0 reads the controller's file stem + ".INF" (HALMULTI.INF) into slot 0 and the 19
+    // connection records; slot n = 1..18 reads the monitor's file stem + "%02d" + ".INF"
+    // (HALMONnn.INF) into slot n only. A file that cannot be read or holds no settings signature
+    // is reported ("Open INF[0]. File load") and changes nothing; it is not written over either.
+    // Returns InfRead, InfMissing (slot 0's file is then written with the values in memory, an
+    // instrument's slot stays as it was), InfRefused, or InfNotWritten (slot 0's missing file
+    // could not be written; reported).
+    static constexpr int InfRead = 0, InfMissing = 1, InfRefused = -1, InfNotWritten = -2;
     int LoadInfFile(const QString &stem, int slot);
-    // Slot 0: writes HALMULTI.INF (0, or -2 with a message when it cannot be written). Any other
-    // slot: nothing, 0 (the controller never writes an instrument's settings file).
+    // Slot 0: writes the controller's file through a temporary file and a rename: 0, or -2 with
+    // a message ("Open INF. File write") when it cannot be written, the old file then intact.
+    // Any other slot: nothing, 0 (the controller never writes an instrument's settings file).
     int SaveInfFile(const QString &stem, int slot);
     QString InfFilePath(const QString &stem, int slot) const;
-    // STOPREAD.TMP in StartDir: write permission given or taken; created holding "STOP" when
-    // missing.
-    void SetStopReadWritable();
-    void SetStopReadReadOnly();
+    // STOPREAD.TMP in StartDir: the read-only variant takes every write bit, the writable one
+    // gives the owner's; created holding "STOP" when missing. Only a regular file is created or changed, never one reached through
+    // a symbolic link; what cannot be done is reported, and the result is then false.
+    bool SetStopReadWritable();
+    bool SetStopReadReadOnly();
+    QString StopReadPath() const;
+
+private:
+    bool SetStopReadMode(bool readOnly);
+    void FillTables();
 };
 
 // The program's one data module (created by the entry routine).

@@ -125,6 +125,8 @@ TEST(SettingsHeader, TextFieldsAreCutAtACharacterBoundary)
 
     hal::SetText(s.IpAddress, "255.255.255.255x");
     EXPECT_EQ(hal::GetText(s.IpAddress), "255.255.255.255");
+    hal::SetText(s.IpAddress, std::string_view()); // empty, without a data pointer
+    EXPECT_EQ(std::string(s.IpAddress, sizeof s.IpAddress), std::string(sizeof s.IpAddress, '\0'));
 }
 
 TEST(SettingsHeader, MemoryChannelsFollowTheModeAndStopAt8192)
