@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QStatusBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
