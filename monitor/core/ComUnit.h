@@ -17,6 +17,7 @@
 #include "JobTable.h"
 #include "LinkSeams.h"
 #include "LinkWorker.h"
+#include "OpenDocument.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
 
@@ -218,7 +219,10 @@ public:
     static int OpenFileWrite(const std::string &path, int force) { return hal::OpenFileWrite(path, force); }
     int OpenDocument(const QString &dir, const QString &file, const QString &param, const QString &failText);
     // The same with the arguments given one by one (a path with blanks stays one argument).
-    int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText);
+    int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText)
+    {
+        return hal::OpenDocument(dir, file, args, failText);
+    }
     int RunProgram(const QString &text, int16_t wait, int16_t launch);
     int AskMessage(const QString &caption, const QString &text, char kind);
     bool ConfirmMessage(const QString &caption, const QString &text, char kind);

@@ -36,7 +36,14 @@ class QRadioButton;
 class QScrollBar;
 class QStatusBar;
 
+namespace hal {
+class TAboutBox;
+}
+
 namespace halmon {
+
+// The about box (About.h) is shared with the controller.
+using hal::TAboutBox;
 
 class TDispThread;
 struct CursorMove;

@@ -1,4 +1,7 @@
-// Entry.h - the controller's entry routine.
+// Entry.h - the controller's entry routine: the application titled "HALMULTI" whose event loop
+// shows an escaped exception and carries on, the creation of the windows, the end of the program
+// with the control window, and a clean close (settings file saved, instruments closed) on
+// SIGTERM or SIGINT.
 #pragma once
 
 namespace halmulti {

@@ -490,7 +490,6 @@ void TfrmMain::measBtnCntrl(int tag)
     }
 }
 
-void TfrmMain::PaintLamp(int, bool) {}
 void TfrmMain::FillStatusRow(int) {}
 void TfrmMain::ShowStartDate(int) {}
 void TfrmMain::RefreshStatusTimes(int) {}

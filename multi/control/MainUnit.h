@@ -12,6 +12,7 @@
 #include "LinkWorker.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <array>
@@ -22,7 +23,6 @@
 #include <vector>
 
 class QAction;
-class QString;
 class QString;
 class QLabel;
 class QMenu;
@@ -41,9 +41,10 @@ public:
 
     // ---- components ---------------------------------------------------------------------------
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr; // Start, Stop, Clear
-    std::array<QWidget *, 17> Shape{};    // lamps 1..16 (index 0 unused)
-    std::array<QLabel *, 17> Label{};     // their captions, Tag k
-    QStatusBar *StatusBar1 = nullptr;
+    std::array<QWidget *, 17> Shape{};    // lamps 1..16 (index 0 unused); the lamp's colour is
+                                          // the Window colour of its palette
+    std::array<QLabel *, 17> Label{};     // their captions, Tag k: they take the lamp's clicks
+    QStatusBar *StatusBar1 = nullptr;     // one text: showMessage (menu items show no tips there)
     QMenu *File1 = nullptr, *Option1 = nullptr, *Help1 = nullptr;
     QAction *SaveFiles1 = nullptr, *QuickSaveFiles1 = nullptr, *SetFileComment1 = nullptr,
             *SetFilePath1 = nullptr, *Exit1 = nullptr;
@@ -56,6 +57,11 @@ public:
     void FormShow();
     // The shut-down question and sequence; true when the window may close.
     bool FormCloseQuery();
+    // The shut-down sequence without the question (the disconnects and the end of the link
+    // included); runs once, and only after the start-up ran.
+    void FormClose();
+    // Closes without the question (termination signal): the shut-down, then the window closes.
+    void CloseWithoutQuestion();
     void Exit1Click();
     void MenuDispClick() {}
     void Help2Click();
@@ -76,6 +82,7 @@ public:
     void StopAllSlots();
     void ClearAllSlots();
     void SetClearModeAllSlots(int type);
+    // The four File items; an item whose command is not built stays disabled.
     void EnableSaveMenus(bool enabled);
     // Paints lamp k (1..16) teal while connected, in the button-face colour otherwise.
     void PaintLamp(int k, bool connected);
@@ -108,14 +115,31 @@ public:
     uint8_t SaveBinary = 0;
 
 signals:
+    // The window closed (after the shut-down): the program ends with it, other windows included.
+    void Closed();
+    // Mouse clicks on lamp k's caption, connected to lblClick and lblDblClick.
+    void LampClicked(int k);
+    void LampDoubleClicked(int k);
     // A polling step brought a completed pass of `slot` into its display spectrum.
     void PassApplied(int slot);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void CreateComponents();
+    void CreateMenus();
+    QAction *AddItem(QMenu *menu, const char *name, const QString &caption);
+    // Connects an item to its handler and enables it: a served item can act.
+    void Serve(QAction *action, void (TfrmMain::*handler)());
+    void SetServedEnabled(QAction *action, bool enabled);
+    QSet<QAction *> Served;
+    bool ShutDownDone = false;
+    bool ClosingWithoutQuestion = false;
+
     // The link commands wait in order; each calls `done` when its result has been applied.
     using Op = std::function<void(std::function<void()> done)>;
     void Enqueue(Op op, bool first = false);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,5 +1,5 @@
-// ComUnitPrograms.cpp - TComData: starting outside programs and documents.
-#include "ComUnit.h"
+// OpenDocument.cpp - starting outside programs and documents.
+#include "OpenDocument.h"
 
 #include "PathUtil.h"
 #include "Prompter.h"
@@ -7,9 +7,9 @@
 
 #include <QStringList>
 
-namespace halmon {
+namespace hal {
 
-int TComData::OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText)
+int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText)
 {
     // The program is started with its arguments as a list: nothing passes through a shell.
     const QString target = hal::IsAbsolutePath(file) || dir.isEmpty() ? file : hal::JoinPath(dir, file);
@@ -20,4 +20,4 @@ int TComData::OpenDocument(const QString &dir, const QString &file, const QStrin
     return 0;
 }
 
-} // namespace halmon
+} // namespace hal

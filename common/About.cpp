@@ -7,31 +7,38 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halmon {
+namespace hal {
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+TAboutBox::TAboutBox(QWidget *parent, const AboutBoxOptions &options) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("AboutBox"));
+    setObjectName(QString::fromLatin1(options.ObjectName));
+    if (options.StaysOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *v = new QVBoxLayout(this);
+    if (options.FixedSize)
+        v->setSizeConstraint(QLayout::SetFixedSize);
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *p = new QVBoxLayout(panel);
-    auto label = [panel, p](const char *name) {
+    auto label = [panel, p](const char *name) -> QLabel * {
+        if (!name || !*name)
+            return nullptr;
         auto *l = new QLabel(panel);
         l->setObjectName(QString::fromLatin1(name));
         p->addWidget(l);
         return l;
     };
-    ProductName = label("ProductName");
-    Version = label("Version");
-    lblDate = label("lblDate");
-    lblWinVers = label("lblWinVers");
-    Label3 = label("Label3");
-    Label3->setWordWrap(true);
-    lblVODOZID = label("lblVODOZID");
-    lblMENSURA = label("lblMENSURA");
-    lblSONDAR = label("lblSONDAR");
+    ProductName = label(options.Product);
+    Version = label(options.Version);
+    lblDate = label(options.Date);
+    lblWinVers = label(options.System);
+    Label3 = label(options.Note);
+    if (Label3)
+        Label3->setWordWrap(true);
+    lblVODOZID = label(options.LinkVersion);
+    lblMENSURA = label(options.CalcVersion);
+    lblSONDAR = label(options.PingVersion);
     v->addWidget(panel);
     auto *h = new QHBoxLayout;
     h->addStretch(1);
@@ -44,4 +51,4 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 }
 
-} // namespace halmon
+} // namespace hal

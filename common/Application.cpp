@@ -1,0 +1,70 @@
+// Application.cpp - the application object and the termination handler of both programs.
+#include "Application.h"
+
+#include "Prompter.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hal {
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+std::function<void()> CloseOnSignal;
+
+extern "C" void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(SignalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+THalApplication::THalApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool THalApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ShowException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+    return false;
+}
+
+void ShowException(const QString &text)
+{
+    win::CurrentPrompter().MessageBox(win::MsgIcon::Critical, QCoreApplication::applicationName(), text, win::BtnOk);
+}
+
+void InstallTerminationHandler(std::function<void()> close)
+{
+    CloseOnSignal = std::move(close);
+    if (SignalPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read(SignalPipe[0], &byte, 1);
+        if (CloseOnSignal)
+            CloseOnSignal();
+        else
+            QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace hal

@@ -1,0 +1,23 @@
+// FormScale.cpp - 96-dpi design sizes scaled with the font.
+#include "FormScale.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace hal {
+
+namespace {
+constexpr double DesignFontPx = 12.0; // 9 points at 96 dpi
+}
+
+double FormScale(const QWidget &widget)
+{
+    const QFont font = widget.font();
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * widget.logicalDpiY() / 72.0;
+    return px > 0 ? px / DesignFontPx : 1.0;
+}
+
+int ScaledPx(int px96, double scale) { return int(std::lround(px96 * scale)); }
+
+} // namespace hal

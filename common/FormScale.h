@@ -1,0 +1,17 @@
+// FormScale.h - sizes a design gives in pixels at 96 dpi, scaled with the font, so that a window
+// laid out in fixed positions grows with a larger font or a screen of more dots per inch, and no
+// text is cut.
+#pragma once
+
+class QWidget;
+
+namespace hal {
+
+// How much larger than the design a widget's font is: its size in pixels over the 12 pixels of
+// the desktop's 9-point font at 96 dpi.
+double FormScale(const QWidget &widget);
+
+// A 96-dpi size in pixels at `scale`.
+int ScaledPx(int px96, double scale);
+
+} // namespace hal

@@ -1,0 +1,16 @@
+// OpenDocument.h - starting an outside program or opening a document (help) the way the shell's
+// "open" does, for both programs' menus.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace hal {
+
+// Opens `file` in `dir` (a relative name is joined to the folder, which is also the working
+// folder) with `args` given one by one: an executable is run, any other file goes to the
+// desktop's opener (win::ShellExecute). When nothing could be started, shows `failText` in a
+// message box and returns -1; 0 otherwise.
+int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText);
+
+} // namespace hal

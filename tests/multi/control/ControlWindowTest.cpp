@@ -1,0 +1,294 @@
+// ControlWindowTest.cpp - the control window without instruments: its form, lamps and menus, the
+// mouse on the lamps, the exit question, help and the about box, all through real events on the
+// real window in a temporary data folder.
+#include "ControlFixture.h"
+
+#include "NetCheckUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace halmulti;
+
+namespace {
+
+class ControlWindow : public ControlFixture {
+protected:
+    // The object names of a menu's items in order, "-" for a separator.
+    static QString ItemNames(const QMenu *menu)
+    {
+        QStringList names;
+        for (const QAction *a : menu->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return names.join(QLatin1Char(' '));
+    }
+
+    // Opens a top menu with its Alt key and chooses an item by its mnemonic.
+    static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
+    {
+        frmMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));
+    }
+
+    // A double click on lamp k whose connect fails at once (the slot has no usable address):
+    // waits for its message.
+    void DoubleClickFailingLamp(int k)
+    {
+        const std::size_t before = Prompter.Asked.size();
+        QTest::mouseDClick(frmMain->Label[std::size_t(k)], Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return Prompter.Asked.size() > before; }));
+        EXPECT_EQ(Prompter.Asked.back().Title, "Network connect");
+        Settle();
+    }
+};
+
+TEST_F(ControlWindow, ANewWindowHasItsTimersStoppedAndWaitsForTheFirstTick)
+{
+    TfrmMain w;
+    EXPECT_EQ(w.FirstTick, 1);
+    EXPECT_FALSE(w.DataTimer.isActive());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_FALSE(w.Timer2.isActive());
+    EXPECT_EQ(w.DataTimer.interval(), 150);
+    EXPECT_EQ(w.Timer1.interval(), 1000);
+    EXPECT_EQ(w.Timer2.interval(), 500);
+}
+
+TEST_F(ControlWindow, FormButtonsLampsAndStatusBarAtTheDesignSizes)
+{
+    StartForms();
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    EXPECT_EQ(frmMain->windowTitle(), "HALMULTI");
+    EXPECT_EQ(ComData->StartDir, QDir::currentPath());
+    // The client area at 96 dpi: 146 x 231 with the status bar.
+    EXPECT_EQ(frmMain->centralWidget()->width(), 146);
+    EXPECT_EQ(frmMain->centralWidget()->height() + frmMain->StatusBar1->height(),
+              std::max(231, 209 + frmMain->StatusBar1->height()));
+    EXPECT_EQ(frmMain->minimumSize(), frmMain->maximumSize()); // single border: not resizable
+    const QPushButton *buttons[] = {frmMain->Button1, frmMain->Button2, frmMain->Button3};
+    const char *captions[] = {"&Start", "St&op", "&Clear"};
+    for (int tag = 0; tag < 3; ++tag) {
+        EXPECT_EQ(buttons[tag]->text(), captions[tag]);
+        EXPECT_EQ(buttons[tag]->property("Tag").toInt(), tag);
+        EXPECT_EQ(buttons[tag]->size(), QSize(132, 29));
+        EXPECT_EQ(buttons[tag]->font().pixelSize(), 19);
+    }
+    // Four rows of four lamps, each caption on its lamp.
+    const QColor face = frmMain->palette().color(QPalette::Button);
+    for (int k = 1; k <= 16; ++k) {
+        QWidget *shape = frmMain->Shape[std::size_t(k)];
+        QLabel *label = frmMain->Label[std::size_t(k)];
+        EXPECT_EQ(shape->size(), QSize(34, 28)) << k;
+        EXPECT_EQ(label->geometry(), shape->geometry()) << k;
+        EXPECT_EQ(label->text(), QString::number(k));
+        EXPECT_EQ(label->property("Tag").toInt(), k);
+        EXPECT_EQ(shape->x(), frmMain->Shape[std::size_t((k - 1) % 4 + 1)]->x()) << k;
+        EXPECT_EQ(shape->y(), frmMain->Shape[std::size_t((k - 1) / 4 * 4 + 1)]->y()) << k;
+        EXPECT_EQ(shape->palette().color(QPalette::Window), face) << k;
+    }
+    EXPECT_GT(frmMain->Shape[5]->y(), frmMain->Shape[1]->y());
+    EXPECT_GT(frmMain->Shape[2]->x(), frmMain->Shape[1]->x());
+    EXPECT_EQ(frmMain->Label[1]->font().pixelSize(), 27);
+
+    frmMain->PaintLamp(6, true);
+    EXPECT_EQ(frmMain->Shape[6]->palette().color(QPalette::Window), QColor(0, 128, 128));
+    frmMain->PaintLamp(6, false);
+    EXPECT_EQ(frmMain->Shape[6]->palette().color(QPalette::Window), face);
+
+    // The status bar keeps its text while the menus are browsed.
+    frmMain->StatusBar1->showMessage(QStringLiteral(" Connect:127.0.0.2"));
+    QTest::keyClick(frmMain, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] { return frmMain->File1->isVisible(); }, 2000));
+    QTest::keyClick(frmMain->File1, Qt::Key_Down);
+    QTest::keyClick(frmMain->File1, Qt::Key_Escape);
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), " Connect:127.0.0.2");
+}
+
+TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
+{
+    StartForms();
+    ASSERT_EQ(frmMain->menuBar()->actions().size(), 3);
+    EXPECT_EQ(frmMain->File1->title(), "&File");
+    EXPECT_EQ(frmMain->Option1->title(), "&Option");
+    EXPECT_EQ(frmMain->Help1->title(), "&About");
+    EXPECT_EQ(ItemNames(frmMain->File1), "SaveFiles1 QuickSaveFiles1 - SetFileComment1 SetFilePath1 - Exit1");
+    EXPECT_EQ(ItemNames(frmMain->Option1), "DispStatusPanel1 - Jobcon1 - DispMonitor1to81 DispMonitor9to161");
+    EXPECT_EQ(ItemNames(frmMain->Help1), "Help2 - About1");
+    const struct {
+        QAction *Item;
+        const char *Caption;
+        bool Enabled;
+    } items[] = {
+        {frmMain->SaveFiles1, "&Save Files...", false},
+        {frmMain->QuickSaveFiles1, "&Quick Save Files...", false},
+        {frmMain->SetFileComment1, "Set File &Comment...", false},
+        {frmMain->SetFilePath1, "Set File &Path...", false},
+        {frmMain->Exit1, "E&xit...", true},
+        {frmMain->DispStatusPanel1, "&Disp Status Panel...", false},
+        {frmMain->Jobcon1, "&Jobcon...", false},
+        {frmMain->DispMonitor1to81, "Disp Monitor (&1 to 8)", false},
+        {frmMain->DispMonitor9to161, "Disp Monitor (&9 to 16)", false},
+        {frmMain->Help2, "Help...", true},
+        {frmMain->About1, "&About the program...", true},
+    };
+    for (const auto &i : items) {
+        EXPECT_EQ(i.Item->text(), i.Caption);
+        EXPECT_EQ(i.Item->isEnabled(), i.Enabled) << i.Caption;
+    }
+    EXPECT_EQ(frmMain->DispMonitor1to81->data().toInt(), 0);
+    EXPECT_EQ(frmMain->DispMonitor9to161->data().toInt(), 1);
+    // The save items have no command yet: enabling them around a job leaves them disabled.
+    frmMain->EnableSaveMenus(true);
+    for (QAction *a : {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1, frmMain->SetFilePath1})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)
+{
+    StartForms();
+    QSignalSpy clicks(frmMain, &TfrmMain::LampClicked);
+    QSignalSpy doubleClicks(frmMain, &TfrmMain::LampDoubleClicked);
+    QTest::mouseClick(frmMain->Label[11], Qt::LeftButton);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 11);
+    EXPECT_TRUE(Prompter.Asked.empty()); // a single click does nothing
+
+    // The double click connects lamp 7: its slot has no usable address, so the connect fails
+    // with the message naming it, and the lamp stays off.
+    DoubleClickFailingLamp(7);
+    ASSERT_EQ(doubleClicks.size(), 1);
+    EXPECT_EQ(doubleClicks[0][0].toInt(), 7);
+    EXPECT_EQ(ComData->Slots[7].LinkActive, '0');
+    EXPECT_EQ(frmMain->Shape[7]->palette().color(QPalette::Window), frmMain->palette().color(QPalette::Button));
+}
+
+TEST_F(ControlWindow, ExitAsksAndCancelKeepsTheWindowAndItsPolling)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    frmMain->DataTimer.start();
+    Prompter.PushButton(win::BtnCancel);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    const auto &q = Prompter.Asked[0];
+    EXPECT_EQ(q.Title, "終了処理");
+    EXPECT_EQ(q.Text, "プログラムを終了しますか?");
+    EXPECT_EQ(q.Icon, win::MsgIcon::Warning);
+    EXPECT_EQ(q.Buttons, unsigned(win::BtnOk | win::BtnCancel));
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_TRUE(frmMain->DataTimer.isActive());
+    EXPECT_EQ(closed.size(), 0);
+
+    // Not polling before: Cancel does not start the polling.
+    frmMain->DataTimer.stop();
+    Prompter.PushButton(win::BtnCancel);
+    frmMain->close();
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
+
+    Prompter.PushButton(win::BtnOk);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    EXPECT_EQ(Prompter.Asked.size(), 3u);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->Timer1.isActive());
+    EXPECT_FALSE(frmMain->LinkBusy());
+    // A second close (the program's end) asks nothing more.
+    frmMain->close();
+    EXPECT_EQ(Prompter.Asked.size(), 3u);
+}
+
+TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
+{
+    StartForms();
+    // Stands in for the desktop's opener: an executable document records where it ran.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("PDF")));
+    const QString doc = Dir.filePath(QStringLiteral("PDF/HALMULTI.pdf"));
+    const QString ran = Dir.filePath(QStringLiteral("ran.txt"));
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\npwd > '%1.tmp'; mv '%1.tmp' '%1'\n").arg(ran).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    frmMain->Help2->trigger();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(ran); }));
+    QFile f(ran);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), QDir(Dir.filePath(QStringLiteral("PDF"))).canonicalPath());
+    EXPECT_TRUE(Prompter.Asked.empty());
+
+    ASSERT_TRUE(QFile::remove(doc));
+    Prompter.PushButton(win::BtnOk);
+    frmMain->Help2->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Text, "Can't start Help!");
+    EXPECT_EQ(Prompter.Asked[0].Buttons, unsigned(win::BtnOk));
+}
+
+TEST_F(ControlWindow, AboutBoxShowsTheProgramAndTheLinkVersionBeforeTheFirstConnect)
+{
+    StartForms();
+    DoubleClickFailingLamp(1); // no instrument has connected
+    bool seen = false;
+    win::ScriptedPrompter::Answer a;
+    a.Result = QDialog::Accepted;
+    a.Fill = [&seen](QDialog &box) {
+        seen = true;
+        auto text = [&box](const char *name) {
+            const auto *l = box.findChild<QLabel *>(QString::fromLatin1(name));
+            return l ? l->text() : QStringLiteral("(none)");
+        };
+        EXPECT_EQ(box.objectName(), "frmAboutBox");
+        EXPECT_EQ(box.windowTitle(), "About Program Information");
+        EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(text("ProductName"), "HALMULTI.EXE");
+        EXPECT_EQ(text("lblOSVer"), "for Win 2000/XP");
+        EXPECT_EQ(text("lblVer"), "1.0.0.0");
+        EXPECT_EQ(text("lblRevDate"), "10/Jun/2005");
+        EXPECT_EQ(text("lblNetDll"), "VODOZID");
+        EXPECT_EQ(text("lblSondar"), ComData->PingVersionText);
+        // The monitor's calculation library and note lines are not part of this box.
+        EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("lblMENSURA")), nullptr);
+        EXPECT_EQ(box.findChild<QLabel *>(QStringLiteral("Label3")), nullptr);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_EQ(box.minimumSize(), box.maximumSize()); // dialog border: not resizable
+        QTest::keyClick(&box, Qt::Key_Return); // OK is the default button
+        EXPECT_EQ(box.result(), QDialog::Accepted);
+    };
+    Prompter.Push(a);
+    ChooseFromMenu(frmMain->Help1, 'a', 'a');
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ControlWindow, NetCheckWindowTellsToWaitInRedBoldLines)
+{
+    StartForms();
+    ASSERT_NE(frmNetCheck, nullptr);
+    EXPECT_EQ(frmNetCheck->windowTitle(), "Check Connect");
+    for (const auto &[label, text] : {std::pair{frmNetCheck->Label1, "Connect Check"},
+                                      std::pair{frmNetCheck->Label2, "Wait a few second !!"}}) {
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    }
+    frmNetCheck->show();
+    QApplication::processEvents();
+    const QRect screen = frmNetCheck->screen()->availableGeometry();
+    EXPECT_LE((frmNetCheck->geometry().center() - screen.center()).manhattanLength(), 4);
+    frmNetCheck->hide();
+}
+
+} // namespace
