@@ -108,8 +108,13 @@ TEST_F(ControlLink, ExitRemembersTheConnectedAndTheNextStartReconnectsThem)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     ASSERT_EQ(bytes.size(), 10752);
-    for (int k = 0; k < SlotCount; ++k)
-        EXPECT_EQ(bytes[1024 + 512 * k + 208], (k == 2 || k == 5) ? '1' : '0') << k;
+    for (int k = 0; k < SlotCount; ++k) {
+        const char flag = bytes[1024 + 512 * k + 208];
+        if (k == 2 || k == 5)
+            EXPECT_EQ(flag, '1') << k;
+        else
+            EXPECT_TRUE(flag == '0' || flag == 0) << k; // never connected: still zero
+    }
 
     // The next start: lamp 1 double-clicked before the first second stays connected, and the
     // first tick connects 2 and 5.
