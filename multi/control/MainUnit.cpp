@@ -253,6 +253,8 @@ void TfrmMain::FormShow()
             MainForm->LoadSlotView(slot);
     }
     d.LoadInfFile(QStringLiteral("HALMULTI"), 0);
+    // No batch save runs: the marker says so from the start.
+    d.SetStopReadReadOnly();
     StartLink(); // WinSock_Init and Kivonet_Open with slot 0's reply time-out, on the link thread
     hal::SlotSettings &s0 = d.Slots[0];
     if (s0.ReadInterval < 0)

@@ -33,7 +33,8 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 
 } // namespace
 
-TComData::TComData() = default;
+// Until an instrument has connected, the link library is named by its family name.
+TComData::TComData() : LinkVersionText(QStringLiteral("VODOZID")) {}
 
 // ---- slots -------------------------------------------------------------------------------------
 

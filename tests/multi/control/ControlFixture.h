@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>

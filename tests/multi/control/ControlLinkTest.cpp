@@ -94,7 +94,21 @@ TEST_F(ControlLink, ExitRemembersTheConnectedAndTheNextStartReconnectsThem)
     for (int slot : {1, 2, 5})
         AddInstrument(slot, Model::Quorra);
     WriteControllerInf({});
+    const auto monitorFiles = [this] {
+        QByteArray all;
+        for (int slot : {1, 2, 5}) {
+            QFile f(Dir.filePath(QStringLiteral("HALMON%1.INF").arg(slot, 2, 10, QLatin1Char('0'))));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            all += f.readAll();
+        }
+        return all;
+    };
+    const QByteArray monitorBefore = monitorFiles();
     StartForms();
+    // No batch save runs: the marker is read-only from the start.
+    const QFileInfo marker(Dir.filePath(QStringLiteral("STOPREAD.TMP")));
+    EXPECT_TRUE(marker.exists());
+    EXPECT_FALSE(marker.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     DoubleClickLamp(2);
     DoubleClickLamp(5);
     // Cancel keeps everything connected and polling.
@@ -104,6 +118,15 @@ TEST_F(ControlLink, ExitRemembersTheConnectedAndTheNextStartReconnectsThem)
     EXPECT_TRUE(frmMain->DataTimer.isActive());
     EXPECT_TRUE(Connected(2) && Connected(5));
     CloseForms();
+    // Closed: nothing more reaches the instruments, and their settings files are untouched.
+    std::map<int, std::size_t> logged;
+    for (auto &[slot, i] : Inst)
+        logged[slot] = Sim.Log(i).size();
+    QTest::qWait(400);
+    for (auto &[slot, i] : Inst)
+        EXPECT_EQ(Sim.Log(i).size(), logged[slot]) << slot;
+    EXPECT_EQ(monitorFiles(), monitorBefore);
+    EXPECT_FALSE(QFileInfo(Dir.filePath(QStringLiteral("STOPREAD.TMP"))).permissions() & QFile::WriteOwner);
     QFile f(Dir.filePath(QStringLiteral("HALMULTI.INF")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -129,6 +152,8 @@ TEST_F(ControlLink, ExitRemembersTheConnectedAndTheNextStartReconnectsThem)
     EXPECT_TRUE(Connected(5));
     EXPECT_TRUE(frmMain->DataTimer.isActive());
     EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // connected once
+    CloseForms();
+    EXPECT_EQ(monitorFiles(), monitorBefore);
 }
 
 TEST_F(ControlLink, FailedConnectsAreToldAndLeaveTheLampOff)
