@@ -369,69 +369,65 @@ void TfrmMain::SendDiscriminators(int slot, int which)
     });
 }
 
-void TfrmMain::StartAllSlots()
+void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before,
+                        std::function<void(const TGroupResult &)> after)
 {
-    Enqueue([this](std::function<void()> done) {
+    Enqueue([=, this](std::function<void()> done) {
         const std::vector<TSlotPlan> plans = ConnectedPlans();
-        Busy(true, QStringLiteral(" Start"));
+        Busy(true, QStringLiteral(" ") + QString::fromLatin1(what));
         TControlLink *steps = Steps.get();
-        Link->Post<TGroupResult>([steps, plans] { return steps->StartAll(plans); },
-                                 [this, done](const TGroupResult &r) {
+        Link->Post<TGroupResult>([steps, plans, unit] { return unit(*steps, plans); },
+                                 [=, this](const TGroupResult &r) {
                                      Busy(false, QString());
-                                     for (int slot : r.Done) {
-                                         ComData->StampStartDate(slot);
-                                         ShowStartDate(slot);
-                                     }
-                                     ApplyGroup("start", r);
+                                     if (before)
+                                         before(r);
+                                     ApplyGroup(what, r);
                                      done();
-                                     if (r.Refused.empty())
-                                         return;
-                                     QString text;
-                                     for (const auto &[slot, what] : r.Refused)
-                                         text += SlotName(slot) + QStringLiteral(": the instrument refused the %1; "
-                                                                                 "it was not started.\n")
-                                                                      .arg(QString::fromStdString(what));
-                                     win::CurrentPrompter().MessageBox(win::MsgIcon::Warning,
-                                                                       QStringLiteral("Data Start"),
-                                                                       text.trimmed(), win::BtnOk);
+                                     if (after)
+                                         after(r);
                                  });
     });
+}
+
+void TfrmMain::StartAllSlots()
+{
+    const auto stamp = [this](const TGroupResult &r) {
+        for (int slot : r.Done) {
+            ComData->StampStartDate(slot);
+            ShowStartDate(slot);
+        }
+    };
+    // A refused preset is told once the next command may go on.
+    const auto tell = [](const TGroupResult &r) {
+        if (r.Refused.empty())
+            return;
+        QString text;
+        for (const auto &[slot, what] : r.Refused)
+            text += SlotName(slot) + QStringLiteral(": the instrument refused the %1; it was not started.\n")
+                                         .arg(QString::fromStdString(what));
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Data Start"), text.trimmed(),
+                                          win::BtnOk);
+    };
+    RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell);
 }
 
 void TfrmMain::StopAllSlots()
 {
-    Enqueue([this](std::function<void()> done) {
-        const std::vector<TSlotPlan> plans = ConnectedPlans();
-        // Instruments not connected are not acquiring; the others once their stop is answered.
-        for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
-            if (!Connected(slot))
+    // Instruments not connected are not acquiring; the others once their stop is answered.
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (!Connected(slot))
+            ComData->Slots[std::size_t(slot)].Running = 0;
+    RunGroup(
+        "Stop", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
+        [](const TGroupResult &r) {
+            for (int slot : r.Done)
                 ComData->Slots[std::size_t(slot)].Running = 0;
-        Busy(true, QStringLiteral(" Stop"));
-        TControlLink *steps = Steps.get();
-        Link->Post<TGroupResult>([steps, plans] { return steps->StopAll(plans); },
-                                 [this, done](const TGroupResult &r) {
-                                     Busy(false, QString());
-                                     for (int slot : r.Done)
-                                         ComData->Slots[std::size_t(slot)].Running = 0;
-                                     ApplyGroup("stop", r);
-                                     done();
-                                 });
-    });
+        });
 }
 
 void TfrmMain::ClearAllSlots()
 {
-    Enqueue([this](std::function<void()> done) {
-        const std::vector<TSlotPlan> plans = ConnectedPlans();
-        Busy(true, QStringLiteral(" Clear"));
-        TControlLink *steps = Steps.get();
-        Link->Post<TGroupResult>([steps, plans] { return steps->ClearAll(plans); },
-                                 [this, done](const TGroupResult &r) {
-                                     Busy(false, QString());
-                                     ApplyGroup("clear", r);
-                                     done();
-                                 });
-    });
+    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); });
 }
 
 void TfrmMain::SetClearModeAllSlots(int type)
@@ -462,7 +458,7 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r)
     PolledSlot = 1;
     if (r.NoReply.empty() || !StatusBar1)
         return;
-    QString text = QStringLiteral(" No reply to %1:").arg(QString::fromLatin1(what));
+    QString text = QStringLiteral(" No reply to %1:").arg(QString::fromLatin1(what).toLower());
     for (int slot : r.NoReply)
         text += QStringLiteral(" MCA#%1").arg(slot);
     StatusBar1->showMessage(text);

@@ -151,6 +151,11 @@ private:
     void ApplyDisconnect(int slot);
     void AfterToggle(int slot);
     void ApplyGroup(const char *what, const TGroupResult &r);
+    // A group command on every connected instrument: `before` applies its result, then the next
+    // command may go on, then `after` tells what needs telling.
+    using GroupUnit = std::function<TGroupResult(TControlLink &, const std::vector<TSlotPlan> &)>;
+    void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
+                  std::function<void(const TGroupResult &)> after = {});
     void ApplyReconnect(const TReconnectResult &r);
     void ApplyPoll(const TPollResult &r);
     void ShowNetCheck(bool show);

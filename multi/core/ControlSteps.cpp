@@ -278,12 +278,12 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
     return r;
 }
 
-TGroupResult TControlLink::StopAll(const std::vector<TSlotPlan> &connected)
+TGroupResult TControlLink::EachSlot(const std::vector<TSlotPlan> &connected, int16_t (*command)(int16_t))
 {
     TGroupResult r;
     try {
         for (const TSlotPlan &p : connected) {
-            if (Kivo_Pha_Stop(int16_t(p.Slot)) < 0) {
+            if (command(int16_t(p.Slot)) < 0) {
                 ++r.Negatives;
                 r.NoReply.push_back(p.Slot);
             } else {
@@ -296,23 +296,9 @@ TGroupResult TControlLink::StopAll(const std::vector<TSlotPlan> &connected)
     return r;
 }
 
-TGroupResult TControlLink::ClearAll(const std::vector<TSlotPlan> &connected)
-{
-    TGroupResult r;
-    try {
-        for (const TSlotPlan &p : connected) {
-            if (Kivo_Mem_Clr(int16_t(p.Slot)) < 0) {
-                ++r.Negatives;
-                r.NoReply.push_back(p.Slot);
-            } else {
-                r.Done.push_back(p.Slot);
-            }
-        }
-    } catch (...) {
-        r.Exception = true;
-    }
-    return r;
-}
+TGroupResult TControlLink::StopAll(const std::vector<TSlotPlan> &connected) { return EachSlot(connected, Kivo_Pha_Stop); }
+
+TGroupResult TControlLink::ClearAll(const std::vector<TSlotPlan> &connected) { return EachSlot(connected, Kivo_Mem_Clr); }
 
 TGroupResult TControlLink::SetClearModeAll(const std::vector<TSlotPlan> &connected, int type)
 {

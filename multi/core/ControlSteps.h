@@ -119,6 +119,8 @@ public:
 private:
     void Pause(int ms) const;
     int StorePresets(const TSlotPlan &plan);
+    // One command to every slot, without pauses.
+    TGroupResult EachSlot(const std::vector<TSlotPlan> &connected, int16_t (*command)(int16_t));
 
     std::array<Spectrum, SlotCount> &ReadSpectra;
     std::array<BlockBuffer, SlotCount> &BlockBuffers;
