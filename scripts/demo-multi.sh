@@ -25,19 +25,8 @@ for k in $(seq 1 16); do
 done
 "$build/bin/mkinf" --multi "$work/HALMULTI.INF" Reconnect=$(seq -s, 1 16)
 
-"$build/bin/mcasim" "${sim_args[@]}" >"$work/mcasim.log" 2>&1 &
-sim=$!
-cleanup() {
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
-}
-trap cleanup EXIT
-# The simulator prints one line per instrument once it is bound.
-for _ in $(seq 100); do
-  kill -0 "$sim" 2>/dev/null || { cat "$work/mcasim.log" >&2; echo "mcasim did not start" >&2; exit 1; }
-  [ "$(wc -l <"$work/mcasim.log")" -ge 16 ] && break
-  sleep 0.1
-done
+source "$root/scripts/simulator.sh"
+start_simulator "$build/bin/mcasim" "$work/mcasim.log" "${sim_args[@]}"
 echo "Controller folder: $work"
 cd "$work"
 "$build/bin/halmulti" "$@"

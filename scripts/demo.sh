@@ -23,19 +23,8 @@ if [ -n "${HAL_DEMO_LANGUAGE:-}" ]; then
   cp "$root/data/$HAL_DEMO_LANGUAGE" "$work/HALMNLNG.LNG"
 fi
 
-"$build/bin/mcasim" --instrument 127.0.0.2:2 >"$work/mcasim.log" 2>&1 &
-sim=$!
-cleanup() {
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
-}
-trap cleanup EXIT
-# The simulator prints one line per instrument once it is bound.
-for _ in $(seq 100); do
-  kill -0 "$sim" 2>/dev/null || { cat "$work/mcasim.log" >&2; echo "mcasim did not start" >&2; exit 1; }
-  [ -s "$work/mcasim.log" ] && break
-  sleep 0.1
-done
+source "$root/scripts/simulator.sh"
+start_simulator "$build/bin/mcasim" "$work/mcasim.log" --instrument 127.0.0.2:2
 echo "Monitor folder: $work"
 cd "$work"
 "$build/bin/halmon" 1
