@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-build=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
+build=$(realpath -m "${HAL_DEMO_BUILD_DIR:-$root/build/demo}")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -186,7 +186,7 @@ void TfrmMain::ToggleSlotConnection(int slot)
             hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
             s.LinkActive = '0'; // the loaded value is not trusted
             ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
-            Busy(true, QStringLiteral(" Connecting:") + AddressOf(s));
+            Busy(true, QStringLiteral(" Ping:") + AddressOf(s));
             const TSlotPlan plan = PlanOf(slot);
             TControlLink *steps = Steps.get();
             Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
@@ -458,10 +458,20 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r)
     PolledSlot = 1;
     if (r.NoReply.empty() || !StatusBar1)
         return;
-    QString text = QStringLiteral(" No reply to %1:").arg(QString::fromLatin1(what).toLower());
-    for (int slot : r.NoReply)
-        text += QStringLiteral(" MCA#%1").arg(slot);
-    StatusBar1->showMessage(text);
+    // Short enough for the narrow window: " Stop: no reply 2,5-7".
+    std::vector<int> silent = r.NoReply;
+    std::sort(silent.begin(), silent.end());
+    QString list;
+    for (std::size_t i = 0; i < silent.size();) {
+        std::size_t j = i;
+        while (j + 1 < silent.size() && silent[j + 1] == silent[j] + 1)
+            ++j;
+        list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(silent[i]);
+        if (j > i)
+            list += QStringLiteral("-") + QString::number(silent[j]);
+        i = j + 1;
+    }
+    StatusBar1->showMessage(QStringLiteral(" %1: no reply %2").arg(QString::fromLatin1(what), list));
 }
 
 void TfrmMain::measBtnCntrl(int tag)

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int BlockBytes = BlockWords * 4;
 constexpr int OutOfRange = -2; // the link's result for an argument it refuses
+constexpr int NoReply = -3;    // the link's result when the instrument did not answer
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
@@ -223,22 +224,32 @@ TReconnectResult TControlLink::ReconnectAll(const std::vector<TSlotPlan> &connec
 TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
 {
     TGroupResult r;
-    auto count = [&r](int result) {
+    // An instrument that did not answer one command of the start gets no more of it: it is named
+    // and not started, and its silence costs one reply time-out, not one per command.
+    std::vector<int> silent;
+    auto isSilent = [&silent](int slot) { return std::find(silent.begin(), silent.end(), slot) != silent.end(); };
+    auto count = [&](int slot, int result) {
         if (result < 0)
             ++r.Negatives;
+        if (result == NoReply && !isSilent(slot)) {
+            silent.push_back(slot);
+            r.NoReply.push_back(slot);
+        }
         return result;
     };
     try {
         for (const TSlotPlan &p : connected) {
             if (p.Settings.Mode != 1)
                 continue;
-            for (int which = 1; which <= 4; ++which) {
-                count(SendDiscriminator(p, which));
+            for (int which = 1; which <= 4 && !isSilent(p.Slot); ++which) {
+                count(p.Slot, SendDiscriminator(p, which));
                 Pause(CommandPause);
             }
         }
         std::vector<const TSlotPlan *> starting;
         for (const TSlotPlan &p : connected) {
+            if (isSilent(p.Slot))
+                continue;
             const hal::SlotSettings &s = p.Settings;
             const auto no = int16_t(p.Slot);
             const int16_t zeroGain = p.ZeroGain ? 1 : 0;
@@ -250,26 +261,31 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
             else
                 result = Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
                                        hal::UsableDwellDigit(s.McsDwell), s.McsDwellUnit + 1, s.McsKind, zeroGain);
-            count(result);
+            count(p.Slot, result);
             Pause(CommandPause);
-            // A preset the link refuses is not sent: that instrument would run on its old one.
+            // A slot whose preset the link refuses is not started: it would run on its old preset
+            // while the records show the new one.
             if (result == OutOfRange || !refused.empty())
                 r.Refused.emplace_back(p.Slot, refused.empty() ? std::string("preset") : refused);
-            else
+            else if (!isSilent(p.Slot))
                 starting.push_back(&p);
         }
         for (const TSlotPlan *p : starting) {
             if (p->Settings.Mode == 1)
                 continue;
-            count(Kivo_Pha_Stop(int16_t(p->Slot)));
+            count(p->Slot, Kivo_Pha_Stop(int16_t(p->Slot)));
             Pause(CommandPause);
         }
         for (const TSlotPlan *p : starting) {
+            if (isSilent(p->Slot))
+                continue;
             NextBlock[std::size_t(p->Slot)] = 0;
-            if (count(Kivo_Pha_Start(int16_t(p->Slot))) < 0)
-                r.NoReply.push_back(p->Slot);
-            else
+            if (count(p->Slot, Kivo_Pha_Start(int16_t(p->Slot))) < 0) {
+                if (!isSilent(p->Slot))
+                    r.NoReply.push_back(p->Slot);
+            } else {
                 r.Done.push_back(p->Slot);
+            }
             Pause(CommandPause);
         }
     } catch (...) {

@@ -215,7 +215,7 @@ TEST_F(ControlLink, GroupButtonsAndTheirFailures)
     QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
     Settle();
     EXPECT_EQ(ComData->Slots[1].Running, 1);
-    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().contains(QStringLiteral("MCA#1")));
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" Stop: no reply 1"));
 }
 
 TEST_F(ControlLink, ASocketFailureReopensEveryInstrumentAndThePollingGoesOn)

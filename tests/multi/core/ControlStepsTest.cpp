@@ -211,6 +211,27 @@ TEST_F(ControlSteps, ClearModesAndClearAndStop)
     EXPECT_EQ(stop.NoReply, std::vector<int>{1});
 }
 
+TEST_F(ControlSteps, AnInstrumentSilentAtStartGetsOneCommandAndIsNamed)
+{
+    Add(1, mcasim::Model::Quissa);
+    Add(2, mcasim::Model::Quissa);
+    Add(3, mcasim::Model::QuissaMcs);
+    Open();
+    for (int slot : {1, 2})
+        ASSERT_EQ(Link->Connect(Plan(slot, 1, 1024)).Result, 0);
+    ASSERT_EQ(Link->Connect(Plan(3, 2, 1024)).Result, 0);
+    ClearLogs();
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
+    Sim.InjectFault(Inst[3], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'}); // silent to the stop only
+    const TGroupResult r = Link->StartAll({Plan(1, 1, 1024), Plan(2, 1, 1024), Plan(3, 2, 1024)});
+    EXPECT_EQ(r.Done, std::vector<int>{1});
+    EXPECT_EQ(r.NoReply, (std::vector<int>{2, 3}));
+    const auto log = Merged({1, 2, 3});
+    EXPECT_EQ(Letters(log, 2), "L");
+    EXPECT_EQ(Letters(log, 3), "DuMtsvS");
+    EXPECT_EQ(Letters(log, 1), "LUTDvdMPpG");
+}
+
 TEST_F(ControlSteps, ConnectPingsOpensAndStoresThePresetsWithoutSendingThem)
 {
     Add(1, mcasim::Model::Quenta);
