@@ -1,16 +1,37 @@
 // LinkWorker.cpp - the link thread.
 #include "LinkWorker.h"
 
+#include <QCoreApplication>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace hal {
 
-TLinkWorker::TLinkWorker() : Receiver(std::make_unique<QObject>()), Thread([this] { Run(); }) {}
+TLinkWorker::TLinkWorker() : Thread([this] { Run(); })
+{
+    // Completions need an event loop to run in; a worker made without an application (a test of
+    // tasks alone) takes none.
+    if (!QCoreApplication::instance())
+        return;
+    WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    Receiver = std::make_unique<QSocketNotifier>(qintptr(WakeFd), QSocketNotifier::Read);
+    QObject::connect(Receiver.get(), &QSocketNotifier::activated, [this] {
+        uint64_t count = 0;
+        [[maybe_unused]] const auto n = ::read(WakeFd, &count, sizeof count);
+        RunCompletions();
+    });
+}
 
 TLinkWorker::~TLinkWorker()
 {
     Stop();
     // The thread has ended: no completion can be queued any more, and the receiver's pending
-    // completions are dropped with it.
+    // calls and the completions not yet run are dropped with it.
     Receiver.reset();
+    Completions.clear();
+    if (WakeFd >= 0)
+        ::close(WakeFd);
 }
 
 void TLinkWorker::Post(std::function<void()> task)
@@ -34,6 +55,32 @@ void TLinkWorker::Stop()
     Wake.notify_all();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.join();
+}
+
+void TLinkWorker::Deliver(std::function<void()> completion)
+{
+    {
+        std::lock_guard<std::mutex> lock(CompletionMutex);
+        Completions.push_back(std::move(completion));
+    }
+    const uint64_t one = 1;
+    if (WakeFd >= 0)
+        [[maybe_unused]] const auto n = ::write(WakeFd, &one, sizeof one);
+}
+
+void TLinkWorker::RunCompletions()
+{
+    for (;;) {
+        std::function<void()> completion;
+        {
+            std::lock_guard<std::mutex> lock(CompletionMutex);
+            if (Completions.empty())
+                return;
+            completion = std::move(Completions.front());
+            Completions.pop_front();
+        }
+        completion();
+    }
 }
 
 void TLinkWorker::Finish()

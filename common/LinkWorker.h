@@ -7,8 +7,7 @@
 // are dropped, and completions not yet delivered never run.
 #pragma once
 
-#include <QMetaObject>
-#include <QObject>
+#include <QSocketNotifier>
 
 #include <condition_variable>
 #include <cstddef>
@@ -34,11 +33,8 @@ public:
     // the worker.
     template <class R> void Post(std::function<R()> task, std::function<void(const R &)> done)
     {
-        QObject *receiver = Receiver.get();
-        Post([task = std::move(task), done = std::move(done), receiver] {
-            R result = task();
-            QMetaObject::invokeMethod(
-                receiver, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+        Post([this, task = std::move(task), done = std::move(done)] {
+            Deliver([done, result = task()] { done(result); });
         });
     }
 
@@ -53,8 +49,16 @@ public:
 
 private:
     void Run();
+    // Link thread: queues a completion and wakes the making thread, which runs it. Only this
+    // object's queue, under its lock, passes between the threads; the wake-up is an event
+    // counter the making thread's event loop watches.
+    void Deliver(std::function<void()> completion);
+    void RunCompletions();
 
-    std::unique_ptr<QObject> Receiver; // lives in the making thread; completions are queued to it
+    int WakeFd = -1;
+    std::unique_ptr<QSocketNotifier> Receiver;
+    std::mutex CompletionMutex;
+    std::deque<std::function<void()>> Completions;
     mutable std::mutex Mutex;
     std::condition_variable Wake;
     std::deque<std::function<void()>> Tasks;
