@@ -6,7 +6,9 @@
 //   - the controller's processor use while polling, user + system seconds per wall second
 //     (target: under 5 % of one core);
 //   - each healthy instrument's refresh period (time between two completed passes) as a ratio to
-//     its designed period: sixteen turns per round, one block per turn, at the reading interval.
+//     its designed period: sixteen turns per round, one block per turn, at the reading interval
+//     (the 128 ms status pause at the start of each pass is not counted in it).
+// It also prints the block requests the instruments saw while polling.
 //   multi_stall_bench [seconds per case, default 8]
 #include "ComDataUnit.h"
 #include "ComUnit.h"
@@ -20,10 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
@@ -43,12 +47,12 @@ double CpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Runs the event loop for `ms` without spinning.
 void Pump(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The settings files: slot k a 1024-channel PHA instrument on 127.0.0.(k + 1).
@@ -79,7 +83,7 @@ struct Figures {
     double StartupStall = 0, PollStall = 0, StartStall = 0, Cpu = 0, RatioMedian = 0, RatioWorst = 0;
 };
 
-Figures Run(mcasim::Simulator &sim, uint16_t port, const QString &dir, bool connect, int ms)
+Figures Run(uint16_t port, const QString &dir, bool connect, int ms, const std::function<int()> &requests)
 {
     Figures f;
     WriteFiles(dir, connect);
@@ -95,25 +99,38 @@ Figures Run(mcasim::Simulator &sim, uint16_t port, const QString &dir, bool conn
     clock.start();
     QObject::connect(frmMain, &TfrmMain::PassApplied, [&](int slot) { passes[slot].push_back(clock.elapsed()); });
     frmMain->show();
-    // The first Timer1 tick comes after a second and reconnects all sixteen.
-    f.StartupStall = bench::LongestStall(1000 + 2500);
+    // The first Timer1 tick comes after a second and reconnects the remembered instruments, each
+    // after at least one ping and its 500 ms pause: measured until the reconnect has ended.
+    f.StartupStall = bench::LongestStall(1500);
+    for (int waited = 0; waited < 40000 && (frmMain->FirstTick == 1 || frmMain->LinkCommandsPending());
+         waited += 500)
+        f.StartupStall = std::max(f.StartupStall, bench::LongestStall(500));
     Pump(500);
     f.PollStall = bench::LongestStall(ms);
+    // Processor use and refresh periods over a window of plain polling.
+    passes.clear();
+    const int requests0 = requests();
     const double cpu0 = CpuSeconds();
     const qint64 wall0 = clock.elapsed();
-    Pump(ms);
+    Pump(2 * ms);
     f.Cpu = (CpuSeconds() - cpu0) / (double(clock.elapsed() - wall0) / 1000.0);
-    QMetaObject::invokeMethod(frmMain, [] { frmMain->measBtnCntrl(0); }, Qt::QueuedConnection);
-    f.StartStall = bench::LongestStall(1500);
-    Pump(ms);
+    const int polled = requests() - requests0;
     std::vector<double> ratios;
     const double designed = double(Instruments) * (1024 / 256) * ReadInterval;
     for (auto &[slot, times] : passes) {
-        if (slot == Silent || times.size() < 3)
+        if (slot == Silent)
             continue;
-        for (std::size_t i = 2; i < times.size(); ++i)
+        for (std::size_t i = 1; i < times.size(); ++i)
             ratios.push_back(double(times[i] - times[i - 1]) / designed);
     }
+    QMetaObject::invokeMethod(frmMain, [] { frmMain->measBtnCntrl(0); }, Qt::QueuedConnection);
+    f.StartStall = bench::LongestStall(1500);
+    Pump(500);
+    int connected = 0;
+    for (int slot = 1; slot <= Instruments; ++slot)
+        connected += ComData->Slots[std::size_t(slot)].LinkActive == '1' ? 1 : 0;
+    std::fprintf(stderr, "(%d instruments connected, %d block requests in %d s of polling)\n", connected, polled,
+                 2 * ms / 1000);
     if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
         f.RatioMedian = ratios[ratios.size() / 2];
@@ -149,8 +166,15 @@ int main(int argc, char **argv)
         port = sim.Port(inst[slot]);
     }
     sim.Start();
+    const auto countRequests = [&] {
+        int n = 0;
+        for (auto &[slot, i] : inst)
+            for (const auto &d : sim.Log(i))
+                n += d.Bytes.rfind("$R", 0) == 0 ? 1 : 0;
+        return n;
+    };
 
-    const Figures idle = Run(sim, port, dir.path(), false, ms);
+    const Figures idle = Run(port, dir.path(), false, ms, countRequests);
     std::printf("nothing connected           stall_ms %7.2f (start-up %7.2f, start %7.2f)  cpu %5.2f %%\n",
                 idle.PollStall, idle.StartupStall, idle.StartStall, 100 * idle.Cpu);
     for (bool silent : {true, false}) {
@@ -158,7 +182,7 @@ int main(int argc, char **argv)
             sim.InjectFault(inst[Silent], {mcasim::FaultKind::Silence, -1});
         else
             sim.ClearFaults(inst[Silent]);
-        const Figures f = Run(sim, port, dir.path(), true, ms);
+        const Figures f = Run(port, dir.path(), true, ms, countRequests);
         std::printf("16 instruments%s:\n", silent ? ", one silent" : "");
         std::printf("  start-up reconnect        stall_ms %7.2f  excess_ms %7.2f (target <= 20)\n", f.StartupStall,
                     f.StartupStall - idle.StartupStall);
