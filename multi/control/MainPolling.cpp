@@ -9,6 +9,8 @@
 #include "LinkWorker.h"
 #include "Main.h"
 
+#include <QStatusBar>
+
 namespace halmulti {
 
 void TfrmMain::DataTimerTimer()
@@ -45,6 +47,9 @@ void TfrmMain::ApplyPoll(const TPollResult &r)
             Seams.Beep(0); // a block of a wrong size always beeps
         if (r.StatusFailed)
             ErrBeep();
+        // An instrument gone quiet is said, without a sound.
+        if ((r.Bytes <= 0 || r.StatusFailed) && StatusBar1)
+            StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
         if (r.StatusRead && !r.StatusFailed) {
             hal::SlotSettings &set = ComData->Slots[s];
             set.Running = r.State;
