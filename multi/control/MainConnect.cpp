@@ -360,17 +360,14 @@ void TfrmMain::SendDiscriminators(int slot, int which)
                 return r;
             },
             [this, done](const TGroupResult &r) {
-                for (int i = 0; i < r.Negatives; ++i)
-                    ErrBeep();
-                if (r.Exception)
-                    ReconnectAllSlots();
+                BeepOrReconnect(r);
                 done();
             });
     });
 }
 
 void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before,
-                        std::function<void(const TGroupResult &)> after)
+                        std::function<void(const TGroupResult &)> after, bool restartPolling)
 {
     Enqueue([=, this](std::function<void()> done) {
         const std::vector<TSlotPlan> plans = ConnectedPlans();
@@ -381,7 +378,7 @@ void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(con
                                      Busy(false, QString());
                                      if (before)
                                          before(r);
-                                     ApplyGroup(what, r);
+                                     ApplyGroup(what, r, restartPolling);
                                      done();
                                      if (after)
                                          after(r);
@@ -432,30 +429,26 @@ void TfrmMain::ClearAllSlots()
 
 void TfrmMain::SetClearModeAllSlots(int type)
 {
-    Enqueue([this, type](std::function<void()> done) {
-        const std::vector<TSlotPlan> plans = ConnectedPlans();
-        TControlLink *steps = Steps.get();
-        Link->Post<TGroupResult>([steps, plans, type] { return steps->SetClearModeAll(plans, type); },
-                                 [this, done](const TGroupResult &r) {
-                                     for (int i = 0; i < r.Negatives; ++i)
-                                         ErrBeep();
-                                     if (r.Exception)
-                                         ReconnectAllSlots();
-                                     done();
-                                 });
-    });
+    RunGroup("Clear mode", [type](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.SetClearModeAll(p, type); },
+             {}, {}, false);
 }
 
-void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r)
+bool TfrmMain::BeepOrReconnect(const TGroupResult &r)
 {
     for (int i = 0; i < r.Negatives; ++i)
         ErrBeep();
-    if (r.Exception) {
-        // A link error ends the command: every instrument is closed and opened again.
+    // A link error ends the command: every instrument is closed and opened again.
+    if (r.Exception)
         ReconnectAllSlots();
+    return r.Exception;
+}
+
+void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartPolling)
+{
+    if (BeepOrReconnect(r))
         return;
-    }
-    PolledSlot = 1;
+    if (restartPolling)
+        PolledSlot = 1;
     if (r.NoReply.empty() || !StatusBar1)
         return;
     // Short enough for the narrow window: " Stop: no reply 2,5-7".

@@ -150,12 +150,15 @@ private:
     QString ApplyConnect(const TConnectResult &r);
     void ApplyDisconnect(int slot);
     void AfterToggle(int slot);
-    void ApplyGroup(const char *what, const TGroupResult &r);
+    // Beeps for the refused calls in error-beep mode; after a link error reopens every instrument
+    // (true).
+    bool BeepOrReconnect(const TGroupResult &r);
+    void ApplyGroup(const char *what, const TGroupResult &r, bool restartPolling);
     // A group command on every connected instrument: `before` applies its result, then the next
     // command may go on, then `after` tells what needs telling.
     using GroupUnit = std::function<TGroupResult(TControlLink &, const std::vector<TSlotPlan> &)>;
     void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
-                  std::function<void(const TGroupResult &)> after = {});
+                  std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true);
     void ApplyReconnect(const TReconnectResult &r);
     void ApplyPoll(const TPollResult &r);
     void ShowNetCheck(bool show);
