@@ -208,6 +208,27 @@ TEST_F(ControlWindow, ExitAsksAndCancelKeepsTheWindowAndItsPolling)
     EXPECT_EQ(Prompter.Asked.size(), 3u);
 }
 
+TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsTheProgram)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The signal's close arrives while the question is on the screen; the box then goes away
+    // unanswered.
+    struct TSignalDuringQuestion : win::ScriptedPrompter {
+        win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+        {
+            const win::MsgButton answer = ScriptedPrompter::MessageBox(icon, title, text, buttons);
+            frmMain->CloseWithoutQuestion();
+            return answer;
+        }
+    } p;
+    frmMain->close();
+    EXPECT_EQ(p.Asked.size(), 1u);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
+}
+
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
 {
     StartForms();
