@@ -231,6 +231,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+    EmitClosed();
+}
+
+void TfrmMain::EmitClosed()
+{
+    if (ClosedSent)
+        return;
+    ClosedSent = true;
     emit Closed();
 }
 
@@ -277,6 +285,8 @@ bool TfrmMain::FormCloseQuery()
     if (win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("終了処理"),
                                           QStringLiteral("プログラムを終了しますか?"),
                                           win::BtnOk | win::BtnCancel) != win::BtnOk) {
+        if (ShutDownDone)
+            return true; // ended meanwhile (termination signal) while the question was open
         if (polling)
             DataTimer.start();
         return false;
@@ -305,7 +315,11 @@ void TfrmMain::CloseWithoutQuestion()
 {
     ClosingWithoutQuestion = true;
     FormClose();
+    // While the exit question is open a close is already under way and close() returns at once;
+    // the program ends all the same.
     close();
+    hide();
+    EmitClosed();
 }
 
 void TfrmMain::Exit1Click() { close(); }

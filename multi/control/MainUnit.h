@@ -137,8 +137,10 @@ private:
     void Serve(QAction *action, void (TfrmMain::*handler)());
     void SetServedEnabled(QAction *action, bool enabled);
     QSet<QAction *> Served;
+    void EmitClosed();
     bool ShutDownDone = false;
     bool ClosingWithoutQuestion = false;
+    bool ClosedSent = false;
 
     // The link commands wait in order; each calls `done` when its result has been applied.
     using Op = std::function<void(std::function<void()> done)>;

@@ -5,6 +5,7 @@
 #include "Entry.h"
 #include "Forms.h"
 #include "Main.h"
+#include "ProgramProcess.h"
 #include "Prompter.h"
 
 #include <gtest/gtest.h>
@@ -89,21 +90,12 @@ TEST(HalmonProgram, StartsWithAParameterWritesItsSettingsFileAndStopsCleanlyOnSi
 {
     QTemporaryDir dir;
     QProcess proc;
-    proc.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::ForwardedChannels);
-    proc.start(QStringLiteral(HALMON_BINARY), {QStringLiteral("auto")});
-    ASSERT_TRUE(proc.waitForStarted(10000));
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMON_BINARY), dir.path(), {QStringLiteral("auto")}));
     const QString inf = dir.filePath(QStringLiteral("HALMON01.INF"));
     for (int i = 0; i < 1000 && !QFileInfo::exists(inf); ++i)
         QTest::qWait(20);
     ASSERT_TRUE(QFileInfo::exists(inf));
     QTest::qWait(100); // let the start-up finish its queued work
-    ::kill(pid_t(proc.processId()), SIGTERM);
-    ASSERT_TRUE(proc.waitForFinished(20000));
-    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
     EXPECT_EQ(QFileInfo(inf).size(), 1024);
 }

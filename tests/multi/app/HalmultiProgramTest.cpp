@@ -1,14 +1,14 @@
 // HalmultiProgramTest.cpp - the controller program itself, started in an empty temporary folder
 // and stopped with SIGTERM: the termination handler closes the control window through its
-// shut-down, and the program ends normally.
+// shut-down (settings file saved, STOPREAD.TMP left read-only), and the program ends normally.
+#include "ProgramProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -16,23 +16,20 @@ TEST(HalmultiProgram, StartsInAnEmptyFolderAndStopsCleanlyOnSigterm)
 {
     QTemporaryDir dir;
     QProcess proc;
-    proc.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::ForwardedChannels);
-    proc.start(QStringLiteral(HALMULTI_BINARY), {});
-    ASSERT_TRUE(proc.waitForStarted(10000));
-    // The first start writes the settings file; give the start-up time to finish either way.
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path()));
+    // The first start writes the settings file with the defaults.
     const QString inf = dir.filePath(QStringLiteral("HALMULTI.INF"));
-    for (int i = 0; i < 250 && !QFileInfo::exists(inf); ++i)
+    for (int i = 0; i < 1000 && !QFileInfo::exists(inf); ++i)
         QTest::qWait(20);
-    QTest::qWait(300);
+    ASSERT_TRUE(QFileInfo::exists(inf));
+    QTest::qWait(300); // let the start-up finish its queued work
     ASSERT_EQ(proc.state(), QProcess::Running);
-    ::kill(pid_t(proc.processId()), SIGTERM);
-    ASSERT_TRUE(proc.waitForFinished(20000));
-    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(proc.exitCode(), 0);
+    QFile::remove(inf); // written again by the shut-down
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    EXPECT_EQ(QFileInfo(inf).size(), 10752);
+    const QFileInfo stopRead(dir.filePath(QStringLiteral("STOPREAD.TMP")));
+    EXPECT_TRUE(stopRead.exists());
+    EXPECT_FALSE(stopRead.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }
 
 } // namespace

@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLabel>
-#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>

@@ -172,10 +172,12 @@ TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)
     EXPECT_EQ(frmMain->Shape[7]->palette().color(QPalette::Window), frmMain->palette().color(QPalette::Button));
 }
 
-TEST_F(ControlWindow, ExitAsksAndCancelKeepsTheWindowAndItsPolling)
+TEST_F(ControlWindow, ExitAsksCancelKeepsTheWindowAndItsPollingOkSavesAndCloses)
 {
     StartForms();
     QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    const QString inf = Dir.filePath(QStringLiteral("HALMULTI.INF"));
+    ASSERT_TRUE(QFile::remove(inf)); // written by the start-up; the exit writes it again
     frmMain->DataTimer.start();
     Prompter.PushButton(win::BtnCancel);
     ChooseFromMenu(frmMain->File1, 'f', 'x');
@@ -188,6 +190,7 @@ TEST_F(ControlWindow, ExitAsksAndCancelKeepsTheWindowAndItsPolling)
     EXPECT_TRUE(frmMain->isVisible());
     EXPECT_TRUE(frmMain->DataTimer.isActive());
     EXPECT_EQ(closed.size(), 0);
+    EXPECT_FALSE(QFile::exists(inf));
 
     // Not polling before: Cancel does not start the polling.
     frmMain->DataTimer.stop();
@@ -201,11 +204,33 @@ TEST_F(ControlWindow, ExitAsksAndCancelKeepsTheWindowAndItsPolling)
     EXPECT_EQ(Prompter.Asked.size(), 3u);
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(QFileInfo(inf).size(), 10752);
     EXPECT_FALSE(frmMain->Timer1.isActive());
     EXPECT_FALSE(frmMain->LinkBusy());
     // A second close (the program's end) asks nothing more.
     frmMain->close();
     EXPECT_EQ(Prompter.Asked.size(), 3u);
+}
+
+TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsTheProgram)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The signal's close arrives while the question is on the screen; the box then goes away
+    // unanswered.
+    struct TSignalDuringQuestion : win::ScriptedPrompter {
+        win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+        {
+            const win::MsgButton answer = ScriptedPrompter::MessageBox(icon, title, text, buttons);
+            frmMain->CloseWithoutQuestion();
+            return answer;
+        }
+    } p;
+    frmMain->close();
+    EXPECT_EQ(p.Asked.size(), 1u);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
 }
 
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
@@ -239,8 +264,7 @@ TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
 
 TEST_F(ControlWindow, AboutBoxShowsTheProgramAndTheLinkVersionBeforeTheFirstConnect)
 {
-    StartForms();
-    DoubleClickFailingLamp(1); // no instrument has connected
+    StartForms(); // no instrument has connected yet
     bool seen = false;
     win::ScriptedPrompter::Answer a;
     a.Result = QDialog::Accepted;

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Screenshots of the controller for the README, in English (out/en/) and in Japanese (out/ja/):
+# runs the controller under a virtual X server in a fresh folder whose instrument 1 is set to a
+# loopback address where no instrument answers, double-clicks lamp 1 and captures the "Check
+# Connect" window while the connect runs (netcheck.png), answers a failure message if one comes,
+# opens the about box from its menu (about.png), captures the control window (control.png) and
+# the exit question of File > Exit (exit.png), and answers it with OK. English runs under an English locale with the default font,
+# Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
+# set-up installs.
+#   scripts/screenshots-multi.sh out-folder
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:?usage: scripts/screenshots-multi.sh out-folder}")
+"$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
+build=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+shoot() { # language locale
+  local lang=$1 locale=$2
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/halmulti-shots.XXXXXX")
+  mkdir -p "$out/$lang"
+  "$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.250 McaModel=1 >/dev/null
+  local status=0
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" xvfb-run -a -s "-screen 0 800x600x24" \
+    bash -s "$build/bin/halmulti" "$work" "$out/$lang" <<'INNER' || status=$?
+set -euo pipefail
+program=$1 work=$2 out=$3
+log=$work/halmulti.log
+cd "$work"
+"$program" >"$log" 2>&1 &
+pid=$!
+find_window() { # name [tenths]: a visible window whose title is exactly the name
+  for _ in $(seq "${2:-600}"); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window '$1'" >&2; cat "$log" >&2; return 1
+}
+missing=0
+main=$(find_window HALMULTI)
+sleep 1
+# Lamp 1: the first of the four rows above the status bar (sizes at 96 dpi).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 22 $((HEIGHT - 120)) click --repeat 2 --delay 60 1
+if check=$(find_window "Check Connect" 50); then
+  sleep 0.2
+  import -window "$check" "$out/netcheck.png"
+else
+  missing=1
+fi
+# A connect that fails says so in a message box; a connected lamp turns teal.
+for _ in $(seq 80); do
+  xdotool search --onlyvisible --name '^Check Connect$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 0.5
+if box=$(xdotool search --onlyvisible --name '^Network connect$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
+  xdotool windowfocus --sync "$box" key Return
+fi
+xdotool windowfocus --sync "$main" key alt+a
+sleep 0.3
+xdotool key a
+about=$(find_window "About Program Information") || missing=1
+if [ -n "${about:-}" ]; then
+  sleep 0.3
+  import -window "$about" "$out/about.png"
+  xdotool windowfocus --sync "$about" key Return
+fi
+sleep 0.3
+import -window "$main" "$out/control.png"
+# File > Exit asks before the controller ends; OK ends it. The question is the window that
+# appears (its Japanese title is not searched for by name).
+before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort)
+xdotool windowfocus --sync "$main" key alt+f
+sleep 0.3
+xdotool key x
+ask=
+for _ in $(seq 50); do
+  ask=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '.' 2>/dev/null | sort) | tail -n 1)
+  [ -n "$ask" ] && break
+  sleep 0.1
+done
+if [ -n "$ask" ]; then
+  sleep 0.3
+  import -window "$ask" "$out/exit.png"
+  xdotool windowfocus --sync "$ask" key Return
+else
+  missing=1
+  kill -TERM "$pid"
+fi
+for _ in $(seq 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the controller did not end" >&2
+  kill -KILL "$pid"
+  missing=1
+fi
+wait "$pid" || missing=1
+exit "$missing"
+INNER
+  rm -rf "$work"
+  return "$status"
+}
+
+status=0
+shoot en en_US.UTF-8 || status=1
+shoot ja ja_JP.UTF-8 || status=1
+[ "$status" = 0 ] || { echo "Some screenshots are missing (see above)" >&2; exit 1; }
+echo "Screenshots in $out/en and $out/ja"
