@@ -15,17 +15,9 @@ cmake --build "$build" -j "$(nproc)"
 
 work=${HAL_DEMO_FOLDER:-$(mktemp -d "${TMPDIR:-/tmp}/halmulti-demo.XXXXXX")}
 mkdir -p "$work"
-sim_args=()
-for k in $(seq 1 16); do
-  address=127.0.0.$((k + 1))
-  # Instruments 4, 8, 12 and 16 are MCS instruments (model 3); the others PHA of models 1 and 2.
-  if ((k % 4 == 0)); then model=3; mode=2; elif ((k % 2)); then model=1; mode=1; else model=2; mode=1; fi
-  sim_args+=(--instrument "$address:$model")
-  "$build/bin/mkinf" "$work/$(printf 'HALMON%02d.INF' "$k")" IpAddress="$address" McaModel=$model Mode=$mode
-done
-"$build/bin/mkinf" --multi "$work/HALMULTI.INF" Reconnect=$(seq -s, 1 16)
-
 source "$root/scripts/simulator.sh"
+write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 1 16)"
+mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$work/mcasim.log" "${sim_args[@]}"
 echo "Controller folder: $work"
 cd "$work"

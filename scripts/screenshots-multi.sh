@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Screenshots of the controller for the README, in English (out/en/) and in Japanese (out/ja/):
-# runs the controller under a virtual X server in a fresh folder whose instrument 1 is set to a
-# loopback address where no instrument answers, double-clicks lamp 1 and captures the "Check
-# Connect" window while the connect runs (netcheck.png), answers a failure message if one comes,
-# opens the about box from its menu (about.png), captures the control window (control.png) and
-# the exit question of File > Exit (exit.png), and answers it with OK. English runs under an English locale with the default font,
+# runs the controller under a virtual X server against sixteen simulated instruments, in a fresh
+# folder whose settings reconnect instruments 2..16 at start-up; once they are connected it
+# double-clicks lamp 1 and captures the "Check Connect" window while that connect runs
+# (netcheck.png), opens the about box from its menu (about.png), captures the control window with
+# its sixteen lamps lit (control.png) and the exit question of File > Exit (exit.png), and
+# answers it with OK. English runs under an English locale with the default font,
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
 #   scripts/screenshots-multi.sh out-folder
@@ -16,12 +17,17 @@ build=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+source "$root/scripts/simulator.sh"
+simlog=$(mktemp "${TMPDIR:-/tmp}/halmulti-shots-sim.XXXXXX")
+mapfile -t sim_args < <(multi_instruments)
+start_simulator "$build/bin/mcasim" "$simlog" "${sim_args[@]}"
+
 shoot() { # language locale
   local lang=$1 locale=$2
   local work
   work=$(mktemp -d "${TMPDIR:-/tmp}/halmulti-shots.XXXXXX")
   mkdir -p "$out/$lang"
-  "$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.250 McaModel=1 >/dev/null
+  write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 2 16)" >/dev/null
   local status=0
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" xvfb-run -a -s "-screen 0 800x600x24" \
     bash -s "$build/bin/halmulti" "$work" "$out/$lang" <<'INNER' || status=$?
@@ -41,6 +47,16 @@ find_window() { # name [tenths]: a visible window whose title is exactly the nam
 }
 missing=0
 main=$(find_window HALMULTI)
+# Instruments 2..16 reconnect in the first seconds (at least one ping and 500 ms each) while
+# the Check Connect window shows.
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Check Connect$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+for _ in $(seq 400); do
+  xdotool search --onlyvisible --name '^Check Connect$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
 sleep 1
 # Lamp 1: the first of the four rows above the status bar (sizes at 96 dpi).
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -17,3 +17,33 @@ start_simulator() {
     sleep 0.1
   done
 }
+
+# The controller's sixteen simulated instruments: slot k on 127.0.0.(k + 1); slots 4, 8, 12 and
+# 16 MCS instruments of model 3, the others PHA of models 1 and 2 by turns.
+#   multi_instruments               prints the simulator's arguments, one per line
+#   write_multi_settings MKINF DIR RECONNECT
+#                                   HALMON01..16.INF and a HALMULTI.INF that reconnects the
+#                                   slots listed in RECONNECT (comma-separated, may be empty)
+multi_model() { # slot -> "model mode"
+  local k=$1
+  if ((k % 4 == 0)); then echo "3 2"; elif ((k % 2)); then echo "1 1"; else echo "2 1"; fi
+}
+multi_instruments() {
+  local k model mode
+  for k in $(seq 1 16); do
+    read -r model mode < <(multi_model "$k")
+    printf -- '--instrument\n127.0.0.%d:%d\n' $((k + 1)) "$model"
+  done
+}
+write_multi_settings() {
+  local mkinf=$1 dir=$2 reconnect=$3 k model mode
+  for k in $(seq 1 16); do
+    read -r model mode < <(multi_model "$k")
+    "$mkinf" "$dir/$(printf 'HALMON%02d.INF' "$k")" IpAddress=127.0.0.$((k + 1)) McaModel="$model" Mode="$mode"
+  done
+  if [ -n "$reconnect" ]; then
+    "$mkinf" --multi "$dir/HALMULTI.INF" Reconnect="$reconnect"
+  else
+    "$mkinf" --multi "$dir/HALMULTI.INF"
+  fi
+}
