@@ -1,6 +1,8 @@
 // Forms.cpp - the global instances of the auto-created windows and the data module.
 #include "Forms.h"
 
+#include "FormsRegistry.h"
+
 #include "ComUnit.h"
 #include "Main.h"
 
@@ -15,36 +17,22 @@ TFrmNaturalCh *FrmNaturalCh = nullptr;
 TfrmSetDir *frmSetDir = nullptr;
 TfrmTrend *frmTrend = nullptr;
 
-void CreateForms()
-{
-    MainForm = new TMainForm;
-    ComData = new TComData;
-    JobconForm = new TJobconForm;
-    frmEcalM = new TfrmEcalM;
-    frmEcalS = new TfrmEcalS;
-    FrmNaturalCh = new TFrmNaturalCh;
-    frmSetDir = new TfrmSetDir;
-    frmTrend = new TfrmTrend;
+namespace {
+hal::TFormsRegistry Registry;
 }
 
-void DestroyForms()
+void CreateForms()
 {
-    delete frmTrend;
-    frmTrend = nullptr;
-    delete frmSetDir;
-    frmSetDir = nullptr;
-    delete FrmNaturalCh;
-    FrmNaturalCh = nullptr;
-    delete frmEcalS;
-    frmEcalS = nullptr;
-    delete frmEcalM;
-    frmEcalM = nullptr;
-    delete JobconForm;
-    JobconForm = nullptr;
-    delete ComData;
-    ComData = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    Registry.Create(MainForm);
+    Registry.Create(ComData);
+    Registry.Create(JobconForm);
+    Registry.Create(frmEcalM);
+    Registry.Create(frmEcalS);
+    Registry.Create(FrmNaturalCh);
+    Registry.Create(frmSetDir);
+    Registry.Create(frmTrend);
 }
+
+void DestroyForms() { Registry.DestroyAll(); }
 
 } // namespace halmon

@@ -1,6 +1,8 @@
 // Forms.cpp - the global instances of the controller's windows and data module.
 #include "Forms.h"
 
+#include "FormsRegistry.h"
+
 #include "ComDataUnit.h"
 #include "Main.h"
 #include "MainUnit.h"
@@ -13,24 +15,18 @@ TComData *ComData = nullptr;
 TMainForm *MainForm = nullptr;
 TfrmNetCheck *frmNetCheck = nullptr;
 
-void CreateForms()
-{
-    frmMain = new TfrmMain;
-    ComData = new TComData;
-    MainForm = new TMainForm;
-    frmNetCheck = new TfrmNetCheck;
+namespace {
+hal::TFormsRegistry Registry;
 }
 
-void DestroyForms()
+void CreateForms()
 {
-    delete frmNetCheck;
-    frmNetCheck = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
-    delete ComData;
-    ComData = nullptr;
-    delete frmMain;
-    frmMain = nullptr;
+    Registry.Create(frmMain);
+    Registry.Create(ComData);
+    Registry.Create(MainForm);
+    Registry.Create(frmNetCheck);
 }
+
+void DestroyForms() { Registry.DestroyAll(); }
 
 } // namespace halmulti
