@@ -9,13 +9,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-build=$(realpath -m "${HAL_DEMO_BUILD_DIR:-$root/build/demo}")
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+source "$root/scripts/demo-lib.sh"
+build_demo "$root"
 
 work=${HAL_DEMO_FOLDER:-$(mktemp -d "${TMPDIR:-/tmp}/halmulti-demo.XXXXXX")}
 mkdir -p "$work"
-source "$root/scripts/simulator.sh"
 write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 1 16)"
 mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$work/mcasim.log" "${sim_args[@]}"

@@ -10,9 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-build=$(realpath -m "${HAL_DEMO_BUILD_DIR:-$root/build/demo}")
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+source "$root/scripts/demo-lib.sh"
+build_demo "$root"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-demo.XXXXXX")
 "$build/bin/mkinf" "$work/HALMON01.INF" IpAddress=127.0.0.2 McaModel=2 LinkActive=1
@@ -23,7 +22,6 @@ if [ -n "${HAL_DEMO_LANGUAGE:-}" ]; then
   cp "$root/data/$HAL_DEMO_LANGUAGE" "$work/HALMNLNG.LNG"
 fi
 
-source "$root/scripts/simulator.sh"
 start_simulator "$build/bin/mcasim" "$work/mcasim.log" --instrument 127.0.0.2:2
 echo "Monitor folder: $work"
 cd "$work"

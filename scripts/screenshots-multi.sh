@@ -13,11 +13,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-multi.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
-build=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+source "$root/scripts/demo-lib.sh"
+build_demo "$root"
 
-source "$root/scripts/simulator.sh"
 simlog=$(mktemp "${TMPDIR:-/tmp}/halmulti-shots-sim.XXXXXX")
 mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$simlog" "${sim_args[@]}"

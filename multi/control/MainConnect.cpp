@@ -80,13 +80,11 @@ void TfrmMain::StopLink()
     if (!Link)
         return;
     Ops.clear();
+    // The shut-down makes the marker read-only once, after this.
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (ComData->Slots[std::size_t(slot)].LinkActive == '1')
+            CloseSlot(slot);
     TControlLink *steps = Steps.get();
-    for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
-        if (ComData->Slots[std::size_t(slot)].LinkActive != '1')
-            continue;
-        Link->Post([steps, slot] { steps->Disconnect(slot); });
-        ApplyDisconnect(slot);
-    }
     Link->Post([steps] { steps->CloseLink(); });
     // The commands and the polling step under way end first; nothing else is asked.
     Link->Finish();
@@ -151,7 +149,6 @@ void TfrmMain::lblDblClick(int k)
 {
     if (k < FirstInstrument || k > LastSlot || TogglePending[std::size_t(k)] || !Link)
         return;
-    TogglePending[std::size_t(k)] = true;
     DataTimer.stop();
     const bool connecting = ComData->ConnRecords[std::size_t(k)].Reconnect != '1' && !Connected(k);
     if (connecting)
@@ -182,54 +179,64 @@ void TfrmMain::ToggleSlotConnection(int slot)
         if (slot <= LastInstrument)
             PaintLamp(slot, false);
         if (!Connected(slot)) {
-            ComData->LoadInfFile(QStringLiteral("HALMON"), slot);
-            hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
-            s.LinkActive = '0'; // the loaded value is not trusted
-            ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
-            Busy(true, QStringLiteral(" Ping:") + AddressOf(s));
-            const TSlotPlan plan = PlanOf(slot);
-            TControlLink *steps = Steps.get();
-            Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
-                                       [this, done](const TConnectResult &r) {
-                                           Busy(false, QString());
-                                           // The next command goes on while a failure is told.
-                                           TogglePending[std::size_t(r.Slot)] = false;
-                                           const QString failure = ApplyConnect(r);
-                                           done();
-                                           if (!failure.isEmpty())
-                                               win::CurrentPrompter().MessageBox(
-                                                   win::MsgIcon::Warning, QStringLiteral("Network connect"),
-                                                   failure, win::BtnOk);
-                                       });
-        } else {
-            TControlLink *steps = Steps.get();
-            Link->Post([steps, slot] { steps->Disconnect(slot); });
-            ApplyDisconnect(slot);
-            ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
-            if (ComData->WorkShown == 1) {
-                ComData->Spectra[std::size_t(slot)].fill(0);
-                RedrawWorkPanels();
-            }
-            AfterToggle(slot);
-            TogglePending[std::size_t(slot)] = false;
-            done();
+            ConnectSlot(slot, done);
+            return;
         }
+        DisconnectSlot(slot);
+        if (ComData->WorkShown == 1) {
+            ComData->Spectra[std::size_t(slot)].fill(0);
+            RedrawWorkPanels();
+        }
+        AfterToggle(slot);
+        TogglePending[std::size_t(slot)] = false;
+        done();
     });
 }
 
-int TfrmMain::ConnectSlot(int slot)
+void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
 {
-    // A connect is the connecting half of a toggle of a slot not connected.
-    if (slot < FirstInstrument || slot > LastSlot || Connected(slot))
-        return -1;
-    ToggleSlotConnection(slot);
-    return 0;
+    ComData->LoadInfFile(QStringLiteral("HALMON"), slot);
+    hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    s.LinkActive = '0'; // the loaded value is not trusted
+    ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
+    Busy(true, QStringLiteral(" Ping:") + AddressOf(s));
+    const TSlotPlan plan = PlanOf(slot);
+    TControlLink *steps = Steps.get();
+    Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
+                               [this, done](const TConnectResult &r) {
+                                   Busy(false, QString());
+                                   TogglePending[std::size_t(r.Slot)] = false;
+                                   const QString failure = ApplyConnect(r);
+                                   // The next command goes on while a failure is told.
+                                   done();
+                                   if (!failure.isEmpty())
+                                       win::CurrentPrompter().MessageBox(win::MsgIcon::Warning,
+                                                                         QStringLiteral("Network connect"), failure,
+                                                                         win::BtnOk);
+                               });
+}
+
+void TfrmMain::CloseSlot(int slot)
+{
+    TControlLink *steps = Steps.get();
+    Link->Post([steps, slot] { steps->Disconnect(slot); });
+    hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    if (s.LinkActive == '1' && StatusBar1)
+        StatusBar1->showMessage(QStringLiteral(" Kill:") + AddressOf(s));
+    s.LinkActive = '0';
+    s.LinkFlags[1] = '0';
+    ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
+    bool any = false;
+    for (int k = FirstInstrument; k <= LastSlot; ++k)
+        any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
+    if (!any)
+        ComData->LinkOpen = 0;
 }
 
 int TfrmMain::DisconnectSlot(int slot)
 {
-    if (slot >= FirstInstrument && slot <= LastSlot && Connected(slot))
-        ToggleSlotConnection(slot);
+    CloseSlot(slot);
+    ComData->SetStopReadReadOnly();
     return 0;
 }
 
@@ -273,22 +280,6 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
     else if (r.Exception)
         text = address + QStringLiteral(": the network failed while connecting; not connected.");
     return text;
-}
-
-void TfrmMain::ApplyDisconnect(int slot)
-{
-    hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
-    if (s.LinkActive == '1' && StatusBar1)
-        StatusBar1->showMessage(QStringLiteral(" Kill:") + AddressOf(s));
-    s.LinkActive = '0';
-    s.LinkFlags[1] = '0';
-    ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
-    bool any = false;
-    for (int k = FirstInstrument; k <= LastSlot; ++k)
-        any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
-    if (!any)
-        ComData->LinkOpen = 0;
-    ComData->SetStopReadReadOnly();
 }
 
 void TfrmMain::AfterToggle(int slot)

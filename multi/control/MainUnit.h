@@ -73,7 +73,11 @@ public:
     void Timer1Timer();
 
     // ---- routines -----------------------------------------------------------------------------
-    int ConnectSlot(int slot);
+    // The connecting half of a toggle: loads the instrument's settings file and connects on the
+    // link thread; `done` runs once the outcome is applied.
+    void ConnectSlot(int slot, std::function<void()> done);
+    // Closes the slot's module (on the link thread), clears its flags and makes STOPREAD.TMP
+    // read-only; 0.
     int DisconnectSlot(int slot);
     void ToggleSlotConnection(int slot);
     void ReconnectAllSlots();
@@ -150,7 +154,8 @@ private:
     TSlotPlan PlanOf(int slot) const;
     // Applies a connect's outcome; the failure message to show, empty on success.
     QString ApplyConnect(const TConnectResult &r);
-    void ApplyDisconnect(int slot);
+    // DisconnectSlot without the marker: the module closed, the flags cleared.
+    void CloseSlot(int slot);
     void AfterToggle(int slot);
     // Beeps for the refused calls in error-beep mode; after a link error reopens every instrument
     // (true).

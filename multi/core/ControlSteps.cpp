@@ -4,7 +4,7 @@
 #include "halnet.h"
 
 #include <algorithm>
-#include <cstring>
+#include <arpa/inet.h>
 
 namespace halmulti {
 
@@ -22,27 +22,10 @@ std::string Named(const char *what, int32_t value) { return std::string(what) + 
 
 bool UsableAddress(const std::string &address)
 {
-    // Four decimal parts of 0..255 and nothing else; 0.0.0.0 would reach this machine itself.
-    int parts[4] = {};
-    int count = 0;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t digits = 0;
-        int value = 0;
-        while (i < address.size() && address[i] >= '0' && address[i] <= '9' && digits < 4) {
-            value = value * 10 + (address[i++] - '0');
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || value > 255)
-            return false;
-        parts[count++] = value;
-        if (i == address.size())
-            break;
-        if (address[i] != '.' || count == 4)
-            return false;
-        ++i;
-    }
-    return count == 4 && (parts[0] | parts[1] | parts[2] | parts[3]) != 0;
+    // A dotted IPv4 address as the link's transport reads it; 0.0.0.0 would reach this machine
+    // itself.
+    in_addr a{};
+    return inet_pton(AF_INET, address.c_str(), &a) == 1 && a.s_addr != 0;
 }
 
 std::string RefusedPreset(const hal::SlotSettings &s)
@@ -67,7 +50,7 @@ int PassChannels(const hal::SlotSettings &s, bool zeroGain)
 {
     if (s.Mode == 1 && zeroGain)
         return 4096;
-    return std::clamp(hal::MemoryChannels(s), 0, hal::MaxChannels);
+    return hal::MemoryChannels(s);
 }
 
 TControlLink::TControlLink(std::array<Spectrum, SlotCount> &readSpectra,

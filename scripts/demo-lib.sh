@@ -1,6 +1,16 @@
-# Sourced by the demo scripts: starts the simulator in the background and stops it when the
-# script exits.
-#   start_simulator MCASIM LOG ARGS...   waits until it has bound one line's worth per instrument
+# Sourced by the demo and screenshot scripts.
+#   build_demo ROOT                      sets `build` to the demo build (Release, HAL_DEMO_BUILD_DIR
+#                                        or ROOT/build/demo) and builds it
+#   start_simulator MCASIM LOG ARGS...   starts the simulator in the background, waits until it
+#                                        has bound one line's worth per instrument, and stops it
+#                                        when the script exits
+build_demo() {
+  local root=$1
+  build=$(realpath -m "${HAL_DEMO_BUILD_DIR:-$root/build/demo}")
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+}
+
 start_simulator() {
   local mcasim=$1 log=$2
   shift 2
