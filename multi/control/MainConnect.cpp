@@ -198,6 +198,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
     ComData->LoadInfFile(QStringLiteral("HALMON"), slot);
     hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     s.LinkActive = '0'; // the loaded value is not trusted
+    Quiet[std::size_t(slot)] = false;
     ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
     Busy(true, QStringLiteral(" Ping:") + AddressOf(s));
     const TSlotPlan plan = PlanOf(slot);

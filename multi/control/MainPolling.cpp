@@ -47,9 +47,12 @@ void TfrmMain::ApplyPoll(const TPollResult &r)
             Seams.Beep(0); // a block of a wrong size always beeps
         if (r.StatusFailed)
             ErrBeep();
-        // An instrument gone quiet is said, without a sound.
-        if ((r.Bytes <= 0 || r.StatusFailed) && StatusBar1)
+        // An instrument going quiet is said once, without a sound, so that the texts of the
+        // commands given meanwhile stay readable.
+        const bool failed = r.Bytes <= 0 || r.StatusFailed;
+        if (failed && !Quiet[s] && StatusBar1)
             StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
+        Quiet[s] = failed;
         if (r.StatusRead && !r.StatusFailed) {
             hal::SlotSettings &set = ComData->Slots[s];
             set.Running = r.State;

@@ -180,6 +180,7 @@ private:
     bool OpRunning = false;
     bool PollRunning = false;
     std::array<bool, MainSlots> TogglePending{};
+    std::array<bool, MainSlots> Quiet{};   // the slot's last polling step got no reply
     int NetCheckShown = 0;
     int BusyDepth = 0;
 };
