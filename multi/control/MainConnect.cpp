@@ -441,6 +441,9 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
         return;
     if (restartPolling)
         PolledSlot = 1;
+    // Instruments the command found silent are said here; the polling does not say them again.
+    for (int slot : r.NoReply)
+        Quiet[std::size_t(slot)] = true;
     if (r.NoReply.empty() || !StatusBar1)
         return;
     // Short enough for the narrow window: " Stop: no reply 2,5-7".
