@@ -53,7 +53,7 @@ bool AnyAt(const int32_t *values, int n, int32_t v)
 
 // The vertical segment of every point of a step outline in pixel rows, inclusive: from the
 // previous point's row up to its own, its own excluded; empty (lo > hi) when the row stays.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(HAL_NO_TARGET_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void StepSegments(const int32_t *rows, int32_t *lo, int32_t *hi, int n)
@@ -67,7 +67,7 @@ void StepSegments(const int32_t *rows, int32_t *lo, int32_t *hi, int n)
 
 // The remembered rows (held within T .. B; a negative count below B, drawn in blue) and
 // columns (trunc(i X + 1)) of the first n points.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(HAL_NO_TARGET_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void PlacePoints(const int32_t *counts, const int32_t *rows, int32_t *xOut, int32_t *yOut, int n, int top, int bottom,
@@ -83,7 +83,7 @@ void PlacePoints(const int32_t *counts, const int32_t *rows, int32_t *xOut, int3
         xOut[i] = int(float(i) * xScale + 1.0f); // truncation toward zero
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(HAL_NO_TARGET_CLONES)
 // Compiled twice, for AVX2 and for the baseline, and chosen at load time: the same IEEE
 // operations on twice as many lanes (no fused multiply-add), so the rows are identical.
 __attribute__((target_clones("avx2", "default")))
