@@ -161,35 +161,6 @@ int TCalcModule::CalcFile()
     return 0;
 }
 
-// The header from McsKind on, for a file whose McsKind is none of the known kinds.
-static void NormalHeaderTail(hal::SlotSettings &h)
-{
-    h.McsKind = 0;
-    h.Lld = 300;
-    h.Uld = 4000;
-    h.Zero = 255;
-    hal::SetText(h.IpAddress, "0000");
-    h.McsChannels = 4096;
-    h.McsDwellUnit = 6;
-    h.PresetSweeps = 100;
-    h.JobPathDialog = 48;
-    std::fill(std::begin(h.Reserved10), std::end(h.Reserved10), '\0');
-    h.LineMode = 48;
-    h.CurrentRoi = 1;
-    std::copy_n("0000", 4, h.LinkFlags);
-    h.ReadInterval = 800;
-    h.RefreshInterval = 1000;
-    h.AdcStep = 1;
-    h.ColorIndex = {3, 7, 1, 1, 4, 3, 6, 1, 1, 4};
-    h.RefreshBeep = h.RightButtonFunc = h.ClearConfirm = '0';
-    h.LogDecades = 6;
-    h.LinkWait = 100;
-    h.LinkActive = h.ImageWrite = h.Reserved11 = h.Reserved12 = '0';
-    h.LinkTimeout = 100;
-    h.SweepFactor = 1;
-    h.Thresh = 1000;
-}
-
 int TCalcModule::ReadDataFile(const QString &title)
 {
     const QString name = win::CurrentPrompter().OpenFileName(
@@ -204,28 +175,11 @@ int TCalcModule::ReadDataFile(const QString &title)
     }
     const QByteArray bytes = f.read(qint64(hal::SpcFileMaxUsefulBytes));
     f.close();
-    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    Header = hal::SlotSettings{};
-    hal::DecodeHeader(data, std::min<std::size_t>(std::size_t(bytes.size()), hal::SpcHeaderSize), Header);
-    if (Header.McsKind != 0 && Header.McsKind != 1) {
-        NormalHeaderTail(Header);
+    bool wrongType = false;
+    const int r = DecodeOperandFile(bytes, Header, SpecB, wrongType);
+    if (wrongType)
         CalcMessage(win::MsgIcon::Question, QStringLiteral("Open Type\n\nWrong file type !\nchange normal header."));
-    }
-    const int n = Header.Mode == 1 ? Header.PhaChannels : Header.McsChannels;
-    static constexpr int allowed[] = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
-    if (std::find(std::begin(allowed), std::end(allowed), n) == std::end(allowed))
-        return -1;
-    // Counts the file does not hold stay 0.
-    SpecB.fill(0);
-    const std::size_t have = bytes.size() > qsizetype(hal::SpcHeaderSize)
-                                 ? (std::size_t(bytes.size()) - hal::SpcHeaderSize) / 4
-                                 : 0;
-    const std::size_t count = std::min<std::size_t>(std::size_t(n), have);
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t *p = data + hal::SpcHeaderSize + 4 * i;
-        SpecB[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    }
-    return 0;
+    return r;
 }
 
 } // namespace halmon

@@ -56,6 +56,12 @@ void ApplyFactor(ArithOp op, int32_t k, Spectrum &a, const Spectrum &b);
 // constant. Channel counts compare as unsigned 16-bit values; the width is at most 8192.
 int CalcResultWidth(const hal::SlotSettings &m, const hal::SlotSettings *other, hal::SlotSettings &cal);
 
+// The second operand from a spectrum file image: its header into `header` (a header of an
+// unknown MCS kind gets the normal tail and sets `wrongType`), its counts into `counts` (counts
+// the image does not hold are 0). -1, counts untouched, when the channel count is not a power of
+// two from 64 to 8192; else 0.
+int DecodeOperandFile(const QByteArray &bytes, hal::SlotSettings &header, Spectrum &counts, bool &wrongType);
+
 // ---- FWHM and peak channel ----------------------------------------------------------------
 // The ROI of a header bounded to the spectrum: lo and hi within 0..8191.
 void BoundRoi(int32_t &lo, int32_t &hi);

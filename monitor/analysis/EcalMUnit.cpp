@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace halmon {
 
@@ -182,7 +184,8 @@ bool TfrmEcalM::ApplyFit()
         for (int col = 1; col <= 2; ++col) {
             bool ok = false;
             const double v = QLocale::c().toDouble(Cell(col, row).trimmed(), &ok);
-            if (!ok) {
+            // The fit works in single precision: a value beyond it is no usable value either.
+            if (!ok || !(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
                 CalcMessage(win::MsgIcon::Critical,
                             QStringLiteral("'%1' is not a valid floating point value").arg(Cell(col, row)));
                 return false;
@@ -268,14 +271,8 @@ void TfrmEcalM::FillFromText(const QString &text, int lines)
 {
     const QStringList all = text.split(QLatin1Char('\n'));
     for (int row = 1; row <= lines && row <= Rows; ++row) {
-        QString line = row - 1 < all.size() ? all[row - 1] : QString();
-        while (line.startsWith(QLatin1Char(',')))
-            line.remove(0, 1);
-        const int comma = line.indexOf(QLatin1Char(','));
-        QString channel = comma >= 0 ? line.mid(comma + 1) : QString();
-        while (channel.startsWith(QLatin1Char(',')))
-            channel.remove(0, 1);
-        SetCell(1, row, comma >= 0 ? line.left(comma) : line);
+        const auto [energy, channel] = SplitTableLine(row - 1 < all.size() ? all[row - 1] : QString());
+        SetCell(1, row, energy);
         SetCell(2, row, channel);
     }
 }

@@ -240,24 +240,19 @@ int TfrmPeakFind::LoadParamFile(const QString &path)
     QLineEdit *texts[16] = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, nullptr, editEngFName,
                             Edit7, nullptr, Edit8, Edit9, nullptr, editIsoFName, Edit10};
     for (int i = 1; i <= 15 && i <= lines.size(); ++i) {
-        QString value = lines[i - 1];
-        while (value.startsWith(QLatin1Char('"')))
-            value.remove(0, 1);
-        const int quote = value.indexOf(QLatin1Char('"'));
-        if (quote >= 0)
-            value.truncate(quote);
+        const QString value = ParamFileField(lines[i - 1]);
         if (texts[i]) {
             texts[i]->setText(value);
             continue;
         }
-        // The list fields: a value outside the list leaves the field as it was.
-        double number = 0;
-        if (!LeadingNumber(value.trimmed(), number))
+        // The list fields: a value outside the list (or no whole number) leaves the field as it was.
+        int number = 0;
+        if (!LeadingWholeNumber(value.trimmed(), number))
             continue;
-        const int index = int(number) - (i == 10 ? 1 : 0);
+        const int64_t index = int64_t(number) - (i == 10 ? 1 : 0);
         QComboBox *c = i == 7 ? ComboBox1 : i == 10 ? ComboBox2 : ComboBox3;
-        if (number == double(int(number)) && index >= 0 && index < c->count())
-            c->setCurrentIndex(index);
+        if (index >= 0 && index < c->count())
+            c->setCurrentIndex(int(index));
     }
     return 0;
 }

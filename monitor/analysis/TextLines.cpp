@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <climits>
 #include <cmath>
 
 namespace halmon {
@@ -38,6 +39,40 @@ bool LeadingNumber(const QString &text, double &value)
         return false;
     value = v;
     return true;
+}
+
+bool LeadingWholeNumber(const QString &text, int &value)
+{
+    double v = 0;
+    // The limits are exact in a double, so the comparison decides before any conversion.
+    if (!LeadingNumber(text, v) || v != std::trunc(v) || v < double(INT_MIN) || v > double(INT_MAX))
+        return false;
+    value = int(v);
+    return true;
+}
+
+QString ParamFileField(const QString &line)
+{
+    QString value = line;
+    while (value.startsWith(QLatin1Char('"')))
+        value.remove(0, 1);
+    const int quote = value.indexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        value.truncate(quote);
+    return value;
+}
+
+std::pair<QString, QString> SplitTableLine(QString line)
+{
+    while (line.startsWith(QLatin1Char(',')))
+        line.remove(0, 1);
+    const int comma = line.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {line, QString()};
+    QString channel = line.mid(comma + 1);
+    while (channel.startsWith(QLatin1Char(',')))
+        channel.remove(0, 1);
+    return {line.left(comma), channel};
 }
 
 } // namespace halmon

@@ -164,6 +164,17 @@ TEST_F(CalcFiles, PeakSearchParameterFileRoundTrip)
     EXPECT_EQ(c.editEngFName->text(), "");
     EXPECT_EQ(c.Edit10->text(), "0.7"); // past the file's end
 
+    // List values too large for any number type leave the lists as they were.
+    WriteBytes(Path("huge.pfd"), "1\n2\n3\n4\n5\n6\n99999999999999999999\nx\n1\n-1e300\n1\n1\n4294967297\n");
+    TfrmPeakFind d;
+    d.ComboBox1->setCurrentIndex(1);
+    d.ComboBox2->setCurrentIndex(1);
+    d.ComboBox3->setCurrentIndex(1);
+    ASSERT_EQ(d.LoadParamFile(Path("huge.pfd")), 0);
+    EXPECT_EQ(d.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(d.ComboBox2->currentIndex(), 1);
+    EXPECT_EQ(d.ComboBox3->currentIndex(), 1);
+
     // A name in a folder with a dot still gets its extension.
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("v1.2")));
     ASSERT_EQ(a.SaveParamFile(Path("v1.2/q")), 0);
@@ -422,6 +433,17 @@ TEST(TextLines, LinesAndNumbers)
     EXPECT_EQ(v, 12.5);
     for (const char *bad : {"", "x1", "inf", "nan", "-"})
         EXPECT_FALSE(LeadingNumber(QString::fromLatin1(bad), v)) << bad;
+
+    struct Whole { const char *text; bool ok; int value; };
+    for (const Whole &w : {Whole{"7", true, 7}, Whole{"-3x", true, -3}, Whole{"2147483647", true, 2147483647},
+                           Whole{"2147483648", false, 0}, Whole{"-2147483649", false, 0}, Whole{"2.5", false, 0},
+                           Whole{"99999999999999999999", false, 0}, Whole{"1e400", false, 0}}) {
+        int n = 0;
+        EXPECT_EQ(LeadingWholeNumber(QString::fromLatin1(w.text), n), w.ok) << w.text;
+        EXPECT_EQ(n, w.value) << w.text;
+    }
+    EXPECT_EQ(SplitTableLine(QStringLiteral(",,661.6,,1200")), std::make_pair(QString("661.6"), QString("1200")));
+    EXPECT_EQ(SplitTableLine(QStringLiteral("122")), std::make_pair(QString("122"), QString()));
 }
 
 } // namespace
