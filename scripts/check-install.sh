@@ -128,12 +128,15 @@ for f in "${elves[@]}"; do
   missing=$(grep 'not found' <<<"$out" | tr -s ' \t' ' ')
   check "${f#"$tree"/}: ldd leaves libraries unresolved:$missing" test -z "$missing"
 done
+# Each of the project's libraries a program needs (the link library always) comes from the tree.
 for p in halmon halmulti; do
   out=$(env -u LD_LIBRARY_PATH ldd "$tree/bin/$p" 2>&1)
-  for lib in halnet sondar wexbrin; do
+  check "bin/$p does not need libhalnet" grep -q 'libhalnet\.so\.1 ' <<<"$out"
+  for lib in halnet sondar mensura wexbrin; do
+    grep -q "lib$lib\.so\.1 " <<<"$out" || continue
     where=$(sed -n "s/^[[:space:]]*lib$lib\.so\.1 => \([^ ]*\).*/\1/p" <<<"$out")
     check "bin/$p takes lib$lib from '$where', not from $libdir" \
-      test "$(realpath -m "$where")" = "$(realpath "$tree/$libdir/lib$lib.so.1")"
+      test "$(realpath -m "${where:-/none}")" = "$(realpath -m "$tree/$libdir/lib$lib.so.1")"
   done
 done
 
