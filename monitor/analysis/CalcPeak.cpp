@@ -4,10 +4,10 @@
 #include "CalcUnit.h"
 #include "PrintPage.h"
 
-#include "PathUtil.h"
 #include "PeakFUnit.h"
 #include "PeakReport.h"
 #include "Prompter.h"
+#include "ShippedFiles.h"
 #include "TextLines.h"
 #include "mensura.h"
 
@@ -98,11 +98,12 @@ bool TakeRoiTable(const PeakFindBlock &b, hal::SlotSettings &h)
 
 void TCalcModule::DefaultTablePaths()
 {
-    IsoPath = hal::JoinPath(StartDir, QStringLiteral("mca.iso"));
-    if (!QFile::exists(IsoPath))
+    const QStringList dirs = hal::ShippedFileDirs(StartDir);
+    IsoPath = hal::FindShippedFile(dirs, {QStringLiteral("mca.iso")});
+    if (IsoPath.isEmpty())
         IsoPath = QStringLiteral("*");
-    EngPath = hal::JoinPath(StartDir, QStringLiteral("std_mix.eng"));
-    if (!QFile::exists(EngPath))
+    EngPath = hal::FindShippedFile(dirs, {QStringLiteral("std_mix.eng")});
+    if (EngPath.isEmpty())
         EngPath = QStringLiteral("*");
 }
 

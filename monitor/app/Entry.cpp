@@ -5,6 +5,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
+#include "ProgramIcon.h"
 #include "Prompter.h"
 
 namespace halmon {
@@ -28,6 +29,7 @@ int HalmonMain(int argc, char **argv)
     if (!AskInstrumentNumber(argc, McaNoText))
         return 0;
     QCoreApplication::setApplicationName(QStringLiteral("HALMON"));
+    QApplication::setWindowIcon(hal::ProgramIcon(QStringLiteral(":/icons/halmon.svg")));
     CreateForms();
     hal::InstallTerminationHandler([] {
         if (MainForm)

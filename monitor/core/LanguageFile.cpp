@@ -2,12 +2,9 @@
 // the controls each control line sets, and the message table.
 #include "LanguageFile.h"
 
-#include "PathUtil.h"
+#include "ShippedFiles.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -239,29 +236,12 @@ LanguageFileResult ParseLanguageFile(const QByteArray &bytes)
     return r;
 }
 
-QStringList LanguageSearchDirs(const QString &startDir)
-{
-    QStringList dirs{startDir};
-    if (QCoreApplication::instance())
-        dirs << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
-    return dirs;
-}
-
-QString FindLanguageFile(const QStringList &dirs)
-{
-    for (const QString &dir : dirs) {
-        for (const char *name : LanguageFileNames) {
-            const QString path = hal::JoinPath(dir, QString::fromLatin1(name));
-            if (QFileInfo(path).isFile())
-                return path;
-        }
-    }
-    return QString();
-}
-
 LanguageFileResult LoadLanguageFile(const QStringList &dirs)
 {
-    const QString path = FindLanguageFile(dirs);
+    QStringList names;
+    for (const char *name : LanguageFileNames)
+        names << QString::fromLatin1(name);
+    const QString path = hal::FindShippedFile(dirs, names);
     if (path.isEmpty())
         return Refused(LanguageFileResult::Outcome::NotFound, QString());
     QFile file(path);

@@ -118,16 +118,9 @@ struct LanguageFileResult {
 // Parses the bytes of a language file (all of it; UTF-8; LF or CR LF line ends).
 LanguageFileResult ParseLanguageFile(const QByteArray &bytes);
 
-// The folders searched, in order: the start directory, then the installed data folder
-// (`<program folder>/../data`, where the build puts the shipped files).
-QStringList LanguageSearchDirs(const QString &startDir);
-
-// Finds the first existing language file: in each folder of `dirs`, the names of
-// LanguageFileNames in order. Empty when none exists.
-QString FindLanguageFile(const QStringList &dirs);
-
-// Finds, reads and parses the language file. A file that exists but cannot be read is treated
-// as a missing one.
+// Finds the first existing language file (in each folder of `dirs`, the names of
+// LanguageFileNames in order; the program passes hal::ShippedFileDirs), reads and parses it. A
+// file that exists but cannot be read is treated as a missing one.
 LanguageFileResult LoadLanguageFile(const QStringList &dirs);
 
 } // namespace halmon

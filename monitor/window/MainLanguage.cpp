@@ -4,6 +4,7 @@
 
 #include "ComUnit.h"
 #include "Forms.h"
+#include "ShippedFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,7 +61,7 @@ void TMainForm::SetHint(const char *name, const QString &text)
 void TMainForm::LoadLanguageFile()
 {
     const QString startDir = ComData ? ComData->StartDir : QDir::currentPath();
-    const LanguageFileResult r = halmon::LoadLanguageFile(LanguageSearchDirs(startDir));
+    const LanguageFileResult r = halmon::LoadLanguageFile(hal::ShippedFileDirs(startDir));
     for (int i = 0; i < LanguageTargetCount; ++i) {
         const auto &line = r.Controls[std::size_t(i)];
         if (!line)

@@ -5,6 +5,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "PathUtil.h"
+#include "ShippedFiles.h"
 #include "Prompter.h"
 
 #include <QCheckBox>
@@ -164,8 +165,9 @@ void TMainForm::Help2Click()
 {
     if (!ComData)
         return;
-    ComData->OpenDocument(hal::JoinPath(ComData->StartDir, QStringLiteral("PDF")), QStringLiteral("HALMON.PDF"),
-                          QStringList{}, QStringLiteral("Can't start Help!"));
+    const QString document = QStringLiteral("HALMON.PDF");
+    ComData->OpenDocument(hal::HelpDocumentDir(ComData->StartDir, document), document, QStringList{},
+                          QStringLiteral("Can't start Help!"));
 }
 
 void TMainForm::About1Click()

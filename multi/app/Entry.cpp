@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "MainUnit.h"
+#include "ProgramIcon.h"
 
 namespace halmulti {
 
@@ -11,6 +12,7 @@ int HalmultiMain(int argc, char **argv)
 {
     hal::THalApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("HALMULTI"));
+    QApplication::setWindowIcon(hal::ProgramIcon(QStringLiteral(":/icons/halmulti.svg")));
     CreateForms();
     hal::InstallTerminationHandler([] {
         if (frmMain)

@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "OpenDocument.h"
 #include "PathUtil.h"
+#include "ShippedFiles.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -330,8 +331,8 @@ void TfrmMain::Help2Click()
 {
     if (!ComData)
         return;
-    hal::OpenDocument(hal::JoinPath(ComData->StartDir, QStringLiteral("PDF")),
-                      QStringLiteral("HALMULTI") + QStringLiteral(".pdf"), {}, QStringLiteral("Can't start Help!"));
+    const QString document = QStringLiteral("HALMULTI") + QStringLiteral(".pdf");
+    hal::OpenDocument(hal::HelpDocumentDir(ComData->StartDir, document), document, {}, QStringLiteral("Can't start Help!"));
 }
 
 void TfrmMain::AboutClick()

@@ -11,6 +11,7 @@
 #include "PeakFUnit.h"
 #include "PeakReport.h"
 #include "PeakSearchSupport.h"
+#include "ShippedFiles.h"
 #include "SpcFile.h"
 #include "mensura.h"
 
@@ -46,6 +47,11 @@ protected:
                                20),
                   0);
         WriteIsoTable();
+    }
+    void TearDown() override
+    {
+        hal::SetShippedProgramDir(QString());
+        MainFormFixture::TearDown();
     }
 
     void WriteIsoTable()
@@ -241,9 +247,11 @@ TEST_F(CalcMenu, PeakSearchWithCalibrationOnTheLiveSlotUpdatesMcaSetup)
     EXPECT_EQ(ComData->Slots[1].PeakMax, 3);
     EXPECT_EQ(ComData->Slots[1].EnergyB, b);
 
-    // Without mca.iso the isotope field shows "*" and OK asks for the file; cancelling that
-    // ends the search with nothing changed.
+    // Without mca.iso (neither in the start folder nor shipped beside the program) the isotope
+    // field shows "*" and OK asks for the file; cancelling that ends the search with nothing
+    // changed.
     ASSERT_TRUE(QFile::remove(Dir.filePath(QStringLiteral("mca.iso"))));
+    hal::SetShippedProgramDir(Dir.filePath(QStringLiteral("bin")));
     win::ScriptedPrompter::Answer ok;
     ok.Fill = [](QDialog &dialog) {
         auto &f = dynamic_cast<TfrmPeakFind &>(dialog);

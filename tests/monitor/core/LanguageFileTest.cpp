@@ -2,6 +2,7 @@
 // missing, refused, empty and short files, long lines, the search order, the control-line table,
 // and the three shipped language files.
 #include "LanguageFile.h"
+#include "ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -228,16 +229,19 @@ TEST_F(LanguageFileTest, SearchTakesTheFirstNameInTheStartFolderThenTheDataFolde
     EXPECT_EQ(caption(), QStringLiteral("start usa"));
 }
 
-TEST(LanguageSearchDirs, FallBackToTheBuiltDataFolderBesideTheProgram)
+TEST(LanguageFileSearch, FallsBackToTheBuiltDataFolderBesideTheProgram)
 {
     int argc = 1;
     char name[] = "language_file_tests";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     QTemporaryDir start;
+    // Not installed: no share/<package> beside the program, so the build tree's data folder.
     const QString data = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
-    const QStringList dirs = LanguageSearchDirs(start.path());
-    ASSERT_EQ(dirs, (QStringList{start.path(), data}));
+    const QStringList dirs = hal::ShippedFileDirs(start.path());
+    ASSERT_EQ(dirs.size(), 3);
+    ASSERT_EQ(dirs.front(), start.path());
+    ASSERT_EQ(dirs.back(), data);
     const LanguageFileResult r = LoadLanguageFile(dirs);
     EXPECT_EQ(r.Result, LanguageFileResult::Outcome::Loaded);
     EXPECT_EQ(r.Path, data + QStringLiteral("/HALMNLNG.LNG"));
