@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -199,7 +200,7 @@ TEST_F(MainSlotFile, LeftDragMovesTheCursorByThePointerMapping)
     };
     const Case cases[] = {{0, 0}, {100, 926}, {442, 4095}, {443, -1}, {600, -1}};
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(200, 20));
-    EXPECT_TRUE(box->hasFocus()); // the keys now reach the plot
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(MainForm->ListBox1)); // the keys now reach the view
     EXPECT_TRUE(MainForm->LeftDown);
     for (const auto &c : cases) {
         const int32_t before = ComData->Views[1].Cursor;
