@@ -187,6 +187,21 @@ TEST_F(StatusDialog, ShowsOldCharacterKindsAndShortYears)
     }
 }
 
+TEST_F(StatusDialog, TheCommentEditHoldsWhatTheFieldsBytesHold)
+{
+    Slots[2] = WideRecord();
+    const QString typed(27, QChar(0x65E5)); // 27 three-byte characters: 81 bytes
+    QString shown;
+    Run(2, [&](TChngStatDlg &d) {
+        d.Edit2->clear();
+        d.Edit2->setFocus();
+        QTest::keyClicks(d.Edit2, typed);
+        shown = d.Edit2->text();
+    });
+    EXPECT_EQ(shown, QString(21, QChar(0x65E5)));
+    EXPECT_EQ(QString::fromStdString(GetText(Slots[2].Comment)), shown); // what was shown is what is kept
+}
+
 TEST(CopyTextData, DecimalPointOnlyWhereAllowedAndValuesOnOk)
 {
     for (int allow : {0, 1}) {
