@@ -3,6 +3,7 @@
 // factor. Words wrap modulo 2^32 as the instrument's 32-bit counts always did.
 #include "CalcUnit.h"
 
+#include "DialogFilter.h"
 #include "MClcMcaUnit.h"
 #include "SpcFile.h"
 #include "Prompter.h"
@@ -193,7 +194,7 @@ static void NormalHeaderTail(hal::SlotSettings &h)
 int TCalcModule::ReadDataFile(const QString &title)
 {
     const QString name = win::CurrentPrompter().OpenFileName(
-        title, QString(), DialogFilter(QStringLiteral("Kivo Form(KIVO Data(*.DAT)|*.DAT|All(*.*)|*.*|")));
+        title, QString(), hal::DialogFilter(QStringLiteral("Kivo Form(KIVO Data(*.DAT)|*.DAT|All(*.*)|*.*|")));
     if (name.isEmpty())
         return 1;
     DataName = name;
