@@ -9,6 +9,7 @@
 #include "ViewMath.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,10 +53,12 @@ void TMainForm::ServeAdc()
         b->setSingleStep(1);
         AdcEdits[r.Tag] = e;
         AdcBars[r.Tag] = b;
+        // One row per discriminator, the bar beside its edit: the panel is no taller than it must
+        // be, so it fits where the ROI group stood on a small or high-dpi screen.
         g->addWidget(l, row, 0);
         g->addWidget(e, row, 1);
-        g->addWidget(b, row + 1, 0, 1, 2);
-        row += 2;
+        g->addWidget(b, row, 2);
+        ++row;
         const int tag = r.Tag;
         connect(b, &QScrollBar::valueChanged, this, [this, tag](int position) { ADCScrollChange(tag, position); });
     }
@@ -68,7 +71,8 @@ void TMainForm::ServeAdc()
     g->addWidget(AdcEdits[AdcStep], row, 1);
     auto *close = new QPushButton(QStringLiteral("Close(&o)"), ADCSetupGrp);
     close->setObjectName(QStringLiteral("btnADCClose"));
-    g->addWidget(close, row + 1, 0, 1, 2);
+    g->addWidget(close, row + 1, 0, 1, 3);
+    g->setColumnStretch(2, 1);
     connect(close, &QPushButton::clicked, this, &TMainForm::btnADCCloseClick);
     for (int tag : {AdcLld, AdcUld, AdcZero, AdcStep}) {
         hal::NumericEditOptions o;
@@ -196,6 +200,8 @@ void TMainForm::AutoVFS()
 
 void TMainForm::menADCClick()
 {
+    if (!AdcPanelOpen)
+        SizeBeforeAdc = size();
     SetupAdcPanel();
     ADCSetupGrp->show();
     findChild<QGroupBox *>(QStringLiteral("grpROI"))->hide();
@@ -207,6 +213,13 @@ void TMainForm::btnADCCloseClick()
     findChild<QGroupBox *>(QStringLiteral("grpROI"))->show();
     ADCSetupGrp->hide();
     AdcPanelOpen = false;
+    // The window gives back any height the panel took (a window the user maximised keeps its size).
+    if (SizeBeforeAdc.isValid() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The layouts learn first that the panel is gone, so the window may shrink again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        resize(SizeBeforeAdc);
+    }
+    SizeBeforeAdc = QSize();
 }
 
 void TMainForm::SetupAdcPanel()

@@ -13,10 +13,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -57,6 +60,23 @@ void TMainForm::SetHint(const char *name, const QString &text)
     }
 }
 
+// Alt and a menu title's letter opens that menu, as on the desktop the design comes from: a button
+// of the window whose caption has the same letter keeps its caption but leaves the key to the menu.
+// Setting a button's text gives it its letter again, so this runs after every caption change.
+void TMainForm::YieldMnemonicsToMenus()
+{
+    QSet<QKeySequence> titles;
+    for (QAction *a : menuBar()->actions())
+        if (const QKeySequence k = QKeySequence::mnemonic(a->text()); !k.isEmpty())
+            titles.insert(k);
+    for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+        if (b->window() != this)
+            continue;
+        const QKeySequence own = QKeySequence::mnemonic(b->text());
+        b->setShortcut(titles.contains(own) ? QKeySequence() : own);
+    }
+}
+
 void TMainForm::LoadLanguageFile()
 {
     const QString startDir = ComData ? ComData->StartDir : QDir::currentPath();
@@ -75,6 +95,7 @@ void TMainForm::LoadLanguageFile()
         SetCaption(ImageWriteObjectName, QString::fromLatin1(ImageWriteCaption));
         SetHint(ImageWriteObjectName, QString::fromLatin1(ImageWriteHint));
     }
+    YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)
         ComData->NotifyMessage(r.NoticeCaption, r.NoticeText, 'W');

@@ -479,6 +479,26 @@ TEST_F(MainSlotFile, OutsideProgramsAreFoundWithoutRegardToCase)
     EXPECT_FALSE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
 }
 
+TEST_F(MainSlotFile, TheNaIProgramsAreASubmenuOfTheAnalysisMenu)
+{
+    QFile(Dir.filePath("VELBOR.EXE")).open(QIODevice::WriteOnly);
+    Start();
+    QMenu *nai = MainForm->Menu("NaI1");
+    ASSERT_TRUE(nai);
+    EXPECT_TRUE(MainForm->Menu("ANA1")->actions().contains(nai->menuAction()));
+    QStringList items;
+    for (QAction *a : nai->actions())
+        items << a->objectName();
+    EXPECT_EQ(items, (QStringList{"NaIExec1", "STRPExec1", "GFncExec1"}));
+    EXPECT_TRUE(nai->menuAction()->isEnabled());
+    EXPECT_TRUE(MainForm->Action("NaIExec1")->isEnabled());
+    EXPECT_FALSE(MainForm->Action("STRPExec1")->isEnabled());
+    // Opening the Calc menu finds the analysis submenu able to act through it.
+    MainForm->Menu("CalcC1")->popup(MainForm->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
+    MainForm->Menu("CalcC1")->close();
+}
+
 TEST_F(MainSlotFile, SpaceShowsTheNaturalChannelsWithoutTakingTheFocus)
 {
     Start(1024, '0');

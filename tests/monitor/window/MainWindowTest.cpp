@@ -316,3 +316,41 @@ TEST_F(MainWindow, JobWindowTakesItsTextsFromTheMessageTable)
     EXPECT_EQ(JobconForm->MsgText[13], MainForm->Msg(46));
     EXPECT_NE(JobconForm->MsgText[13], QString::fromLatin1(MissingMessageText));
 }
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsWithTheJobAndRoiMcsWindows)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1');
+    Start(0);
+    auto shownWindows = [] {
+        QStringList names;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                names << w->objectName();
+        return names;
+    };
+    // File > Exit, confirmed.
+    MainForm->Jobcon1Click();
+    MainForm->Action("DispROIMCS")->trigger();
+    ASSERT_TRUE(JobconForm->isVisible());
+    ASSERT_TRUE(frmTrend->isVisible());
+    Prompter.PushButton(win::BtnOk);
+    MainForm->close();
+    EXPECT_TRUE(shownWindows().isEmpty()) << shownWindows().join(", ").toStdString();
+}
+
+TEST_F(MainWindow, EndingTheProgramStopsARoiMcsRunFirst)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1');
+    Start(0);
+    // The termination handler's close (SIGTERM) asks nothing: the run is stopped as STOP does and
+    // its window closes with the main window.
+    MainForm->Action("DispROIMCS")->trigger();
+    frmTrend->Measuring = true;
+    MainForm->CloseWithoutQuestion();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_FALSE(frmTrend->isVisible());
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(ComData->Connected, 0);
+}
