@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,8 +196,10 @@ TEST_F(StatusDialog, TheCommentEditHoldsWhatTheFieldsBytesHold)
     QString shown;
     Run(2, [&](TChngStatDlg &d) {
         d.Edit2->clear();
-        d.Edit2->setFocus();
-        QTest::keyClicks(d.Edit2, typed);
+        for (const QChar c : typed) { // typed one character at a time, as an input method commits them
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(d.Edit2, &press);
+        }
         shown = d.Edit2->text();
     });
     EXPECT_EQ(shown, QString(21, QChar(0x65E5)));
