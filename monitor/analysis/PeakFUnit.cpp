@@ -7,6 +7,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -90,8 +91,8 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     editEngFName->setMinimumWidth(260);
     Edit7 = numeric("Edit7", 8, dec);
     ComboBox2 = combo("ComboBox2",
-                      {QStringLiteral("1:1次Fit serch2次曲線近似"), QStringLiteral("2:1点入力2次Fit serch2次曲線近似")},
-                      QStringLiteral("1:1次Fit serch, 2:2次曲線近似"));
+                      {UiTextOf(UiText::PeakFitLinear), UiTextOf(UiText::PeakFitOnePoint)},
+                      UiTextOf(UiText::PeakFitHint));
     Edit8 = numeric("Edit8", 8, dec);
     Edit9 = numeric("Edit9", 8, dec);
     ComboBox3 = combo("ComboBox3",

@@ -4,6 +4,7 @@
 
 #include "ComUnit.h"
 #include "Forms.h"
+#include "UiTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -95,6 +96,18 @@ void TMainForm::LoadLanguageFile()
         SetCaption(ImageWriteObjectName, QString::fromLatin1(ImageWriteCaption));
         SetHint(ImageWriteObjectName, QString::fromLatin1(ImageWriteHint));
     }
+    // The texts the design fixed in one language, where the file gives them in its own.
+    SetUiTexts(r.ExtraTexts);
+    const struct {
+        UiText Text;
+        const char *Name;
+    } fixed[] = {{UiText::ChLabel, "Label21"},          {UiText::CountLabel, "Label24"},
+                 {UiText::EnergyLabel, "Label25"},      {UiText::AsciiFileRead, "ASCIIFileRead"},
+                 {UiText::AsciiFileWrite, "FileWriteASCI1"}, {UiText::ImageWrite, ImageWriteObjectName},
+                 {UiText::DispRoiMcs, "DispROIMCS"}};
+    for (const auto &f : fixed)
+        if (HasUiText(f.Text))
+            SetCaption(f.Name, UiTextOf(f.Text));
     YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)

@@ -6,6 +6,7 @@
 #include "DispThread.h"
 #include "MainFormFixture.h"
 #include "Readouts.h"
+#include "TrendUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -353,4 +354,30 @@ TEST_F(MainWindow, EndingTheProgramStopsARoiMcsRunFirst)
     EXPECT_FALSE(frmTrend->isVisible());
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_EQ(ComData->Connected, 0);
+}
+
+TEST_F(MainWindow, TextsOnceFixedInOneLanguageFollowTheLanguageFile)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNJPN.LNG"), Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+    WriteInf(mcasim::Model::Quissa, '0');
+    Start(2);
+    EXPECT_EQ(Label("Label24")->text(), QString::fromUtf8("計数:"));
+    EXPECT_EQ(Label("Label25")->text(), QString::fromUtf8("エネ:"));
+    EXPECT_EQ(MainForm->Action("ASCIIFileRead")->text(), QString::fromUtf8("ASCIIファイル読込み(&A)..."));
+    EXPECT_EQ(MainForm->Action("ImageWrite1")->text(), QString::fromUtf8("画像保存(&I)"));
+}
+
+TEST_F(MainWindow, TheRoiMcsSaveQuestionIsInTheInterfacesLanguage)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    Start(2);
+    EXPECT_EQ(Label("Label21")->text(), "Ch:");
+    MainForm->Action("DispROIMCS")->trigger();
+    Prompter.Asked.clear();
+    Prompter.PushButton(win::BtnCancel);
+    frmTrend->tbtnSTOPClick();
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "Save data");
+    EXPECT_EQ(Prompter.Asked.back().Text, "Save the data measured so far ?");
 }
