@@ -47,6 +47,7 @@ void TMainForm::ServeAdc()
         auto *e = new QLineEdit(ADCSetupGrp);
         e->setObjectName(QString::fromLatin1(r.Edit));
         e->setMaxLength(4);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16); // the bar takes the rest
         auto *b = new QScrollBar(Qt::Horizontal, ADCSetupGrp);
         b->setObjectName(QString::fromLatin1(r.Bar));
         b->setRange(0, r.Max);
@@ -67,6 +68,7 @@ void TMainForm::ServeAdc()
     AdcEdits[AdcStep] = new QLineEdit(ADCSetupGrp);
     AdcEdits[AdcStep]->setObjectName(QStringLiteral("edtStep"));
     AdcEdits[AdcStep]->setMaxLength(3);
+    AdcEdits[AdcStep]->setMaximumWidth(AdcEdits[AdcStep]->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     g->addWidget(stepLabel, row, 0);
     g->addWidget(AdcEdits[AdcStep], row, 1);
     auto *close = new QPushButton(QStringLiteral("Close(&o)"), ADCSetupGrp);

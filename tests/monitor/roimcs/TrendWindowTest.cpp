@@ -185,7 +185,7 @@ TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
     Prompter.PushButton(win::BtnNo);
     frmTrend->tbtnSTOPClick();
     EXPECT_FALSE(frmTrend->Measuring);
-    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("データ保存"));
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Save data")); // the English interface asks in English
     EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
     EXPECT_TRUE(Read(Dir.filePath("roimcs01.tmp")).contains("No.,1,2\r\n0000,"));
     EXPECT_FALSE(Read(Dir.filePath("roimcs01.tmp")).contains("0001,"));
