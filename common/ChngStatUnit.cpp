@@ -3,6 +3,7 @@
 #include "DialogButtons.h"
 
 #include "CodeMaps.h"
+#include "EncodedLengthLimit.h"
 #include "NumericEditGuard.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ constexpr int ChannelEntries[] = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
 constexpr int PhaUnitNames[] = {5, 6, 8, 9};  // "1sec", "10sec", "100sec", "255sec": units 0..3
 constexpr int McsUnitCount = 9;               // names 0 .. 8
 constexpr int Int16Chars = 6, Int32Chars = 11, RealChars = 13; // "-32768", "-2147483648", "-1.234567E+00"
-constexpr int EnergyUnitChars = 3, CommentChars = 63;
+constexpr int EnergyUnitChars = 3, CommentBytes = 63; // the comment field holds 63 bytes of UTF-8
 constexpr double PresetLimit = 2000000000.0;
 const char *const ShownProperty = "ShownValue";
 
@@ -160,7 +161,8 @@ TChngStatDlg::TChngStatDlg(const ChngStatOptions &options, QWidget *parent) : QD
     Label12 = MakeLabel(this, "Label12", QStringLiteral("Energy unit"));
     Edit1 = MakeEdit(this, "Edit1", EnergyUnitChars);
     Label13 = MakeLabel(this, "Label13", QStringLiteral("Comment"));
-    Edit2 = MakeEdit(this, "Edit2", CommentChars);
+    Edit2 = MakeEdit(this, "Edit2", CommentBytes);
+    LimitEncodedLength(Edit2, CommentBytes);
     Edit2->setMinimumWidth(Edit2->fontMetrics().horizontalAdvance(QString(48, QLatin1Char('M'))));
 
     int row = 0;
@@ -376,7 +378,7 @@ void TChngStatDlg::Commit()
     if (Changed(Edit1))
         SetText(w.EnergyUnit, Edit1->text().left(EnergyUnitChars).toStdString());
     if (Changed(Edit2))
-        SetText(w.Comment, Edit2->text().left(CommentChars).toStdString());
+        SetText(w.Comment, FitEncodedLength(Edit2->text(), CommentBytes).toStdString());
     CopySlotStatus(1);
 }
 

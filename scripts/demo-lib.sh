@@ -4,11 +4,12 @@
 #   start_simulator MCASIM LOG ARGS...   starts the simulator in the background, waits until it
 #                                        has bound one line's worth per instrument, and stops it
 #                                        when the script exits
+#   HAL_JOBS                             parallel build jobs (default: every core)
 build_demo() {
   local root=$1
   build=$(realpath -m "${HAL_DEMO_BUILD_DIR:-$root/build/demo}")
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "${HAL_JOBS:-$(nproc)}"
 }
 
 start_simulator() {

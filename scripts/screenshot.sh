@@ -3,6 +3,9 @@
 # X server, presses OK on the model question, starts an acquisition with the Start button's key
 # (Alt+A), waits while the spectrum builds up, captures the screen and ends the monitor.
 #   scripts/screenshot.sh out.png [seconds]
+# HAL_SCREENSHOT_LOG names the demo's log (default: a new file in TMPDIR, printed on failure);
+# HAL_DEMO_ADDRESS and HAL_JOBS are passed on to the demo (see scripts/demo.sh), so two runs can
+# go at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshot.sh out.png [seconds]}")
@@ -12,12 +15,13 @@ seconds=${2:-15}
 HAL_DEMO_BUILD_DIR=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
 export HAL_DEMO_BUILD_DIR
 cmake -S "$root" -B "$HAL_DEMO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$HAL_DEMO_BUILD_DIR" -j "$(nproc)"
+cmake --build "$HAL_DEMO_BUILD_DIR" -j "${HAL_JOBS:-$(nproc)}"
+log=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp "${TMPDIR:-/tmp}/halmon-screenshot.XXXXXX")}")
 
-xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" <<'INNER'
+xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" "$log" <<'INNER'
 set -euo pipefail
-root=$1 out=$2 seconds=$3
-"$root/scripts/demo.sh" >/tmp/halmon-screenshot.log 2>&1 &
+root=$1 out=$2 seconds=$3 log=$4
+"$root/scripts/demo.sh" >"$log" 2>&1 &
 demo=$!
 find_window() { # name: waits up to 60 s for a window whose title contains it
   for _ in $(seq 600); do
@@ -25,7 +29,7 @@ find_window() { # name: waits up to 60 s for a window whose title contains it
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  echo "no window '$1'" >&2; cat /tmp/halmon-screenshot.log >&2; return 1
+  echo "no window '$1'" >&2; cat "$log" >&2; return 1
 }
 sel=$(find_window "Select MCA")
 xdotool windowfocus --sync "$sel" key Return

@@ -4,6 +4,9 @@
 # captures the main window (main.png), the natural channel window opened with Space
 # (natural-channel.png) and the comment dialog of File > Write (comment.png), and ends the monitor.
 #   scripts/screenshots-ja.sh out-folder [seconds]
+# HAL_SCREENSHOT_LOG names the demo's log (default: a new file in TMPDIR, printed on failure);
+# HAL_DEMO_ADDRESS and HAL_JOBS are passed on to the demo (see scripts/demo.sh), so two runs can
+# go at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-ja.sh out-folder [seconds]}")
@@ -13,12 +16,12 @@ mkdir -p "$out"
 HAL_DEMO_BUILD_DIR=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
 export HAL_DEMO_BUILD_DIR HAL_DEMO_LANGUAGE=HALMNJPN.LNG
 cmake -S "$root" -B "$HAL_DEMO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$HAL_DEMO_BUILD_DIR" -j "$(nproc)"
+cmake --build "$HAL_DEMO_BUILD_DIR" -j "${HAL_JOBS:-$(nproc)}"
+log=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp "${TMPDIR:-/tmp}/halmon-screenshots-ja.XXXXXX")}")
 
-xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" <<'INNER'
+xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" "$log" <<'INNER'
 set -euo pipefail
-root=$1 out=$2 seconds=$3
-log=/tmp/halmon-screenshots-ja.log
+root=$1 out=$2 seconds=$3 log=$4
 "$root/scripts/demo.sh" >"$log" 2>&1 &
 demo=$!
 find_window() { # name: waits up to 60 s for a visible window whose title contains it

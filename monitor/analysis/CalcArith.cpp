@@ -3,6 +3,7 @@
 // factor. Words wrap modulo 2^32 as the instrument's 32-bit counts always did.
 #include "CalcUnit.h"
 
+#include "DialogFilter.h"
 #include "MClcMcaUnit.h"
 #include "SpcFile.h"
 #include "Prompter.h"
@@ -164,7 +165,7 @@ int TCalcModule::CalcFile()
 int TCalcModule::ReadDataFile(const QString &title)
 {
     const QString name = win::CurrentPrompter().OpenFileName(
-        title, QString(), DialogFilter(QStringLiteral("Kivo Form(KIVO Data(*.DAT)|*.DAT|All(*.*)|*.*|")));
+        title, QString(), hal::DialogFilter(QStringLiteral("Kivo Form(KIVO Data(*.DAT)|*.DAT|All(*.*)|*.*|")));
     if (name.isEmpty())
         return 1;
     DataName = name;

@@ -4,6 +4,8 @@
 #include "CalcUnit.h"
 #include "PrintPage.h"
 
+#include "DialogFilter.h"
+#include "PathUtil.h"
 #include "PeakFUnit.h"
 #include "PeakReport.h"
 #include "Prompter.h"
@@ -169,7 +171,7 @@ bool ResolveTable(QLineEdit *edit, bool eng, char *field)
     if (name.startsWith(QLatin1Char('*'))) {
         name = win::CurrentPrompter().OpenFileName(eng ? QStringLiteral("Read Energy Table File")
                                                        : QStringLiteral("Read Isotope Table File"),
-                                                   QString(), DialogFilter(eng ? EngFilter : IsoFilter));
+                                                   QString(), hal::DialogFilter(eng ? EngFilter : IsoFilter));
         if (name.isEmpty())
             return false;
         edit->setText(name);

@@ -77,8 +77,6 @@ QString PeakChText(const Spectrum &s, int roi, int32_t lo, int32_t hi, float cen
 bool TakeRoiTable(const PeakFindBlock &block, hal::SlotSettings &h);
 
 // ---- texts and dialogs --------------------------------------------------------------------
-// A file dialog filter of the form "Text(*.x)|*.x|All(*.*)|*.*" in the Prompter's form.
-QString DialogFilter(const QString &pairs);
 // The module's message: a dialog of the given kind whose only button is Yes unless others given.
 unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons = 0);
 

@@ -3,6 +3,7 @@
 
 #include "CalcUnit.h"
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "Forms.h"
 #include "PathUtil.h"
 #include "Prompter.h"
@@ -240,7 +241,7 @@ QString TfrmEcalM::TableText()
 void TfrmEcalM::WriteTextFile1Click()
 {
     const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Write Manual Energy Table to File"),
-                                                             QString(), DialogFilter(TxtFilter));
+                                                             QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;
     WriteTableFile(name, TableText(), QStringLiteral("txt"));
@@ -280,7 +281,7 @@ void TfrmEcalM::FillFromText(const QString &text, int lines)
 void TfrmEcalM::ReadTextFile1Click()
 {
     const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("Read Manual Energy Table from File"),
-                                                             QString(), DialogFilter(TxtFilter));
+                                                             QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;
     QString text;

@@ -2,10 +2,12 @@
 #include "PeakFUnit.h"
 
 #include "CalcUnit.h"
+#include "DialogFilter.h"
 #include "NumericEditGuard.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -89,8 +91,8 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     editEngFName->setMinimumWidth(260);
     Edit7 = numeric("Edit7", 8, dec);
     ComboBox2 = combo("ComboBox2",
-                      {QStringLiteral("1:1次Fit serch2次曲線近似"), QStringLiteral("2:1点入力2次Fit serch2次曲線近似")},
-                      QStringLiteral("1:1次Fit serch, 2:2次曲線近似"));
+                      {UiTextOf(UiText::PeakFitLinear), UiTextOf(UiText::PeakFitOnePoint)},
+                      UiTextOf(UiText::PeakFitHint));
     Edit8 = numeric("Edit8", 8, dec);
     Edit9 = numeric("Edit9", 8, dec);
     ComboBox3 = combo("ComboBox3",
@@ -121,7 +123,7 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     h->addStretch(1);
     OKBtn = button("OKBtn", QStringLiteral("OK(&O)"), 1);
     OKBtn->setDefault(true);
-    CancelBtn = button("CancelBtn", QStringLiteral("ｷｬﾝｾﾙ(&C)"), 0);
+    CancelBtn = button("CancelBtn", QStringLiteral("&Cancel"), 0);
     v->addLayout(h);
     // The file buttons must not take the focus from the file edit that Refer fills.
     for (QPushButton *b : {Button1, Button2, Button3})
@@ -160,7 +162,7 @@ void TfrmPeakFind::Button1Click(int tag)
 {
     win::Prompter &p = win::CurrentPrompter();
     if (tag == 2) {
-        const QString name = p.SaveFileName(QString(), QString(), DialogFilter(ParamFilter));
+        const QString name = p.SaveFileName(QString(), QString(), hal::DialogFilter(ParamFilter));
         if (!name.isEmpty() && SaveParamFile(name) != 0)
             CalcMessage(win::MsgIcon::Critical, QStringLiteral("Pead Find parameter file save\nThe error occurred!"));
         return;
@@ -173,7 +175,7 @@ void TfrmPeakFind::Button1Click(int tag)
         const bool eng = ReferTarget == 1;
         const QString name = p.OpenFileName(eng ? QStringLiteral("Read Energy Table File")
                                                 : QStringLiteral("Read Isotope Table File"),
-                                            QString(), DialogFilter(eng ? EngFilter : IsoFilter));
+                                            QString(), hal::DialogFilter(eng ? EngFilter : IsoFilter));
         if (!name.isEmpty()) {
             QLineEdit *e = eng ? editEngFName : editIsoFName;
             e->setText(name);
@@ -183,7 +185,7 @@ void TfrmPeakFind::Button1Click(int tag)
     }
     default: {
         const QString name =
-            p.OpenFileName(QStringLiteral("Read Peak Find Parameter File"), QString(), DialogFilter(ParamFilter));
+            p.OpenFileName(QStringLiteral("Read Peak Find Parameter File"), QString(), hal::DialogFilter(ParamFilter));
         if (!name.isEmpty() && LoadParamFile(name) < 0)
             CalcMessage(win::MsgIcon::Critical, QStringLiteral("Pead Find parameter file load\n\nThe error occurred!"));
         break;

@@ -3,6 +3,7 @@
 
 #include "CFormat.h"
 #include "CalcUnit.h"
+#include "DialogFilter.h"
 #include "NumericEditGuard.h"
 #include "Prompter.h"
 #include "TextLines.h"
@@ -123,7 +124,7 @@ void TUserEngForm::Button3Click()
 int TUserEngForm::ChooseEngFile(int readFlag, QString &path)
 {
     const QString title = readFlag == 1 ? QStringLiteral("Read Energy Table File") : QStringLiteral("Write Energy Table File");
-    const QString name = win::CurrentPrompter().OpenFileName(title, QString(), DialogFilter(EngFilter));
+    const QString name = win::CurrentPrompter().OpenFileName(title, QString(), hal::DialogFilter(EngFilter));
     if (name.isEmpty())
         return 0;
     path = name;
@@ -155,7 +156,7 @@ bool TUserEngForm::FormCloseQuery()
         FilePath += QStringLiteral(".eng");
     if (FilePath.startsWith(QLatin1Char('*'))) {
         const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Write Energy Table File"), QString(),
-                                                                 DialogFilter(EngFilter));
+                                                                 hal::DialogFilter(EngFilter));
         if (name.isEmpty()) {
             Result = -1;
             return false;

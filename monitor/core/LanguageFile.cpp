@@ -228,6 +228,8 @@ LanguageFileResult ParseLanguageFile(const QByteArray &bytes)
         r.Controls[LanguageControlLineCount] = SplitLanguageLine(line);
         ++count;
     }
+    while (int(r.ExtraTexts.size()) < LanguageExtraTextMax && reader.Next(line))
+        r.ExtraTexts.push_back(SplitLanguageLine(line));
 
     // Lines read plus fillers always come to LanguageTableTotal; the table holds the messages
     // and those fillers.

@@ -9,7 +9,9 @@
 //   lines 2..108    107 control lines "caption;hint", in the order of ControlLineTargets[0..106]
 //   lines 109..239  up to 131 message lines "message;hint", message numbers 0..130
 //   line 240        the control line of the menu item VerticalScrollOnOff1 (ControlLineTargets[107])
-// Lines after line 240 are ignored. Lines are read whole, so a long line never shifts the lines
+//   lines 241..     texts the windows once fixed in one language, "text;hint" (UiTexts.h numbers
+//                   them from 0); a file without them shows those texts as they were
+// Lines after the last of those are ignored. Lines are read whole, so a long line never shifts the lines
 // after it. A file with fewer message lines takes its last line as its last message; the
 // VerticalScrollOnOff1 item then keeps its design caption.
 //
@@ -28,6 +30,7 @@ namespace halmon {
 inline constexpr int LanguageControlLineCount = 107;  // lines 2..108
 inline constexpr int LanguageMessageCount = 131;      // message numbers 0..130
 inline constexpr int LanguageTargetCount = LanguageControlLineCount + 1; // + VerticalScrollOnOff1
+inline constexpr int LanguageExtraTextMax = 200; // lines 241.. read at most
 // Lines read (not the key line) plus fillers is always this many; a complete file leaves
 // 131 messages and 28 fillers in the table (159 entries).
 inline constexpr int LanguageTableTotal = 267;
@@ -109,6 +112,7 @@ struct LanguageFileResult {
     std::array<std::optional<LanguageLine>, LanguageTargetCount> Controls;
     bool ImageWriteTexts = false; // apply ImageWriteCaption/ImageWriteHint to ImageWrite1
     MessageTable Messages;
+    std::vector<LanguageLine> ExtraTexts; // lines 241.., in file order
 
     // The warning to show through TComData::NotifyMessage with kind 'W'; both empty = no notice.
     QString NoticeCaption;

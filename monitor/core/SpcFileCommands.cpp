@@ -2,6 +2,7 @@
 #include "SpcFileCommands.h"
 
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SpcFile.h"
@@ -14,8 +15,8 @@ namespace halmon {
 namespace {
 
 // Open and save dialog filters (Qt notation of the design's "description|pattern" pairs).
-const QString ReadFilter = QStringLiteral("Kivo Form(KIVO Data(*.DAT) (*.DAT *.dat);;All(*.*) (*)");
-const QString WriteFilter = QStringLiteral("Kivo Form(*.dat) (*.dat);;All(*.*) (*)");
+const QString ReadFilter = hal::DialogFilter(QStringLiteral("Kivo Form(KIVO Data(*.DAT)|*.DAT|All(*.*)|*.*"));
+const QString WriteFilter = hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*"));
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 

@@ -2,6 +2,7 @@
 #include "JobconUnit.h"
 
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "Forms.h"
 #include "HlpPthUnit.h"
 #include "JobFile.h"
@@ -31,7 +32,7 @@
 namespace halmon {
 namespace {
 
-const QString JobFileFilter = QStringLiteral("Jobcon Form(*.job) (*.job);;All(*.*) (*)");
+const QString JobFileFilter = hal::DialogFilter(QStringLiteral("Jobcon Form(*.job)|*.job|All(*.*)|*.*"));
 constexpr int WriteIndex = 3, ReadIndex = 4, ProgramIndex = 5; // CodeList items with a path chooser
 
 // The command names of the data module (filled by its defaults), or the built-in table.

@@ -131,7 +131,7 @@ TfrmSetROIMCS::TfrmSetROIMCS(QWidget *parent) : QDialog(parent)
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setDefault(true);
     OKBtn->setAutoDefault(false);

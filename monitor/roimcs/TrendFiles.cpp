@@ -3,6 +3,7 @@
 #include "TrendUnit.h"
 
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "Forms.h"
 #include "PathUtil.h"
 #include "Prompter.h"
@@ -17,7 +18,7 @@
 namespace halmon {
 namespace {
 
-const QString DataFilter = QStringLiteral("ROIMCS data (*.RMC)|*.RMC|dat(*.dat)|*.dat|All(*.*)|*.*");
+const QString DataFilter = hal::DialogFilter(QStringLiteral("ROIMCS data (*.RMC)|*.RMC|dat(*.dat)|*.dat|All(*.*)|*.*"));
 
 void Warn(const QString &text)
 {

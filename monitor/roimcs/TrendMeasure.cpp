@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "Prompter.h"
 #include "SetRMCSUnit.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QAction>
@@ -246,8 +247,7 @@ void TfrmTrend::StopRoiMcs()
 void TfrmTrend::tbtnSTOPClick()
 {
     StopRoiMcs();
-    if (ComData && ComData->ConfirmMessage(QStringLiteral("データ保存"),
-                                           QStringLiteral("現在までの測定データを保存しますか ?"), 'X'))
+    if (ComData && ComData->ConfirmMessage(UiTextOf(UiText::RoiMcsSaveCaption), UiTextOf(UiText::RoiMcsSaveQuestion), 'X'))
         SaveRoiMcsData();
 }
 

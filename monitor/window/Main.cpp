@@ -10,9 +10,11 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "Readouts.h"
+#include "RoiMcsRun.h"
 #include "SelMUnit.h"
 #include "SetCmntUnit.h"
 #include "SpcPointer.h"
+#include "TrendUnit.h"
 #include "Win.h"
 #include "mensura.h"
 
@@ -134,6 +136,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     Renderer.Hooks.Readout = [this](int item) { UpdateLabelItem(item); };
     Renderer.Hooks.ViewColours = [this](QRgb bg) { ApplyViewColours(bg); };
+    Renderer.Hooks.ScaleRaised = [this] { SetupYScrollBar(); };
 
     ServeViewCommands();
     ServeRoi();
@@ -273,10 +276,11 @@ void TMainForm::BuildMenus()
     AddAction(ana, "Pelwick1", QStringLiteral("&Pelwick"));
     AddAction(ana, "Tamlin1", QStringLiteral("&Tamlin"));
     AddAction(ana, "ANAExec1", QStringLiteral("ANA &Exec"));
-    AddAction(ana, "NaI1", QStringLiteral("&NaI"));
-    AddAction(ana, "NaIExec1", QStringLiteral("NaI E&xec"));
-    AddAction(ana, "STRPExec1", QStringLiteral("&STRP Exec"));
-    AddAction(ana, "GFncExec1", QStringLiteral("&GFnc Exec"));
+    QMenu *nai = AddMenu(ana, "NaI1", QStringLiteral("&NaI"));
+    nai->menuAction()->setEnabled(false); // enabled when one of its programs is found
+    AddAction(nai, "NaIExec1", QStringLiteral("NaI E&xec"));
+    AddAction(nai, "STRPExec1", QStringLiteral("&STRP Exec"));
+    AddAction(nai, "GFncExec1", QStringLiteral("&GFnc Exec"));
     AddAction(calc, "FWHM1", QStringLiteral("&FWHM"));
     AddAction(calc, "PeakCh1", QStringLiteral("Peak &Ch"));
     QMenu *add = AddMenu(calc, "AdditionD1", QStringLiteral("A&ddition"));
@@ -314,7 +318,7 @@ void TMainForm::BuildMenus()
     AddAction(right, "Spccursmove1", QStringLiteral("S&pc curs move"))->setCheckable(true);
     AddAction(right, "CalcMenu", QStringLiteral("Ca&lc Menu"))->setCheckable(true);
     AddAction(misc, "VerticalScrollOnOff1", QStringLiteral("VerticalScroll OnOff(&L)"))->setCheckable(true);
-    AddAction(misc, "DispROIMCS", QStringLiteral("Disp &ROIMCS..."));
+    AddAction(misc, "DispROIMCS", QStringLiteral("&Disp ROIMCS..."));
 
     QMenu *help = AddMenu(nullptr, "Help1", QStringLiteral("&Help"));
     AddAction(help, "Help2", QStringLiteral("&Help..."));
@@ -773,6 +777,13 @@ void TMainForm::FormClose()
     DispThreadPtr = nullptr;
     if (!StartupDone)
         return; // the start-up never reached the settings file and the link
+    // The program ends with all its windows. A ROI-MCS run still going is stopped first and a job
+    // by its window's own close, both while the link is still open.
+    if (frmTrend && (frmTrend->Measuring || (frmTrend->Run() && frmTrend->Run()->Active())))
+        frmTrend->StopRoiMcs();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
     DataTimer.stop();
     ComData->SaveInf(QStringLiteral("HALMON"), ComData->McaNo);
     NetUnconnect();

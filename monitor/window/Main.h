@@ -283,6 +283,7 @@ public:
     void edtADCChange(int tag);
     void StoreAdcValue(int tag, int16_t value);
     bool AdcPanelOpen = false; // the ADC panel is open: the window's keys rest
+    QSize SizeBeforeAdc; // the window's size when the ADC panel opened; invalid while it is closed
     QGroupBox *ADCSetupGrp = nullptr;
     QLineEdit *AdcEdits[5] = {};   // by tag; 3 unused
     QScrollBar *AdcBars[3] = {};   // by tag
@@ -468,6 +469,7 @@ private:
     void RefreshSubmenus(QMenu *menu);
     static constexpr const char *StateDisabledProperty = "StateDisabled";
     void SetCaption(const char *name, const QString &text);
+    void YieldMnemonicsToMenus();
     void SetHint(const char *name, const QString &text);
     void ApplyViewColours(QRgb background);
     void UpdateLabelItem(int item);

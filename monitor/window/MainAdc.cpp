@@ -9,6 +9,7 @@
 #include "ViewMath.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,16 +47,19 @@ void TMainForm::ServeAdc()
         auto *e = new QLineEdit(ADCSetupGrp);
         e->setObjectName(QString::fromLatin1(r.Edit));
         e->setMaxLength(4);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16); // the bar takes the rest
         auto *b = new QScrollBar(Qt::Horizontal, ADCSetupGrp);
         b->setObjectName(QString::fromLatin1(r.Bar));
         b->setRange(0, r.Max);
         b->setSingleStep(1);
         AdcEdits[r.Tag] = e;
         AdcBars[r.Tag] = b;
+        // One row per discriminator, the bar beside its edit: the panel is no taller than it must
+        // be, so it fits where the ROI group stood on a small or high-dpi screen.
         g->addWidget(l, row, 0);
         g->addWidget(e, row, 1);
-        g->addWidget(b, row + 1, 0, 1, 2);
-        row += 2;
+        g->addWidget(b, row, 2);
+        ++row;
         const int tag = r.Tag;
         connect(b, &QScrollBar::valueChanged, this, [this, tag](int position) { ADCScrollChange(tag, position); });
     }
@@ -64,11 +68,13 @@ void TMainForm::ServeAdc()
     AdcEdits[AdcStep] = new QLineEdit(ADCSetupGrp);
     AdcEdits[AdcStep]->setObjectName(QStringLiteral("edtStep"));
     AdcEdits[AdcStep]->setMaxLength(3);
+    AdcEdits[AdcStep]->setMaximumWidth(AdcEdits[AdcStep]->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     g->addWidget(stepLabel, row, 0);
     g->addWidget(AdcEdits[AdcStep], row, 1);
     auto *close = new QPushButton(QStringLiteral("Close(&o)"), ADCSetupGrp);
     close->setObjectName(QStringLiteral("btnADCClose"));
-    g->addWidget(close, row + 1, 0, 1, 2);
+    g->addWidget(close, row + 1, 0, 1, 3);
+    g->setColumnStretch(2, 1);
     connect(close, &QPushButton::clicked, this, &TMainForm::btnADCCloseClick);
     for (int tag : {AdcLld, AdcUld, AdcZero, AdcStep}) {
         hal::NumericEditOptions o;
@@ -196,6 +202,8 @@ void TMainForm::AutoVFS()
 
 void TMainForm::menADCClick()
 {
+    if (!AdcPanelOpen)
+        SizeBeforeAdc = size();
     SetupAdcPanel();
     ADCSetupGrp->show();
     findChild<QGroupBox *>(QStringLiteral("grpROI"))->hide();
@@ -207,6 +215,13 @@ void TMainForm::btnADCCloseClick()
     findChild<QGroupBox *>(QStringLiteral("grpROI"))->show();
     ADCSetupGrp->hide();
     AdcPanelOpen = false;
+    // The window gives back any height the panel took (a window the user maximised keeps its size).
+    if (SizeBeforeAdc.isValid() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The layouts learn first that the panel is gone, so the window may shrink again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        resize(SizeBeforeAdc);
+    }
+    SizeBeforeAdc = QSize();
 }
 
 void TMainForm::SetupAdcPanel()

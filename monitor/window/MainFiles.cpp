@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "Forms.h"
 #include "OutPUnit.h"
 #include "PathUtil.h"
@@ -32,6 +33,11 @@
 #include <QUrl>
 
 namespace halmon {
+namespace {
+
+const QString AsciiFilter = hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc"));
+
+} // namespace
 
 // ---- spectrum files ------------------------------------------------------------------------
 
@@ -196,7 +202,7 @@ void TMainForm::FileWriteASCI1Click()
         return;
     const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"),
                                                              QStringLiteral("dummy"),
-                                                             QStringLiteral("ASCII dat(*.asc) (*.asc)"));
+                                                             AsciiFilter);
     if (name.isEmpty())
         return;
     TfrmOutPDlg dlg(this);
@@ -213,7 +219,7 @@ void TMainForm::ASCIIFileReadClick()
         return;
     const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("PHA data ASCII file Load"),
                                                              QStringLiteral("dummy"),
-                                                             QStringLiteral("ASCII dat(*.asc) (*.asc)"));
+                                                             AsciiFilter);
     if (name.isEmpty() || ReadAsciiFile(*ComData, name) != 0)
         return;
     ShowSlotComment(0);

@@ -38,11 +38,27 @@ protected:
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || w->window() != Form || (focus ? watched != focus : watched != Form))
             return false;
-        return Form->PreviewKey(static_cast<QKeyEvent *>(event));
+        // A dialog the key opened can leave no control focused when it closes; the same event
+        // then climbs on to the window itself and must not act a second time.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event == Served && t == ServedType && key->key() == ServedKey && key->timestamp() == ServedTime)
+            return false;
+        const bool consumed = Form->PreviewKey(key);
+        Served = event;
+        ServedType = t;
+        ServedKey = key->key();
+        ServedTime = key->timestamp();
+        return consumed;
     }
 
 private:
     TMainForm *Form;
+    // The event last acted on, compared by address with its type, key and time: the next key
+    // event differs from it in at least one of them even where it reuses the address.
+    const QEvent *Served = nullptr;
+    QEvent::Type ServedType = QEvent::None;
+    int ServedKey = 0;
+    quint64 ServedTime = 0;
 };
 
 bool AllDigits(const QString &text)
@@ -82,7 +98,10 @@ bool TMainForm::PreviewKey(QKeyEvent *event)
     // Space acts on release; its press must not click a focused button.
     if (event->key() == Qt::Key_Space && !AdcPanelOpen && !edtCmnt->hasFocus())
         return true;
-    if (QApplication::focusWidget() == ListBox1 && ListBox1KeyDown(event->key(), event->modifiers()))
+    // The list box serves the keyboard commands; a click on the plot hands it the focus, and the
+    // plot itself keeps them working where the focus stayed there.
+    QWidget *focus = QApplication::focusWidget();
+    if ((focus == ListBox1 || focus == SPCPntBox) && ListBox1KeyDown(event->key(), event->modifiers()))
         return true;
     if (event->text().size() == 1)
         FormKeyPress(event->text().at(0));
@@ -287,6 +306,7 @@ bool TMainForm::ScaleStepKeys(int direction)
     v.FullScaleReal = d.FullScale;
     YScale = (SPCPntBox->height() - 2) / (d.FullScale != 0 ? d.FullScale : 1.0);
     Renderer.State.YScale = YScale;
+    SetupYScrollBar();
     return true;
 }
 

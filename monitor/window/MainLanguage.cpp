@@ -5,6 +5,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "ShippedFiles.h"
+#include "UiTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,10 +15,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -58,6 +62,23 @@ void TMainForm::SetHint(const char *name, const QString &text)
     }
 }
 
+// Alt and a menu title's letter opens that menu, as on the desktop the design comes from: a button
+// of the window whose caption has the same letter keeps its caption but leaves the key to the menu.
+// Setting a button's text gives it its letter again, so this runs after every caption change.
+void TMainForm::YieldMnemonicsToMenus()
+{
+    QSet<QKeySequence> titles;
+    for (QAction *a : menuBar()->actions())
+        if (const QKeySequence k = QKeySequence::mnemonic(a->text()); !k.isEmpty())
+            titles.insert(k);
+    for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+        if (b->window() != this)
+            continue;
+        const QKeySequence own = QKeySequence::mnemonic(b->text());
+        b->setShortcut(titles.contains(own) ? QKeySequence() : own);
+    }
+}
+
 void TMainForm::LoadLanguageFile()
 {
     const QString startDir = ComData ? ComData->StartDir : QDir::currentPath();
@@ -76,6 +97,19 @@ void TMainForm::LoadLanguageFile()
         SetCaption(ImageWriteObjectName, QString::fromLatin1(ImageWriteCaption));
         SetHint(ImageWriteObjectName, QString::fromLatin1(ImageWriteHint));
     }
+    // The texts the design fixed in one language, where the file gives them in its own.
+    SetUiTexts(r.ExtraTexts);
+    const struct {
+        UiText Text;
+        const char *Name;
+    } fixed[] = {{UiText::ChLabel, "Label21"},          {UiText::CountLabel, "Label24"},
+                 {UiText::EnergyLabel, "Label25"},      {UiText::AsciiFileRead, "ASCIIFileRead"},
+                 {UiText::AsciiFileWrite, "FileWriteASCI1"}, {UiText::ImageWrite, ImageWriteObjectName},
+                 {UiText::DispRoiMcs, "DispROIMCS"}};
+    for (const auto &f : fixed)
+        if (HasUiText(f.Text))
+            SetCaption(f.Name, UiTextOf(f.Text));
+    YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)
         ComData->NotifyMessage(r.NoticeCaption, r.NoticeText, 'W');

@@ -31,7 +31,7 @@ void TMainForm::MovePointerCursor(int32_t channel)
 
 void TMainForm::SPCPntBoxMouseDown(Qt::MouseButton button, int x, int y)
 {
-    SPCPntBox->setFocus(Qt::MouseFocusReason);
+    ListBox1->setFocus(Qt::MouseFocusReason); // its key handlers serve the keyboard commands
     if (!ComData)
         return;
     if (button == Qt::LeftButton)

@@ -3,6 +3,7 @@
 
 #include "ChngRColUnit.h"
 #include "ComUnit.h"
+#include "DialogFilter.h"
 #include "Forms.h"
 #include "PathUtil.h"
 #include "Prompter.h"
@@ -25,7 +26,7 @@
 namespace halmon {
 namespace {
 
-const QString RoiFilter = QStringLiteral("Roi File(*.roi)|*.roi|All(*.*)|*.*");
+const QString RoiFilter = hal::DialogFilter(QStringLiteral("Roi File(*.roi)|*.roi|All(*.*)|*.*"));
 
 // Sets the ROI edits' active flag while either has the focus.
 class RoiEditFocus : public QObject {

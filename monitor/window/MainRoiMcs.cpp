@@ -30,7 +30,7 @@ void TMainForm::DispROIMCSClick()
     }
     frmTrend->Relayout = 1;
     for (int n = 0; n < hal::TrendRois; ++n) {
-        const bool defined = shown.RoiLow[std::size_t(n + 1)] != 0;
+        const bool defined = shown.RoiHigh[std::size_t(n + 1)] > 0; // channel 0 is a valid left edge
         frmTrend->RoiHasData[0][std::size_t(n)] = defined ? 1 : 0;
         frmTrend->RoiShown[0][std::size_t(n)] = defined ? 1 : 0;
     }

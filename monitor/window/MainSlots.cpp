@@ -156,6 +156,7 @@ void TMainForm::LayoutSPCView()
     if (!DispThreadPtr || !ComData)
         return;
     ShowVerticalScroll();
+    SetupYScrollBar();
     if (Renderer.W() != SPCPntBox->width() || Renderer.H() != SPCPntBox->height()) {
         Renderer.Resize(SPCPntBox->width(), SPCPntBox->height());
         ComData->RedrawAll = 1;

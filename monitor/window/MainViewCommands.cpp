@@ -105,8 +105,9 @@ void TMainForm::Unit1Click()
     if (!ComData)
         return;
     TfrmKev dlg(*ComData, this);
-    dlg.setWindowTitle(Msg(94));
-    dlg.Label1->setText(Msg(95));
+    // The same dialog as from the unit label, with the same texts (95 is the status dialog's).
+    dlg.setWindowTitle(Msg(93));
+    dlg.Label1->setText(Msg(94));
     dlg.FormShow();
     win::CurrentPrompter().ExecModal(dlg);
     if (dlg.Accepted == 1)
@@ -156,6 +157,7 @@ void TMainForm::PlotControl(int action)
         v.FullScaleReal = d.FullScale;
         YScale = (h - 2) / d.FullScale;
         Renderer.State.YScale = YScale;
+        SetupYScrollBar();
     };
     switch (action) {
     case 0:
@@ -371,7 +373,8 @@ void TMainForm::ColorSet1Click()
     const int slot = ShownSlot(d);
     const int item = (slot == 0 || slot == 5 || slot == 6) ? 6 : 1;
     const QRgb bg = Renderer.PaletteColour(d.Slots[std::size_t(slot)].ColorIndex[std::size_t(item)]);
-    SetWidgetColour(this, QPalette::Window, bg);
+    // The plot's panels take the view colours; the window's chrome (menus, status bar, group
+    // boxes) keeps the desktop palette, which a palette set on the window would pass down to them.
     ApplyViewColours(bg);
     d.RedrawAll = 1;
     // The ROI-MCS monitor takes the live slot's ROI information, colours included, into both pages.

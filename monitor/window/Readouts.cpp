@@ -142,7 +142,7 @@ QString StartTimeText(const hal::SlotSettings &s)
 RoiAreaTexts RoiAreas(const int32_t *spectrum, const hal::SlotSettings &s, int roi)
 {
     RoiAreaTexts r{QStringLiteral("0"), QStringLiteral("0")};
-    if (roi < 1 || roi >= hal::RoiCount || s.RoiLow[roi] < 1)
+    if (roi < 1 || roi >= hal::RoiCount || s.RoiHigh[roi] < 1) // channel 0 is a valid left edge
         return r;
     float gross = 0, net = 0, third = 0;
     // The library refuses a bad range without writing; the areas then read 0.

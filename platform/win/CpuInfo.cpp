@@ -1,6 +1,7 @@
 // CpuInfo.cpp - parsing of the cpuinfo text into the values of CpuInfoReader.
 #include "CpuInfo.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,10 +19,49 @@ std::string Trim(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
+// A non-negative number at the start of `text`, below `limit`; nothing otherwise.
+std::optional<double> LeadingNumber(const std::string &text, double limit)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v) || v < 0 || v >= limit)
+        return std::nullopt;
+    return v;
+}
+
+// The rated clock a model name states ("... CPU @ 2.60GHz"), in MHz.
+std::optional<double> RatedMhz(const std::string &modelName)
+{
+    auto end = modelName.rfind("GHz");
+    if (end == std::string::npos)
+        return std::nullopt;
+    while (end > 0 && modelName[end - 1] == ' ')
+        --end;
+    std::size_t start = end;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(modelName[start - 1])) || modelName[start - 1] == '.'))
+        --start;
+    if (start == end)
+        return std::nullopt;
+    const auto v = LeadingNumber(modelName.substr(start, end - start), 1000);
+    if (!v || *v <= 0)
+        return std::nullopt;
+    return *v * 1000;
+}
+
+std::string ReadWhole(const char *path)
+{
+    std::ifstream f(path);
+    std::ostringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
 } // namespace
 
-CpuInfoReader::CpuInfoReader(const std::string &cpuinfoText)
+CpuInfoReader::CpuInfoReader(const std::string &cpuinfoText, const std::string &maxFreqKhzText)
 {
+    if (!Trim(maxFreqKhzText).empty())
+        MaxKhz = Trim(maxFreqKhzText);
     std::istringstream in(cpuinfoText);
     std::string line;
     bool seenProcessor = false;
@@ -47,10 +87,7 @@ CpuInfoReader::CpuInfoReader(const std::string &cpuinfoText)
 
 CpuInfoReader CpuInfoReader::FromSystem()
 {
-    std::ifstream f("/proc/cpuinfo");
-    std::ostringstream text;
-    text << f.rdbuf();
-    return CpuInfoReader(text.str());
+    return CpuInfoReader(ReadWhole("/proc/cpuinfo"), ReadWhole("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"));
 }
 
 std::optional<std::string> CpuInfoReader::Text(const std::string &name) const
@@ -64,13 +101,18 @@ std::optional<std::string> CpuInfoReader::Text(const std::string &name) const
 
 std::optional<int> CpuInfoReader::Integer(const std::string &name) const
 {
-    if (name != "~MHz" || !Mhz)
+    if (name != "~MHz")
         return std::nullopt;
-    char *end = nullptr;
-    const double v = std::strtod(Mhz->c_str(), &end);
-    if (end == Mhz->c_str() || !std::isfinite(v) || v < 0 || v > 1e6)
+    if (MaxKhz)
+        if (const auto khz = LeadingNumber(*MaxKhz, 1e9); khz && *khz > 0)
+            return int(*khz / 1000);
+    if (Identifier)
+        if (const auto rated = RatedMhz(*Identifier))
+            return int(*rated);
+    if (!Mhz)
         return std::nullopt;
-    return int(v);
+    const auto v = LeadingNumber(*Mhz, 1e6 + 1);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 } // namespace win

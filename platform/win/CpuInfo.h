@@ -1,7 +1,10 @@
 // CpuInfo.h - the processor description, read from /proc/cpuinfo and offered under the value
-// names the processor detection asks for: "VendorIdentifier" (vendor_id), "~MHz" (cpu MHz,
-// truncated) and "Identifier" (model name). Only the first processor's block is read. A reader
-// can be fed any text, so the detection can be tested with the descriptions of other machines.
+// names the processor detection asks for: "VendorIdentifier" (vendor_id), "~MHz" and
+// "Identifier" (model name). Only the first processor's block is read. "~MHz" is the processor's
+// rated clock, not the moment's: with frequency scaling "cpu MHz" follows the load, so the
+// maximum of cpufreq (cpuinfo_max_freq, in kHz) comes first, then the rated "@ 2.60GHz" of the
+// model name, then "cpu MHz" (truncated). A reader can be fed any texts, so the detection can be
+// tested with the descriptions of other machines.
 #pragma once
 
 #include <optional>
@@ -11,9 +14,11 @@ namespace win {
 
 class CpuInfoReader {
 public:
-    // Parses a cpuinfo text; an empty text gives a reader without any value.
-    explicit CpuInfoReader(const std::string &cpuinfoText);
-    // Reads /proc/cpuinfo of this machine (no values when it cannot be read).
+    // Parses a cpuinfo text and the text of cpuinfo_max_freq (empty where there is none); empty
+    // texts give a reader without any value.
+    explicit CpuInfoReader(const std::string &cpuinfoText, const std::string &maxFreqKhzText = {});
+    // Reads /proc/cpuinfo and the first processor's cpufreq maximum of this machine (no values
+    // when they cannot be read).
     static CpuInfoReader FromSystem();
 
     // A text value; nothing when the value is missing.
@@ -22,7 +27,7 @@ public:
     std::optional<int> Integer(const std::string &name) const;
 
 private:
-    std::optional<std::string> Vendor, Mhz, Identifier;
+    std::optional<std::string> Vendor, Mhz, Identifier, MaxKhz;
 };
 
 } // namespace win

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +187,23 @@ TEST_F(StatusDialog, ShowsOldCharacterKindsAndShortYears)
             EXPECT_TRUE(d.MaskEdit7->isVisibleTo(&d));
         });
     }
+}
+
+TEST_F(StatusDialog, TheCommentEditHoldsWhatTheFieldsBytesHold)
+{
+    Slots[2] = WideRecord();
+    const QString typed(27, QChar(0x65E5)); // 27 three-byte characters: 81 bytes
+    QString shown;
+    Run(2, [&](TChngStatDlg &d) {
+        d.Edit2->clear();
+        for (const QChar c : typed) { // typed one character at a time, as an input method commits them
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(d.Edit2, &press);
+        }
+        shown = d.Edit2->text();
+    });
+    EXPECT_EQ(shown, QString(21, QChar(0x65E5)));
+    EXPECT_EQ(QString::fromStdString(GetText(Slots[2].Comment)), shown); // what was shown is what is kept
 }
 
 TEST(CopyTextData, DecimalPointOnlyWhereAllowedAndValuesOnOk)

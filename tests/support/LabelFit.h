@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QFrame>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -195,6 +197,65 @@ inline QStringList TextsThatDoNotFit(QWidget *root)
                 out << QStringLiteral("%1: too short for its items (%2 px)").arg(Name(bar)).arg(bar->width());
         }
     }
+    return out;
+}
+
+// Frames (group boxes, bevels, panels) of `root` that their parent cuts: placed partly outside the
+// parent's rectangle, or squashed below what their layout needs. Empty when all are whole.
+inline QStringList FramesThatDoNotFit(QWidget *root)
+{
+    QStringList out;
+    for (QFrame *f : root->findChildren<QFrame *>()) {
+        const bool frame = qobject_cast<QGroupBox *>(f) || (f->frameShape() != QFrame::NoFrame && f->layout());
+        QWidget *parent = f->parentWidget();
+        if (!frame || !parent || !f->isVisibleTo(root) || f->isWindow())
+            continue;
+        if (qobject_cast<QAbstractScrollArea *>(f) || qobject_cast<QLabel *>(f))
+            continue;
+        const QRect r = f->geometry();
+        if (r.left() < 0 || r.top() < 0 || r.right() >= parent->width() || r.bottom() >= parent->height())
+            out << QStringLiteral("%1: at %2,%3 size %4 x %5, cut by its parent of %6 x %7")
+                       .arg(Name(f))
+                       .arg(r.left())
+                       .arg(r.top())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(parent->width())
+                       .arg(parent->height());
+        if (f->layout()) {
+            const QSize min = f->layout()->minimumSize();
+            if (f->height() < min.height() || f->width() < min.width())
+                out << QStringLiteral("%1: squashed to %2 x %3, its contents need %4 x %5")
+                           .arg(Name(f))
+                           .arg(f->width())
+                           .arg(f->height())
+                           .arg(min.width())
+                           .arg(min.height());
+        }
+    }
+    return out;
+}
+
+// A window larger than the screen, or whose layout needs more than the screen, at its shown size.
+inline QStringList WindowThatDoesNotFit(QWidget *window, QSize screen)
+{
+    QStringList out;
+    const QSize shown = window->frameGeometry().size().expandedTo(window->size());
+    const QSize need = window->minimumSizeHint();
+    if (shown.width() > screen.width() || shown.height() > screen.height())
+        out << QStringLiteral("%1: %2 x %3 exceeds the %4 x %5 screen")
+                   .arg(Name(window))
+                   .arg(shown.width())
+                   .arg(shown.height())
+                   .arg(screen.width())
+                   .arg(screen.height());
+    if (need.width() > screen.width() || need.height() > screen.height())
+        out << QStringLiteral("%1: needs %2 x %3, more than the %4 x %5 screen")
+                   .arg(Name(window))
+                   .arg(need.width())
+                   .arg(need.height())
+                   .arg(screen.width())
+                   .arg(screen.height());
     return out;
 }
 

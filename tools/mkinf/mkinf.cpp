@@ -107,16 +107,15 @@ int WriteMonitorFile(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && std::string(argv[1]) == "--multi") {
-        if (argc < 3) {
-            std::fputs(Usage, stderr);
-            return 2;
-        }
-        return WriteControllerFile(argc, argv);
-    }
-    if (argc < 2 || argv[1][0] == '-') {
+    const bool multi = argc >= 2 && std::string(argv[1]) == "--multi";
+    // Any other argument starting with '-' (--help, -h, a mistyped option) asks for the usage:
+    // it is never taken for a file name or a setting.
+    bool usage = argc < (multi ? 3 : 2);
+    for (int i = multi ? 2 : 1; i < argc; ++i)
+        usage = usage || argv[i][0] == '-';
+    if (usage) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    return WriteMonitorFile(argc, argv);
+    return multi ? WriteControllerFile(argc, argv) : WriteMonitorFile(argc, argv);
 }

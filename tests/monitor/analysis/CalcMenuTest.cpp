@@ -467,11 +467,12 @@ TEST_F(CalcMenu, EnergyUnitFromTheUnitLabel)
     EXPECT_EQ(Prompter.Asked.size(), asked + 1);
     EXPECT_EQ(hal::GetText(ComData->McaSetup.EnergyUnit), "MeV");
 
-    // The same dialog from Misc > Unit..., with that command's texts; OK redraws the view.
+    // The same dialog from Misc > Unit..., with the same texts (not the status dialog's caption);
+    // OK redraws the view.
     a.Fill = [](QDialog &dialog) {
         auto &f = dynamic_cast<TfrmKev &>(dialog);
-        EXPECT_EQ(f.windowTitle(), MainForm->Msg(94));
-        EXPECT_EQ(f.Label1->text(), MainForm->Msg(95));
+        EXPECT_EQ(f.windowTitle(), "Set energy unit");
+        EXPECT_EQ(f.Label1->text(), "Display energy unit");
         f.MaskEdit1->setText(QStringLiteral("keV"));
         f.OKBtn->click();
     };

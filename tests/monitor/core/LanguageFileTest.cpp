@@ -3,6 +3,7 @@
 // and the three shipped language files.
 #include "LanguageFile.h"
 #include "ShippedFiles.h"
+#include "UiTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,27 @@ TEST(ControlLineTargets, EveryLineNamesDistinctObjects)
 
 // The shipped files: key, CR LF line ends, UTF-8, every caption, hint and message filled, exactly
 // one ';' per line (so no text holds one), and the whole table loaded.
+TEST_F(LanguageFileTest, TextsAfterTheLastLineFallBackToTheDesignsWhereAFileLacksThem)
+{
+    QList<QByteArray> lines = SampleLines();
+    lines << "Ch-text;h" << "Count-text;h";
+    LanguageFileResult r = LoadBytes(Join(lines, "\r\n"));
+    ASSERT_EQ(r.ExtraTexts.size(), 2u);
+    EXPECT_EQ(r.Messages.EntryCount(), 159); // the controls and messages as before
+    SetUiTexts(r.ExtraTexts);
+    EXPECT_EQ(UiTextOf(UiText::ChLabel), "Ch-text");
+    EXPECT_TRUE(HasUiText(UiText::CountLabel));
+    EXPECT_FALSE(HasUiText(UiText::EnergyLabel));
+    EXPECT_EQ(UiTextOf(UiText::EnergyLabel), "Energy:");
+
+    // An older file, ending with line 240, shows the design's texts.
+    r = LoadBytes(Join(SampleLines(), "\r\n"));
+    EXPECT_TRUE(r.ExtraTexts.empty());
+    SetUiTexts(r.ExtraTexts);
+    EXPECT_EQ(UiTextOf(UiText::ChLabel), "Ch:");
+    EXPECT_EQ(UiTextOf(UiText::RoiMcsSaveCaption), QString::fromUtf8("データ保存"));
+}
+
 TEST(ShippedLanguageFiles, LoadCompletely)
 {
     for (const char *name : LanguageFileNames) {
@@ -284,7 +306,7 @@ TEST(ShippedLanguageFiles, LoadCompletely)
         const QByteArray bytes = f.readAll();
         ASSERT_TRUE(bytes.endsWith("\r\n"));
         const QList<QByteArray> lines = bytes.chopped(2).split('\n');
-        ASSERT_EQ(lines.size(), 1 + LanguageTargetCount + LanguageMessageCount);
+        ASSERT_EQ(lines.size(), 1 + LanguageTargetCount + LanguageMessageCount + int(UiText::Count));
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray &l = lines[i];
             ASSERT_TRUE(l.endsWith('\r') || i == lines.size() - 1) << "line " << i + 1;
@@ -309,6 +331,9 @@ TEST(ShippedLanguageFiles, LoadCompletely)
             EXPECT_FALSE(r.Messages.Hint(n).trimmed().isEmpty()) << n;
         }
         EXPECT_EQ(r.Messages.Text(131), Filler);
+        ASSERT_EQ(r.ExtraTexts.size(), std::size_t(UiText::Count));
+        for (const LanguageLine &l : r.ExtraTexts)
+            EXPECT_FALSE(l.Caption.trimmed().isEmpty() || l.Hint.trimmed().isEmpty());
         // The English files name the binary write "File ..." so ImageWrite1 gets its English text.
         EXPECT_EQ(r.ImageWriteTexts, QByteArray(name) != "HALMNJPN.LNG");
     }

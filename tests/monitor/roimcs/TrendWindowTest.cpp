@@ -185,7 +185,7 @@ TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
     Prompter.PushButton(win::BtnNo);
     frmTrend->tbtnSTOPClick();
     EXPECT_FALSE(frmTrend->Measuring);
-    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("データ保存"));
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Save data")); // the English interface asks in English
     EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
     EXPECT_TRUE(Read(Dir.filePath("roimcs01.tmp")).contains("No.,1,2\r\n0000,"));
     EXPECT_FALSE(Read(Dir.filePath("roimcs01.tmp")).contains("0001,"));
@@ -345,6 +345,7 @@ TEST_F(TrendWindow, ShowingTheWindowTakesTheDisplayedSlotsRois)
     ComData->Slots[0].RoiLow[3] = 40;
     ComData->Slots[0].RoiHigh[3] = 60;
     ComData->Slots[0].RoiColor[3] = 5;
+    ComData->Slots[0].RoiHigh[4] = 30; // from channel 0
     MainForm->SelectSPC(0);
     MainForm->Action("DispROIMCS")->trigger();
     const hal::TrendPageRecord &p = frmTrend->Pages[0];
@@ -354,6 +355,7 @@ TEST_F(TrendWindow, ShowingTheWindowTakesTheDisplayedSlotsRois)
     EXPECT_EQ(p.RoiLow[1], 0); // the live slot's ROI 1 is not taken
     EXPECT_EQ(ComData->Slots[1].RoiLow[1], 20);
     EXPECT_EQ(frmTrend->RoiShown[0][2], 1);
+    EXPECT_EQ(frmTrend->RoiShown[0][3], 1);
     EXPECT_EQ(frmTrend->RoiShown[0][0], 0);
 }
 

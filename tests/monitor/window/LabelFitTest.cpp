@@ -50,12 +50,23 @@ protected:
         QApplication::setFont(OldFont);
     }
 
+    // The screen every window must fit: 1920 x 1080 at 144 dpi, as many of 96 dpi design pixels
+    // as the dpi leaves (the font, and so every layout, is scaled by the dpi).
+    static QSize Screen() { return QSize(1920, 1080); }
+
+    // All a window cuts: texts, frames, and itself on the screen.
+    static QStringList WhatDoesNotFit(QWidget *window)
+    {
+        return labelfit::TextsThatDoNotFit(window) + labelfit::FramesThatDoNotFit(window) +
+               labelfit::WindowThatDoesNotFit(window, Screen());
+    }
+
     // Shows a dialog at its default size and lists what it cuts.
     static QStringList CheckDialog(QDialog &dialog, const QString &name = {})
     {
         dialog.show();
         QApplication::processEvents();
-        const QStringList cut = labelfit::TextsThatDoNotFit(&dialog);
+        const QStringList cut = WhatDoesNotFit(&dialog);
         Snapshot(dialog, name);
         dialog.hide();
         return cut;
@@ -109,7 +120,7 @@ protected:
     {
         QApplication::processEvents();
         ASSERT_TRUE(window.isVisible()) << what;
-        const QStringList cut = labelfit::TextsThatDoNotFit(&window);
+        const QStringList cut = WhatDoesNotFit(&window);
         Snapshot(window, QString::fromLatin1(what));
         EXPECT_TRUE(cut.isEmpty()) << what << ": " << cut.join(QStringLiteral("\n")).toStdString();
         window.hide();
@@ -157,9 +168,17 @@ TEST_P(LabelFit, EveryWindowShowsItsTextsWhole)
         EXPECT_EQ(MainForm->size(), QSize(860, 600));
     }
     EXPECT_GE(MainForm->height(), MainForm->minimumSizeHint().height());
-    const QStringList mainCut = labelfit::TextsThatDoNotFit(MainForm);
+    const QStringList mainCut = WhatDoesNotFit(MainForm);
     Snapshot(*MainForm);
     EXPECT_TRUE(mainCut.isEmpty()) << "main window: " << mainCut.join(QStringLiteral("\n")).toStdString();
+    // With the ADC panel in place of the ROI group, too.
+    MainForm->menADCClick();
+    QApplication::processEvents();
+    const QStringList adcCut = WhatDoesNotFit(MainForm);
+    Snapshot(*MainForm, QStringLiteral("main-adc"));
+    EXPECT_TRUE(adcCut.isEmpty()) << "main window, ADC panel: " << adcCut.join(QStringLiteral("\n")).toStdString();
+    MainForm->btnADCCloseClick();
+    QApplication::processEvents();
 
     MainForm->ToggleNaturalCh();
     QApplication::processEvents();

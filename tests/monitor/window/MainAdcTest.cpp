@@ -91,6 +91,49 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), std::string(63, 'c'));
 }
 
+TEST_F(MainAdc, ClosingThePanelGivesBackTheWindowsSize)
+{
+    Start(mcasim::Model::Quissa);
+    MainForm->resize(860, 600);
+    QTest::qWait(20);
+    const QSize before = MainForm->size();
+    MainForm->Action("menADC")->trigger();
+    QTest::qWait(20);
+    MainForm->findChild<QPushButton *>("btnADCClose")->click();
+    QTest::qWait(20);
+    EXPECT_EQ(MainForm->size(), before);
+}
+
+TEST_F(MainAdc, MovingTheVerticalScrollBarMovesTheView)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0', [](hal::SlotSettings &s) { s.PhaChannels = 1024; });
+    StartForms(int(mcasim::Model::Quissa)); // not connected: the counts stay as set here
+    ViewParams &v = ComData->Views[1];
+    for (int ch = 2; ch < 1024; ++ch)
+        ComData->Spectra[1][std::size_t(ch)] = 300 + (ch % 7) * 100;
+    if (v.Linear != 1)
+        MainForm->PlotControl(1); // linear: only a linear view scrolls
+    ASSERT_EQ(v.Linear, 1);
+    QAction *onOff = MainForm->Action("VerticalScrollOnOff1");
+    if (!onOff->isChecked())
+        onOff->trigger();
+    ASSERT_EQ(ComData->McaSetup.VerticalScroll, '1');
+    QScrollBar *bar = MainForm->scrbarYScrol;
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isEnabled());
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()); // offset 0: the bottom of the spectrum
+    const QImage shown = MainForm->View().Image.copy();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub); // one arrow step towards higher counts
+    EXPECT_EQ(v.YOffset, v.Vfs / v.ScrollDivisions);
+    EXPECT_NE(MainForm->View().Image, shown);
+
+    // A scale step sets the bar up again for the new unit.
+    MainForm->PlotControl(3);
+    EXPECT_EQ(bar->value(), bar->maximum() - v.YOffset / (v.Vfs / v.ScrollDivisions));
+}
+
 TEST_F(MainAdc, ModelsWithoutDiscriminatorsSendNone)
 {
     Start(mcasim::Model::Quorra);

@@ -176,3 +176,83 @@ TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
 }
 
 } // namespace
+
+namespace {
+
+// Answers like the scripted prompter, but leaves no control focused once the question is gone,
+// as a real dialog can when it closes.
+class FocusDroppingPrompter : public win::ScriptedPrompter {
+public:
+    win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+    {
+        DropFocus();
+        return ScriptedPrompter::MessageBox(icon, title, text, buttons);
+    }
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        DropFocus();
+        return ScriptedPrompter::InputQuery(caption, prompt, value);
+    }
+    int ExecModal(QDialog &dialog) override
+    {
+        DropFocus();
+        return ScriptedPrompter::ExecModal(dialog);
+    }
+
+private:
+    static void DropFocus()
+    {
+        if (QWidget *w = QApplication::focusWidget())
+            w->clearFocus();
+    }
+};
+
+TEST_F(MainKeys, AKeyThatOpensADialogActsOnceWhenTheDialogLeavesNoFocus)
+{
+    ComData->Slots[1].ClearConfirm = '1';
+    const struct {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mod;
+        char RightButton;
+    } cases[] = {{"Delete, ROI mode", Qt::Key_Delete, Qt::NoModifier, '0'},
+                 {"Delete, marker mode", Qt::Key_Delete, Qt::NoModifier, '1'},
+                 {"Shift+-", Qt::Key_Minus, Qt::ShiftModifier, '0'},
+                 {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, '0'},
+                 {"Shift+F11", Qt::Key_F11, Qt::ShiftModifier, '0'},
+                 {"F3", Qt::Key_F3, Qt::NoModifier, '0'}};
+    for (const auto &c : cases) {
+        FocusDroppingPrompter prompter;
+        ComData->Slots[1].RightButtonFunc = c.RightButton;
+        ComData->McaSetup.RightButtonFunc = c.RightButton;
+        Key(c.Key, c.Mod, MainForm->ListBox1);
+        EXPECT_EQ(prompter.Asked.size(), 1u) << c.Name;
+        EXPECT_EQ(QApplication::focusWidget(), nullptr) << c.Name;
+    }
+}
+
+TEST_F(MainKeys, AfterAClickOnThePlotTheArrowsAndKeypadStarServeTheView)
+{
+    ComData->Views[1].Cursor = 100;
+    ComData->Slots[1].RoiDisplay = 1;
+    ComData->McaSetup.RightButtonFunc = '2'; // a right click steps the cursor
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        MainForm->edtCmnt->setFocus();
+        const int before = ComData->Views[1].Cursor;
+        const QPoint at(MainForm->SPCPntBox->width() / 2, MainForm->SPCPntBox->height() / 2);
+        QTest::mouseClick(MainForm->SPCPntBox, button, Qt::NoModifier, at);
+        const int clicked = ComData->Views[1].Cursor;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(ComData->Views[1].Cursor, clicked + 1) << int(button) << " from " << before;
+        const int16_t shown = ComData->Slots[1].RoiDisplay;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Asterisk, Qt::KeypadModifier);
+        EXPECT_NE(ComData->Slots[1].RoiDisplay, shown) << int(button);
+    }
+    // The plot itself serves them too, should it hold the focus.
+    MainForm->SPCPntBox->setFocus();
+    const int before = ComData->Views[1].Cursor;
+    QTest::keyClick(MainForm->SPCPntBox, Qt::Key_Left);
+    EXPECT_EQ(ComData->Views[1].Cursor, before - 1);
+}
+
+} // namespace

@@ -10,11 +10,13 @@
 #include "SetIPUnit.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStatusBar>
 
@@ -318,6 +320,27 @@ TEST_F(MainSetup, IntervalsColoursAndSwitches)
     MainForm->Action("SetMarker1")->trigger();
     EXPECT_TRUE(MainForm->Menu("Marker1")->menuAction()->isChecked());
     EXPECT_FALSE(MainForm->Action("CalcMenu")->isChecked());
+}
+
+TEST_F(MainSetup, ColourSetColoursThePlotAndItsReadoutsNotTheWindowsChrome)
+{
+    Start(mcasim::Model::Quissa, '0');
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    const QColor desktopText = QApplication::palette().color(QPalette::WindowText);
+    Answer<TChngVColDlg>([](TChngVColDlg &) {}); // OK, unchanged: black background by default
+    MainForm->Action("ColorSet1")->trigger();
+    const QColor bg = QColor::fromRgb(MainForm->View().PaletteColour(ComData->McaSetup.ColorIndex[1]));
+    ASSERT_EQ(bg, QColor(Qt::black));
+    for (const char *name : {"Panel8", "pnlDispChn"})
+        EXPECT_EQ(MainForm->findChild<QWidget *>(name)->palette().color(QPalette::Window), bg) << name;
+    EXPECT_EQ(MainForm->ChnLbl->palette().color(QPalette::WindowText), QColor(Qt::white)); // readable on black
+    EXPECT_EQ(MainForm->palette().color(QPalette::Window), desktop);
+    for (QWidget *w : std::initializer_list<QWidget *>{MainForm->menuBar(), MainForm->statusBar(),
+                                                       MainForm->findChild<QGroupBox *>("grpROI"),
+                                                       MainForm->findChild<QGroupBox *>("GroupBox1"), MainForm->Label8}) {
+        EXPECT_EQ(w->palette().color(QPalette::Window), desktop) << w->objectName().toStdString();
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), desktopText) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(MainSetup, ViewCommandsZoomScaleJumpAndCopyToMem)

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -199,7 +200,7 @@ TEST_F(MainSlotFile, LeftDragMovesTheCursorByThePointerMapping)
     };
     const Case cases[] = {{0, 0}, {100, 926}, {442, 4095}, {443, -1}, {600, -1}};
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(200, 20));
-    EXPECT_TRUE(box->hasFocus()); // the keys now reach the plot
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(MainForm->ListBox1)); // the keys now reach the view
     EXPECT_TRUE(MainForm->LeftDown);
     for (const auto &c : cases) {
         const int32_t before = ComData->Views[1].Cursor;
@@ -476,6 +477,26 @@ TEST_F(MainSlotFile, OutsideProgramsAreFoundWithoutRegardToCase)
     MainForm->DetectOutsidePrograms();
     EXPECT_TRUE(MainForm->ProgramPaths[0].isEmpty());
     EXPECT_FALSE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
+}
+
+TEST_F(MainSlotFile, TheNaIProgramsAreASubmenuOfTheAnalysisMenu)
+{
+    QFile(Dir.filePath("VELBOR.EXE")).open(QIODevice::WriteOnly);
+    Start();
+    QMenu *nai = MainForm->Menu("NaI1");
+    ASSERT_TRUE(nai);
+    EXPECT_TRUE(MainForm->Menu("ANA1")->actions().contains(nai->menuAction()));
+    QStringList items;
+    for (QAction *a : nai->actions())
+        items << a->objectName();
+    EXPECT_EQ(items, (QStringList{"NaIExec1", "STRPExec1", "GFncExec1"}));
+    EXPECT_TRUE(nai->menuAction()->isEnabled());
+    EXPECT_TRUE(MainForm->Action("NaIExec1")->isEnabled());
+    EXPECT_FALSE(MainForm->Action("STRPExec1")->isEnabled());
+    // Opening the Calc menu finds the analysis submenu able to act through it.
+    MainForm->Menu("CalcC1")->popup(MainForm->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(MainForm->Menu("ANA1")->menuAction()->isEnabled());
+    MainForm->Menu("CalcC1")->close();
 }
 
 TEST_F(MainSlotFile, SpaceShowsTheNaturalChannelsWithoutTakingTheFocus)

@@ -6,6 +6,7 @@
 #include "DispThread.h"
 #include "MainFormFixture.h"
 #include "Readouts.h"
+#include "TrendUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +316,68 @@ TEST_F(MainWindow, JobWindowTakesItsTextsFromTheMessageTable)
     EXPECT_EQ(JobconForm->MsgText[0], MainForm->Msg(33));
     EXPECT_EQ(JobconForm->MsgText[13], MainForm->Msg(46));
     EXPECT_NE(JobconForm->MsgText[13], QString::fromLatin1(MissingMessageText));
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowEndsWithTheJobAndRoiMcsWindows)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1');
+    Start(0);
+    auto shownWindows = [] {
+        QStringList names;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                names << w->objectName();
+        return names;
+    };
+    // File > Exit, confirmed.
+    MainForm->Jobcon1Click();
+    MainForm->Action("DispROIMCS")->trigger();
+    ASSERT_TRUE(JobconForm->isVisible());
+    ASSERT_TRUE(frmTrend->isVisible());
+    Prompter.PushButton(win::BtnOk);
+    MainForm->close();
+    EXPECT_TRUE(shownWindows().isEmpty()) << shownWindows().join(", ").toStdString();
+}
+
+TEST_F(MainWindow, EndingTheProgramStopsARoiMcsRunFirst)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1');
+    Start(0);
+    // The termination handler's close (SIGTERM) asks nothing: the run is stopped as STOP does and
+    // its window closes with the main window.
+    MainForm->Action("DispROIMCS")->trigger();
+    frmTrend->Measuring = true;
+    MainForm->CloseWithoutQuestion();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_FALSE(frmTrend->isVisible());
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(ComData->Connected, 0);
+}
+
+TEST_F(MainWindow, TextsOnceFixedInOneLanguageFollowTheLanguageFile)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNJPN.LNG"), Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+    WriteInf(mcasim::Model::Quissa, '0');
+    Start(2);
+    EXPECT_EQ(Label("Label24")->text(), QString::fromUtf8("計数:"));
+    EXPECT_EQ(Label("Label25")->text(), QString::fromUtf8("エネ:"));
+    EXPECT_EQ(MainForm->Action("ASCIIFileRead")->text(), QString::fromUtf8("ASCIIファイル読込み(&A)..."));
+    EXPECT_EQ(MainForm->Action("ImageWrite1")->text(), QString::fromUtf8("画像保存(&I)"));
+}
+
+TEST_F(MainWindow, TheRoiMcsSaveQuestionIsInTheInterfacesLanguage)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    Start(2);
+    EXPECT_EQ(Label("Label21")->text(), "Ch:");
+    MainForm->Action("DispROIMCS")->trigger();
+    Prompter.Asked.clear();
+    Prompter.PushButton(win::BtnCancel);
+    frmTrend->tbtnSTOPClick();
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "Save data");
+    EXPECT_EQ(Prompter.Asked.back().Text, "Save the data measured so far ?");
 }

@@ -149,9 +149,15 @@ TEST(Readouts, RoiAreas)
     EXPECT_EQ(a.Gross, "1210");
     EXPECT_EQ(a.Net, "1100");
 
+    // Channel 0 is a left edge like any other; an ROI without a right edge is not defined.
+    for (int k = 0; k <= 10; ++k)
+        spectrum[std::size_t(k)] = 110;
     s.RoiLow[2] = 0;
-    s.RoiHigh[2] = 50; // a left channel of 0 reads as not defined
-    const RoiAreaTexts none = RoiAreas(spectrum.data(), s, 2);
+    s.RoiHigh[2] = 10;
+    const RoiAreaTexts first = RoiAreas(spectrum.data(), s, 2);
+    EXPECT_EQ(first.Gross, "1210");
+    EXPECT_NE(first.Net, "0");
+    const RoiAreaTexts none = RoiAreas(spectrum.data(), s, 3);
     EXPECT_EQ(none.Net, "0");
     EXPECT_EQ(none.Gross, "0");
     EXPECT_EQ(RoiAreas(spectrum.data(), s, 0).Net, "0");

@@ -337,6 +337,18 @@ TEST_F(SettingsFiles, MkinfWritesTheControllersFileWithTheReconnectFlags)
     EXPECT_FALSE(QFileInfo::exists(Path("bad.INF")));
 }
 
+TEST_F(SettingsFiles, MkinfTakesNoDashArgumentForAFileOrASetting)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    const std::vector<std::vector<std::string>> asks = {{"--help"}, {"-h"}, {"--multi", "--help"},
+                                                         {"--multi", "M.INF", "-v"}, {"F.INF", "--help"}};
+    for (const auto &args : asks)
+        EXPECT_EQ(RunMkinf(args), 2) << args.back();
+    QDir::setCurrent(old);
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
 TEST_F(SettingsFiles, SaveIntoAReadOnlyFolderIsReportedAndKeepsTheOldFile)
 {
     auto d = StartedData(Dir.path());

@@ -29,6 +29,25 @@ TEST(CpuInfoReader, OffersTheFirstProcessorUnderTheValueNames)
     EXPECT_FALSE(win::CpuInfoReader("").Text("VendorIdentifier"));
 }
 
+TEST(CpuInfoReader, TheClockIsTheRatedMaximumNotTheMoments)
+{
+    const std::string scaled = "processor : 0\nvendor_id : GenuineIntel\n"
+                               "model name : Intel(R) Core(TM) i7-9750H CPU @ 2.60GHz\ncpu MHz : 800.012\n";
+    const std::string unrated = "processor : 0\nvendor_id : AuthenticAMD\n"
+                                "model name : AMD Ryzen 7 5800X 8-Core Processor\ncpu MHz : 2200.000\n";
+    const struct {
+        const std::string *Info;
+        const char *MaxKhz;
+        int Mhz;
+    } cases[] = {{&scaled, "4500000\n", 4500},  // cpufreq's maximum first
+                 {&scaled, "", 2600},          // else the model name's rating
+                 {&scaled, "none", 2600},      // an unreadable maximum is passed over
+                 {&unrated, "", 2200},         // else the moment's clock
+                 {&unrated, "0", 2200}};
+    for (const auto &c : cases)
+        EXPECT_EQ(win::CpuInfoReader(*c.Info, c.MaxKhz).Integer("~MHz"), c.Mhz) << c.MaxKhz;
+}
+
 TEST(ScriptedPrompter, RecordsQuestionsAnswersFromItsQueueAndUninstallsItself)
 {
     win::Prompter *before = &win::CurrentPrompter();

@@ -1,0 +1,109 @@
+// MenuLettersTest.cpp - the menus of every monitor window in English and in Japanese: within the
+// menu bar and within each menu every Alt letter is given once, and Alt with a title's letter,
+// typed on the real window, opens that menu (also where a button of the window bears the letter).
+#include "EcalMUnit.h"
+#include "JobconUnit.h"
+#include "MainFormFixture.h"
+#include "TrendUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <map>
+
+using namespace halmon;
+
+namespace {
+
+// The Alt letter of a caption, or an empty sequence.
+QKeySequence Letter(const QString &text) { return QKeySequence::mnemonic(text); }
+
+// Where two entries of one menu (or of the menu bar) share a letter.
+void ExpectUniqueLetters(const QString &where, const QList<QAction *> &actions, QStringList &faults)
+{
+    std::map<QString, QString> seen;
+    for (QAction *a : actions) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QKeySequence k = Letter(a->text());
+        if (k.isEmpty())
+            continue;
+        const QString key = k.toString();
+        if (seen.count(key))
+            faults << QStringLiteral("%1: \"%2\" and \"%3\"").arg(where, seen[key], a->text());
+        else
+            seen[key] = a->text();
+        if (QMenu *sub = a->menu())
+            ExpectUniqueLetters(where + QStringLiteral(" > ") + a->text(), sub->actions(), faults);
+    }
+}
+
+class MenuLetters : public MainFormFixture, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(MenuLetters, EveryMenuTitlesLetterOpensItsMenu)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/") + QString::fromLatin1(GetParam()),
+                            Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+    WriteInf(mcasim::Model::Quissa, '0');
+    StartForms(int(mcasim::Model::Quissa));
+    MainForm->Jobcon1Click();
+    MainForm->Action("DispROIMCS")->trigger();
+    ASSERT_TRUE(frmEcalM);
+    frmEcalM->show();
+
+    struct Window {
+        const char *Name;
+        QWidget *Widget;
+        QMenuBar *Bar;
+    };
+    const Window windows[] = {{"main window", MainForm, MainForm->menuBar()},
+                              {"job window", JobconForm, JobconForm->findChild<QMenuBar *>()},
+                              {"ROI-MCS window", frmTrend, frmTrend->findChild<QMenuBar *>()},
+                              {"manual calibration window", frmEcalM, frmEcalM->findChild<QMenuBar *>()}};
+    QStringList faults;
+    for (const Window &w : windows) {
+        ASSERT_TRUE(w.Bar) << w.Name;
+        ExpectUniqueLetters(QString::fromLatin1(w.Name), w.Bar->actions(), faults);
+    }
+    for (const char *popup : {"CalcPopupMenu", "popmOpStart"})
+        ExpectUniqueLetters(QString::fromLatin1(popup), MainForm->findChild<QMenu *>(QString::fromLatin1(popup))->actions(),
+                            faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    for (const Window &w : windows) {
+        w.Widget->show();
+        w.Widget->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
+        for (QAction *title : w.Bar->actions()) {
+            if (!title->isVisible() || !title->menu())
+                continue;
+            const QKeySequence k = Letter(title->text());
+            EXPECT_FALSE(k.isEmpty()) << w.Name << ": " << title->text().toStdString() << " has no letter";
+            if (k.isEmpty())
+                continue;
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.Widget;
+            QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
+            const bool opened = WaitFor([&] { return title->menu()->isVisible(); }, 1000);
+            EXPECT_TRUE(opened) << w.Name << ": Alt+" << k.toString().toStdString() << " for "
+                                << title->text().toStdString();
+            // Escape closes the menu and a second one leaves the menu bar, as a user would.
+            if (opened)
+                QTest::keyClick(title->menu(), Qt::Key_Escape);
+            if (w.Bar->activeAction())
+                QTest::keyClick(w.Bar, Qt::Key_Escape);
+            WaitFor([&] { return !title->menu()->isVisible() && !w.Bar->activeAction(); }, 1000);
+            w.Widget->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuLetters, ::testing::Values("HALMNUSA.LNG", "HALMNJPN.LNG"),
+                         [](const auto &p) { return std::string(p.param).substr(5, 3); });
+
+} // namespace
