@@ -75,7 +75,9 @@ QTableWidget *MakeGrid(QWidget *parent, const char *name, const ColumnDesign *de
     // Columns and rows keep the design's sizes scaled with the font, and grow where a text
     // would not show whole in the font in use.
     const QFontMetrics fm(grid->font());
-    const int textMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+    // The item's text margins, the grid line, and the fraction of a pixel an advance is rounded
+    // down by (the grid elides a text that misses by less than one pixel).
+    const int textMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
     int width = 2 * grid->frameWidth();
     for (int c = 0; c < columns; ++c) {
         int w = hal::ScaledPx(design[c].Width, scale);
@@ -86,10 +88,17 @@ QTableWidget *MakeGrid(QWidget *parent, const char *name, const ColumnDesign *de
         grid->setColumnWidth(c, w);
         width += w;
     }
+    // The hidden row header still holds rows to its own minimum, which the design's 16 pixels
+    // are below.
     const int rowHeight = std::max(hal::ScaledPx(RowHeight, scale), fm.height() + 2);
-    for (int r = 0; r < TfrmStatusPanel::RowCount; ++r)
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    int height = 2 * grid->frameWidth();
+    for (int r = 0; r < TfrmStatusPanel::RowCount; ++r) {
         grid->setRowHeight(r, rowHeight);
-    grid->setFixedSize(width, TfrmStatusPanel::RowCount * rowHeight + 2 * grid->frameWidth());
+        height += grid->rowHeight(r);
+    }
+    grid->setFixedSize(width, height);
     return grid;
 }
 
