@@ -152,7 +152,7 @@ TEST_F(StatusPanel, RowsOfConnectedInstrumentsAndDashesAfterADisconnect)
         Tick();
     ASSERT_EQ(ComData->Slots[3].RealTime, 30);
     ASSERT_TRUE(frmMain->Timer1.isActive()); // Start runs it
-    ASSERT_TRUE(WaitFor([this] { return Row2(3, 3) == "30"; }, 3000)) << Row2(3, 3).toStdString();
+    ASSERT_TRUE(WaitFor([this] { return Row2(3, 3) == "30"; })) << Row2(3, 3).toStdString();
     EXPECT_EQ(Row2(3, 0), "Busy");
     EXPECT_EQ(Row2(3, 2), QString::number(ComData->Slots[3].LiveTime));
     EXPECT_GT(ComData->Slots[3].LiveTime, 0);
