@@ -4,8 +4,10 @@
 # folder whose settings reconnect instruments 2..16 at start-up; once they are connected it
 # double-clicks lamp 1 and captures the "Check Connect" window while that connect runs
 # (netcheck.png), opens the about box from its menu (about.png), captures the control window with
-# its sixteen lamps lit (control.png) and the exit question of File > Exit (exit.png), and
-# answers it with OK. English runs under an English locale with the default font,
+# its sixteen lamps lit (control.png), the status panel of Option > Disp Status Panel
+# (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic dialog of
+# Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and answers it with
+# OK. English runs under an English locale with the default font,
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
 #   scripts/screenshots-multi.sh out-folder
@@ -35,13 +37,23 @@ log=$work/halmulti.log
 cd "$work"
 "$program" >"$log" 2>&1 &
 pid=$!
-find_window() { # name [tenths]: a visible window whose title is exactly the name
+find_window() { # name [tenths]: a visible window whose title is exactly the name (a pattern)
   for _ in $(seq "${2:-600}"); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   echo "no window '$1'" >&2; cat "$log" >&2; return 1
+}
+capture() { # name file key: captures the window that appears, then closes it with the key
+  local id
+  if id=$(find_window "$1" 50); then
+    sleep 0.3
+    import -window "$id" "$out/$2"
+    xdotool windowfocus --sync "$id" key "$3"
+  else
+    missing=1
+  fi
 }
 missing=0
 main=$(find_window HALMULTI)
@@ -85,6 +97,31 @@ if [ -n "${about:-}" ]; then
 fi
 sleep 0.3
 import -window "$main" "$out/control.png"
+# Option > Disp Status Panel, chosen with the mouse: Alt+O would also name the St&op button.
+# "Option" is the second title of the menu bar, about 60 pixels in at either font.
+xdotool mousemove --window "$main" 60 10 click 1
+sleep 0.3
+xdotool key d
+if panel=$(find_window "Connect Network MCA Status" 50); then
+  sleep 1.5 # a tick of the one-second refresh
+  import -window "$panel" "$out/statuspanel.png"
+  xdotool windowfocus --sync "$panel" key alt+o
+  sleep 0.3
+  xdotool key i
+  capture "Set refresh interval" refreshinterval.png Escape
+  sleep 0.3
+  xdotool windowfocus --sync "$panel" key alt+o
+  sleep 0.3
+  xdotool key c
+else
+  missing=1
+fi
+sleep 0.3
+# The window acts when F12 is let go with Shift still held.
+xdotool windowfocus --sync "$main" keydown shift key F12 keyup shift
+# The title ends in Japanese: its ASCII beginning is searched for.
+capture "Net Trafic.*" nettrafic.png Escape
+sleep 0.3
 # File > Exit asks before the controller ends; OK ends it. The question is the window that
 # appears (its Japanese title is not searched for by name).
 before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort)

@@ -7,11 +7,13 @@
 #include "Main.h"
 #include "MainUnit.h"
 #include "NetCheckUnit.h"
+#include "StatusUnit.h"
 
 namespace halmulti {
 
 TfrmMain *frmMain = nullptr;
 TComData *ComData = nullptr;
+TfrmStatusPanel *frmStatusPanel = nullptr;
 TMainForm *MainForm = nullptr;
 TfrmNetCheck *frmNetCheck = nullptr;
 
@@ -23,6 +25,7 @@ void CreateForms()
 {
     Registry.Create(frmMain);
     Registry.Create(ComData);
+    Registry.Create(frmStatusPanel);
     Registry.Create(MainForm);
     Registry.Create(frmNetCheck);
 }

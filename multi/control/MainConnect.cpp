@@ -484,9 +484,6 @@ void TfrmMain::measBtnCntrl(int tag)
     }
 }
 
-void TfrmMain::FillStatusRow(int) {}
-void TfrmMain::ShowStartDate(int) {}
-void TfrmMain::RefreshStatusTimes(int) {}
 void TfrmMain::FillWorkLabels(int) {}
 void TfrmMain::RedrawWorkPanels() {}
 

@@ -161,6 +161,7 @@ void TfrmMain::CreateMenus()
     About1 = AddItem(Help1, "About1", QStringLiteral("&About the program..."));
 
     Serve(Exit1, &TfrmMain::Exit1Click);
+    Serve(DispStatusPanel1, &TfrmMain::DispStatusPanel1Click);
     Serve(Help2, &TfrmMain::Help2Click);
     Serve(About1, &TfrmMain::AboutClick);
 }

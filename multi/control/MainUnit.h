@@ -4,7 +4,8 @@
 // link thread while this window keeps painting.
 //
 // The definition is split by concern: MainUnit.cpp (form, start-up, shut-down, menus, help,
-// about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1).
+// about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1),
+// MainStatus.cpp (the status panel's rows, the hot keys).
 #pragma once
 
 #include "ControlSteps.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QString;
 class QLabel;
 class QMenu;
@@ -71,6 +73,11 @@ public:
     void measBtnCntrl(int tag);
     void DataTimerTimer();
     void Timer1Timer();
+    // Fills the status panel's rows of instruments 1..16 and shows the panel (not modal).
+    void DispStatusPanel1Click();
+    // Shift+F11 toggles the error-beep mode, Shift+F12 opens the network traffic dialog; every
+    // other key does nothing.
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- routines -----------------------------------------------------------------------------
     // The connecting half of a toggle: loads the instrument's settings file and connects on the
@@ -98,11 +105,23 @@ public:
     bool LinkCommandsPending() const { return OpRunning || !Ops.empty(); }
     // True while anything at all (a command or a polling step) is on the link thread.
     bool LinkBusy() const { return LinkCommandsPending() || PollRunning; }
-    // Filled by the status panel and the work window; nothing yet.
+    // The status panel's row of instrument `slot` (1..16): its settings ("----" and empty cells
+    // when not connected), then its start date; the selected instrument's preset also goes to
+    // the work window, and the spectrum window's preset readout is refreshed.
     void FillStatusRow(int slot);
+    // The start date cell of the slot's row: empty when not connected.
     void ShowStartDate(int slot);
+    // The state, live, real and dead time cells of a connected instrument's row.
     void RefreshStatusTimes(int slot);
+    // Filled by the work window; nothing yet.
     void FillWorkLabels(int firstSlot);
+    // The work window's preset and time unit labels, given the texts of the selected
+    // instrument's status row; the work window takes them once it exists.
+    void ShowWorkPreset(const QString &preset, const QString &unit);
+    // The network traffic entry 0..6 of a link pause (ms): 50, 70, 90, 110, 128, 256, 512; any
+    // other pause is entry 0. NetTraficPause is the way back (an entry outside 0..6 is clamped).
+    static int NetTraficWait(int32_t pauseMs);
+    static int32_t NetTraficPause(int entry);
 
     // What the instrument control needs of the desktop; tests replace these before the first show.
     hal::TComSeams Seams = hal::DefaultSeams();
@@ -115,7 +134,7 @@ public:
     int32_t SavedCursor = 0;
     int32_t SaveStep = 0;
     int32_t FirstTick = 1;
-    uint8_t ErrorBeep = 0;
+    uint8_t ErrorBeep = 0;                // 1: refused commands beep (Shift+F11; off at every start)
     uint8_t SaveBinary = 0;
 
 signals:
@@ -132,6 +151,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void CreateComponents();
@@ -171,6 +191,9 @@ private:
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
     void ErrBeep();
+    void ToggleErrorBeep();
+    // The network traffic dialog on slot 0's link pause; an accepted entry's pause is stored.
+    void SetNetTrafic();
     void RedrawWorkPanels();
 
     bool Shown = false;

@@ -7,5 +7,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}
 
 void TMainForm::LoadSlotView(int) {}
 void TMainForm::RefreshSpectrumView() {}
+void TMainForm::UpdateDispItem(int) {}
 
 } // namespace halmulti

@@ -14,6 +14,8 @@ public:
     void LoadSlotView(int slot);
     // Repaints the shown spectrum after a polling step.
     void RefreshSpectrumView();
+    // Rewrites one readout (0..14) from the selected instrument's settings; 9 is the preset.
+    void UpdateDispItem(int item);
 };
 
 extern TMainForm *MainForm;

@@ -1,4 +1,5 @@
-// ControlLabelFitTest.cpp - every window of the controller at its default size, at 96 and 144 dpi
+// ControlLabelFitTest.cpp - every window of the controller at its default size (the status panel
+// with rows as wide as they get, and its dialogs), at 96 and 144 dpi
 // (the application font scaled as a 144 dpi screen scales it), in English (the default font under
 // an English locale) and in Japanese (the Japanese font the set-up installs as the application
 // font, under a Japanese locale), on the offscreen platform: no label, button or group title is
@@ -7,6 +8,7 @@
 
 #include "LabelFit.h"
 #include "NetCheckUnit.h"
+#include "StatusUnit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,6 +107,68 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
     frmMain->AboutClick();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(aboutCut.isEmpty()) << "about box: " << aboutCut.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_P(ControlLabelFit, StatusPanelAndItsDialogsShowTheirTextsWhole)
+{
+    StartForms();
+    // Rows as wide as they get: PHA and MCS instruments with long presets, times and dates.
+    for (int slot = 1; slot <= 16; ++slot) {
+        hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+        if (slot == 16)
+            continue; // one instrument not connected
+        s.LinkActive = '1';
+        s.Mode = int16_t(slot % 3 == 0 ? 2 : 1);
+        s.McsKind = int16_t(slot % 3);
+        s.McsDwellUnit = int16_t(slot % 8);
+        s.PhaTimeUnit = int16_t(slot % 4);
+        s.StopMode = int16_t(slot % 2);
+        s.PresetTime = slot == 1 ? 10'000'000 : 1000;
+        s.PresetSweeps = 1'000'000'000;
+        s.PhaChannels = s.McsChannels = 8192;
+        s.Lld = -32768;
+        s.Uld = 4095;
+        s.Zero = 511;
+        s.Running = int16_t(slot % 2);
+        s.LiveTime = s.RealTime = 999'999'999;
+        s.StartYear = 2026;
+        s.StartMonth = 12;
+        s.StartDay = 28;
+        s.StartHour = 23;
+        s.StartMinute = s.StartSecond = 58;
+        frmMain->DeadTimes[std::size_t(slot)] = 100;
+    }
+    frmMain->DispStatusPanel1Click();
+    for (int slot = 1; slot <= 16; ++slot)
+        frmMain->RefreshStatusTimes(slot);
+    ASSERT_TRUE(frmStatusPanel->isVisible());
+    const QStringList panelCut = CheckShown(*frmStatusPanel, QStringLiteral("statuspanel"));
+    EXPECT_TRUE(panelCut.isEmpty()) << "status panel: " << panelCut.join(QStringLiteral("\n")).toStdString();
+    if (GetParam().Dpi == 96 && !GetParam().Japanese) {
+        EXPECT_GE(frmStatusPanel->centralWidget()->width(), 716);
+        EXPECT_EQ(frmStatusPanel->centralWidget()->height(), 315);
+    }
+
+    // The interval dialog from the panel's menu and the traffic dialog from Shift+F12.
+    const auto check = [this](const char *name, QStringList &cut, bool &seen) {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [&cut, &seen, name](QDialog &box) {
+            seen = true;
+            box.show();
+            cut = CheckShown(box, QString::fromLatin1(name));
+            box.hide();
+        };
+        Prompter.Push(a);
+    };
+    QStringList intervalCut, traficCut;
+    bool intervalSeen = false, traficSeen = false;
+    check("refreshinterval", intervalCut, intervalSeen);
+    frmStatusPanel->RefInterval1Click();
+    check("nettrafic", traficCut, traficSeen);
+    frmMain->FormKeyUp(Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_TRUE(intervalSeen && traficSeen);
+    EXPECT_TRUE(intervalCut.isEmpty()) << "interval: " << intervalCut.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(traficCut.isEmpty()) << "net trafic: " << traficCut.join(QStringLiteral("\n")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, ControlLabelFit,

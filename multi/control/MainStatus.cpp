@@ -1,0 +1,219 @@
+// MainStatus.cpp - TfrmMain: the rows of the status panel (settings, start date, times), the
+// menu item that shows the panel, and the control window's hot keys: Shift+F11 the error-beep
+// mode, Shift+F12 the network traffic dialog.
+#include "MainUnit.h"
+
+#include "ComDataUnit.h"
+#include "Main.h"
+#include "Prompter.h"
+#include "SetNetTraficUnit.h"
+#include "StatusUnit.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace halmulti {
+
+namespace {
+
+// The pauses (ms) of the network traffic entries 0..6, slowest first.
+constexpr std::array<int32_t, TSetNetTraficDlg::EntryCount> NetTraficPauses = {50, 70, 90, 110, 128, 256, 512};
+
+// Columns of the left grid.
+enum { ColNo, ColMode, ColChannels, ColUnit, ColPreset, ColLow, ColUld, ColZero };
+// Columns of the right grid.
+enum { ColStatus, ColStartDate, ColLive, ColReal, ColDead };
+
+QString ModeText(const TComData &d, int index)
+{
+    return index >= 0 && index < 8 ? QString::fromUtf8(d.StatusModeTexts[index]) : QString();
+}
+
+// Mode text and kind text as one cell: "PHA Live", "MCS MCSR"; an unknown kind leaves the mode.
+QString ModeCell(const TComData &d, int mode, int kind)
+{
+    QString text = ModeText(d, mode) + ModeText(d, kind);
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+// Index into StatusModeTexts of an MCS kind: 6 MCSS, 7 MCSR, 3 RMCS; -1 for any other.
+int McsKindText(int16_t stored)
+{
+    switch (hal::McsKindNumber(stored)) {
+    case 0: return 6;
+    case 1: return 7;
+    case 2: return 3;
+    default: return -1;
+    }
+}
+
+QString TimeUnitText(const TComData &d, int index, int first, int count)
+{
+    return index >= 0 && index < count ? d.TimeUnitNames[std::size_t(first + index)] : QString();
+}
+
+bool PanelRow(int slot) { return frmStatusPanel && ComData && slot >= FirstInstrument && slot <= LastInstrument; }
+
+} // namespace
+
+int TfrmMain::NetTraficWait(int32_t pauseMs)
+{
+    const auto at = std::find(NetTraficPauses.begin(), NetTraficPauses.end(), pauseMs);
+    return at == NetTraficPauses.end() ? 0 : int(at - NetTraficPauses.begin());
+}
+
+int32_t TfrmMain::NetTraficPause(int entry)
+{
+    return NetTraficPauses[std::size_t(std::clamp(entry, 0, int(NetTraficPauses.size()) - 1))];
+}
+
+void TfrmMain::FillStatusRow(int slot)
+{
+    if (!PanelRow(slot))
+        return;
+    const TComData &d = *ComData;
+    const hal::SlotSettings &s = d.Slots[std::size_t(slot)];
+    QTableWidget *g1 = frmStatusPanel->StringGrid1;
+    QTableWidget *g2 = frmStatusPanel->StringGrid2;
+    const int row = slot + 1;
+    if (s.LinkActive != '1') {
+        TfrmStatusPanel::SetCell(g1, ColNo, row, QStringLiteral("----"));
+        for (int c = ColMode; c < TfrmStatusPanel::Grid1Columns; ++c)
+            TfrmStatusPanel::SetCell(g1, c, row, QString());
+        for (int c = 0; c < TfrmStatusPanel::Grid2Columns; ++c)
+            TfrmStatusPanel::SetCell(g2, c, row, QString());
+        return;
+    }
+    TfrmStatusPanel::SetCell(g1, ColNo, row, QString::asprintf("%4d", slot));
+    const auto set = [g1, row](int column, const QString &text) { TfrmStatusPanel::SetCell(g1, column, row, text); };
+    if (s.Mode == 1) {
+        const int stop = s.StopMode == 0 || s.StopMode == 1 ? 4 + s.StopMode : -1;
+        set(ColMode, ModeCell(d, 1, stop));
+        set(ColChannels, QString::number(s.PhaChannels));
+        set(ColUnit, TimeUnitText(d, s.PhaTimeUnit, 8, 4));
+        // In seconds: a large preset times 255 does not fit 32 bits.
+        set(ColPreset, QString::number(int64_t(s.PresetTime) * hal::UnitFactor(s.PhaTimeUnit)));
+        set(ColLow, QString::number(s.Lld));
+        set(ColUld, QString::number(s.Uld));
+        set(ColZero, QString::number(s.Zero));
+    } else if (s.Mode == 2) {
+        set(ColMode, ModeCell(d, 2, McsKindText(s.McsKind)));
+        set(ColChannels, QString::number(s.McsChannels));
+        set(ColUnit, TimeUnitText(d, s.McsDwellUnit, 0, hal::DwellUnitCount));
+        set(ColPreset, QString::number(s.PresetSweeps));
+        set(ColLow, QString::number(s.McsDwell));
+        set(ColUld, QString());
+        set(ColZero, QString());
+    }
+    ShowStartDate(slot);
+    // The work window's header shows the preset of the selected instrument only.
+    if (slot == d.CurSlot)
+        ShowWorkPreset(TfrmStatusPanel::Cell(g1, ColPreset, row), TfrmStatusPanel::Cell(g1, ColUnit, row));
+    if (MainForm)
+        MainForm->UpdateDispItem(9);
+}
+
+void TfrmMain::ShowStartDate(int slot)
+{
+    if (!PanelRow(slot))
+        return;
+    const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    QString text;
+    if (s.LinkActive == '1')
+        text = QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", s.StartYear, s.StartMonth, s.StartDay, s.StartHour,
+                                 s.StartMinute, s.StartSecond);
+    TfrmStatusPanel::SetCell(frmStatusPanel->StringGrid2, ColStartDate, slot + 1, text);
+}
+
+void TfrmMain::RefreshStatusTimes(int slot)
+{
+    if (!PanelRow(slot))
+        return;
+    const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    if (s.LinkActive != '1')
+        return;
+    QTableWidget *g2 = frmStatusPanel->StringGrid2;
+    const int row = slot + 1;
+    TfrmStatusPanel::SetCell(g2, ColStatus, row, s.Running == 0 ? QStringLiteral("Done") : QStringLiteral("Busy"));
+    TfrmStatusPanel::SetCell(g2, ColLive, row, QString::number(s.LiveTime));
+    TfrmStatusPanel::SetCell(g2, ColReal, row, QString::number(s.RealTime));
+    TfrmStatusPanel::SetCell(g2, ColDead, row, QString::number(DeadTimes[std::size_t(slot)]));
+}
+
+void TfrmMain::DispStatusPanel1Click()
+{
+    if (!frmStatusPanel)
+        return;
+    for (int slot = FirstInstrument; slot <= LastInstrument; ++slot)
+        FillStatusRow(slot);
+    frmStatusPanel->show();
+    frmStatusPanel->raise();
+    frmStatusPanel->activateWindow();
+}
+
+void TfrmMain::ShowWorkPreset(const QString &, const QString &) {}
+
+// ---- hot keys ------------------------------------------------------------------------------------
+
+void TfrmMain::keyReleaseEvent(QKeyEvent *event)
+{
+    // The controls pass on the keys they do not use, so the window sees these from any of them.
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12)) {
+        FormKeyUp(event->key(), event->modifiers());
+        event->accept();
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void TfrmMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ShiftModifier))
+        return;
+    if (key == Qt::Key_F11)
+        ToggleErrorBeep();
+    else if (key == Qt::Key_F12)
+        SetNetTrafic();
+}
+
+void TfrmMain::ToggleErrorBeep()
+{
+    const auto beep = [this] {
+        if (Seams.Beep)
+            Seams.Beep(0);
+    };
+    if (ErrorBeep == 0) {
+        ErrorBeep = 1;
+        if (StatusBar1)
+            StatusBar1->showMessage(QStringLiteral("Error beep mode"));
+        beep();
+        if (Seams.Sleep)
+            Seams.Sleep(150);
+        beep();
+    } else {
+        ErrorBeep = 0;
+        if (StatusBar1)
+            StatusBar1->clearMessage();
+        beep();
+    }
+}
+
+void TfrmMain::SetNetTrafic()
+{
+    if (!ComData)
+        return;
+    TSetNetTraficDlg dialog(this);
+    dialog.cmbNetTrafic->setCurrentIndex(NetTraficWait(ComData->Slots[0].LinkWait));
+    win::CurrentPrompter().ExecModal(dialog);
+    if (dialog.Accepted == 1)
+        ComData->Slots[0].LinkWait = NetTraficPause(dialog.cmbNetTrafic->currentIndex());
+}
+
+} // namespace halmulti
