@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "HlpPthUnit.h"
 #include "JobFile.h"
+#include "JobGridView.h"
 #include "JobconHost.h"
 #include "PathUtil.h"
 #include "Prompter.h"
@@ -210,31 +211,14 @@ bool TJobconForm::Running() const { return EngineImpl->Running; }
 
 // ---- grid ----------------------------------------------------------------------------------------
 
-int TJobconForm::CurrentRow() const { return std::max(CntrlGrid->currentRow(), 0) + 1; }
+int TJobconForm::CurrentRow() const { return hal::CurrentJobRow(*CntrlGrid); }
 
-void TJobconForm::SetCurrentRow(int row)
-{
-    CntrlGrid->setCurrentCell(std::clamp(row, 1, hal::JobGrid::Rows) - 1, std::max(CntrlGrid->currentColumn(), 2));
-}
+void TJobconForm::SetCurrentRow(int row) { hal::SetCurrentJobRow(*CntrlGrid, row); }
 
 void TJobconForm::ShowGrid()
 {
     Showing = true;
-    for (int r = 1; r <= hal::JobGrid::Rows; ++r) {
-        const hal::JobGridRow &row = Grid.At(r);
-        const QString texts[3] = {QString::asprintf("%5d", r), row.Command, row.Param};
-        for (int c = 0; c < 3; ++c) {
-            QTableWidgetItem *item = CntrlGrid->item(r - 1, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                if (c < 2)
-                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                CntrlGrid->setItem(r - 1, c, item);
-            }
-            if (item->text() != texts[c])
-                item->setText(texts[c]);
-        }
-    }
+    hal::ShowJobGrid(*CntrlGrid, Grid, "%5d");
     Showing = false;
 }
 
@@ -295,23 +279,11 @@ void TJobconForm::EditJobGrid(int action)
     const int row = CurrentRow();
     const QString command = CodeList->currentItem() ? CodeList->currentItem()->text() : QString();
     SelectedCode = CodeList->currentRow();
-    QString path;
-    switch (action) {
-    case 0:
-        if (Grid.Change(row, command) && ChooseJobPath(path))
-            Grid.At(row).Param = path;
-        break;
-    case 1:
-        if (!Grid.Insert(row, command)) {
-            win::CurrentPrompter().MessageBox(win::MsgIcon::Information, windowTitle(), MsgText[10], win::BtnYes);
-            return;
-        }
-        if (ChooseJobPath(path))
-            Grid.At(row).Param = path;
-        break;
-    default:
-        Grid.Delete(row);
-        break;
+    const hal::JobGridEdit edit =
+        action == 0 ? hal::JobGridEdit::Change : action == 1 ? hal::JobGridEdit::Insert : hal::JobGridEdit::Delete;
+    if (!hal::EditJobGridRow(Grid, row, command, edit, [this](QString &path) { return ChooseJobPath(path); })) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Information, windowTitle(), MsgText[10], win::BtnYes);
+        return;
     }
     ShowGrid();
 }
@@ -336,14 +308,7 @@ bool TJobconForm::ChooseJobPath(QString &path)
     return true;
 }
 
-void TJobconForm::CntrlGridKeyDown(int key)
-{
-    Grid.GridState = 1;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CurrentRow() < hal::JobGrid::Rows)
-        SetCurrentRow(CurrentRow() + 1);
-    else if (key == Qt::Key_Tab)
-        CodeList->setFocus();
-}
+void TJobconForm::CntrlGridKeyDown(int key) { hal::JobGridKey(Grid, *CntrlGrid, CodeList, key); }
 
 void TJobconForm::CntrlGridDblClick()
 {
@@ -585,18 +550,9 @@ void TJobconForm::CheckStatTimerTimer()
 
 void TJobconForm::SyncTimers()
 {
-    const hal::JobEngine &e = *EngineImpl;
-    auto set = [](QTimer &t, bool on) {
-        if (on && !t.isActive())
-            t.start();
-        else if (!on && t.isActive())
-            t.stop();
-    };
-    set(JobconTimer, e.StepTimerOn);
-    set(WaitTimer, e.WaitTimerOn);
-    set(CheckStatTimer, e.CheckTimerOn);
+    hal::SyncJobTimers(*EngineImpl, JobconTimer, WaitTimer, CheckStatTimer);
     if (ComData)
-        ComData->WaitCount = e.WaitCount;
+        ComData->WaitCount = EngineImpl->WaitCount;
 }
 
 } // namespace halmon
