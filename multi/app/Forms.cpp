@@ -4,6 +4,7 @@
 #include "FormsRegistry.h"
 
 #include "ComDataUnit.h"
+#include "JobconUnit.h"
 #include "Main.h"
 #include "MainUnit.h"
 #include "NetCheckUnit.h"
@@ -14,6 +15,7 @@ TfrmMain *frmMain = nullptr;
 TComData *ComData = nullptr;
 TMainForm *MainForm = nullptr;
 TfrmNetCheck *frmNetCheck = nullptr;
+TfrmJobcon *frmJobcon = nullptr;
 
 namespace {
 hal::TFormsRegistry Registry;
@@ -25,6 +27,7 @@ void CreateForms()
     Registry.Create(ComData);
     Registry.Create(MainForm);
     Registry.Create(frmNetCheck);
+    Registry.Create(frmJobcon);
 }
 
 void DestroyForms() { Registry.DestroyAll(); }
