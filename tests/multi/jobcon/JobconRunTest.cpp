@@ -10,7 +10,11 @@
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
 
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QStatusBar>
 
 #include <atomic>
@@ -385,6 +389,117 @@ TEST_F(JobconRun, AnInstrumentSilentForThirtySecondsDuringWaitEndsTheJobNamingIt
     ASSERT_FALSE(Prompter.Asked.empty());
     EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("MCA#2 (127.0.0.3)"))) << Prompter.Asked.back().Text.toStdString();
     EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
+}
+
+// Clicks (or double-clicks) CodeList's item `row` with the mouse.
+void ClickListItem(int row, bool twice = false)
+{
+    QListWidget *list = frmJobcon->CodeList;
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(JobconRun, TheWindowShowsTheControllersListGridAndTimers)
+{
+    Open({}, {{"END", ""}});
+    EXPECT_EQ(frmJobcon->windowTitle(), QStringLiteral("Jobcon"));
+    QStringList items;
+    for (int i = 0; i < frmJobcon->CodeList->count(); ++i)
+        items << frmJobcon->CodeList->item(i)->text();
+    EXPECT_EQ(items.join(QLatin1Char('|')),
+              QStringLiteral("ACQUIRE|STOP|WAIT|WRITE|READ|PROGRAM|LOOP|CLEAR|NEXT|HCOPY|PRINTROI|WAKEUP|LOOP2|NEXT2|"
+                             "MEM,RLT Clr|MEM no Clr|R,LT no Clr|MEM,RLT no"));
+    QTableWidget *grid = frmJobcon->CntrlGrid;
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("No."));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("     Item"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("  1"));
+    EXPECT_EQ(grid->item(99, 0)->text(), QStringLiteral("100"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("END"));
+    EXPECT_EQ(frmJobcon->JobconTimer.interval(), 20); // set by the fixture; the window's is 500
+    EXPECT_EQ(ControllerJobPolicy().StepMs, 500);
+    EXPECT_EQ(frmJobcon->WaitTimer.interval(), 1000);
+    EXPECT_EQ(frmJobcon->CheckStatTimer.interval(), 100);
+    EXPECT_EQ(frmJobcon->File1->actions().size(), 4);
+    EXPECT_EQ(frmJobcon->End1->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(frmJobcon->OpenFileDialog1->text(), QStringLiteral("&Open File Dialog..."));
+    // Hints by list item; the clear modes have none.
+    ClickListItem(0);
+    EXPECT_EQ(frmJobcon->StatusBar1->currentMessage(),
+              QStringLiteral("-1:set inf. preset, other:use input data(MAX:2147483647)"));
+    ClickListItem(16);
+    EXPECT_TRUE(frmJobcon->StatusBar1->currentMessage().isEmpty());
+    // Nothing connected: Start refuses.
+    Start();
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("OffLine !!"));
+    EXPECT_EQ(Prompter.Asked.back().Buttons, unsigned(win::BtnYes));
+    EXPECT_FALSE(frmJobcon->Running());
+}
+
+TEST_F(JobconRun, EditsCompileTheClearModesAndWriteNamesFromThePathChooser)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"END", ""}});
+    // END in row 1: nothing to run.
+    Start();
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is not set."));
+    // A double-click inserts the item; "R,LT no Clr" is code 20.
+    frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+    ClickListItem(16, true);
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("R,LT no Clr"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("END"));
+    // With the path chooser on, a WRITE takes the chosen name cut before the name's first '.'.
+    frmJobcon->Setup1->popup(frmJobcon->mapToGlobal(QPoint(0, 0)));
+    frmJobcon->OpenFileDialog1->trigger();
+    frmJobcon->Setup1->close();
+    EXPECT_EQ(ComData->Slots[std::size_t(ComData->CurSlot)].JobPathDialog, '1');
+    frmJobcon->CntrlGrid->setCurrentCell(1, 2);
+    ClickListItem(3);
+    Prompter.PushInput(QStringLiteral("/data/run.d/D$$.DAT"));
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Save file PATH"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("WRITE"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Param, QStringLiteral("/data/run.d/D$$"));
+    // Start asks before replacing the table; Cancel starts nothing.
+    Prompter.PushButton(win::BtnCancel);
+    Start();
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("Is setting replaced?"));
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Setting of JOBCON task."));
+    EXPECT_FALSE(frmJobcon->Running());
+    ASSERT_TRUE(frmJobcon->GridToTable(false));
+    EXPECT_EQ(ComData->JobTable[0].Code, 20);
+    EXPECT_EQ(ComData->JobTable[1].Code, 4);
+    EXPECT_EQ(ComData->JobTable[2].Code, 0);
+    // A full grid takes no more.
+    for (int r = 1; r <= hal::JobGrid::Rows; ++r)
+        frmJobcon->Grid.At(r).Command = QStringLiteral("CLEAR");
+    frmJobcon->ShowGrid();
+    ClickListItem(7);
+    Prompter.PushButton(win::BtnYes);
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is full."));
+}
+
+TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)
+{
+    QTemporaryDir board;
+    qputenv("WEXBRIN_DIR", board.path().toLocal8Bit());
+    {
+        QFile f(board.filePath(QStringLiteral("board0.state")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("input 0001\noutput 0000\npulse 0000 0\n");
+    }
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"OUTBIT", "0,0003,0"}, {"INBIT", "0,0001"}, {"RESETBIT", "0,0001"}, {"END", ""}});
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("INBIT"));
+    Start();
+    RunToEnd();
+    const QByteArray state = ReadAll(board.filePath(QStringLiteral("board0.state")));
+    EXPECT_TRUE(state.contains("output 0002")) << state.toStdString();
+    qunsetenv("WEXBRIN_DIR");
 }
 
 } // namespace
