@@ -104,6 +104,9 @@ public:
     hal::JobEngine &Engine() { return *EngineImpl; }
     bool Running() const;
 
+    // Escape closes the window as its close box does (the run stops, the auto-save is written).
+    void reject() override { close(); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

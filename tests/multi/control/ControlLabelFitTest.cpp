@@ -5,6 +5,7 @@
 // cut.
 #include "ControlFixture.h"
 
+#include "JobconUnit.h"
 #include "LabelFit.h"
 #include "NetCheckUnit.h"
 
@@ -105,6 +106,11 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
     frmMain->AboutClick();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(aboutCut.isEmpty()) << "about box: " << aboutCut.join(QStringLiteral("\n")).toStdString();
+
+    frmMain->Jobcon1->trigger();
+    const QStringList jobconCut = CheckShown(*frmJobcon, QStringLiteral("jobcon"));
+    EXPECT_TRUE(jobconCut.isEmpty()) << "job window: " << jobconCut.join(QStringLiteral("\n")).toStdString();
+    frmJobcon->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, ControlLabelFit,
