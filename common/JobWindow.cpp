@@ -183,6 +183,15 @@ void TJobWindow::StopJob()
     SyncTimers();
 }
 
+void TJobWindow::BeginRun(const JobTable &table)
+{
+    EngineImpl->Start(table);
+    SetEditEnabled(false);
+    StartButton->setEnabled(false);
+    StopButton->setEnabled(true);
+    SyncTimers();
+}
+
 void TJobWindow::RunStopped()
 {
     SetEditEnabled(true);

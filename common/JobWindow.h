@@ -75,6 +75,8 @@ public:
     void EditJobGrid(int action);
     void SetEditEnabled(bool on);
     void StopJob();
+    // Starts a run of `table`: editing and Start off, Stop on, the timers as the engine asks.
+    void BeginRun(const JobTable &table);
     // The run has ended: editing and Start again.
     void RunStopped();
     // 1-based current grid row.

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -372,12 +373,8 @@ void TJobconForm::StartButtonClick()
     Grid.GridState = 2;
     ShowJobParameters();
     Engine().Policy.NameDigits = 3 + std::max(cbxNumLeng->currentIndex(), 0);
-    Engine().Start(ComData->JobTable);
-    SetEditEnabled(false);
-    StartButton->setEnabled(false);
-    StopButton->setEnabled(true);
     ComData->JobRunning = 1;
-    SyncTimers();
+    BeginRun(ComData->JobTable);
 }
 
 void TJobconForm::JobStopped()

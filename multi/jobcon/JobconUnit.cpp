@@ -38,8 +38,10 @@ constexpr int WriteIndex = 3, ReadIndex = 4, ProgramIndex = 5; // CodeList items
 constexpr int ListCommands = 14;                                 // ACQUIRE .. NEXT2, then the clear modes
 constexpr int FirstClearMode = 18;
 
+} // namespace
+
 // The command list's item of a command code, -1 when the list has none.
-int ListIndexOf(int code)
+int TfrmJobcon::ListIndexOfCode(int code) const
 {
     if (code >= 1 && code <= ListCommands)
         return code - 1;
@@ -48,17 +50,14 @@ int ListIndexOf(int code)
     return -1;
 }
 
+namespace {
+
 const char (*Names())[12] { return ComData->JobCommandNames; }
 
 template <typename W> W *Named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
-}
-
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
-{
-    return Named(new QPushButton(text, parent), name);
 }
 
 } // namespace
@@ -77,47 +76,32 @@ hal::JobPolicy ControllerJobPolicy()
 }
 
 TfrmJobcon::TfrmJobcon(QWidget *parent)
-    : QDialog(parent), Host(std::make_unique<TJobconHost>(*this)),
-      EngineImpl(std::make_unique<hal::JobEngine>(*Host, ControllerJobPolicy()))
+    : hal::TJobWindow(parent, "%3d", QStringLiteral("&Setup")), Host(std::make_unique<TJobconHost>(*this))
 {
+    SetEngine(std::make_unique<hal::JobEngine>(*Host, ControllerJobPolicy()));
+    EditsMarkGrid = true;
     setObjectName(QStringLiteral("frmJobcon"));
     setWindowTitle(QStringLiteral("Jobcon"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
-    File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
-    Load1 = Named(File1->addAction(QStringLiteral("&Load...")), "Load1");
-    Save1 = Named(File1->addAction(QStringLiteral("&Save...")), "Save1");
-    File1->addSeparator();
-    End1 = Named(File1->addAction(QStringLiteral("&Close")), "End1");
-    Setup1 = Named(MainMenu1->addMenu(QStringLiteral("&Setup")), "Setup1");
+    End1->setText(QStringLiteral("&Close"));
     OpenFileDialog1 = Named(Setup1->addAction(QStringLiteral("&Open File Dialog...")), "OpenFileDialog1");
     OpenFileDialog1->setCheckable(true);
+    connect(OpenFileDialog1, &QAction::triggered, this, [this] { OpenFileDialog1Click(); });
     for (QMenu *m : {File1, Setup1})
         connect(m, &QMenu::aboutToShow, this, [this] { MenuDispClick(); });
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Jobcon monitor setup"), this), "GroupBox1");
     GroupBox1->setMouseTracking(true);
     GroupBox1->installEventFilter(this);
-    CntrlGrid = Named(new QTableWidget(hal::JobGrid::Rows, 3, GroupBox1), "CntrlGrid");
-    CntrlGrid->verticalHeader()->hide();
-    CntrlGrid->verticalHeader()->setDefaultSectionSize(CntrlGrid->fontMetrics().height() + 6);
-    CntrlGrid->setWordWrap(false);
     CntrlGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     CntrlGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CntrlGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    CntrlGrid->horizontalHeader()->setStretchLastSection(true);
-    CntrlGrid->installEventFilter(this);
-    CodeList = Named(new QListWidget(GroupBox1), "CodeList");
     for (int i = 0; i < ListCommands; ++i)
         CodeList->addItem(QString::fromLatin1(hal::JobCommandNameList[i]));
     for (int i = 0; i < 4; ++i)
         CodeList->addItem(QString::fromLatin1(hal::JobCommandNameList[FirstClearMode - 1 + i]));
-    ChangeButton = Button(GroupBox1, "ChangeButton", QStringLiteral("&Change"));
-    InsertButton = Button(GroupBox1, "InsertButton", QStringLiteral("&Insert"));
-    DeleteButton = Button(GroupBox1, "DeleteButton", QStringLiteral("De&lete"));
-    AllClearButton = Button(GroupBox1, "AllClearButton", QStringLiteral("&All Clear"));
     auto *edit = new QGridLayout(GroupBox1);
     edit->addWidget(CntrlGrid, 0, 0, 5, 1);
     edit->addWidget(CodeList, 0, 1);
@@ -128,8 +112,6 @@ TfrmJobcon::TfrmJobcon(QWidget *parent)
     edit->setColumnStretch(0, 1);
 
     GroupBox2 = Named(new QGroupBox(QStringLiteral("Measure"), this), "GroupBox2");
-    StartButton = Button(GroupBox2, "StartButton", QStringLiteral("Star&t"));
-    StopButton = Button(GroupBox2, "StopButton", QStringLiteral("Sto&p"));
     auto *measure = new QVBoxLayout(GroupBox2);
     measure->addWidget(StartButton);
     measure->addWidget(StopButton);
@@ -151,9 +133,6 @@ TfrmJobcon::TfrmJobcon(QWidget *parent)
     status->addWidget(MeasModeLbl, 1, 0, 1, 4);
     status->addWidget(StatusLbl, 2, 0, 1, 4);
 
-    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-
     auto *right = new QVBoxLayout;
     right->addWidget(GroupBox2);
     right->addWidget(GroupBox3);
@@ -166,55 +145,15 @@ TfrmJobcon::TfrmJobcon(QWidget *parent)
     top->addLayout(body, 1);
     top->addWidget(StatusBar1);
 
-    WaitTimer.setInterval(EngineImpl->Policy.WaitMs);
-    JobconTimer.setInterval(EngineImpl->Policy.StepMs);
-    CheckStatTimer.setInterval(EngineImpl->Policy.CheckMs);
-    connect(&JobconTimer, &QTimer::timeout, this, [this] { JobconTimerTimer(); });
-    connect(&WaitTimer, &QTimer::timeout, this, [this] { WaitTimerTimer(); });
-    connect(&CheckStatTimer, &QTimer::timeout, this, [this] { CheckStatTimerTimer(); });
-
-    connect(Load1, &QAction::triggered, this, [this] { Load1Click(); });
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
-    connect(End1, &QAction::triggered, this, [this] { End1Click(); });
-    connect(OpenFileDialog1, &QAction::triggered, this, [this] { OpenFileDialog1Click(); });
-    connect(ChangeButton, &QPushButton::clicked, this, [this] { ChangeButtonClick(); });
-    connect(InsertButton, &QPushButton::clicked, this, [this] { InsertButtonClick(); });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    connect(AllClearButton, &QPushButton::clicked, this, [this] { AllClearButtonClick(); });
-    connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-    connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
-    connect(CodeList, &QListWidget::itemClicked, this, [this] { CodeListClick(); });
-    connect(CodeList, &QListWidget::itemDoubleClicked, this, [this] { CodeListDblClick(); });
-    connect(CntrlGrid, &QTableWidget::cellDoubleClicked, this, [this] { CntrlGridDblClick(); });
-    connect(CntrlGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!Showing && item->column() == 2)
-            Grid.At(item->row() + 1).Param = item->text();
-    });
     InitJobGrid();
     resize(std::max(sizeHint().width(), 480), std::max(sizeHint().height(), 360));
 }
 
-TfrmJobcon::~TfrmJobcon()
-{
-    JobconTimer.stop();
-    WaitTimer.stop();
-    CheckStatTimer.stop();
-}
+TfrmJobcon::~TfrmJobcon() = default;
 
-bool TfrmJobcon::Running() const { return EngineImpl->Running; }
+hal::JobNames TfrmJobcon::CommandNames() const { return Names(); }
 
 // ---- grid ----------------------------------------------------------------------------------------
-
-int TfrmJobcon::CurrentRow() const { return hal::CurrentJobRow(*CntrlGrid); }
-
-void TfrmJobcon::SetCurrentRow(int row) { hal::SetCurrentJobRow(*CntrlGrid, row); }
-
-void TfrmJobcon::ShowGrid()
-{
-    Showing = true;
-    hal::ShowJobGrid(*CntrlGrid, Grid, "%3d");
-    Showing = false;
-}
 
 void TfrmJobcon::InitJobGrid()
 {
@@ -259,22 +198,6 @@ void TfrmJobcon::TableToGrid()
     ShowGrid();
 }
 
-void TfrmJobcon::EditJobGrid(int action)
-{
-    const int row = CurrentRow();
-    const QString command = CodeList->currentItem() ? CodeList->currentItem()->text() : QString();
-    SelectedCode = CodeList->currentRow();
-    const hal::JobGridEdit edit =
-        action == 0 ? hal::JobGridEdit::Change : action == 1 ? hal::JobGridEdit::Insert : hal::JobGridEdit::Delete;
-    if (!hal::EditJobGridRow(Grid, row, command, edit, [this](QString &path) { return ChooseJobPath(path); })) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Information, windowTitle(), QStringLiteral("The task is full."),
-                                          win::BtnYes);
-        return;
-    }
-    Grid.GridState = 1;
-    ShowGrid();
-}
-
 bool TfrmJobcon::ChooseJobPath(QString &path)
 {
     const int cur = std::clamp<int>(ComData->CurSlot, 0, LastSlot);
@@ -301,32 +224,6 @@ bool TfrmJobcon::ChooseJobPath(QString &path)
     return true;
 }
 
-void TfrmJobcon::CntrlGridKeyDown(int key) { hal::JobGridKey(Grid, *CntrlGrid, CodeList, key); }
-
-void TfrmJobcon::CntrlGridDblClick()
-{
-    SelectedCode = ListIndexOf(hal::JobCodeOf(Names(), Grid.At(CurrentRow()).Command.toUtf8()));
-    QString path;
-    if (ChooseJobPath(path)) {
-        Grid.At(CurrentRow()).Param = path;
-        ShowGrid();
-    }
-}
-
-void TfrmJobcon::CodeListClick()
-{
-    SelectedCode = CodeList->currentRow();
-    ShowCodeHint();
-}
-
-void TfrmJobcon::CodeListDblClick()
-{
-    SelectedCode = CodeList->currentRow();
-    InsertButtonClick();
-    CntrlGrid->setFocus();
-    ShowCodeHint();
-}
-
 void TfrmJobcon::ShowCodeHint()
 {
     static const char *const hints[ListCommands] = {
@@ -340,13 +237,6 @@ void TfrmJobcon::ShowCodeHint()
 }
 
 void TfrmJobcon::GroupBox1MouseMove() { StatusBar1->clearMessage(); }
-
-void TfrmJobcon::SetEditEnabled(bool on)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{CntrlGrid, CodeList, ChangeButton, InsertButton, DeleteButton,
-                                                      AllClearButton})
-        w->setEnabled(on);
-}
 
 void TfrmJobcon::OpenFileDialog1Click()
 {
@@ -419,13 +309,6 @@ bool TfrmJobcon::SaveAutoFile()
 
 // ---- life cycle ----------------------------------------------------------------------------------
 
-void TfrmJobcon::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmJobcon::FormShow()
 {
     StatusBar1->clearMessage();
@@ -441,12 +324,6 @@ void TfrmJobcon::FormShow()
     OpenFileDialog1->setChecked(ComData->Slots[std::size_t(std::clamp<int>(ComData->CurSlot, 0, LastSlot))].JobPathDialog == '1');
 }
 
-void TfrmJobcon::closeEvent(QCloseEvent *event)
-{
-    FormCloseQuery();
-    event->accept();
-}
-
 void TfrmJobcon::FormCloseQuery()
 {
     StopJob();
@@ -455,13 +332,9 @@ void TfrmJobcon::FormCloseQuery()
 
 bool TfrmJobcon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == CntrlGrid && event->type() == QEvent::KeyPress) {
-        if (hal::JobGridKey(Grid, *CntrlGrid, CodeList, static_cast<QKeyEvent *>(event)->key()))
-            return true;
-    } else if (watched == GroupBox1 && event->type() == QEvent::MouseMove) {
+    if (watched == GroupBox1 && event->type() == QEvent::MouseMove)
         GroupBox1MouseMove();
-    }
-    return QDialog::eventFilter(watched, event);
+    return TJobWindow::eventFilter(watched, event);
 }
 
 // ---- the run ---------------------------------------------------------------------------------------
@@ -505,56 +378,18 @@ void TfrmJobcon::StartButtonClick()
             }
         break;
     }
-    EngineImpl->Start(ComData->JobTable);
-    SetEditEnabled(false);
-    StartButton->setEnabled(false);
-    StopButton->setEnabled(true);
     ComData->JobRunning = 1;
-    SyncTimers();
+    BeginRun(ComData->JobTable);
 }
 
-void TfrmJobcon::StopJob()
-{
-    if (EngineImpl->Running)
-        EngineImpl->Stop(); // RunStopped follows
-    else
-        RunStopped();
-    SyncTimers();
-}
-
-void TfrmJobcon::RunStopped()
+void TfrmJobcon::JobStopped()
 {
     if (frmMain)
         frmMain->EnableSaveMenus(true);
-    SetEditEnabled(true);
-    StartButton->setEnabled(true);
-    StopButton->setEnabled(false);
     ComData->JobRunning = 0;
     ComData->SetStopReadReadOnly();
 }
 
-void TfrmJobcon::JobconTimerTimer()
-{
-    EngineImpl->StepTick();
-    SyncTimers();
-}
-
-void TfrmJobcon::WaitTimerTimer()
-{
-    EngineImpl->WaitTick();
-    SyncTimers();
-}
-
-void TfrmJobcon::CheckStatTimerTimer()
-{
-    EngineImpl->CheckStatTick();
-    SyncTimers();
-}
-
-void TfrmJobcon::SyncTimers()
-{
-    hal::SyncJobTimers(*EngineImpl, JobconTimer, WaitTimer, CheckStatTimer);
-    ComData->WaitCount = EngineImpl->WaitCount;
-}
+void TfrmJobcon::TimersSynced() { ComData->WaitCount = Engine().WaitCount; }
 
 } // namespace halmulti
