@@ -167,6 +167,22 @@ JobFileNames JobWriteNames(const QString &param, bool inLoop, int32_t loopNo, in
     return n;
 }
 
+QString JobSlotWriteName(const QString &param, bool inLoop, int32_t loopNo, int32_t loop2Left, int slot,
+                         const QString &startDir)
+{
+    QString name = param;
+    if (inLoop) {
+        QString stem, ext;
+        SplitName(param, stem, ext);
+        const qsizetype component = stem.lastIndexOf(QLatin1Char('/')) + 1;
+        const int k = int(stem.mid(component).count(QLatin1Char('$')));
+        const int width = std::min(k, 10);
+        const auto number = [width](int64_t v) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+        name = stem.left(stem.size() - k) + number(int64_t(loopNo) + 1) + number(int64_t(loop2Left) + 1) + ext;
+    }
+    return InStartDir(name + QString::asprintf(".#%02d", slot), startDir);
+}
+
 QString JobReadName(const QString &param, bool inLoop, int32_t readNo, const QString &startDir)
 {
     QString stem, ext;
@@ -175,17 +191,21 @@ QString JobReadName(const QString &param, bool inLoop, int32_t readNo, const QSt
     return InStartDir(name, startDir);
 }
 
-QString CheckJobTable(const JobTable &table, const char (*names)[12], int *row)
+QString CheckJobTable(const JobTable &table, const char (*names)[12], int *row, int32_t acquireMax)
 {
     for (int i = 0; i < JobRows && table[std::size_t(i)].Code != OpEnd; ++i) {
         const JobStep &s = table[std::size_t(i)];
         const QString p = ParamOf(s);
         QString why;
         switch (s.Code) {
-        case OpAcquire: case OpWait: case OpLoop: case OpLoop2:
-            if (!ReadInt(p))
+        case OpAcquire: case OpWait: case OpLoop: case OpLoop2: {
+            const auto v = ReadInt(p);
+            if (!v)
                 why = QStringLiteral("\"%1\" is not a number").arg(p);
+            else if (s.Code == OpAcquire && acquireMax > 0 && *v != -1 && (*v < 1 || *v > acquireMax))
+                why = QStringLiteral("the preset %1 is outside -1 and 1..%2").arg(*v).arg(acquireMax);
             break;
+        }
         case OpPrintRoi:
             if (!p.trimmed().isEmpty() && !ReadInt(p))
                 why = QStringLiteral("\"%1\" is not a number").arg(p);
@@ -246,12 +266,19 @@ void JobEngine::Start(const JobTable &table)
     WaitTimerOn = CheckTimerOn = false;
 }
 
+void JobEngine::Status(const char *text, JobColour colour)
+{
+    if (Policy.RowStatusTexts)
+        Host.ShowStatus(QString::fromLatin1(text), colour);
+}
+
 void JobEngine::Stop()
 {
     StepTimerOn = WaitTimerOn = CheckTimerOn = false;
     Running = false;
     WaitingProgram = false;
-    Host.ShowStatus(QStringLiteral("STATUS"), JobColour::White);
+    if (!Policy.RowStatusTexts)
+        Host.ShowStatus(QStringLiteral("STATUS"), JobColour::White);
     Host.CancelPrint();
     Host.Stopped();
 }
@@ -264,7 +291,9 @@ void JobEngine::LinkLost()
 
 void JobEngine::StepTick()
 {
-    if (!Running || InStep)
+    // A command still under way holds the job on its next row; the link state is then in flux
+    // and is not judged either.
+    if (!Running || InStep || Host.CommandPending())
         return;
     if (!Host.Connected()) {
         LinkLost();
@@ -305,7 +334,7 @@ void JobEngine::Execute(const JobStep &step)
         Acquire(param);
         break;
     case OpStop:
-        Host.ShowStatus(QStringLiteral("STATUS"), JobColour::White);
+        Host.ShowStatus(QString::fromLatin1(Policy.RowStatusTexts ? "DONE" : "STATUS"), JobColour::White);
         Host.StopMeas();
         Next();
         break;
@@ -322,12 +351,16 @@ void JobEngine::Execute(const JobStep &step)
         Next();
         break;
     case OpWrite:
-        Write(param);
+        if (Policy.WriteEverySlot)
+            WriteEverySlot(param);
+        else
+            Write(param);
         break;
     case OpRead:
         Read(param);
         break;
     case OpProgram:
+        Status("EXECUTE", JobColour::Lime);
         if (Host.StartProgram(param))
             WaitingProgram = true;
         else
@@ -339,8 +372,10 @@ void JobEngine::Execute(const JobStep &step)
             InLoop = true;
             LoopStart = StepIndex + 1;
             Host.ShowLoop(LoopTotal - LoopLeft + 1, LoopTotal, JobColour::Black);
-            ++LoopNo;
-            Loop2No = 0;
+            if (!Policy.PassNumbersByWrite) {
+                ++LoopNo;
+                Loop2No = 0;
+            }
         }
         Next();
         break;
@@ -348,8 +383,10 @@ void JobEngine::Execute(const JobStep &step)
         if (InLoop && --LoopLeft > 0) {
             Host.ShowLoop(LoopTotal - LoopLeft + 1, LoopTotal, JobColour::Black);
             StepIndex = LoopStart;
-            ++LoopNo;
-            Loop2No = 0;
+            if (!Policy.PassNumbersByWrite) {
+                ++LoopNo;
+                Loop2No = 0;
+            }
         } else {
             InLoop = false;
             Next();
@@ -363,7 +400,8 @@ void JobEngine::Execute(const JobStep &step)
             InLoop2 = true;
             Loop2Start = StepIndex + 1;
             Host.ShowLoop(Loop2Total - Loop2Left + 1, Loop2Total, JobColour::Maroon);
-            ++Loop2No;
+            if (!Policy.PassNumbersByWrite)
+                ++Loop2No;
         }
         Next();
         break;
@@ -374,7 +412,8 @@ void JobEngine::Execute(const JobStep &step)
         } else if (InLoop2 && --Loop2Left > 0) {
             Host.ShowLoop(Loop2Total - Loop2Left + 1, Loop2Total, JobColour::Maroon);
             StepIndex = Loop2Start;
-            ++Loop2No;
+            if (!Policy.PassNumbersByWrite)
+                ++Loop2No;
         } else {
             InLoop2 = false;
             Loop2No = 0;
@@ -382,17 +421,20 @@ void JobEngine::Execute(const JobStep &step)
         }
         break;
     case OpClear:
+        if (Policy.RowStatusTexts)
+            Host.ShowStatusText(QStringLiteral("CLEAR"));
         Host.ClearMeas();
         Next();
         break;
-    case OpHCopy:
-        if (!Host.PrintPending()) {
+    case OpHCopy: case OpPrintRoi:
+        if (Policy.PrintRowsPass) {
+            Host.ShowNote(QStringLiteral("%1 skipped: no printer in the controller")
+                              .arg(QLatin1String(step.Code == OpHCopy ? "HCOPY" : "PRINTROI")));
+            Next();
+        } else if (step.Code == OpHCopy && !Host.PrintPending()) {
             Host.RequestPrint(1, std::nullopt);
             Next();
-        }
-        break;
-    case OpPrintRoi:
-        if (!Host.PrintPending()) {
+        } else if (step.Code == OpPrintRoi && !Host.PrintPending()) {
             Host.RequestPrint(2, param.trimmed().isEmpty() ? std::nullopt : ReadInt(param));
             Next();
         }
@@ -455,12 +497,49 @@ void JobEngine::Write(const QString &param)
         Host.Notify(QStringLiteral("The job could not write the picture %1.").arg(n.Picture));
 }
 
+void JobEngine::WriteEverySlot(const QString &param)
+{
+    Status("SAVE", JobColour::Lime);
+    if (!Host.SpectraCurrent())
+        return; // the row is asked again at the next tick
+    const QString file = QFileInfo(param).fileName();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const bool text = dot >= 0 && file.mid(dot).compare(QStringLiteral(".asc"), Qt::CaseInsensitive) == 0;
+    QStringList failed;
+    for (int slot : Host.WriteSlots()) {
+        const QString name = JobSlotWriteName(param, InLoop, LoopNo, Loop2Left, slot, Host.StartDir());
+        if (!Host.WriteSlotSpectrum(slot, name, text))
+            failed << name;
+    }
+    if (InLoop)
+        ++LoopNo;
+    Host.WriteFinished();
+    Next();
+    if (!failed.isEmpty())
+        Host.Notify(QStringLiteral("The job could not write the spectrum files %1.").arg(failed.join(QStringLiteral(", "))));
+}
+
 void JobEngine::Read(const QString &param)
 {
+    Status("LOAD", JobColour::Lime);
     const QString name = JobReadName(param, InLoop, ReadNo, Host.StartDir());
-    if (Host.ReadSpectrum(name) && InLoop)
-        ++ReadNo;
-    Next();
+    switch (Host.ReadJobSpectrum(name)) {
+    case JobReadResult::Read:
+        if (InLoop)
+            ++ReadNo;
+        Next();
+        break;
+    case JobReadResult::BadCount:
+        // Inside a LOOP the row runs again with the next number.
+        if (Policy.RepeatBadRead && InLoop)
+            ++ReadNo;
+        else
+            Next();
+        break;
+    case JobReadResult::NotRead:
+        Next();
+        break;
+    }
 }
 
 void JobEngine::Wakeup(const QString &param)
@@ -536,6 +615,8 @@ void JobEngine::CheckStatTick()
         StepTimerOn = WaitTimerOn = CheckTimerOn = false;
         return;
     }
+    if (Host.CommandPending())
+        return;
     if (!Host.Connected()) {
         LinkLost();
         return;
@@ -546,6 +627,7 @@ void JobEngine::CheckStatTick()
     if (!acquiring) {
         CheckTimerOn = false;
         StepTimerOn = true;
+        Status("DONE", JobColour::White);
     }
 }
 

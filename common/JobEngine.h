@@ -8,6 +8,10 @@
 // program, a pending print, a wake-up time, an input pattern), never a loop inside one tick, so a
 // test drives a whole job tick by tick with a virtual clock. The differences between the two
 // programs' job windows are a JobPolicy and a host.
+//
+// A host may run its instrument commands elsewhere (on a link thread) and have them complete
+// later: while CommandPending() answers true the engine runs no further row and no status check,
+// so every row sees the instruments as the rows before it left them.
 #pragma once
 
 #include "CodeMaps.h"
@@ -17,10 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace hal {
 
 enum class JobColour { White, Red, Yellow, Aqua, Black, Maroon, Lime };
+
+// What became of a READ row's file.
+enum class JobReadResult { Read, BadCount, NotRead };
 
 class JobHost {
 public:
@@ -37,6 +45,9 @@ public:
     virtual void SetClearMode(int type) = 0;
     // Reads the status: true while the instrument acquires; `shownTime` gets the time to show.
     virtual bool ReadStatus(int32_t &shownTime) = 0;
+    // True while a command the host was given has not completed: the engine's step and status
+    // ticks do nothing until it answers false (the host reports the command done).
+    virtual bool CommandPending() { return false; }
 
     // ---- files ----
     virtual QString StartDir() = 0;         // relative job file names resolve against it
@@ -52,6 +63,23 @@ public:
     virtual bool SavePicture(const QString &path) = 0;
     // Reads a binary spectrum file into the work slot; false when it was not read.
     virtual bool ReadSpectrum(const QString &path) = 0;
+    // The same, telling a file whose channel count is not one of a memory apart from one that
+    // could not be read.
+    virtual JobReadResult ReadJobSpectrum(const QString &path)
+    {
+        return ReadSpectrum(path) ? JobReadResult::Read : JobReadResult::NotRead;
+    }
+
+    // ---- a WRITE over several instruments (JobPolicy::WriteEverySlot) ----
+    // The instrument slots a WRITE row writes, in order.
+    virtual std::vector<int> WriteSlots() { return {}; }
+    // False while the spectra held do not yet describe the instruments as they are at the WRITE
+    // row: the row is asked again at the next step tick.
+    virtual bool SpectraCurrent() { return true; }
+    // Writes slot `slot`'s spectrum (a text file when `text`, else binary); false when not written.
+    virtual bool WriteSlotSpectrum(int /*slot*/, const QString & /*path*/, bool /*text*/) { return false; }
+    // The WRITE row has written its last slot.
+    virtual void WriteFinished() {}
 
     // ---- clock ----
     virtual DateTimeParts Now() = 0;         // local date and time
@@ -79,6 +107,8 @@ public:
     virtual void Beep() = 0;
     virtual void Notify(const QString &text) = 0; // a failure the user must see
     virtual void ShowStatus(const QString &, JobColour) {}
+    virtual void ShowStatusText(const QString &) {}   // the status text, its colour kept
+    virtual void ShowNote(const QString &) {}         // a passing remark for the status bar
     virtual void ShowMode(const QString &) {}
     virtual void ShowLoop(int32_t /*now*/, int32_t /*total*/, JobColour) {}
     virtual void ShowPreset(int /*mode*/, int32_t /*preset*/) {}
@@ -95,6 +125,21 @@ struct JobPolicy {
     int CheckMs = 100;         // end-of-acquisition poll interval
     bool ShortPresetPause = true; // a preset below 10 holds the job (stored: x100 ms, given: x200 ms)
     int NameDigits = 5;        // digits of each pass number in WRITE names
+    // The multi-instrument controller's rules:
+    // - WRITE advances the pass number (LoopNo) once per row inside a LOOP, LOOP and NEXT do not;
+    //   names come from JobSlotWriteName with LoopNo + 1 and Loop2Left + 1;
+    bool PassNumbersByWrite = false;
+    // - WRITE writes every slot of WriteSlots() once SpectraCurrent(), without reading the
+    //   instrument, checking free space or saving a picture;
+    bool WriteEverySlot = false;
+    // - READ of a file with a bad channel count runs the row again with the next number inside a
+    //   LOOP;
+    bool RepeatBadRead = false;
+    // - the status texts: STOP and the end of WAIT -1 show "DONE", CLEAR "CLEAR", WRITE, READ and
+    //   PROGRAM lime "SAVE", "LOAD" and "EXECUTE"; Stop keeps the text shown;
+    bool RowStatusTexts = false;
+    // - HCOPY and PRINTROI pass with a note: nothing serves print requests.
+    bool PrintRowsPass = false;
 };
 
 struct JobFileNames {
@@ -108,12 +153,21 @@ struct JobFileNames {
 // at the first '.' of the last path component; relative names go under `startDir`.
 JobFileNames JobWriteNames(const QString &param, bool inLoop, int32_t loopNo, int32_t loop2No, int digits,
                            const QString &startDir);
+// Name of a WRITE row for one instrument slot of the multi-instrument controller. S is the name
+// before the first '.' of its last path component, X the rest, k the number of '$' in that
+// component's part of S. Inside a LOOP the last k characters of S give way to loopNo + 1 and
+// loop2Left + 1, each with at least k digits (none for k = 0, ten for k >= 10), then X; outside
+// a LOOP the name is the parameter. ".#NN" with the slot number follows; relative names go
+// under `startDir`. D$$.DAT, pass 1, slot 3: <startDir>/D0101.DAT.#03.
+QString JobSlotWriteName(const QString &param, bool inLoop, int32_t loopNo, int32_t loop2Left, int slot,
+                         const QString &startDir);
 // Name of a READ row: inside a LOOP, readNo + 1 in four digits between the name and its extension.
 QString JobReadName(const QString &param, bool inLoop, int32_t readNo, const QString &startDir);
 // Checks a compiled table up to its END: every number a row needs reads as one, WAKEUP has six
 // date and time fields, I/O rows have a board and a pattern. Empty when fine, else the reason,
 // naming the row (1-based); `row` gets it.
-QString CheckJobTable(const JobTable &table, const char (*names)[12], int *row = nullptr);
+// A positive `acquireMax` also refuses ACQUIRE values other than -1 and 1..acquireMax.
+QString CheckJobTable(const JobTable &table, const char (*names)[12], int *row = nullptr, int32_t acquireMax = 0);
 // Creates the folders of the WRITE rows up to the job's END (relative ones under startDir).
 void MakeWriteFolders(const JobTable &table, const QString &startDir);
 
@@ -158,6 +212,8 @@ private:
     void Next() { ++StepIndex; }
     void Acquire(const QString &param);
     void Write(const QString &param);
+    void WriteEverySlot(const QString &param);
+    void Status(const char *text, JobColour colour);
     void Read(const QString &param);
     void Wakeup(const QString &param);
     void DigitalIo(int code, const QString &param);

@@ -48,11 +48,40 @@ void DecodeJobTable(const char *data, std::size_t size, JobTable &table)
     }
 }
 
-int LoadJobFile(const QString &path, JobTable &table)
+void DecodeLegacyJobTable(const char *data, std::size_t size, JobTable &table)
+{
+    ClearJobTable(table);
+    for (std::size_t row = 0; row < table.size() && (row + 1) * LegacyJobStepBytes <= size; ++row) {
+        const char *p = data + row * LegacyJobStepBytes;
+        JobStep &s = table[row];
+        s.Code = int16_t(uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8));
+        std::memcpy(s.Param, p + 2, LegacyJobStepBytes - 2);
+        s.Param[LegacyJobStepBytes - 2] = '\0';
+    }
+}
+
+int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy, qint64 *size)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    if (policy == JobLoadPolicy::ExactSizes) {
+        const qint64 bytes = f.size();
+        if (size)
+            *size = bytes;
+        if (bytes != qint64(JobFileBytes) && bytes != qint64(LegacyJobFileBytes))
+            return -2;
+        const QByteArray image = f.read(bytes);
+        if (image.size() != bytes)
+            return -1;
+        if (bytes == qint64(LegacyJobFileBytes)) {
+            DecodeLegacyJobTable(image.constData(), std::size_t(image.size()), table);
+            return 0;
+        }
+        ClearJobTable(table);
+        DecodeJobTable(image.constData(), std::size_t(image.size()), table);
+        return 0;
+    }
     const QByteArray image = f.read(qint64(JobFileBytes));
     ClearJobTable(table);
     DecodeJobTable(image.constData(), std::size_t(image.size()), table);
@@ -65,6 +94,11 @@ QString JobAutoSavePath(const QString &dir, const QString &programName, int mcaN
 {
     const QString base = ReplaceExtension(QFileInfo(programName).fileName(), QString());
     return JoinPath(dir, base + QString::asprintf("%02d.TMP", mcaNo));
+}
+
+QString ProgramAutoSavePath(const QString &dir, const QString &programName)
+{
+    return JoinPath(dir, ReplaceExtension(QFileInfo(programName).fileName(), QString()) + QStringLiteral(".TMP"));
 }
 
 int16_t JobCodeOf(const char (*names)[12], const QByteArray &text)

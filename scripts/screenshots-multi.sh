@@ -3,8 +3,9 @@
 # runs the controller under a virtual X server against sixteen simulated instruments, in a fresh
 # folder whose settings reconnect instruments 2..16 at start-up; once they are connected it
 # double-clicks lamp 1 and captures the "Check Connect" window while that connect runs
-# (netcheck.png), opens the about box from its menu (about.png), captures the control window with
-# its sixteen lamps lit (control.png), the status panel of Option > Disp Status Panel
+# (netcheck.png), opens the about box from its menu (about.png) and the job window from Option >
+# Jobcon... (jobcon.png, closed again from its File menu), captures the control window with its
+# sixteen lamps lit (control.png), the status panel of Option > Disp Status Panel
 # (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic dialog of
 # Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and answers it with
 # OK. English runs under an English locale with the default font,
@@ -94,6 +95,19 @@ if [ -n "${about:-}" ]; then
   sleep 0.3
   import -window "$about" "$out/about.png"
   xdotool windowfocus --sync "$about" key Return
+fi
+sleep 0.3
+xdotool windowfocus --sync "$main" key alt+o
+sleep 0.3
+xdotool key j
+if jobcon=$(find_window Jobcon 50); then
+  sleep 0.3
+  import -window "$jobcon" "$out/jobcon.png"
+  xdotool windowfocus --sync "$jobcon" key alt+f
+  sleep 0.3
+  xdotool key c
+else
+  missing=1
 fi
 sleep 0.3
 import -window "$main" "$out/control.png"

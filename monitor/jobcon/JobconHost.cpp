@@ -9,36 +9,16 @@
 #include "Prompter.h"
 #include "SetDirUnit.h"
 #include "Win.h"
-#include "wexbrin.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTableWidget>
 
 namespace halmon {
 
-QColor JobColourValue(hal::JobColour colour)
-{
-    switch (colour) {
-    case hal::JobColour::Red: return QColor(255, 0, 0);
-    case hal::JobColour::Yellow: return QColor(255, 255, 0);
-    case hal::JobColour::Aqua: return QColor(0, 255, 255);
-    case hal::JobColour::Black: return QColor(0, 0, 0);
-    case hal::JobColour::Maroon: return QColor(128, 0, 0);
-    case hal::JobColour::Lime: return QColor(0, 255, 0);
-    case hal::JobColour::White: break;
-    }
-    return QColor(255, 255, 255);
-}
+TJobconHost::TJobconHost(TJobconForm &form) : Form(form) {}
 
-TJobconHost::TJobconHost(TJobconForm &form) : Form(form) { Clock.start(); }
-
-TJobconHost::~TJobconHost()
-{
-    if (Process)
-        Process->disconnect();
-}
+TJobconHost::~TJobconHost() = default;
 
 bool TJobconHost::Connected() { return ComData && ComData->LinkOpen && ComData->Connected; }
 
@@ -131,64 +111,18 @@ bool TJobconHost::SavePicture(const QString &path) { return MainForm && MainForm
 
 bool TJobconHost::ReadSpectrum(const QString &path) { return ComData && ComData->ReadJobSpectrum(path) == 0; }
 
-hal::DateTimeParts TJobconHost::Now()
+void TJobconHost::StepAside(bool aside)
 {
-    hal::DateTimeParts parts;
-    hal::NowText(&parts);
-    return parts;
-}
-
-int64_t TJobconHost::Ms() { return Clock.elapsed(); }
-
-bool TJobconHost::StartProgram(const QString &text)
-{
-    Process = std::make_unique<QProcess>();
-    Process->setStandardInputFile(QProcess::nullDevice());
-    Process->setProcessChannelMode(QProcess::ForwardedChannels);
-    // A relative name is taken in the start folder, as every file name of a job is.
-    const QString file = hal::IsAbsolutePath(text) ? text : hal::JoinPath(StartDir(), text);
-    bool started = win::PrepareProcess(*Process, file, {}, QString());
-    if (started) {
-        Process->start();
-        started = Process->waitForStarted(5000);
-    }
-    if (!started) {
-        Process.reset();
-        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), QStringLiteral("Can't make process!"),
-                                          win::BtnOk);
-        return false;
-    }
     // The main window steps aside while the program runs; the job window keeps painting.
-    if (MainForm && MainForm->isVisible() && !MainForm->isMinimized()) {
+    if (aside && MainForm && MainForm->isVisible() && !MainForm->isMinimized()) {
         MainForm->showMinimized();
         MainMinimised = true;
+    } else if (!aside) {
+        if (MainMinimised && MainForm)
+            MainForm->showNormal();
+        MainMinimised = false;
     }
-    return true;
 }
-
-bool TJobconHost::ProgramRunning()
-{
-    if (Process && Process->state() != QProcess::NotRunning)
-        return true;
-    ProgramEnded();
-    return false;
-}
-
-void TJobconHost::ProgramEnded()
-{
-    Process.reset();
-    if (MainMinimised && MainForm)
-        MainForm->showNormal();
-    MainMinimised = false;
-}
-
-int32_t TJobconHost::DioOpen(int32_t board) { return Kivo_DIO_Open(board); }
-int32_t TJobconHost::DioInput(int32_t board, int32_t &value) { return Kivo_DIO_Input(board, &value); }
-int32_t TJobconHost::DioOutput(int32_t board, int32_t pattern, int32_t time)
-{
-    return Kivo_DIO_Output(board, pattern, time);
-}
-int32_t TJobconHost::DioReset(int32_t board, int32_t pattern) { return Kivo_DIO_Reset_Output(board, pattern); }
 
 bool TJobconHost::PrintPending() { return ComData && ComData->PrintRequest != 0; }
 
@@ -207,8 +141,6 @@ void TJobconHost::CancelPrint()
         ComData->PrintRequest = 0;
 }
 
-void TJobconHost::Beep() { win::MessageBeep(0); }
-
 void TJobconHost::Notify(const QString &text)
 {
     if (ComData)
@@ -217,24 +149,14 @@ void TJobconHost::Notify(const QString &text)
 
 void TJobconHost::ShowStatus(const QString &text, hal::JobColour colour)
 {
-    Form.StatusLbl->setText(text);
-    QPalette p = Form.StatusLbl->palette();
-    p.setColor(QPalette::Window, JobColourValue(colour));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 0));
-    Form.StatusLbl->setPalette(p);
+    hal::ShowJobStatus(*Form.StatusLbl, text, colour);
 }
 
 void TJobconHost::ShowMode(const QString &text) { Form.MeasModeLbl->setText(text); }
 
 void TJobconHost::ShowLoop(int32_t now, int32_t total, hal::JobColour colour)
 {
-    for (QLabel *l : {Form.NowLoopLbl, Form.SetLoopLbl}) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, JobColourValue(colour));
-        l->setPalette(p);
-    }
-    Form.NowLoopLbl->setText(QString::number(now));
-    Form.SetLoopLbl->setText(QString::number(total));
+    hal::ShowJobLoop(*Form.NowLoopLbl, *Form.SetLoopLbl, now, total, colour);
 }
 
 void TJobconHost::ShowPreset(int mode, int32_t preset) { (mode == 1 ? Form.Label5 : Form.Label6)->setText(QString::number(preset)); }
@@ -256,9 +178,7 @@ void TJobconHost::AcquireStarted()
 void TJobconHost::Stopped()
 {
     // A program started by the job runs on by itself; the main window comes back at once.
-    if (MainMinimised && MainForm)
-        MainForm->showNormal();
-    MainMinimised = false;
+    StepAside(false);
     Form.RunStopped();
 }
 

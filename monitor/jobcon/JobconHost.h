@@ -3,19 +3,13 @@
 // the main window, outside programs, the Wexbrin board, and the job window's labels.
 #pragma once
 
-#include "JobEngine.h"
-
-#include <QColor>
-#include <QElapsedTimer>
-#include <memory>
-
-class QProcess;
+#include "JobDeskHost.h"
 
 namespace halmon {
 
 class TJobconForm;
 
-class TJobconHost : public hal::JobHost {
+class TJobconHost : public hal::TJobDeskHost {
 public:
     explicit TJobconHost(TJobconForm &form);
     ~TJobconHost() override;
@@ -39,22 +33,10 @@ public:
     bool SavePicture(const QString &path) override;
     bool ReadSpectrum(const QString &path) override;
 
-    hal::DateTimeParts Now() override;
-    int64_t Ms() override;
-
-    bool StartProgram(const QString &text) override;
-    bool ProgramRunning() override;
-
-    int32_t DioOpen(int32_t board) override;
-    int32_t DioInput(int32_t board, int32_t &value) override;
-    int32_t DioOutput(int32_t board, int32_t pattern, int32_t time) override;
-    int32_t DioReset(int32_t board, int32_t pattern) override;
-
     bool PrintPending() override;
     void RequestPrint(int kind, std::optional<int32_t> roi) override;
     void CancelPrint() override;
 
-    void Beep() override;
     void Notify(const QString &text) override;
     void ShowStatus(const QString &text, hal::JobColour colour) override;
     void ShowMode(const QString &text) override;
@@ -65,15 +47,12 @@ public:
     void AcquireStarted() override;
     void Stopped() override;
 
+protected:
+    void StepAside(bool aside) override;
+
 private:
-    void ProgramEnded();
     TJobconForm &Form;
-    QElapsedTimer Clock;
-    std::unique_ptr<QProcess> Process;
     bool MainMinimised = false;
 };
-
-// The colour of a job state.
-QColor JobColourValue(hal::JobColour colour);
 
 } // namespace halmon

@@ -6,18 +6,17 @@
 #include "Forms.h"
 #include "HlpPthUnit.h"
 #include "JobFile.h"
+#include "JobGridView.h"
 #include "JobconHost.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -51,51 +50,34 @@ template <typename W> W *Named(W *w, const char *name)
     return w;
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QString &hint)
+void Hint(QPushButton *button, const QString &hint)
 {
-    auto *b = Named(new QPushButton(text, parent), name);
-    b->setToolTip(hint);
-    b->setStatusTip(hint);
-    return b;
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
 }
 
 } // namespace
 
 TJobconForm::TJobconForm(QWidget *parent)
-    : QDialog(parent), Host(std::make_unique<TJobconHost>(*this)),
-      EngineImpl(std::make_unique<hal::JobEngine>(*Host))
+    : hal::TJobWindow(parent, "%5d", QStringLiteral("&Setup ")), Host(std::make_unique<TJobconHost>(*this))
 {
+    SetEngine(std::make_unique<hal::JobEngine>(*Host));
     setObjectName(QStringLiteral("JobconForm"));
     setWindowTitle(QStringLiteral("Jobcon"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
-    File1 = Named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
-    Load1 = Named(File1->addAction(QStringLiteral("&Load...")), "Load1");
-    Save1 = Named(File1->addAction(QStringLiteral("&Save...")), "Save1");
-    File1->addSeparator();
-    End1 = Named(File1->addAction(QStringLiteral("&End")), "End1");
-    Setup1 = Named(MainMenu1->addMenu(QStringLiteral("&Setup ")), "Setup1");
     OpenFielPathDialog1 = Named(Setup1->addAction(QStringLiteral("&Open File Path Dialog")), "OpenFielPathDialog1");
     OpenFielPathDialog1->setCheckable(true);
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Jobcon monitor , setup"), this), "GroupBox1");
-    CntrlGrid = Named(new QTableWidget(hal::JobGrid::Rows, 3, GroupBox1), "CntrlGrid");
-    CntrlGrid->verticalHeader()->hide();
-    CntrlGrid->verticalHeader()->setDefaultSectionSize(CntrlGrid->fontMetrics().height() + 6);
-    CntrlGrid->setWordWrap(false);
     CntrlGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    CntrlGrid->horizontalHeader()->setStretchLastSection(true);
     CntrlGrid->setMinimumWidth(260);
-    CntrlGrid->installEventFilter(this);
-    CodeList = Named(new QListWidget(GroupBox1), "CodeList");
     for (int i = 0; i < hal::JobCommandCount - 1; ++i)
         CodeList->addItem(QString::fromLatin1(hal::JobCommandNameList[i]));
-    ChangeButton = Button(GroupBox1, "ChangeButton", QStringLiteral("&Change"), QStringLiteral("Change item in grid"));
-    InsertButton = Button(GroupBox1, "InsertButton", QStringLiteral("&Insert"), QStringLiteral("Insert item in grid"));
-    DeleteButton = Button(GroupBox1, "DeleteButton", QStringLiteral("De&lete"), QStringLiteral("Delete item in grid"));
-    AllClearButton =
-        Button(GroupBox1, "AllClearButton", QStringLiteral("&All Clear"), QStringLiteral("Delete all item in grid"));
+    Hint(ChangeButton, QStringLiteral("Change item in grid"));
+    Hint(InsertButton, QStringLiteral("Insert item in grid"));
+    Hint(DeleteButton, QStringLiteral("Delete item in grid"));
+    Hint(AllClearButton, QStringLiteral("Delete all item in grid"));
     auto *edit = new QGridLayout(GroupBox1);
     edit->addWidget(CntrlGrid, 0, 0, 5, 1);
     edit->addWidget(CodeList, 0, 1);
@@ -106,8 +88,8 @@ TJobconForm::TJobconForm(QWidget *parent)
     edit->setColumnStretch(0, 1);
 
     GroupBox3 = Named(new QGroupBox(QStringLiteral("Measure"), this), "GroupBox3");
-    StartButton = Button(GroupBox3, "StartButton", QStringLiteral("Star&t"), QStringLiteral("Jobcon Start"));
-    StopButton = Button(GroupBox3, "StopButton", QStringLiteral("Sto&p"), QStringLiteral("Jobcon Stop"));
+    Hint(StartButton, QStringLiteral("Jobcon Start"));
+    Hint(StopButton, QStringLiteral("Jobcon Stop"));
     StopButton->setEnabled(false);
     auto *measure = new QVBoxLayout(GroupBox3);
     measure->addWidget(StartButton);
@@ -154,9 +136,6 @@ TJobconForm::TJobconForm(QWidget *parent)
     params->addWidget(Label6, 2, 0, Qt::AlignRight);
     params->addWidget(new QLabel(QStringLiteral("sweep"), GroupBox5), 2, 1);
 
-    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-
     auto *right = new QVBoxLayout;
     right->addWidget(GroupBox3);
     right->addWidget(GroupBox4);
@@ -171,73 +150,17 @@ TJobconForm::TJobconForm(QWidget *parent)
     top->addWidget(StatusBar1);
     resize(std::max(sizeHint().width(), 360), std::max(sizeHint().height(), 331));
 
-    JobconTimer.setInterval(EngineImpl->Policy.StepMs);
-    WaitTimer.setInterval(EngineImpl->Policy.WaitMs);
-    CheckStatTimer.setInterval(EngineImpl->Policy.CheckMs);
-    connect(&JobconTimer, &QTimer::timeout, this, [this] { JobconTimerTimer(); });
-    connect(&WaitTimer, &QTimer::timeout, this, [this] { WaitTimerTimer(); });
-    connect(&CheckStatTimer, &QTimer::timeout, this, [this] { CheckStatTimerTimer(); });
-
-    connect(Load1, &QAction::triggered, this, [this] { Load1Click(); });
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
-    connect(End1, &QAction::triggered, this, [this] { End1Click(); });
     connect(OpenFielPathDialog1, &QAction::triggered, this, [this] { OpenFielPathDialog1Click(); });
-    connect(ChangeButton, &QPushButton::clicked, this, [this] { ChangeButtonClick(); });
-    connect(InsertButton, &QPushButton::clicked, this, [this] { InsertButtonClick(); });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
-    connect(AllClearButton, &QPushButton::clicked, this, [this] { AllClearButtonClick(); });
-    connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
-    connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
-    connect(CodeList, &QListWidget::itemClicked, this, [this] { CodeListClick(); });
-    connect(CodeList, &QListWidget::itemDoubleClicked, this, [this] { CodeListDblClick(); });
-    connect(CntrlGrid, &QTableWidget::cellDoubleClicked, this, [this] { CntrlGridDblClick(); });
-    connect(CntrlGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!Showing && item->column() == 2)
-            Grid.At(item->row() + 1).Param = item->text();
-    });
     connect(cbxNumLeng, &QComboBox::currentIndexChanged, this,
-            [this](int i) { EngineImpl->Policy.NameDigits = 3 + std::max(i, 0); });
+            [this](int i) { Engine().Policy.NameDigits = 3 + std::max(i, 0); });
     ShowGrid();
 }
 
-TJobconForm::~TJobconForm()
-{
-    JobconTimer.stop();
-    WaitTimer.stop();
-    CheckStatTimer.stop();
-}
+TJobconForm::~TJobconForm() = default;
 
-bool TJobconForm::Running() const { return EngineImpl->Running; }
+hal::JobNames TJobconForm::CommandNames() const { return Names(); }
 
 // ---- grid ----------------------------------------------------------------------------------------
-
-int TJobconForm::CurrentRow() const { return std::max(CntrlGrid->currentRow(), 0) + 1; }
-
-void TJobconForm::SetCurrentRow(int row)
-{
-    CntrlGrid->setCurrentCell(std::clamp(row, 1, hal::JobGrid::Rows) - 1, std::max(CntrlGrid->currentColumn(), 2));
-}
-
-void TJobconForm::ShowGrid()
-{
-    Showing = true;
-    for (int r = 1; r <= hal::JobGrid::Rows; ++r) {
-        const hal::JobGridRow &row = Grid.At(r);
-        const QString texts[3] = {QString::asprintf("%5d", r), row.Command, row.Param};
-        for (int c = 0; c < 3; ++c) {
-            QTableWidgetItem *item = CntrlGrid->item(r - 1, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                if (c < 2)
-                    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                CntrlGrid->setItem(r - 1, c, item);
-            }
-            if (item->text() != texts[c])
-                item->setText(texts[c]);
-        }
-    }
-    Showing = false;
-}
 
 void TJobconForm::InitJobGrid()
 {
@@ -291,32 +214,6 @@ void TJobconForm::TableToGrid()
     ShowGrid();
 }
 
-void TJobconForm::EditJobGrid(int action)
-{
-    const int row = CurrentRow();
-    const QString command = CodeList->currentItem() ? CodeList->currentItem()->text() : QString();
-    SelectedCode = CodeList->currentRow();
-    QString path;
-    switch (action) {
-    case 0:
-        if (Grid.Change(row, command) && ChooseJobPath(path))
-            Grid.At(row).Param = path;
-        break;
-    case 1:
-        if (!Grid.Insert(row, command)) {
-            win::CurrentPrompter().MessageBox(win::MsgIcon::Information, windowTitle(), MsgText[10], win::BtnYes);
-            return;
-        }
-        if (ChooseJobPath(path))
-            Grid.At(row).Param = path;
-        break;
-    default:
-        Grid.Delete(row);
-        break;
-    }
-    ShowGrid();
-}
-
 bool TJobconForm::ChooseJobPath(QString &path)
 {
     if (!ComData || ComData->Slots[1].JobPathDialog != '1')
@@ -337,41 +234,6 @@ bool TJobconForm::ChooseJobPath(QString &path)
     return true;
 }
 
-void TJobconForm::CntrlGridKeyDown(int key)
-{
-    Grid.GridState = 1;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CurrentRow() < hal::JobGrid::Rows)
-        SetCurrentRow(CurrentRow() + 1);
-    else if (key == Qt::Key_Tab)
-        CodeList->setFocus();
-}
-
-void TJobconForm::CntrlGridDblClick()
-{
-    const QByteArray command = Grid.At(CurrentRow()).Command.toUtf8();
-    const int code = hal::JobCodeOf(Names(), command);
-    SelectedCode = code == 0 ? 21 : code - 1;
-    QString path;
-    if (ChooseJobPath(path)) {
-        Grid.At(CurrentRow()).Param = path;
-        ShowGrid();
-    }
-}
-
-void TJobconForm::CodeListClick()
-{
-    SelectedCode = CodeList->currentRow();
-    ShowCodeHint();
-}
-
-void TJobconForm::CodeListDblClick()
-{
-    SelectedCode = CodeList->currentRow();
-    InsertButtonClick();
-    CntrlGrid->setFocus();
-    ShowCodeHint();
-}
-
 void TJobconForm::ShowCodeHint()
 {
     static const char *const hints[21] = {
@@ -379,13 +241,6 @@ void TJobconForm::ShowCodeHint()
         "MAX 2000000 (pare NEXT)", "", "", "", "", "date", "MAX 2000000 (pare NEXT2)", "", "NONE", "NONE", "NONE",
         "", "", "", ""};
     StatusBar1->showMessage(SelectedCode >= 0 && SelectedCode < 21 ? QString::fromLatin1(hints[SelectedCode]) : QString());
-}
-
-void TJobconForm::SetEditEnabled(bool on)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{CntrlGrid, CodeList, ChangeButton, InsertButton, DeleteButton,
-                                                      AllClearButton})
-        w->setEnabled(on);
 }
 
 void TJobconForm::ShowJobParameters()
@@ -463,13 +318,6 @@ bool TJobconForm::SaveAutoFile()
 
 // ---- life cycle ----------------------------------------------------------------------------------
 
-void TJobconForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TJobconForm::FormShow()
 {
     StatusBar1->showMessage(QStringLiteral(" "));
@@ -482,27 +330,10 @@ void TJobconForm::FormShow()
     ShowJobParameters();
 }
 
-void TJobconForm::closeEvent(QCloseEvent *event)
-{
-    FormCloseQuery();
-    event->accept();
-}
-
 void TJobconForm::FormCloseQuery()
 {
     StopJob();
     SaveAutoFile();
-}
-
-bool TJobconForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == CntrlGrid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        CntrlGridKeyDown(key);
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TJobconForm::event(QEvent *event)
@@ -542,62 +373,21 @@ void TJobconForm::StartButtonClick()
     hal::MakeWriteFolders(ComData->JobTable, ComData->StartDir);
     Grid.GridState = 2;
     ShowJobParameters();
-    EngineImpl->Policy.NameDigits = 3 + std::max(cbxNumLeng->currentIndex(), 0);
-    EngineImpl->Start(ComData->JobTable);
-    SetEditEnabled(false);
-    StartButton->setEnabled(false);
-    StopButton->setEnabled(true);
+    Engine().Policy.NameDigits = 3 + std::max(cbxNumLeng->currentIndex(), 0);
     ComData->JobRunning = 1;
-    SyncTimers();
+    BeginRun(ComData->JobTable);
 }
 
-void TJobconForm::StopJob()
+void TJobconForm::JobStopped()
 {
-    EngineImpl->Stop();
-    SyncTimers();
-}
-
-void TJobconForm::RunStopped()
-{
-    SetEditEnabled(true);
-    StartButton->setEnabled(true);
-    StopButton->setEnabled(false);
     if (ComData)
         ComData->JobRunning = 0;
 }
 
-void TJobconForm::JobconTimerTimer()
+void TJobconForm::TimersSynced()
 {
-    EngineImpl->StepTick();
-    SyncTimers();
-}
-
-void TJobconForm::WaitTimerTimer()
-{
-    EngineImpl->WaitTick();
-    SyncTimers();
-}
-
-void TJobconForm::CheckStatTimerTimer()
-{
-    EngineImpl->CheckStatTick();
-    SyncTimers();
-}
-
-void TJobconForm::SyncTimers()
-{
-    const hal::JobEngine &e = *EngineImpl;
-    auto set = [](QTimer &t, bool on) {
-        if (on && !t.isActive())
-            t.start();
-        else if (!on && t.isActive())
-            t.stop();
-    };
-    set(JobconTimer, e.StepTimerOn);
-    set(WaitTimer, e.WaitTimerOn);
-    set(CheckStatTimer, e.CheckTimerOn);
     if (ComData)
-        ComData->WaitCount = e.WaitCount;
+        ComData->WaitCount = Engine().WaitCount;
 }
 
 } // namespace halmon

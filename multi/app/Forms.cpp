@@ -4,6 +4,7 @@
 #include "FormsRegistry.h"
 
 #include "ComDataUnit.h"
+#include "JobconUnit.h"
 #include "Main.h"
 #include "MainUnit.h"
 #include "NetCheckUnit.h"
@@ -16,6 +17,7 @@ TComData *ComData = nullptr;
 TfrmStatusPanel *frmStatusPanel = nullptr;
 TMainForm *MainForm = nullptr;
 TfrmNetCheck *frmNetCheck = nullptr;
+TfrmJobcon *frmJobcon = nullptr;
 
 namespace {
 hal::TFormsRegistry Registry;
@@ -28,6 +30,7 @@ void CreateForms()
     Registry.Create(frmStatusPanel);
     Registry.Create(MainForm);
     Registry.Create(frmNetCheck);
+    Registry.Create(frmJobcon);
 }
 
 void DestroyForms() { Registry.DestroyAll(); }

@@ -26,12 +26,13 @@ void TfrmMain::DataTimerTimer()
     plan.ZeroGain = ZeroGainFlags[std::size_t(s)] == 1;
     plan.Channels = PassChannels(settings, plan.ZeroGain);
     PollRunning = true;
+    const uint64_t step = ++PollSteps;
     TControlLink *steps = Steps.get();
     Link->Post<TPollResult>([steps, plan] { return steps->Poll(plan); },
-                            [this](const TPollResult &r) { ApplyPoll(r); });
+                            [this, step](const TPollResult &r) { ApplyPoll(r, step); });
 }
 
-void TfrmMain::ApplyPoll(const TPollResult &r)
+void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
 {
     PollRunning = false;
     const auto s = std::size_t(r.Slot);
@@ -53,6 +54,10 @@ void TfrmMain::ApplyPoll(const TPollResult &r)
         if (failed && !Quiet[s] && StatusBar1)
             StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
         Quiet[s] = failed;
+        if (!failed)
+            ++PollAnswers[s];
+        if (r.Block == 0)
+            PassBegun[s] = step;
         if (r.StatusRead && !r.StatusFailed) {
             hal::SlotSettings &set = ComData->Slots[s];
             set.Running = r.State;
@@ -64,6 +69,7 @@ void TfrmMain::ApplyPoll(const TPollResult &r)
         }
         if (r.PassDone) {
             std::copy(r.Pass.begin(), r.Pass.end(), ComData->Spectra[s].begin());
+            CompletedPassBegun[s] = PassBegun[s];
             emit PassApplied(r.Slot);
         }
     }

@@ -1,9 +1,11 @@
 // MainStatus.cpp - TfrmMain: the rows of the status panel (settings, start date, times), the
-// menu item that shows the panel, and the control window's hot keys: Shift+F11 the error-beep
-// mode, Shift+F12 the network traffic dialog.
+// menu item that shows the panel, the instruments' states as the job window sums them, and the
+// control window's hot keys: Shift+F11 the error-beep mode, Shift+F12 the network traffic dialog.
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
+#include "ControlSteps.h"
+#include "LinkWorker.h"
 #include "Main.h"
 #include "Prompter.h"
 #include "SetNetTraficUnit.h"
@@ -214,6 +216,51 @@ void TfrmMain::SetNetTrafic()
     win::CurrentPrompter().ExecModal(dialog);
     if (dialog.Accepted == 1)
         ComData->Slots[0].LinkWait = NetTraficPause(dialog.cmbNetTrafic->currentIndex());
+}
+
+int TfrmMain::StoredStateSum() const
+{
+    int sum = 0;
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (ComData->Slots[std::size_t(slot)].LinkActive == '1')
+            sum += ComData->Slots[std::size_t(slot)].Running;
+    return sum;
+}
+
+int TfrmMain::SumSlotStates()
+{
+    if (!SumRunning && Link) {
+        SumRunning = true;
+        Enqueue([this](std::function<void()> done) {
+            std::vector<TSlotPlan> plans;
+            for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+                if (ComData->Slots[std::size_t(slot)].LinkActive == '1')
+                    plans.push_back(PlanOf(slot));
+            TControlLink *steps = Steps.get();
+            Link->Post<TStateSum>([steps, plans] { return steps->SumStates(plans); },
+                                  [this, done](const TStateSum &r) {
+                                      SumRunning = false;
+                                      ++StateSums;
+                                      for (const auto &[slot, state] : r.States) {
+                                          hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+                                          if (state < 0) {
+                                              ErrBeep();
+                                          } else if (s.LinkActive == '1') {
+                                              // An instrument that does not answer keeps its
+                                              // last state.
+                                              s.Running = state;
+                                              StateAnswered[std::size_t(slot)] = StateSums;
+                                          }
+                                      }
+                                      // A link error: every instrument is closed and opened
+                                      // again before anything else runs.
+                                      if (r.Exception)
+                                          ReconnectAllSlots();
+                                      done();
+                                  });
+        });
+    }
+    return StoredStateSum();
 }
 
 } // namespace halmulti

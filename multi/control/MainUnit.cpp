@@ -4,6 +4,7 @@
 #include "About.h"
 #include "ComDataUnit.h"
 #include "FormScale.h"
+#include "JobconUnit.h"
 #include "Main.h"
 #include "OpenDocument.h"
 #include "PathUtil.h"
@@ -162,6 +163,7 @@ void TfrmMain::CreateMenus()
 
     Serve(Exit1, &TfrmMain::Exit1Click);
     Serve(DispStatusPanel1, &TfrmMain::DispStatusPanel1Click);
+    Serve(Jobcon1, &TfrmMain::Jobcon1Click);
     Serve(Help2, &TfrmMain::Help2Click);
     Serve(About1, &TfrmMain::AboutClick);
 }
@@ -308,6 +310,9 @@ void TfrmMain::FormClose()
     if (!ComData)
         return;
     // Saved while the reconnect flags still name the connected instruments.
+    // A job ends before the link does; the job window writes its auto-save file.
+    if (frmJobcon && frmJobcon->isVisible())
+        frmJobcon->close();
     ComData->SaveInfFile(QStringLiteral("HALMULTI"), 0);
     StopLink(); // the disconnects, Kivonet_Close, WinSock_End and the end of the link thread
     ComData->SetStopReadReadOnly();
@@ -327,6 +332,15 @@ void TfrmMain::CloseWithoutQuestion()
 void TfrmMain::Exit1Click() { close(); }
 
 // ---- help and about ------------------------------------------------------------------------------
+
+void TfrmMain::Jobcon1Click()
+{
+    if (!frmJobcon)
+        return;
+    frmJobcon->show();
+    frmJobcon->raise();
+    frmJobcon->activateWindow();
+}
 
 void TfrmMain::Help2Click()
 {

@@ -67,6 +67,8 @@ public:
     void Exit1Click();
     void MenuDispClick() {}
     void Help2Click();
+    // Shows the job window (not modal).
+    void Jobcon1Click();
     void AboutClick();
     void lblDblClick(int k);
     void lblClick(int) {}
@@ -122,6 +124,21 @@ public:
     // other pause is entry 0. NetTraficPause is the way back (an entry outside 0..6 is clamped).
     static int NetTraficWait(int32_t pauseMs);
     static int32_t NetTraficPause(int entry);
+
+    // ---- the job window's view of the instruments (MainStatus.cpp, MainPolling.cpp) ----------
+    // Asks every connected instrument its state on the link thread, as one unit queued behind
+    // the commands, unless a sum is already on its way; returns the sum of the states stored for
+    // the connected instruments (what the last sum or polling step brought).
+    int SumSlotStates();
+    int StoredStateSum() const;
+    bool SumPending() const { return SumRunning; }
+    uint64_t StateSums = 0;                          // sums applied so far
+    std::array<uint64_t, MainSlots> StateAnswered{}; // the sum that last heard each slot
+    // The polling: steps handed to the link thread so far; per slot the step that began the
+    // last completed pass, and the steps it answered.
+    uint64_t PollSteps = 0;
+    std::array<uint64_t, MainSlots> CompletedPassBegun{};
+    std::array<uint64_t, MainSlots> PollAnswers{};
 
     // What the instrument control needs of the desktop; tests replace these before the first show.
     hal::TComSeams Seams = hal::DefaultSeams();
@@ -187,7 +204,7 @@ private:
     void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
                   std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true);
     void ApplyReconnect(const TReconnectResult &r);
-    void ApplyPoll(const TPollResult &r);
+    void ApplyPoll(const TPollResult &r, uint64_t step);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
     void ErrBeep();
@@ -202,6 +219,8 @@ private:
     std::deque<Op> Ops;
     bool OpRunning = false;
     bool PollRunning = false;
+    bool SumRunning = false;
+    std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
     std::array<bool, MainSlots> Quiet{};   // the slot's last polling step got no reply
     int NetCheckShown = 0;

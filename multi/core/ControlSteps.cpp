@@ -319,6 +319,31 @@ TGroupResult TControlLink::SetClearModeAll(const std::vector<TSlotPlan> &connect
     return r;
 }
 
+TStateSum TControlLink::SumStates(const std::vector<TSlotPlan> &connected)
+{
+    TStateSum r;
+    BlockBuffer discarded{};
+    try {
+        for (const TSlotPlan &p : connected) {
+            const auto no = int16_t(p.Slot);
+            Kivo_PHA_Read(no, 1, discarded.data());
+            int16_t state = 0;
+            if (p.Settings.Mode == 1) {
+                int32_t live = 0, real = 0;
+                int16_t dead = 0;
+                state = Kivo_Mca_Status(no, &live, &real, &dead);
+            } else {
+                int32_t progress = 0;
+                state = Kivo_Mcs_Status(no, &progress);
+            }
+            r.States.emplace_back(p.Slot, state);
+        }
+    } catch (...) {
+        r.Exception = true;
+    }
+    return r;
+}
+
 void TControlLink::ResetBlocks() { NextBlock.fill(0); }
 
 TPollResult TControlLink::Poll(const TPollPlan &plan)

@@ -53,6 +53,12 @@ struct TGroupResult {
     std::vector<int> NoReply;                        // slots whose start/stop/clear got no reply
 };
 
+// A state sum: each slot asked, with its state or the link's negative result.
+struct TStateSum {
+    bool Exception = false;
+    std::vector<std::pair<int, int16_t>> States;
+};
+
 struct TReconnectResult {
     bool Exception = false;
     std::vector<std::pair<int, bool>> Reopened;      // each slot tried, and whether it is open
@@ -108,6 +114,11 @@ public:
     TGroupResult StopAll(const std::vector<TSlotPlan> &connected);
     TGroupResult ClearAll(const std::vector<TSlotPlan> &connected);
     TGroupResult SetClearModeAll(const std::vector<TSlotPlan> &connected, int type);
+
+    // Per slot a block request whose data are discarded and a status request (MCS instruments
+    // with the MCS call, which leaves the library's MCS record alone); the block counters do not
+    // move.
+    TStateSum SumStates(const std::vector<TSlotPlan> &connected);
 
     TPollResult Poll(const TPollPlan &plan);
     // Every slot's next read starts a new pass.

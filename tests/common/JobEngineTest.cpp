@@ -57,6 +57,8 @@ public:
     int32_t PrintRoi = 0;
     bool UseBoard = true;            // digital I/O goes to the stand-in board
     std::function<void()> OnNotify;  // runs inside Notify (a message box letting ticks through)
+    bool CommandsCompleteLater = false; // instrument commands stay pending until Pending is cleared
+    bool Pending = false;
 
     // ---- what the engine did ----
     std::vector<std::string> Calls;
@@ -72,10 +74,24 @@ public:
     {
         Calls.push_back("start " + std::to_string(preset));
         Acquiring = true;
+        Pending = CommandsCompleteLater;
     }
-    void StopMeas() override { Calls.push_back("stop"); }
-    void ClearMeas() override { Calls.push_back("clear"); }
-    void SetClearMode(int type) override { Calls.push_back("clearmode " + std::to_string(type)); }
+    void StopMeas() override
+    {
+        Calls.push_back("stop");
+        Pending = CommandsCompleteLater;
+    }
+    void ClearMeas() override
+    {
+        Calls.push_back("clear");
+        Pending = CommandsCompleteLater;
+    }
+    void SetClearMode(int type) override
+    {
+        Calls.push_back("clearmode " + std::to_string(type));
+        Pending = CommandsCompleteLater;
+    }
+    bool CommandPending() override { return Pending; }
     bool ReadStatus(int32_t &shown) override
     {
         shown = 7;
@@ -595,3 +611,200 @@ TEST(JobWriteFolders, AreMadeForWriteRowsUpToEndOnly)
 }
 
 } // namespace
+
+TEST_F(JobEngineTest, ACommandThatCompletesLaterHoldsTheNextRowAndTheStatusChecks)
+{
+    Host.CommandsCompleteLater = true;
+    Host.StatusReadsWhileRunning = 1;
+    ASSERT_TRUE(CheckJobTable(Job({{"CLEAR", ""}, {"ACQUIRE", "50"}, {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}}), Names).isEmpty());
+    Engine.Start(Job({{"CLEAR", ""}, {"ACQUIRE", "50"}, {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}}));
+    using Calls = std::vector<std::string>;
+    // The clear is under way: however long it takes, the start waits for it.
+    Run.Run(5000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear"}));
+    EXPECT_EQ(Engine.StepIndex, 1);
+    Host.Pending = false;
+    Run.Run(5000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50"}));
+    // The wait for the end of the acquisition asks nothing before the start has completed.
+    Host.Pending = false;
+    Run.Run(Engine.Policy.StepMs);
+    EXPECT_TRUE(Engine.CheckTimerOn);
+    Host.Pending = true;
+    Run.Run(2000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50"}));
+    Host.Pending = false;
+    Run.Run(2000, [&] { return Host.Calls.size() == 5; });
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50", "status", "status", "stop"}));
+    Host.Pending = false;
+    Run.Run(2000);
+    EXPECT_FALSE(Engine.Running);
+}
+
+TEST(JobSlotWriteName, PassNumbersReplaceTheLastCharactersOfTheName)
+{
+    const QString dir = QStringLiteral("/data");
+    struct Case {
+        const char *param;
+        bool inLoop;
+        int32_t loopNo, loop2Left;
+        int slot;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"D$$.DAT", true, 0, 0, 1, "/data/D0101.DAT.#01"},
+        {"D$$.DAT", true, 1, 0, 3, "/data/D0201.DAT.#03"},
+        {"D$$.DAT", true, 0, 3, 2, "/data/D0104.DAT.#02"},   // LOOP2 3, its passes 1, 2, 3: 04, 03, 02
+        {"D$$.DAT", true, 0, 2, 2, "/data/D0103.DAT.#02"},
+        {"D$$.DAT", true, 0, 1, 2, "/data/D0102.DAT.#02"},
+        {"D.DAT", true, 11, 0, 4, "/data/D121.DAT.#04"},     // no '$': the numbers as they are
+        {"R$$$$$$$$$$$$.X", true, 4, 0, 1, "/data/R00000000050000000001.X.#01"},
+        {"D$$X.DAT", true, 0, 0, 5, "/data/D$0101.DAT.#05"}, // the last k characters, '$' or not
+        {"D$$.DAT", false, 5, 0, 2, "/data/D$$.DAT.#02"},    // outside a LOOP: the name as given
+        {"D.DAT", false, 0, 0, 12, "/data/D.DAT.#12"},
+        {"/abs/run.d/D$$.DAT", true, 0, 0, 1, "/abs/run.d/D0101.DAT.#01"},
+        {"sub$/D$$", true, 1, 0, 1, "/data/sub$/D0201.#01"}, // '$' of a folder counts for nothing
+        {"RUN$$.asc", true, 1, 0, 4, "/data/RUN0201.asc.#04"},
+        {"D$$.DAT", true, 99, 0, 1, "/data/D10001.DAT.#01"}, // numbers wider than k keep every digit
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JobSlotWriteName(QString::fromLatin1(c.param), c.inLoop, c.loopNo, c.loop2Left, c.slot, dir),
+                  QString::fromLatin1(c.name))
+            << c.param << " " << c.loopNo << " " << c.loop2Left;
+}
+
+namespace {
+
+// The multi-instrument rules: every slot written, pass numbers advanced by WRITE.
+class SlotsHost : public FakeHost {
+public:
+    std::vector<int> Slots{1, 3};
+    int HeldWrites = 0; // SpectraCurrent() answers false this many times
+    std::set<QString> Unwritable;
+    JobReadResult ReadAnswer = JobReadResult::Read;
+    std::vector<std::pair<QString, JobColour>> Shown;
+    std::vector<QString> NotesShown;
+    int Finished = 0;
+    std::vector<int> WriteSlots() override { return Slots; }
+    bool SpectraCurrent() override { return HeldWrites-- <= 0; }
+    bool WriteSlotSpectrum(int, const QString &path, bool text) override
+    {
+        Written.push_back(path + (text ? QStringLiteral(" text") : QString()));
+        return Unwritable.count(path) == 0;
+    }
+    void WriteFinished() override { ++Finished; }
+    JobReadResult ReadJobSpectrum(const QString &path) override
+    {
+        ReadNames.push_back(path);
+        return ReadAnswer;
+    }
+    void ShowStatus(const QString &text, JobColour colour) override
+    {
+        FakeHost::ShowStatus(text, colour);
+        Shown.emplace_back(text, colour);
+    }
+    void ShowStatusText(const QString &text) override { Shown.emplace_back(text, JobColour::Black); }
+    void ShowNote(const QString &text) override { NotesShown.push_back(text); }
+};
+
+JobPolicy MultiPolicy()
+{
+    JobPolicy p;
+    p.StepMs = 500;
+    p.ShortPresetPause = false;
+    p.PassNumbersByWrite = p.WriteEverySlot = p.RepeatBadRead = p.RowStatusTexts = p.PrintRowsPass = true;
+    return p;
+}
+
+class MultiEngineTest : public ::testing::Test {
+protected:
+    SlotsHost Host;
+    JobEngine Engine{Host, MultiPolicy()};
+    Runner Run{Engine, Host};
+    std::vector<QString> Names_() const
+    {
+        std::vector<QString> out;
+        for (const QString &w : Host.Written)
+            out.push_back(w.mid(Host.Dir.size() + 1));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(MultiEngineTest, WriteNamesEverySlotAndEachWriteRowAdvancesThePass)
+{
+    Engine.Start(Job({{"LOOP", "2"}, {"WRITE", "D$$.DAT"}, {"WRITE", "T$$.asc"}, {"NEXT", ""}, {"WRITE", "E.DAT"},
+                      {"END", ""}}));
+    Run.Run(60000);
+    EXPECT_FALSE(Engine.Running);
+    EXPECT_EQ(Names_(), (std::vector<QString>{"D0101.DAT.#01", "D0101.DAT.#03", "T0201.asc.#01 text", "T0201.asc.#03 text",
+                                              "D0301.DAT.#01", "D0301.DAT.#03", "T0401.asc.#01 text",
+                                              "T0401.asc.#03 text", "E.DAT.#01", "E.DAT.#03"}));
+    EXPECT_EQ(Host.Finished, 5);
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{})); // no instrument read, no free-space check
+}
+
+TEST_F(MultiEngineTest, WriteWaitsForCurrentSpectraAndReportsTheFilesNotWritten)
+{
+    Host.HeldWrites = 3;
+    Host.Unwritable = {QStringLiteral("/data/D.DAT.#03")};
+    Engine.Start(Job({{"WRITE", "D.DAT"}, {"END", ""}}));
+    Run.Run(3 * 500);
+    EXPECT_TRUE(Host.Written.empty());
+    EXPECT_EQ(Engine.StepIndex, 0);
+    EXPECT_EQ(Host.Status, QStringLiteral("SAVE"));
+    Run.Run(5000);
+    EXPECT_FALSE(Engine.Running);
+    EXPECT_EQ(Host.Written.size(), 2u); // slot 1 is written though slot 3 is not
+    ASSERT_EQ(Host.Notes.size(), 1u);
+    EXPECT_TRUE(Host.Notes[0].contains(QStringLiteral("/data/D.DAT.#03"))) << Host.Notes[0].toStdString();
+}
+
+TEST_F(MultiEngineTest, ReadOfABadCountRepeatsTheRowInsideALoopAndPassesOutsideOne)
+{
+    Host.ReadAnswer = JobReadResult::BadCount;
+    Engine.Start(Job({{"LOOP", "2"}, {"READ", "R.DAT"}, {"NEXT", ""}, {"READ", "S.DAT"}, {"END", ""}}));
+    Run.Run(60000, [&] { return Host.ReadNames.size() == 3; });
+    EXPECT_EQ(Engine.StepIndex, 1);
+    EXPECT_EQ(Host.ReadNames, (std::vector<QString>{"/data/R0001.DAT", "/data/R0002.DAT", "/data/R0003.DAT"}));
+    Host.ReadAnswer = JobReadResult::Read;
+    Run.Run(60000);
+    EXPECT_FALSE(Engine.Running);
+    EXPECT_EQ(Host.ReadNames.back(), QStringLiteral("/data/S.DAT"));
+    EXPECT_EQ(Host.ReadNames.size(), 6u); // R0004 in the first pass, R0005 in the second, then S
+}
+
+TEST_F(MultiEngineTest, StatusTextsPrintRowsPassAndNoShortPresetPause)
+{
+    Host.StatusReadsWhileRunning = 1;
+    Engine.Start(Job({{"CLEAR", ""}, {"ACQUIRE", "2"}, {"HCOPY", ""}, {"PRINTROI", "1"}, {"HCOPY", ""},
+                      {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}}));
+    Run.Run(60000);
+    EXPECT_FALSE(Engine.Running);
+    using Shown = std::vector<std::pair<QString, JobColour>>;
+    EXPECT_EQ(Host.Shown, (Shown{{"CLEAR", JobColour::Black}, {"ACQUIRE", JobColour::Red}, {"DONE", JobColour::White},
+                                 {"DONE", JobColour::White}}));
+    EXPECT_EQ(Host.NotesShown, (std::vector<QString>{"HCOPY skipped: no printer in the controller",
+                                                     "PRINTROI skipped: no printer in the controller",
+                                                     "HCOPY skipped: no printer in the controller"}));
+    EXPECT_EQ(Host.PrintRequest, 0);
+    // The rows ran one per 500 ms tick: a preset of 2 holds nothing.
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"clear", "start 2", "status", "status", "stop"}));
+}
+
+TEST(JobCompile, AnAcquireLimitRefusesPresetsOutsideItNamingTheRow)
+{
+    const char (*names)[12] = TestJobNames();
+    int row = 0;
+    for (const char *ok : {"-1", "1", "65535"})
+        EXPECT_TRUE(CheckJobTable(Job({{"ACQUIRE", ok}, {"END", ""}}), names, &row, 65535).isEmpty()) << ok;
+    for (const char *bad : {"0", "-2", "65536", "70000"}) {
+        const QString why = CheckJobTable(Job({{"CLEAR", ""}, {"ACQUIRE", bad}, {"END", ""}}), names, &row, 65535);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Row 2 (ACQUIRE)"))) << why.toStdString();
+        EXPECT_EQ(row, 2);
+    }
+    // Rows after END are not the job's.
+    EXPECT_TRUE(CheckJobTable(Job({{"END", ""}, {"ACQUIRE", "70000"}}), names, &row, 65535).isEmpty());
+    EXPECT_TRUE(CheckJobTable(Job({{"ACQUIRE", "70000"}, {"END", ""}}), names, &row).isEmpty());
+}

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,64 @@ TEST(JobFile, AutoSaveNamesCarryTheInstrumentNumber)
 {
     EXPECT_EQ(JobAutoSavePath(QStringLiteral("/run"), QStringLiteral("HALMON.EXE"), 3), QStringLiteral("/run/HALMON03.TMP"));
     EXPECT_EQ(JobAutoSavePath(QStringLiteral("/run"), QStringLiteral("halmon"), 12), QStringLiteral("/run/halmon12.TMP"));
+}
+
+TEST(JobFile, TheProgramAutoSaveNameHasNoInstrumentNumber)
+{
+    EXPECT_EQ(ProgramAutoSavePath(QStringLiteral("/data"), QStringLiteral("halmulti")), QStringLiteral("/data/halmulti.TMP"));
+    EXPECT_EQ(ProgramAutoSavePath(QStringLiteral("/data"), QStringLiteral("/opt/HALMULTI.EXE")), QStringLiteral("/data/HALMULTI.TMP"));
+}
+
+TEST(JobFile, ExactSizesReadTheTableImageOrTheLegacyFormAndRefuseOthers)
+{
+    QTemporaryDir dir;
+    // The legacy form: a full 32-byte parameter ends there, a shorter one at its NUL.
+    QByteArray legacy(qsizetype(LegacyJobFileBytes), '\0');
+    const auto record = [&](int row, int16_t code, const QByteArray &param) {
+        char *p = legacy.data() + row * int(LegacyJobStepBytes);
+        p[0] = char(code & 0xFF);
+        p[1] = char(code >> 8);
+        std::memcpy(p + 2, param.constData(), std::size_t(std::min<qsizetype>(param.size(), 32)));
+    };
+    record(0, 4, QByteArray(32, 'W'));
+    record(1, 15, "0,ff");
+    record(2, 0, "");
+    record(99, 7, "3");
+    const QString legacyPath = dir.filePath(QStringLiteral("old.job"));
+    WriteAll(legacyPath, legacy);
+    JobTable t{};
+    qint64 size = 0;
+    ASSERT_EQ(LoadJobFile(legacyPath, t, JobLoadPolicy::ExactSizes, &size), 0);
+    EXPECT_EQ(size, 3400);
+    EXPECT_EQ(t[0].Code, 4);
+    EXPECT_EQ(QByteArray(t[0].Param), QByteArray(32, 'W'));
+    EXPECT_EQ(t[1].Code, 15);
+    EXPECT_STREQ(t[1].Param, "0,ff");
+    EXPECT_EQ(t[2].Code, 0);
+    EXPECT_EQ(t[99].Code, 7);
+    EXPECT_STREQ(t[99].Param, "3");
+
+    // One byte more is refused with its size, and the table stays as it was.
+    WriteAll(legacyPath, legacy + QByteArray(1, '\0'));
+    const JobTable before = t;
+    EXPECT_EQ(LoadJobFile(legacyPath, t, JobLoadPolicy::ExactSizes, &size), -2);
+    EXPECT_EQ(size, 3401);
+    EXPECT_EQ(EncodeJobTable(t), EncodeJobTable(before));
+    // The monitor's rule reads the start of any file.
+    EXPECT_EQ(LoadJobFile(legacyPath, t), 0);
+
+    // A full image loads byte for byte.
+    JobTable full{};
+    ClearJobTable(full);
+    full[0].Code = 8;
+    full[1].Code = 0;
+    SetText(full[1].Param, "rest");
+    const QString fullPath = dir.filePath(QStringLiteral("full.job"));
+    ASSERT_TRUE(SaveJobFile(fullPath, full));
+    JobTable back{};
+    ASSERT_EQ(LoadJobFile(fullPath, back, JobLoadPolicy::ExactSizes), 0);
+    EXPECT_EQ(EncodeJobTable(back), EncodeJobTable(full));
+    EXPECT_EQ(LoadJobFile(dir.filePath(QStringLiteral("none.job")), back, JobLoadPolicy::ExactSizes), -1);
 }
 
 TEST(JobFile, NamesAndCodes)

@@ -6,6 +6,7 @@
 // cut.
 #include "ControlFixture.h"
 
+#include "JobconUnit.h"
 #include "LabelFit.h"
 #include "NetCheckUnit.h"
 #include "StatusUnit.h"
@@ -107,6 +108,11 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
     frmMain->AboutClick();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(aboutCut.isEmpty()) << "about box: " << aboutCut.join(QStringLiteral("\n")).toStdString();
+
+    frmMain->Jobcon1->trigger();
+    const QStringList jobconCut = CheckShown(*frmJobcon, QStringLiteral("jobcon"));
+    EXPECT_TRUE(jobconCut.isEmpty()) << "job window: " << jobconCut.join(QStringLiteral("\n")).toStdString();
+    frmJobcon->close();
 }
 
 TEST_P(ControlLabelFit, StatusPanelAndItsDialogsShowTheirTextsWhole)

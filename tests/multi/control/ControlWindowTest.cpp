@@ -135,7 +135,7 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
         {frmMain->SetFilePath1, "Set File &Path...", false},
         {frmMain->Exit1, "E&xit...", true},
         {frmMain->DispStatusPanel1, "&Disp Status Panel...", true},
-        {frmMain->Jobcon1, "&Jobcon...", false},
+        {frmMain->Jobcon1, "&Jobcon...", true},
         {frmMain->DispMonitor1to81, "Disp Monitor (&1 to 8)", false},
         {frmMain->DispMonitor9to161, "Disp Monitor (&9 to 16)", false},
         {frmMain->Help2, "Help...", true},

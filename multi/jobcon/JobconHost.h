@@ -1,0 +1,81 @@
+// JobconHost.h - what the job interpreter does in the controller: the group commands of the
+// control window over every connected instrument (run on the link thread; the engine waits for
+// each to complete), the state sum of WAIT -1, the spectra written and read for all connected
+// slots, and the job window's labels. An instrument silent for 30 s during WAIT -1 or a WRITE
+// ends the job, naming it.
+#pragma once
+
+#include "JobDeskHost.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace halmulti {
+
+class TfrmJobcon;
+
+// How long an instrument may stay silent while the job waits on it.
+constexpr int64_t JobSilenceMs = 30000;
+
+class TJobconHost : public hal::TJobDeskHost {
+public:
+    explicit TJobconHost(TfrmJobcon &form);
+
+    bool Connected() override;
+    int Mode() override { return 1; }
+    // -1: StartMeas then keeps every instrument's stored preset.
+    int32_t StoredPreset() override { return -1; }
+    void StartMeas(int32_t preset) override;
+    void StopMeas() override;
+    void ClearMeas() override;
+    void SetClearMode(int type) override;
+    bool ReadStatus(int32_t &shownTime) override;
+    bool CommandPending() override;
+
+    QString StartDir() override;
+    bool CheckDiskFree(const QString &, int64_t) override { return true; }
+    int64_t SpectrumFileBytes() override { return 0; }
+    void ReadAllData() override {}
+    bool ImageOption() override { return false; }
+    void RedrawSpectrum() override {}
+    bool WriteSpectrum(const QString &, bool) override { return false; }
+    bool SavePicture(const QString &) override { return false; }
+    bool ReadSpectrum(const QString &path) override { return ReadJobSpectrum(path) == hal::JobReadResult::Read; }
+    hal::JobReadResult ReadJobSpectrum(const QString &path) override;
+
+    std::vector<int> WriteSlots() override;
+    bool SpectraCurrent() override;
+    bool WriteSlotSpectrum(int slot, const QString &path, bool text) override;
+    void WriteFinished() override;
+
+    int64_t Ms() override;
+
+    // Nothing in the controller serves print requests: the print rows pass (JobPolicy).
+    bool PrintPending() override { return false; }
+    void RequestPrint(int, std::optional<int32_t>) override {}
+    void CancelPrint() override {}
+
+    void Notify(const QString &text) override;
+    void ShowStatus(const QString &text, hal::JobColour colour) override;
+    void ShowStatusText(const QString &text) override;
+    void ShowNote(const QString &text) override;
+    void ShowLoop(int32_t now, int32_t total, hal::JobColour colour) override;
+    void ShowRow(int index) override;
+    void Stopped() override;
+
+private:
+    // Ends the job for an instrument that has not answered for JobSilenceMs.
+    void EndSilent(int slot);
+    // Notes who answered since the last look (`restart`: from now on); the first connected slot
+    // `waitedOn` names that has been silent for JobSilenceMs, or 0.
+    int SilentSlot(const std::array<uint64_t, 19> &answers, bool restart, const std::function<bool(int)> &waitedOn);
+
+    TfrmJobcon &Form;
+    std::optional<uint64_t> SumAskedAt;   // StateSums when this wait last asked for a sum
+    std::optional<uint64_t> WriteMark;    // the polling step count when the WRITE row was reached
+    std::array<uint64_t, 19> Answers{};   // the answer counts last seen, per slot
+    std::array<int64_t, 19> HeardAt{};    // when each slot's count last moved
+};
+
+} // namespace halmulti

@@ -1,0 +1,505 @@
+// JobconRunTest.cpp - the controller's job window against simulated instruments: a whole job over
+// four instruments written to files checked byte for byte at a frozen clock, the state sum of
+// WAIT -1 on the wire, READ into slots 17 and 0, job files of both forms, and the refusals and
+// failures a job meets (a refused preset, a print row, a link failure, a silent instrument).
+#include "../control/ControlFixture.h"
+
+#include "JobFile.h"
+#include "JobconUnit.h"
+#include "SpcFile.h"
+#include "udp/UdpTransport.h"
+#include "UDPUnit.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QStatusBar>
+
+#include <atomic>
+#include <mutex>
+
+using namespace halmulti;
+
+namespace {
+
+using Model = mcasim::Model;
+
+using Rows = std::vector<std::pair<const char *, const char *>>;
+
+// A table from "COMMAND", "param" rows, by the data module's names.
+hal::JobTable Job(const Rows &rows)
+{
+    hal::JobTable t{};
+    hal::ClearJobTable(t);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        t[i].Code = hal::JobCodeOf(ComData->JobCommandNames, QByteArray(rows[i].first));
+        hal::SetText(t[i].Param, rows[i].second);
+    }
+    return t;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int CountPrefix(const std::vector<std::string> &log, const std::string &prefix)
+{
+    return int(std::count_if(log.begin(), log.end(), [&](const std::string &d) { return d.rfind(prefix, 0) == 0; }));
+}
+
+class JobconRun : public ControlFixture {
+protected:
+    // Every datagram of every instrument in the order the simulator received them.
+    std::mutex WireLock;
+    std::vector<std::pair<int, std::string>> Wire;
+
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        Sim.SetDatagramObserver([this](int index, const mcasim::LoggedDatagram &d) {
+            std::lock_guard<std::mutex> lock(WireLock);
+            Wire.emplace_back(index, d.Bytes);
+        });
+    }
+    std::size_t WireSize()
+    {
+        std::lock_guard<std::mutex> lock(WireLock);
+        return Wire.size();
+    }
+
+    // Connects `slots` from their lamps, then shows the job window with `job` as its auto-save.
+    void Open(const std::vector<int> &linked, const Rows &job)
+    {
+        WriteControllerInf({});
+        StartForms();
+        for (int slot : linked)
+            DoubleClickLamp(slot);
+        for (int slot : linked)
+            ASSERT_TRUE(Connected(slot)) << slot;
+        ASSERT_TRUE(hal::SaveJobFile(Dir.filePath(QStringLiteral("halmulti.TMP")), Job(job)));
+        frmMain->Jobcon1->trigger();
+        ASSERT_TRUE(frmJobcon->isVisible());
+        frmJobcon->JobconTimer.setInterval(20); // the rows as the 500 ms tick runs them, faster
+    }
+    void Start() { QTest::mouseClick(frmJobcon->StartButton, Qt::LeftButton); }
+
+    // Runs the job to its end; while it waits for the acquisitions the instruments' clock moves
+    // on `step` seconds at a time. `onWait` runs at the first moment of each WAIT -1.
+    void RunToEnd(double step = 2, const std::function<void()> &onWait = {}, int ms = 60000)
+    {
+        bool waiting = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const bool now = frmJobcon->CheckStatTimer.isActive();
+                if (now && !waiting && onWait)
+                    onWait();
+                waiting = now;
+                if (now)
+                    Sim.AdvanceClock(step);
+                return !frmJobcon->Running();
+            },
+            ms));
+    }
+};
+
+// What a slot's file must hold: its record, and the counts of the instrument's memory as the
+// polling shows them (PHA: the times in channels 0 and 1; model 2: 4096 channels, zero and gain).
+QByteArray ExpectedFile(const hal::SlotSettings &s, std::vector<int32_t> memory, bool zeroGain)
+{
+    std::vector<int32_t> counts(hal::MaxChannels, 0);
+    const int n = hal::MemoryChannels(s);
+    if (zeroGain) {
+        memory.resize(4096);
+        memory[0] = memory[1] = 0;
+        const int shift = 265 - 255; // the settings' zero over its neutral value
+        for (int k = 0; k < n; ++k) {
+            int64_t sum = 0;
+            for (int c = 4 * k; c < 4 * k + 4; ++c)
+                sum += c >= shift ? memory[std::size_t(c - shift)] : 0;
+            counts[std::size_t(k)] = int32_t(sum);
+        }
+    } else {
+        std::copy_n(memory.begin(), std::min<std::size_t>(memory.size(), std::size_t(n)), counts.begin());
+    }
+    if (s.Mode == 1) {
+        counts[0] = s.LiveTime;
+        counts[1] = s.RealTime;
+    }
+    const std::vector<uint8_t> image = hal::EncodeSpcFile(s, counts.data());
+    return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
+}
+
+TEST_F(JobconRun, AJobOverFourInstrumentsWritesEveryPassAfterTheAcquisitionsEnded)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    AddInstrument(3, Model::QuissaMcs, 2, [](hal::SlotSettings &s) {
+        s.McsDwell = 1;
+        s.McsDwellUnit = 3;
+    });
+    AddInstrument(4, Model::Quissa, 1, [](hal::SlotSettings &s) { s.Zero = 265; });
+    Open({1, 2, 3, 4}, {{"LOOP", "2"}, {"CLEAR", ""}, {"ACQUIRE", "5"}, {"WAIT", "-1"}, {"WRITE", "RUN$$.DAT"},
+                            {"NEXT", ""}, {"END", ""}});
+    // The first ACQUIRE's preset is every instrument's preset time from Start on.
+    Start();
+    ASSERT_TRUE(frmJobcon->Running());
+    for (int slot = 1; slot <= 4; ++slot)
+        EXPECT_EQ(ComData->Slots[std::size_t(slot)].PresetTime, 5) << slot;
+    EXPECT_FALSE(frmJobcon->StartButton->isEnabled());
+    std::vector<std::size_t> waitBegan;
+    std::map<int, QByteArray> firstPass;
+    RunToEnd(2, [&] {
+        waitBegan.push_back(WireSize());
+        if (waitBegan.size() == 2)
+            for (int slot = 1; slot <= 4; ++slot)
+                firstPass[slot] = ReadAll(Dir.filePath(QStringLiteral("RUN0101.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0'))));
+    });
+    ASSERT_EQ(waitBegan.size(), 2u);
+    // On the wire: each pass's starts all came before its WAIT -1 asked anything.
+    {
+        std::lock_guard<std::mutex> lock(WireLock);
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < Wire.size(); ++i)
+            if (Wire[i].second.rfind("$G", 0) == 0)
+                starts.push_back(i);
+        ASSERT_EQ(starts.size(), 8u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_LT(starts[k], waitBegan[0]);
+            EXPECT_LT(starts[4 + k], waitBegan[1]);
+            EXPECT_GT(starts[4 + k], waitBegan[0]);
+        }
+    }
+    // Eight files, each the instrument's final memory and record: the second pass's now, the
+    // first pass's as they were when the second began.
+    for (int slot = 1; slot <= 4; ++slot) {
+        const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+        const QString last = Dir.filePath(QStringLiteral("RUN0201.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(ReadAll(last), ExpectedFile(s, Sim.Counts(Inst[slot]), slot == 4)) << slot;
+        for (const QByteArray &bytes : {firstPass[slot], ReadAll(last)}) {
+            ASSERT_GE(bytes.size(), 1024) << slot;
+            const hal::SpcReadResult r = hal::DecodeSpcFile(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                                            std::size_t(bytes.size()), bytes.size(), s, hal::SettingsSignature);
+            ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << slot;
+            // The preset was reached: live time (PHA) or sweeps done (MCS).
+            EXPECT_GE(r.Settings.LiveTime, 5) << slot;
+            EXPECT_EQ(r.Settings.Running, 0) << slot;
+        }
+    }
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("RUN*")}).size(), 8);
+    // The run is over: editing and Start again, the marker read-only, the auto-save written.
+    EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
+    EXPECT_FALSE(QFileInfo(Dir.filePath(QStringLiteral("STOPREAD.TMP"))).permissions() & QFile::WriteOwner);
+    frmJobcon->close();
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("halmulti.TMP"))));
+}
+
+TEST_F(JobconRun, TheStateSumAsksEachConnectedInstrumentOnceAndKeepsTheSilentOnesLastState)
+{
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PresetTime = 100; });
+    AddInstrument(2, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PresetTime = 5; });
+    AddInstrument(3, Model::QuissaMcs, 2, [](hal::SlotSettings &s) { s.PresetSweeps = 1000; });
+    WriteControllerInf({});
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    Settle();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    Sim.AdvanceClock(10);
+    for (auto &[slot, i] : Inst)
+        Sim.ClearLog(i);
+    frmMain->SumSlotStates();
+    Settle();
+    EXPECT_EQ(frmMain->StoredStateSum(), 2); // 1 and 3 acquire, 2 is done
+    for (int slot : {1, 2, 3}) {
+        const auto log = Log(slot);
+        ASSERT_EQ(log.size(), 2u) << slot;
+        EXPECT_EQ(log[0].rfind("$R", 0), 0u) << slot;
+        EXPECT_EQ(log[1].rfind("$I", 0), 0u) << slot;
+    }
+    // An instrument that stops answering keeps its last state in the sum.
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1});
+    Sim.AdvanceClock(200);
+    frmMain->SumSlotStates();
+    Settle();
+    EXPECT_EQ(ComData->Slots[1].Running, 1);
+    EXPECT_EQ(ComData->Slots[2].Running, 0);
+    EXPECT_EQ(frmMain->StoredStateSum(), 2);
+    Sim.ClearFaults(Inst[1]);
+    frmMain->SumSlotStates();
+    Settle();
+    EXPECT_EQ(frmMain->StoredStateSum(), 1); // 1 and 2 done; the MCS instrument sweeps on
+    // The MCS instrument's channels 0 and 1 are its own counts after the sums.
+    for (int i = 0; i < 16; ++i)
+        Tick();
+    const auto memory = Sim.Counts(Inst[3]);
+    EXPECT_EQ(ComData->Spectra[3][0], memory[0]);
+    EXPECT_EQ(ComData->Spectra[3][1], memory[1]);
+    EXPECT_GT(memory[0] + memory[1], 0);
+}
+
+TEST_F(JobconRun, ReadFillsSlot17AndSlot0AndTheNextClearReachesOnlyTheConnected)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"ACQUIRE", "3"}, {"WAIT", "-1"}, {"WRITE", "X.DAT"}, {"READ", "X.DAT.#02"}, {"CLEAR", ""},
+                      {"READ", "missing.DAT"}, {"END", ""}});
+    ComData->Slots[0].ColorIndex[0] = 7;
+    Start();
+    std::size_t clears = 0;
+    RunToEnd(2);
+    for (int slot : {1, 2})
+        clears += std::size_t(CountPrefix(Log(slot), "$C"));
+    EXPECT_EQ(clears, 2u);
+    const hal::SlotSettings &work = ComData->Slots[17];
+    EXPECT_EQ(work.LinkActive, '0');
+    EXPECT_EQ(work.LinkFlags[1], '0');
+    EXPECT_EQ(work.Running, 0);
+    EXPECT_EQ(work.LiveTime, ComData->Slots[2].LiveTime);
+    EXPECT_EQ(work.ColorIndex[0], 7);
+    const QByteArray file = ReadAll(Dir.filePath(QStringLiteral("X.DAT.#02")));
+    ASSERT_EQ(file.size(), 1024 + 4 * 1024);
+    for (int c = 0; c < 1024; ++c) {
+        int32_t v = 0;
+        std::memcpy(&v, file.constData() + 1024 + 4 * c, 4);
+        ASSERT_EQ(ComData->Spectra[0][std::size_t(c)], v) << c;
+    }
+    // A connected-slot list after the READ still names only the instruments.
+    int linked = 0;
+    for (int slot = 1; slot <= LastSlot; ++slot)
+        linked += ComData->Slots[std::size_t(slot)].LinkActive != '0';
+    EXPECT_EQ(linked, 2);
+}
+
+TEST_F(JobconRun, JobFilesOfBothFormsLoadAndOtherSizesAreRefusedWithTheirSize)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"CLEAR", ""}, {"END", ""}});
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("CLEAR"));
+    // The legacy form: 100 records of a code and 32 parameter bytes.
+    QByteArray legacy(3400, '\0');
+    legacy[0] = 15;
+    legacy.replace(2, 4, "0,01");
+    legacy[34] = 4;
+    legacy.replace(36, 7, "D$$.DAT");
+    const QString legacyPath = Dir.filePath(QStringLiteral("old.job"));
+    {
+        QFile f(legacyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(legacy);
+    }
+    Prompter.PushInput(legacyPath);
+    frmJobcon->Load1->trigger();
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("INBIT"));
+    EXPECT_EQ(frmJobcon->Grid.At(1).Param, QStringLiteral("0,01"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("WRITE"));
+    EXPECT_EQ(frmJobcon->Grid.At(3).Command, QStringLiteral("END"));
+    // One byte more: refused, naming the size; table and grid unchanged.
+    {
+        QFile f(legacyPath);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("x", 1);
+    }
+    const QByteArray before = hal::EncodeJobTable(ComData->JobTable);
+    const std::size_t asked = Prompter.Asked.size();
+    Prompter.PushInput(legacyPath);
+    frmJobcon->Load1->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), asked + 2);
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("3401"))) << Prompter.Asked.back().Text.toStdString();
+    EXPECT_EQ(hal::EncodeJobTable(ComData->JobTable), before);
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("INBIT"));
+    // Saved: the 25,800-byte image with ".job", which the monitor's reader takes as it is.
+    Prompter.PushButton(win::BtnOk); // "Is setting replaced?"
+    Prompter.PushInput(Dir.filePath(QStringLiteral("saved.txt")));
+    frmJobcon->Save1->trigger();
+    const QByteArray saved = ReadAll(Dir.filePath(QStringLiteral("saved.job")));
+    ASSERT_EQ(saved.size(), 25800);
+    hal::JobTable monitor{};
+    ASSERT_EQ(hal::LoadJobFile(Dir.filePath(QStringLiteral("saved.job")), monitor), 0);
+    EXPECT_EQ(hal::EncodeJobTable(monitor), saved);
+}
+
+TEST_F(JobconRun, APresetTheInstrumentsCannotHoldIsRefusedAndAStaleRowAfterEndChangesNothing)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"CLEAR", ""}, {"ACQUIRE", "70000"}, {"END", ""}});
+    Start();
+    EXPECT_FALSE(frmJobcon->Running());
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_TRUE(Prompter.Asked.back().Text.startsWith(QStringLiteral("Row 2 (ACQUIRE)")))
+        << Prompter.Asked.back().Text.toStdString();
+    EXPECT_EQ(ComData->Slots[1].PresetTime, 1000);
+
+    // A row left after END by an earlier job is not the job's.
+    ComData->JobTable = Job({{"HCOPY", ""}, {"END", ""}, {"ACQUIRE", "7"}});
+    frmJobcon->TableToGrid();
+    frmJobcon->Grid.GridState = 0;
+    Start();
+    EXPECT_EQ(ComData->Slots[1].PresetTime, 1000);
+    RunToEnd();
+    EXPECT_EQ(frmJobcon->StatusBar1->currentMessage(), QStringLiteral("HCOPY skipped: no printer in the controller"));
+    EXPECT_EQ(ComData->PrintRequest, 0);
+}
+
+TEST_F(JobconRun, ALinkFailureDuringWaitReopensTheInstrumentsAndTheWaitGoesOn)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"ACQUIRE", "4"}, {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}});
+    frmMain->DataTimer.stop();
+    Start();
+    bool failed = false;
+    RunToEnd(0.5, [&] {
+        for (auto &[slot, i] : Inst)
+            Sim.ClearLog(i);
+        auto transport = std::make_unique<udp::FaultTransport>(std::make_unique<udp::SocketTransport>());
+        transport->FailSends(1);
+        UDPModule->UDPClient.SetTransport(std::move(transport));
+        failed = true;
+    });
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(Connected(1) && Connected(2));
+    EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // reopened once
+    EXPECT_EQ(ComData->Slots[1].Running, 0);
+    EXPECT_GE(ComData->Slots[1].LiveTime, 0);
+    EXPECT_EQ(frmJobcon->StatusLbl->text(), QStringLiteral("DONE"));
+}
+
+TEST_F(JobconRun, AnInstrumentSilentForThirtySecondsDuringWaitEndsTheJobNamingIt)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"ACQUIRE", "100"}, {"WAIT", "-1"}, {"END", ""}});
+    frmMain->DataTimer.stop();
+    int64_t now = 0;
+    frmJobcon->Clock = [&] { return now; };
+    Start();
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->CheckStatTimer.isActive(); }));
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
+    ASSERT_TRUE(WaitFor([&] {
+        now += 1000;
+        return !frmJobcon->Running();
+    }, 60000));
+    EXPECT_GE(now, 30000);
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("MCA#2 (127.0.0.3)"))) << Prompter.Asked.back().Text.toStdString();
+    EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
+}
+
+// Clicks (or double-clicks) CodeList's item `row` with the mouse.
+void ClickListItem(int row, bool twice = false)
+{
+    QListWidget *list = frmJobcon->CodeList;
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(JobconRun, TheWindowShowsTheControllersListGridAndTimers)
+{
+    Open({}, {{"END", ""}});
+    EXPECT_EQ(frmJobcon->windowTitle(), QStringLiteral("Jobcon"));
+    QStringList items;
+    for (int i = 0; i < frmJobcon->CodeList->count(); ++i)
+        items << frmJobcon->CodeList->item(i)->text();
+    EXPECT_EQ(items.join(QLatin1Char('|')),
+              QStringLiteral("ACQUIRE|STOP|WAIT|WRITE|READ|PROGRAM|LOOP|CLEAR|NEXT|HCOPY|PRINTROI|WAKEUP|LOOP2|NEXT2|"
+                             "MEM,RLT Clr|MEM no Clr|R,LT no Clr|MEM,RLT no"));
+    QTableWidget *grid = frmJobcon->CntrlGrid;
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("No."));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("     Item"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("  1"));
+    EXPECT_EQ(grid->item(99, 0)->text(), QStringLiteral("100"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("END"));
+    EXPECT_EQ(frmJobcon->JobconTimer.interval(), 20); // set by the fixture; the window's is 500
+    EXPECT_EQ(ControllerJobPolicy().StepMs, 500);
+    EXPECT_EQ(frmJobcon->WaitTimer.interval(), 1000);
+    EXPECT_EQ(frmJobcon->CheckStatTimer.interval(), 100);
+    EXPECT_EQ(frmJobcon->File1->actions().size(), 4);
+    EXPECT_EQ(frmJobcon->End1->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(frmJobcon->OpenFileDialog1->text(), QStringLiteral("&Open File Dialog..."));
+    // Hints by list item; the clear modes have none.
+    ClickListItem(0);
+    EXPECT_EQ(frmJobcon->StatusBar1->currentMessage(),
+              QStringLiteral("-1:set inf. preset, other:use input data(MAX:2147483647)"));
+    ClickListItem(16);
+    EXPECT_TRUE(frmJobcon->StatusBar1->currentMessage().isEmpty());
+    // Nothing connected: Start refuses.
+    Start();
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("OffLine !!"));
+    EXPECT_EQ(Prompter.Asked.back().Buttons, unsigned(win::BtnYes));
+    EXPECT_FALSE(frmJobcon->Running());
+}
+
+TEST_F(JobconRun, EditsCompileTheClearModesAndWriteNamesFromThePathChooser)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"END", ""}});
+    // END in row 1: nothing to run.
+    Start();
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is not set."));
+    // A double-click inserts the item; "R,LT no Clr" is code 20.
+    frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+    ClickListItem(16, true);
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("R,LT no Clr"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("END"));
+    // With the path chooser on, a WRITE takes the chosen name cut before the name's first '.'.
+    frmJobcon->Setup1->popup(frmJobcon->mapToGlobal(QPoint(0, 0)));
+    frmJobcon->OpenFileDialog1->trigger();
+    frmJobcon->Setup1->close();
+    EXPECT_EQ(ComData->Slots[std::size_t(ComData->CurSlot)].JobPathDialog, '1');
+    frmJobcon->CntrlGrid->setCurrentCell(1, 2);
+    ClickListItem(3);
+    Prompter.PushInput(QStringLiteral("/data/run.d/D$$.DAT"));
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Save file PATH"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("WRITE"));
+    EXPECT_EQ(frmJobcon->Grid.At(2).Param, QStringLiteral("/data/run.d/D$$"));
+    // Start asks before replacing the table; Cancel starts nothing.
+    Prompter.PushButton(win::BtnCancel);
+    Start();
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("Is setting replaced?"));
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Setting of JOBCON task."));
+    EXPECT_FALSE(frmJobcon->Running());
+    ASSERT_TRUE(frmJobcon->GridToTable(false));
+    EXPECT_EQ(ComData->JobTable[0].Code, 20);
+    EXPECT_EQ(ComData->JobTable[1].Code, 4);
+    EXPECT_EQ(ComData->JobTable[2].Code, 0);
+    // A full grid takes no more.
+    for (int r = 1; r <= hal::JobGrid::Rows; ++r)
+        frmJobcon->Grid.At(r).Command = QStringLiteral("CLEAR");
+    frmJobcon->ShowGrid();
+    ClickListItem(7);
+    Prompter.PushButton(win::BtnYes);
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is full."));
+}
+
+TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)
+{
+    QTemporaryDir board;
+    qputenv("WEXBRIN_DIR", board.path().toLocal8Bit());
+    {
+        QFile f(board.filePath(QStringLiteral("board0.state")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("input 0001\noutput 0000\npulse 0000 0\n");
+    }
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"OUTBIT", "0,0003,0"}, {"INBIT", "0,0001"}, {"RESETBIT", "0,0001"}, {"END", ""}});
+    EXPECT_EQ(frmJobcon->Grid.At(2).Command, QStringLiteral("INBIT"));
+    Start();
+    RunToEnd();
+    const QByteArray state = ReadAll(board.filePath(QStringLiteral("board0.state")));
+    EXPECT_TRUE(state.contains("output 0002")) << state.toStdString();
+    qunsetenv("WEXBRIN_DIR");
+}
+
+} // namespace
