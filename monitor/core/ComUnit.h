@@ -36,7 +36,14 @@ namespace win {
 class CpuInfoReader;
 }
 
+namespace hal {
+class TSetCmntDlg;
+} // namespace hal
+
 namespace halmon {
+
+// Dialogs shared with the controller (common/).
+using hal::TSetCmntDlg;
 
 // Program-wide flags of the instrument control.
 // 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.
