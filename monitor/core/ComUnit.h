@@ -38,12 +38,14 @@ class CpuInfoReader;
 
 namespace hal {
 class TSetCmntDlg;
+class TFrmNaturalCh;
 } // namespace hal
 
 namespace halmon {
 
 // Dialogs shared with the controller (common/).
 using hal::TSetCmntDlg;
+using hal::TFrmNaturalCh;
 
 // Program-wide flags of the instrument control.
 // 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.
