@@ -39,6 +39,7 @@ class CpuInfoReader;
 namespace hal {
 class TSetCmntDlg;
 class TFrmNaturalCh;
+class TChngVColDlg;
 } // namespace hal
 
 namespace halmon {
@@ -46,6 +47,7 @@ namespace halmon {
 // Dialogs shared with the controller (common/).
 using hal::TSetCmntDlg;
 using hal::TFrmNaturalCh;
+using hal::TChngVColDlg;
 
 // Program-wide flags of the instrument control.
 // 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.
