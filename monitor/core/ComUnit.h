@@ -40,14 +40,17 @@ namespace hal {
 class TSetCmntDlg;
 class TFrmNaturalCh;
 class TChngVColDlg;
+class TfrmOutPDlg;
 } // namespace hal
 
 namespace halmon {
 
-// Dialogs shared with the controller (common/).
+// Four dialogs are shared with the controller (common/): the comment, natural channel, view
+// colour and text output dialogs.
 using hal::TSetCmntDlg;
 using hal::TFrmNaturalCh;
 using hal::TChngVColDlg;
+using hal::TfrmOutPDlg;
 
 // Program-wide flags of the instrument control.
 // 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.
