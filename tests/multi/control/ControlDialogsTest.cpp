@@ -1,13 +1,23 @@
 // ControlDialogsTest.cpp - the controller's comment and save-path grid and its path dialog, on
 // the real dialogs: what the rows show, what OK writes back, the byte cuts of the fields with
-// Japanese text, and the path chosen with "Refer. ..." that sticks.
+// Japanese text, and the path chosen with "Refer. ..." that sticks; and the controller's forms of
+// the four dialogs it shares with the monitor.
 #include "ControlFixture.h"
 
+#include "ChngVColUnit.h"
 #include "HlpPthUnit.h"
+#include "NatChUnit.h"
+#include "OutPUnit.h"
+#include "SetCmntUnit.h"
 #include "SetCommentUnit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +190,101 @@ TEST_F(ControlDialogs, TheFileMenuOpensTheGridInEachMode)
     EXPECT_FALSE(frmMain->SaveFiles1->isEnabled());
     frmMain->EnableSaveMenus(true);
     EXPECT_TRUE(frmMain->SetFilePath1->isEnabled());
+}
+
+std::unique_ptr<TComData> Data()
+{
+    auto d = std::make_unique<TComData>();
+    for (int slot = 0; slot < SlotCount; ++slot)
+        d->InitSlotDefaults(slot);
+    return d;
+}
+
+TEST(ControllerSharedDialogs, TheCommentDialogEditsTheSelectedInstrument)
+{
+    auto d = Data();
+    hal::SetText(d->Slots[6].Comment, "six");
+    d->CurSlot = 6;
+    hal::TSetCmntDlg dlg(d->Slots, &d->CurSlot);
+    dlg.Slot = 2; // not used: the selected instrument counts
+    dlg.show();
+    EXPECT_EQ(dlg.Edit1->text(), "six");
+    dlg.Edit1->setText(QStringLiteral("changed"));
+    QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(dlg.Accepted, 1);
+    EXPECT_STREQ(d->Slots[6].Comment, "changed");
+    EXPECT_STREQ(d->Slots[2].Comment, d->Slots[3].Comment);
+}
+
+TEST(ControllerSharedDialogs, TheNaturalChannelWindowCentresWithTwoColumns)
+{
+    auto d = Data();
+    for (int ch = 0; ch < hal::MaxChannels; ++ch)
+        d->Spectra[3][std::size_t(ch)] = 1000 + ch;
+    hal::TFrmNaturalCh w(nullptr, {.OverlapColumn = false});
+    EXPECT_EQ(w.StringGrid->columnCount(), 2);
+    struct Case { int Channel, Start, Width, First; };
+    for (const Case c : {Case{3, 0, 1024, 0}, Case{100, 0, 1024, 95}, Case{1023, 0, 1024, 1013},
+                         Case{255, 128, 128, 245}}) {
+        w.ShowNaturalCh(*d, 3, c.Channel, c.Start, c.Width, 1);
+        for (int row = 1; row <= 11; ++row) {
+            const int ch = c.First + row - 1;
+            EXPECT_EQ(w.StringGrid->item(row, 0)->text(), QString::number(ch)) << c.Channel;
+            EXPECT_EQ(w.StringGrid->item(row, 1)->text(), QString::asprintf("%10d", 1000 + ch)) << c.Channel;
+        }
+    }
+    w.show();
+    EXPECT_EQ(w.StringGrid->item(0, 1)->text(), "     data");
+    EXPECT_EQ(w.StringGrid->width(), w.width());
+}
+
+TEST(ControllerSharedDialogs, TheColourDialogMapsSlotZerosFiveEntries)
+{
+    auto d = Data();
+    hal::SlotSettings &s0 = d->Slots[0];
+    s0.ColorIndex = {0, 1, 2, 99, -1, 5, 6, 8, 9, 10};
+    const hal::SlotSettings before1 = d->Slots[1];
+    hal::TChngVColDlg dlg(d->Palette, s0, hal::ViewColourOptions::Controller());
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Change View Color");
+    const char *captions[] = {"Spectrum", "Back", "Frame", "Cursor", "Marker"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(dlg.RadioButtons[std::size_t(i)]->text(), captions[i]);
+    EXPECT_EQ(dlg.RadioButtons[5], nullptr);
+    EXPECT_EQ(dlg.findChild<QLabel *>(QStringLiteral("MCAMarkerLbl")), dlg.Swatches[4]);
+    EXPECT_NE(dlg.findChild<QLabel *>(QStringLiteral("Label17")), nullptr);
+    // Out of the palette: the item's default colour (red for the cursor, aqua for the marker).
+    EXPECT_EQ(dlg.ItemColours[3] & 0xFFFFFF, QRgb(d->Palette[1] & 0xFFFFFF));
+    EXPECT_EQ(dlg.ItemColours[4] & 0xFFFFFF, QRgb(d->Palette[4] & 0xFFFFFF));
+    dlg.RadioButtons[1]->click();
+    QTest::mouseClick(dlg.PaletteLabels[14], Qt::LeftButton); // gray, equal to entry 16
+    QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(s0.ColorIndex, (std::array<int16_t, 10>{0, 16, 2, 1, 4, 5, 6, 8, 9, 10}));
+    EXPECT_EQ(d->Slots[1].ColorIndex, before1.ColorIndex);
+
+    hal::TChngVColDlg again(d->Palette, s0, hal::ViewColourOptions::Controller());
+    again.show();
+    QTest::mouseClick(again.Button1, Qt::LeftButton); // Default: lime, black, red, red, aqua
+    QTest::mouseClick(again.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(s0.ColorIndex, (std::array<int16_t, 10>{3, 7, 1, 1, 4, 5, 6, 8, 9, 10}));
+}
+
+TEST(ControllerSharedDialogs, TheOutputDialogStartsWithRowsOfTenAndTheCompressGroup)
+{
+    hal::TfrmOutPDlg dlg(nullptr, {.OneRowList = 0, .ShowCompress = 1});
+    dlg.show();
+    EXPECT_FALSE(dlg.chkbxRow->isChecked());
+    EXPECT_TRUE(dlg.chkbxHead->isChecked());
+    EXPECT_TRUE(dlg.chkbxChn->isChecked());
+    EXPECT_TRUE(dlg.GroupBox2->isVisible());
+    EXPECT_EQ(dlg.cmbbxXCmp->count(), 64);
+    EXPECT_EQ(dlg.cmbbxYCmp->currentText(), "1");
+    EXPECT_EQ(dlg.Button1->property("Tag").toInt(), 1);
+    QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    EXPECT_EQ(dlg.Accepted, 1);
+    EXPECT_EQ(dlg.OneRowList, 0);
+    EXPECT_EQ(dlg.Header, 1);
+    EXPECT_EQ(dlg.ChannelNumbers, 1);
 }
 
 } // namespace
