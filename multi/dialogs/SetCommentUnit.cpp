@@ -97,14 +97,28 @@ TfrmSetComment::TfrmSetComment(TComData &data, QWidget *parent) : QDialog(parent
 
 void TfrmSetComment::FormCreate()
 {
+    FitColumns();
+    PathMode = 0;
+}
+
+void TfrmSetComment::FitColumns()
+{
+    // The design's widths, widened so that every text shows whole (a save path can be long), up
+    // to three times the design's text column.
     const double scale = hal::FormScale(*this);
-    const int w0 = std::max(hal::ScaledPx(Column0Width, scale), StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("#00")) + 8);
-    const int w1 = hal::ScaledPx(Column1Width, scale);
+    const QFontMetrics fm = StringGrid1->fontMetrics();
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char(' ')) + 8;
+    int w0 = std::max(hal::ScaledPx(Column0Width, scale), fm.horizontalAdvance(QStringLiteral("#00")) + pad);
+    int w1 = hal::ScaledPx(Column1Width, scale);
+    for (int r = 0; r < Rows; ++r) {
+        w0 = std::max(w0, fm.horizontalAdvance(StringGrid1->item(r, 0)->text()) + pad);
+        w1 = std::max(w1, fm.horizontalAdvance(StringGrid1->item(r, 1)->text()) + pad);
+    }
+    w1 = std::min(w1, 3 * hal::ScaledPx(Column1Width, scale));
     StringGrid1->setColumnWidth(0, w0);
     StringGrid1->setColumnWidth(1, w1);
     const int frame = 2 * StringGrid1->frameWidth();
     StringGrid1->setFixedSize(w0 + w1 + frame, Rows * StringGrid1->verticalHeader()->defaultSectionSize() + frame);
-    PathMode = 0;
 }
 
 void TfrmSetComment::showEvent(QShowEvent *event)
@@ -122,6 +136,8 @@ void TfrmSetComment::SetCell(int row, int column, const QString &text)
 {
     QTableWidgetItem *item = StringGrid1->item(row, column);
     item->setText(text);
+    if (column == 1)
+        item->setToolTip(text);
     // Only the text of a connected instrument can be edited; its number never.
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (column == 1 && RowConnected(row))
@@ -147,6 +163,7 @@ void TfrmSetComment::FormShow()
         }
     }
     btnRefer->setEnabled(RowConnected(SelectedRow));
+    FitColumns();
 }
 
 void TfrmSetComment::StringGrid1SelectCell(int row)
@@ -195,6 +212,7 @@ void TfrmSetComment::btnReferClick()
     // Stored at once: a later CANCEL of the grid keeps it.
     hal::SetText(c.SavePath, hal::GetText(dlg.PathBuffer));
     StringGrid1->item(SelectedRow, 1)->setText(QString::fromStdString(hal::GetText(c.SavePath)));
+    FitColumns();
 }
 
 } // namespace halmulti

@@ -47,6 +47,7 @@ protected:
 private:
     bool RowConnected(int row) const;
     void SetCell(int row, int column, const QString &text);
+    void FitColumns();
     TComData &Data;
 };
 
