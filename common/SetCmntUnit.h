@@ -20,7 +20,7 @@ namespace hal {
 class TSetCmntDlg : public QDialog {
     Q_OBJECT
 public:
-    // `slots` are the records by slot number; with `curSlot` the dialog edits the record that
+    // `records` are the records by slot number; with `curSlot` the dialog edits the record that
     // *curSlot names when it is shown and closed, and Slot is not used.
     explicit TSetCmntDlg(std::span<SlotSettings> records, const int32_t *curSlot = nullptr, QWidget *parent = nullptr);
     // A data module's records (its Slots).
