@@ -8,6 +8,7 @@
 // (UsrEngUnit.cpp). Every message goes through the Prompter; nothing here talks to the instrument.
 #pragma once
 
+#include "PathUtil.h"
 #include "SlotSettings.h"
 
 #include <QObject>
