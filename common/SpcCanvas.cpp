@@ -231,4 +231,64 @@ int64_t LogRow(int32_t count, int32_t oneLevel, int h, double ln10, double y)
     return h - TruncClamped(LogScale(count, 0.0, ln10 > 0 ? ln10 : std::log(10.0), y));
 }
 
+int32_t LogOneLevel(int h, int decades)
+{
+    const double g = double(h / std::max(decades, 1));
+    return int32_t(h - (h - TruncClamped(h - 0.3 * g)) / 2);
+}
+
+void DrawLinearDivisions(TSpcCanvas &canvas, int divisions, QRgb colour)
+{
+    canvas.Touch();
+    const int h = canvas.H(), w = canvas.W();
+    const int div = std::max(divisions, 1);
+    const int g = h / div;
+    canvas.PenColour = colour;
+    canvas.PenDotted = true;
+    for (int i = 0; i < div; ++i) {
+        const int y = int(std::trunc(double(h) - double(i) * g));
+        if (i > 0)
+            canvas.Line(0, y, w, y);
+        for (int t = 1; t <= 9; ++t) {
+            const int ty = y - int(std::trunc(g * (t * 0.1)));
+            canvas.Line(0, ty, 8, ty);
+        }
+    }
+    canvas.PenDotted = false;
+}
+
+void DrawLogDecades(TSpcCanvas &canvas, int decades, QRgb colour)
+{
+    canvas.Touch();
+    const int h = canvas.H(), w = canvas.W();
+    const int dec = std::max(decades, 1);
+    const double g = double(h / dec);
+    static const double ticks[] = {0.3, 0.477, 0.6, 0.69, 0.778, 0.845, 0.903, 0.954};
+    canvas.PenColour = colour;
+    canvas.PenDotted = true;
+    for (int i = 0; i < dec; ++i) {
+        const double m = h - g * i;
+        if (i > 0)
+            canvas.Line(0, int(std::trunc(m)), w, int(std::trunc(m)));
+        for (double k : ticks) {
+            const int y = int(std::trunc(m - g * k));
+            canvas.Line(0, y, 8, y);
+        }
+    }
+    canvas.PenDotted = false;
+}
+
+int32_t DrawMarkTick(TSpcCanvas &canvas, int x, int row, int top, QRgb colour)
+{
+    canvas.Touch();
+    canvas.PenDotted = false;
+    canvas.PenColour = colour;
+    if (row - 16 < top) {
+        canvas.Line(x, top, x, top + 16);
+        return top + 16;
+    }
+    canvas.Line(x, row - 1, x, row - 16);
+    return row;
+}
+
 } // namespace hal

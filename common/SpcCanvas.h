@@ -76,4 +76,19 @@ int64_t TruncClamped(double value);
 // h - trunc(log10(count) * y), a count of 0 or below at h.
 int64_t LogRow(int32_t count, int32_t oneLevel, int h, double ln10, double y);
 
+// The row of a count of 1 in a logarithmic view of height h showing `decades` decades (at least
+// one): about 0.15 decade above the bottom.
+int32_t LogOneLevel(int h, int decades);
+
+// Grid lines in `colour` without the baseline, dotted: a linear grid's division lines (h div
+// divisions apart) with the ticks of their tenths; a logarithmic grid's decade lines (h div
+// decades apart) with the ticks at 0.3, 0.477, ... 0.954 of each decade.
+void DrawLinearDivisions(TSpcCanvas &canvas, int divisions, QRgb colour);
+void DrawLogDecades(TSpcCanvas &canvas, int decades, QRgb colour);
+
+// The tick of the cursor or a marker at column x over the point at `row` (held within top ..):
+// 16 pixels above the point, or from `top` down when the point is nearer the top than that.
+// Returns the row the cursor remembers to erase the tick: the point's row, or top + 16.
+int32_t DrawMarkTick(TSpcCanvas &canvas, int x, int row, int top, QRgb colour);
+
 } // namespace hal

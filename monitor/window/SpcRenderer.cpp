@@ -171,54 +171,23 @@ void TSpcRenderer::DrawLogGrid(int decades)
 {
     Touch();
     const int h = H(), w = W();
-    const int dec = std::max(decades, 1); // no decades (a damaged record) draws one
     Canvas.PenColour = RoleColour(Grid);
     Canvas.PenDotted = false;
     Line(0, h - 1, w, h - 1);
-    const double g = double(h / dec);
-    const int oneLevel = h - (h - int(std::trunc(h - 0.3 * g))) / 2;
-    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn == 0) {
-        State.OneLevel = oneLevel;
-        return;
-    }
-    Canvas.PenDotted = true;
-    static const double ticks[] = {0.3, 0.477, 0.6, 0.69, 0.778, 0.845, 0.903, 0.954};
-    for (int i = 0; i < dec; ++i) {
-        const double m = h - g * i;
-        if (i > 0)
-            Line(0, int(std::trunc(m)), w, int(std::trunc(m)));
-        for (double k : ticks) {
-            const int y = int(std::trunc(m - g * k));
-            Line(0, y, 8, y);
-            if (i == 0 && k == ticks[0])
-                State.OneLevel = oneLevel;
-        }
-    }
-    Canvas.PenDotted = false;
+    State.OneLevel = hal::LogOneLevel(h, decades);
+    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn != 0)
+        hal::DrawLogDecades(Canvas, decades, RoleColour(Grid));
 }
 
 void TSpcRenderer::DrawLinearGrid(int divisions)
 {
     Touch();
     const int h = H(), w = W();
-    const int div = std::max(divisions, 1);
     Canvas.PenColour = RoleColour(Grid);
     Canvas.PenDotted = false;
     Line(0, h - 1, w, h - 1);
-    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn == 0)
-        return;
-    const int g = h / div;
-    Canvas.PenDotted = true;
-    for (int i = 0; i < div; ++i) {
-        const int y = int(std::trunc(double(h) - double(i) * g));
-        if (i > 0)
-            Line(0, y, w, y);
-        for (int t = 1; t <= 9; ++t) {
-            const int ty = y - int(std::trunc(g * (t * 0.1)));
-            Line(0, ty, 8, ty);
-        }
-    }
-    Canvas.PenDotted = false;
+    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn != 0)
+        hal::DrawLinearDivisions(Canvas, divisions, RoleColour(Grid));
 }
 
 // ---- trace ---------------------------------------------------------------------------------
@@ -524,12 +493,7 @@ void TSpcRenderer::DrawMarker(int channel)
         return;
     const int x = int(std::trunc(float(channel - Shown().Start) * State.XScale)) + 3;
     const int row = ClampInt(MarkRow(CountAt(Slot(D().CurSlot), channel)), State.TopY, State.BottomY);
-    Canvas.PenDotted = false;
-    Canvas.PenColour = RoleColour(Overlap);
-    if (row - 16 < State.TopY)
-        Line(x, State.TopY, x, State.TopY + 16);
-    else
-        Line(x, row - 1, x, row - 16);
+    hal::DrawMarkTick(Canvas, x, row, State.TopY, RoleColour(Overlap));
 }
 
 // ---- readouts on the image -----------------------------------------------------------------
