@@ -412,10 +412,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
     if (watched == edtCmnt) {
-        if (t == QEvent::FocusIn)
+        // While the comment field has the focus, Space is typed into it.
+        if (t == QEvent::FocusIn) {
+            CommentEditing = 1;
             edtCmntEnter();
-        else if (t == QEvent::FocusOut)
+        } else if (t == QEvent::FocusOut) {
+            CommentEditing = 0;
             edtCmntExit();
+        }
         else if (t == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             edtCmntKeyUp();
     }
