@@ -165,9 +165,14 @@ bool TMainForm::FormKeyUp(int key, Qt::KeyboardModifiers shift)
         if (shifted)
             ToggleErrorDisplay();
         break;
+    case Qt::Key_Equal:
+        // The minus key with Shift on a Japanese layout; '=' alone is another key.
+        if (!hal::IsShiftMinus(key, shift))
+            return false;
+        CursorJump();
+        break;
     case Qt::Key_Underscore:
     case Qt::Key_Minus:
-    case Qt::Key_Equal:
         if (hal::IsShiftMinus(key, shift))
             CursorJump();
         break;
