@@ -51,6 +51,17 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
     return b;
 }
 
+// A panel that keeps the desktop's colours when the window behind it takes the plot's background.
+void KeepDesktopColours(QWidget *w)
+{
+    QPalette p = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                     QPalette::Button, QPalette::ButtonText})
+        p.setColor(role, p.color(role)); // set, not inherited from the window
+    w->setAutoFillBackground(true);
+    w->setPalette(p);
+}
+
 } // namespace
 
 // ---- paint box -----------------------------------------------------------------------------
@@ -160,11 +171,13 @@ void TMainForm::BuildPanels()
 {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("Panel1"));
+    central->setAutoFillBackground(true);
     setCentralWidget(central);
 
     // Top strip: instrument number, mode, memory size and preset.
     Panel2 = new QWidget(central);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    KeepDesktopColours(Panel2);
     auto *h2 = new QHBoxLayout(Panel2);
     h2->setContentsMargins(4, 1, 4, 1);
     h2->addWidget(MakeLabel(Panel2, "Label1", QStringLiteral("MCA#")));
@@ -235,6 +248,7 @@ void TMainForm::BuildPanels()
     // Control panel on the right.
     Panel6 = new QWidget(central);
     Panel6->setObjectName(QStringLiteral("Panel6"));
+    KeepDesktopColours(Panel6);
     auto *v6 = new QVBoxLayout(Panel6);
     v6->setContentsMargins(2, 2, 2, 2);
     v6->setSpacing(2);

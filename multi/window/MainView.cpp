@@ -196,7 +196,9 @@ void TMainForm::RefreshSpectrumView()
 
 void TMainForm::SetWidgetColours(QRgb background)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{this, Panel8, pnlDispChn, ListBox1})
+    // The window's client area behind the plot; the control panel, the top strip, the menus and
+    // the status bar keep the desktop's colours, so their texts stay readable on any background.
+    for (QWidget *w : std::initializer_list<QWidget *>{centralWidget(), Panel8, pnlDispChn, ListBox1})
         SetBackground(w, background);
 }
 
