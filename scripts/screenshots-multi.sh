@@ -3,8 +3,10 @@
 # runs the controller under a virtual X server against sixteen simulated instruments, in a fresh
 # folder whose settings reconnect instruments 2..16 at start-up; once they are connected it
 # double-clicks lamp 1 and captures the "Check Connect" window while that connect runs
-# (netcheck.png), opens the about box from its menu (about.png), captures the control window with
-# its sixteen lamps lit (control.png) and the exit question of File > Exit (exit.png), and
+# (netcheck.png), opens the about box from its menu (about.png), the comment and save-path grids
+# of File > Set File Comment and Set File Path (setcomment.png, setpath.png) and the name question
+# of File > Quick Save Files (savename.png), each closed with Escape, captures the control window
+# with its sixteen lamps lit (control.png) and the exit question of File > Exit (exit.png), and
 # answers it with OK. English runs under an English locale with the default font,
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
@@ -82,6 +84,33 @@ if [ -n "${about:-}" ]; then
   sleep 0.3
   import -window "$about" "$out/about.png"
   xdotool windowfocus --sync "$about" key Return
+fi
+# File > Set File Comment (c) and Set File Path (p): the grids, closed with Escape.
+for item in c:setcomment:"Setup File Comment" p:setpath:"Setup Save File Path"; do
+  key=${item%%:*} rest=${item#*:}
+  shot=${rest%%:*} title=${rest#*:}
+  xdotool windowfocus --sync "$main" key alt+f
+  sleep 0.3
+  xdotool key "$key"
+  if grid=$(find_window "$title" 50); then
+    sleep 0.3
+    import -window "$grid" "$out/$shot.png"
+    xdotool windowfocus --sync "$grid" key Escape
+  else
+    missing=1
+  fi
+done
+# File > Quick Save Files (q): the name question comes about 3 s later (one step each 500 ms);
+# Escape cancels the save.
+xdotool windowfocus --sync "$main" key alt+f
+sleep 0.3
+xdotool key q
+if ask=$(find_window "Input Box" 100); then
+  sleep 0.3
+  import -window "$ask" "$out/savename.png"
+  xdotool windowfocus --sync "$ask" key Escape
+else
+  missing=1
 fi
 sleep 0.3
 import -window "$main" "$out/control.png"

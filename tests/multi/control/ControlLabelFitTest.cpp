@@ -5,9 +5,15 @@
 // cut.
 #include "ControlFixture.h"
 
+#include "ChngVColUnit.h"
+#include "HlpPthUnit.h"
 #include "LabelFit.h"
-#include "NetCheckUnit.h"
 #include "Main.h"
+#include "NatChUnit.h"
+#include "NetCheckUnit.h"
+#include "OutPUnit.h"
+#include "SetCmntUnit.h"
+#include "SetCommentUnit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -139,6 +145,36 @@ TEST_P(ControlLabelFit, SpectrumWindowShowsItsTextsWhole)
         EXPECT_TRUE(cut.isEmpty()) << v.Name << ": " << cut.join(QStringLiteral("\n")).toStdString();
         MainForm->hide();
     }
+}
+
+TEST_P(ControlLabelFit, EveryDialogShowsItsTextsWhole)
+{
+    StartForms();
+    for (int slot : {1, 16}) // connected rows show their numbers and texts
+        ComData->Slots[std::size_t(slot)].LinkActive = '1';
+    hal::SetText(ComData->ConnRecords[16].SavePath, Dir.path().toStdString());
+    auto check = [](QWidget &dialog, const QString &name) {
+        dialog.show();
+        const QStringList cut = CheckShown(dialog, name);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": " << cut.join(QStringLiteral("\n")).toStdString();
+        dialog.hide();
+    };
+    for (int mode : {0, 1}) {
+        TfrmSetComment grid(*ComData, frmMain);
+        grid.PathMode = mode;
+        check(grid, mode ? QStringLiteral("setpath") : QStringLiteral("setcomment"));
+    }
+    TfrmHelpPath help(frmMain);
+    check(help, QStringLiteral("helppath"));
+    hal::TSetCmntDlg comment(ComData->Slots, &ComData->CurSlot, frmMain);
+    check(comment, QStringLiteral("comment"));
+    hal::TChngVColDlg colours(ComData->Palette, ComData->Slots[0], hal::ViewColourOptions::Controller(), frmMain);
+    check(colours, QStringLiteral("viewcolour"));
+    hal::TFrmNaturalCh natural(frmMain, {.OverlapColumn = false});
+    natural.ShowNaturalCh(*ComData, 1, 100, 0, 1024, 0);
+    check(natural, QStringLiteral("naturalch"));
+    hal::TfrmOutPDlg output(frmMain, {.OneRowList = 0, .ShowCompress = 1});
+    check(output, QStringLiteral("output"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DpiAndLanguage, ControlLabelFit,
