@@ -33,6 +33,7 @@ class QStatusBar;
 
 namespace hal {
 struct ViewParams;
+class TFrmNaturalCh;
 }
 
 namespace halmulti {
@@ -89,6 +90,7 @@ public:
     QAction *ColorSet1 = nullptr, *FrameONOFF1 = nullptr, *ClearMarker1 = nullptr;
     QTimer DispTimer;                // repaints after the arrow keys; 800 ms at design, stopped
     QImage Image1;                   // the off-screen picture, the paint box's size
+    hal::TFrmNaturalCh *FrmNaturalCh = nullptr; // the natural channel window, made at its first Space
 
     // ---- fields -------------------------------------------------------------------------------
     int16_t SavedCursor = 0;         // 1 while an hourglass is shown

@@ -5,6 +5,7 @@
 
 #include "ComDataUnit.h"
 #include "KeyPreview.h"
+#include "NatChUnit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -199,7 +200,22 @@ void TMainForm::DispTimerTimer()
         RefreshSpectrumView();
 }
 
-// The natural channel window comes with the controller's dialogs; until then Space only redraws.
-void TMainForm::ToggleNaturalCh() {}
+void TMainForm::ToggleNaturalCh()
+{
+    if (!ComData)
+        return;
+    if (!FrmNaturalCh)
+        FrmNaturalCh = new hal::TFrmNaturalCh(this, {.OverlapColumn = false});
+    if (FrmNaturalCh->Shown) {
+        FrmNaturalCh->close();
+        return;
+    }
+    const hal::ViewParams &v = ShownView();
+    FrmNaturalCh->ShowNaturalCh(*ComData, ShownSlot(), v.Cursor, v.Start, v.Width, 0);
+    FrmNaturalCh->show();
+    // Platforms that activate every new window anyway give the keys back to this window.
+    if (isActiveWindow())
+        activateWindow();
+}
 
 } // namespace halmulti

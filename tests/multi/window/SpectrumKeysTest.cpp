@@ -5,6 +5,7 @@
 #include "SpectrumFixture.h"
 
 #include "KeyPreview.h"
+#include "NatChUnit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 
 using namespace halmulti;
 
@@ -112,18 +114,26 @@ TEST_F(SpectrumKeys, FunctionKeysWithoutActionOnlyRedraw)
     EXPECT_LE(d.Views[1].Start + d.Views[1].Width, 1024);
 }
 
-TEST_F(SpectrumKeys, SpaceIsTypedIntoTheCommentFieldAndKeptFromOtherControls)
+TEST_F(SpectrumKeys, SpaceTogglesTheNaturalChannelWindowUnlessACommentIsTyped)
 {
     MainForm->edtCmnt->clear();
     MainForm->edtCmnt->setFocus();
     ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
     QTest::keyClicks(MainForm->edtCmnt, QStringLiteral("a b"));
     EXPECT_EQ(MainForm->edtCmnt->text(), "a b");
-    // Without the comment field's focus the press never reaches the focused control.
+    EXPECT_TRUE(!MainForm->FrmNaturalCh || MainForm->FrmNaturalCh->Shown == 0);
+    // Without the comment field's focus Space opens the window for the cursor, and closes it.
     FocusList();
-    MainForm->Label9->setText(QStringLiteral("x"));
+    ComData->Views[1].Cursor = 300;
+    ComData->Spectra[1][300] = 4321;
     QTest::keyClick(MainForm->ListBox1, Qt::Key_Space);
-    EXPECT_EQ(MainForm->Label9->text(), "1024"); // redrawn
+    ASSERT_NE(MainForm->FrmNaturalCh, nullptr);
+    EXPECT_EQ(MainForm->FrmNaturalCh->Shown, 1);
+    EXPECT_EQ(MainForm->FrmNaturalCh->StringGrid->columnCount(), 2); // no overlap column
+    EXPECT_EQ(MainForm->FrmNaturalCh->StringGrid->item(6, 1)->text().trimmed(), "4321");
+    MainForm->ListBox1->setFocus();
+    QTest::keyClick(MainForm->ListBox1, Qt::Key_Space);
+    EXPECT_EQ(MainForm->FrmNaturalCh->Shown, 0);
 }
 
 TEST_F(SpectrumKeys, AutoRepeatReleasesKeepTheFastRepaintUntilTheRealRelease)
