@@ -2,6 +2,7 @@
 // ROI points and markers from the keyboard, and the settings only keys reach.
 #include "MainFormFixture.h"
 
+#include "CpyTextDataDlg.h"
 #include "NatChUnit.h"
 
 #include <QApplication>
@@ -173,6 +174,27 @@ TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
     Key(Qt::Key_Asterisk, Qt::KeypadModifier, MainForm->ListBox1);
     EXPECT_EQ(ComData->Slots[1].RoiDisplay, 0);
     MainForm->AdcPanelOpen = false;
+}
+
+TEST_F(MainKeys, ShiftWithMinusJumpsTheCursorOnUsAndJapaneseLayouts)
+{
+    // US layouts report Shift and minus as the underscore (or minus), Japanese ones as '='.
+    for (Qt::Key key : {Qt::Key_Underscore, Qt::Key_Minus, Qt::Key_Equal}) {
+        ComData->Views[1].Cursor = 10;
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [](QDialog &dlg) {
+            auto &jump = static_cast<hal::TfrmCopyTextData &>(dlg);
+            jump.Edit1->setText(QStringLiteral("100"));
+            jump.OKBtn->click();
+        };
+        Prompter.Push(a);
+        Key(key, Qt::ShiftModifier);
+        EXPECT_EQ(ComData->Views[1].Cursor, 100) << key;
+    }
+    // '=' alone is another key: no dialog.
+    Prompter.Asked.clear();
+    Key(Qt::Key_Equal);
+    EXPECT_TRUE(Prompter.Asked.empty());
 }
 
 } // namespace

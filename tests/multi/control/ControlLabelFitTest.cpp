@@ -10,6 +10,7 @@
 #include "ChngVColUnit.h"
 #include "HlpPthUnit.h"
 #include "LabelFit.h"
+#include "Main.h"
 #include "NatChUnit.h"
 #include "NetCheckUnit.h"
 #include "StatusUnit.h"
@@ -181,6 +182,39 @@ TEST_P(ControlLabelFit, StatusPanelAndItsDialogsShowTheirTextsWhole)
     EXPECT_TRUE(intervalSeen && traficSeen);
     EXPECT_TRUE(intervalCut.isEmpty()) << "interval: " << intervalCut.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(traficCut.isEmpty()) << "net trafic: " << traficCut.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_P(ControlLabelFit, SpectrumWindowShowsItsTextsWhole)
+{
+    StartForms();
+    TComData &d = *ComData;
+    d.CurSlot = 1;
+    struct View {
+        int Mode;
+        int VerticalScale; // 99 logarithmic
+        const char *Name;
+    };
+    for (const View v : {View{1, 0, "spectrum_pha_linear"}, View{1, 99, "spectrum_pha_log"},
+                         View{2, 0, "spectrum_mcs_linear"}, View{2, 99, "spectrum_mcs_log"}}) {
+        hal::SlotSettings &s = d.Slots[1];
+        s.Mode = int16_t(v.Mode);
+        s.PhaChannels = 8192;
+        s.McsChannels = 8192;
+        s.LiveTime = 99999999;
+        s.RealTime = 99999999;
+        s.PresetTime = 99999;
+        s.PresetSweeps = 99999;
+        d.Slots[0].VerticalScale = int16_t(v.VerticalScale);
+        for (int c = 0; c < 8192; ++c)
+            d.Spectra[1][std::size_t(c)] = 1000000 + c;
+        MainForm->LoadSlotView(1);
+        MainForm->show();
+        MainForm->RefreshSpectrumView();
+        MainForm->RefreshSpectrumView();
+        const QStringList cut = CheckShown(*MainForm, QString::fromLatin1(v.Name));
+        EXPECT_TRUE(cut.isEmpty()) << v.Name << ": " << cut.join(QStringLiteral("\n")).toStdString();
+        MainForm->hide();
+    }
 }
 
 TEST_P(ControlLabelFit, EveryDialogShowsItsTextsWhole)
