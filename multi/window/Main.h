@@ -1,19 +1,220 @@
-// Main.h - TMainForm, the controller's spectrum window: one instrument in full.
+// Main.h - TMainForm, the controller's spectrum window: one instrument (CurSlot) in full, with its
+// scales, cursor, markers, ROI areas and readouts, composed on an off-screen image and shown with
+// one blit. All display settings (colours, trace mode, grid, automatic full scale, ROI display,
+// decades, refresh interval, scale type) are slot 0's; start, width and cursor are the displayed
+// slot's view.
+//
+// The definition is split by concern: Main.cpp (construction, life cycle, menus), MainView.cpp
+// (repaint, drawing routines, readouts), MainPointer.cpp and MainKeys.cpp (cursor, zoom, plot
+// controls, pointer, keyboard), MainFiles.cpp and MainClipboard.cpp (the menu commands, the ROI
+// box and the comment field).
 #pragma once
 
+#include "SlotSettings.h"
+
+#include <QImage>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+namespace hal {
+struct ViewParams;
+}
 
 namespace halmulti {
+
+// The paint box: draws the window's off-screen image and passes its pointer events on.
+class TSpcPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    TSpcPaintBox(const QImage &image, QWidget *parent);
+signals:
+    void MouseDown(Qt::MouseButton button, int x, int y);
+    void MouseMove(int x, int y);
+    void MouseUp(Qt::MouseButton button, int x, int y);
+    void Painted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    const QImage &Image;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
 
-    // Takes the slot's view into the window (after a connect and at start-up).
+    // ---- components ---------------------------------------------------------------------------
+    QWidget *Panel2 = nullptr;      // top strip: instrument number, mode, memory size, preset
+    QWidget *Panel6 = nullptr;      // control panel on the right
+    QWidget *Panel8 = nullptr;      // spectrum area: the paint box and the channel readouts
+    QWidget *pnlDispChn = nullptr;  // channel readouts below the paint box
+    TSpcPaintBox *SPCPntBox = nullptr;
+    QListWidget *ListBox1 = nullptr; // the arrow keys' target, one pixel square
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StrtChnLbl = nullptr, *Label21 = nullptr, *ChnLbl = nullptr, *Label24 = nullptr, *EgnLbl = nullptr,
+           *KEV = nullptr, *Label25 = nullptr, *CntLbl = nullptr, *EndChnLbl = nullptr;
+    QLabel *lblMCANum = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label17 = nullptr, *lblTUnit = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr,
+                *Button18 = nullptr, *Button19 = nullptr;
+    QGroupBox *GroupBox6 = nullptr;  // "ROI information"
+    QComboBox *ComboBox1 = nullptr;  // ROI number 1..99
+    QLabel *lblLch = nullptr, *lblRch = nullptr, *NETLbl = nullptr, *GRSLbl = nullptr;
+    QPushButton *btnROIONOFF = nullptr;
+    QGroupBox *GroupBox7 = nullptr;  // "Meas. information"
+    QLineEdit *edtCmnt = nullptr;    // the displayed slot's file comment
+    QMenu *File1 = nullptr, *FileWrite1 = nullptr, *Edit1 = nullptr, *Setup1 = nullptr, *Misc1 = nullptr;
+    QAction *BinaryFileWrite1 = nullptr, *ASCIIFileWrite1 = nullptr, *Exit1 = nullptr;
+    QAction *CopyBitmapData1 = nullptr, *CopyTextData1 = nullptr, *CopyDataFile1 = nullptr;
+    QAction *CursJump1 = nullptr;
+    QAction *ColorSet1 = nullptr, *FrameONOFF1 = nullptr, *ClearMarker1 = nullptr;
+    QTimer DispTimer;                // repaints after the arrow keys; 800 ms at design, stopped
+    QImage Image1;                   // the off-screen picture, the paint box's size
+
+    // ---- fields -------------------------------------------------------------------------------
+    int16_t SavedCursor = 0;         // 1 while an hourglass is shown
+    QString LastFileName, LastFileDir; // last binary file written and its folder
+    uint8_t LeftDown = 0;            // 1 while the left button is held after a press in the paint box
+    std::array<char, 16> MarkerOn{}; // '1' where a marker entry is set
+    std::array<int32_t, 16> MarkerCh{};
+    int16_t MarkerCount = 0;         // next marker entry, 0..14
+    float XScale = 1.0f;             // pixels per channel
+    int32_t OneLevel = 0;            // row of a count of 1 in a logarithmic view
+    int32_t TopY = 1, BottomY = 0;   // highest and lowest row a point may take
+    int32_t CursorTickX = 0, CursorTickY = 0; // cursor tick drawn last
+    int32_t StopDraw = 0;            // 1: the next trace drawing stops before its first point
+    float ChPerPixel = 1.0f;         // 1 / XScale, at least 1.0
+    double YScale = 1.0;             // (H - 2) / FullScale
+    char PendingPicture = 0;         // 'F' or 'S' while a clipboard picture waits for the repaint
+    uint8_t CommentEditing = 0;      // 1 while edtCmnt has the focus
+    int32_t MemSize = 0;             // memory size of the displayed slot, at most 8192
+    uint8_t ArrowHeld = 0;           // 1 while Left or Right is held down
+    // The remembered trace: x offset and row of every drawn channel, per slot.
+    std::array<std::array<int32_t, hal::MaxChannels>, 17> TraceX{}, TraceY{};
+
+    // ---- view (MainView.cpp) ------------------------------------------------------------------
+    // Makes a slot's view ready; the caption and the comment field follow only the displayed slot.
     void LoadSlotView(int slot);
-    // Repaints the shown spectrum after a polling step.
+    // The full repaint: background, grid, trace, ROI fill, readouts, cursor, markers, blit.
     void RefreshSpectrumView();
+    void DrawSpectrum(int slot);
+    void DrawLinearGrid(int divisions);
+    void DrawLogGrid(int decades);
+    void SetViewColours();
+    int32_t CountAt(int slot, int channel) const;
+    void DrawROIFill(int slot);
+    void DrawCursor();
+    void DrawMarker(int channel);
+    void UpdateDispItem(int item);
+    void ClampCursor();
+    void Blit();
+    // Redraw: RedrawAll := 1, the trace, the blit.
+    void Redraw();
+    static bool IsDarkColour(QRgb colour);
+    // Colour of a role (0 trace, 1 background, 2 grid, 3 cursor, 4 marker) from slot 0.
+    QRgb RoleColour(int role) const;
+    // The displayed slot (CurSlot held to 1..16) and its view.
+    int ShownSlot() const;
+    hal::ViewParams &ShownView() const;
+    bool LinearView() const;
+    // Memory size of a slot, at most 8192.
+    static int32_t SlotMemSize(const hal::SlotSettings &s);
+
+    // ---- controls, pointer, keys (MainPointer.cpp, MainKeys.cpp) -------------------------------
+    void CursorToLeft(int32_t channel);
+    void CursorToRight(int32_t channel);
+    void StrtChnLblClick();
+    void EndChnLblClick();
+    void ExpandView();
+    void CompressView();
+    void PlotCntrlButton(QObject *sender);
+    void PlotControl(int action);
+    void SPCPntBoxMouseDown(Qt::MouseButton button, int x, int y);
+    void SPCPntBoxMouseMove(int x, int y);
+    void SPCPntBoxMouseUp(Qt::MouseButton button, int x, int y);
+    void SPCPntBoxPaint();
+    void AddMarker();
+    // The key preview; true when the key is kept from the focused control.
+    bool PreviewKey(QKeyEvent *event);
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(QChar c);
+    void FormKeyDown(int key);
+    bool ListBox1KeyDown(int key);
+    void ListBox1KeyUp(int key);
+    void DispTimerTimer();
+    // Opens the natural channel window for the displayed view, or closes it when shown.
+    void ToggleNaturalCh();
+
+    // ---- life cycle (Main.cpp) ----------------------------------------------------------------
+    void FormShow();
+    bool FormCloseQuery();
+    void Exit1Click();
+    void FormResize();
+    void MenuDispClick() {}
+    void CheckFrameOnOff(int16_t flag);
+    static constexpr int MinWidth = 287, MinHeight = 239;
+
+    // ---- commands (MainFiles.cpp, MainClipboard.cpp) ------------------------------------------
+    void BinaryFileWrite1Click();
+    void WriteSPCFileDlg(int slot);
+    int WriteSPCFile(const QString &name, int slot);
+    void ASCIIFileWrite1Click();
+    void CopyBitmapData1Click();
+    void CopyImageToClipboard();
+    void CopyTextData1Click();
+    void CopyCountsText(int slot, int32_t a, int32_t b);
+    void CopyDataFile1Click();
+    void CursJump1Click() { CursorJump(); }
+    void CursorJump();
+    void ColorSet1Click();
+    void FrameONOFF1Click();
+    void ClearMarker1Click() { ClearAllMarkers(); }
+    void ClearAllMarkers();
+    void ComboBox1Change(int index);
+    void ShowRoiLabels();
+    void btnROIONOFFClick();
+    void edtCmntEnter();
+    void edtCmntExit();
+    void edtCmntKeyUp();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildPanels();
+    // Places the strips, the paint box and the control panel (the paint box by FormResize).
+    void PlaceControls();
+    // The trace and marks rows of a count, before holding within TopY .. BottomY.
+    int64_t TraceRow(int32_t count) const;
+    int64_t MarkRow(int32_t count) const;
+    int32_t HeldRow(int64_t row) const;
+    void DrawVfsReadout();
+    void DrawTimesReadout();
+    void DrawRoiAreas();
+    bool Shown = false;
 };
 
 extern TMainForm *MainForm;
