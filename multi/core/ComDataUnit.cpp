@@ -5,7 +5,9 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SettingsFile.h"
+#include "TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -210,6 +212,29 @@ bool TComData::SetStopReadMode(bool readOnly)
     if (!ok && created)
         ::unlink(native.constData()); // not left half made
     return ok ? true : fail(problem);
+}
+
+// ---- text spectrum file ------------------------------------------------------------------------
+
+int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, bool oneColumn, bool channelNumbers,
+                                 int first, int end)
+{
+    if (!ValidSlot(slot))
+        return -1;
+    hal::TextFileOptions o;
+    o.Header = header;
+    o.OneColumn = oneColumn;
+    o.ChannelNumbers = channelNumbers;
+    o.First = first;
+    o.End = end;
+    const hal::SlotSettings &s = Slots[std::size_t(slot)];
+    hal::DateTimeParts now;
+    hal::NowText(&now);
+    if (!hal::WriteTextSpectrum(path, s, Spectra[std::size_t(slot)].data(), o, now, hal::TextDeadTime(s)))
+        return -1;
+    // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
+    const int from = std::clamp(first, 0, hal::MaxChannels);
+    return std::clamp(end, from, hal::MaxChannels) - from;
 }
 
 } // namespace halmulti

@@ -100,6 +100,13 @@ public:
     bool SetStopReadWritable();
     bool SetStopReadReadOnly();
     QString StopReadPath() const;
+    // The slot's display spectrum as a text spectrum file (see TextFile.h): the slot's record
+    // gives the comment, start date, times and mode; the report line takes the local time.
+    // Channels first .. end - 1 are written, at most up to channel 8191. Returns the number of
+    // channels written, or -1 when the slot is not 0..18 or the file cannot be opened or written
+    // (an older file of that name is then intact).
+    int WriteAsciiSpectrum(const QString& path, int slot, bool header, bool oneColumn,
+                           bool channelNumbers, int first, int end);
 
 private:
     bool SetStopReadMode(bool readOnly);
