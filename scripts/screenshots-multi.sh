@@ -3,8 +3,10 @@
 # runs the controller under a virtual X server against sixteen simulated instruments, in a fresh
 # folder whose settings reconnect instruments 2..16 at start-up; once they are connected it
 # double-clicks lamp 1 and captures the "Check Connect" window while that connect runs
-# (netcheck.png), opens the about box from its menu (about.png), captures the control window with
-# its sixteen lamps lit (control.png) and the exit question of File > Exit (exit.png), and
+# (netcheck.png), opens the about box from its menu (about.png), starts the instruments and
+# opens the work window on instruments 1..8 and 9..16 (work1-8.png, work9-16.png), captures the
+# control window with its sixteen lamps lit (control.png) and the exit question of File > Exit
+# (exit.png), and
 # answers it with OK. English runs under an English locale with the default font,
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
@@ -84,6 +86,24 @@ if [ -n "${about:-}" ]; then
   xdotool windowfocus --sync "$about" key Return
 fi
 sleep 0.3
+# Start all instruments, then the work window on instruments 1..8 (work1-8.png) and, relabelled,
+# on 9..16 (work9-16.png), after a few seconds of acquisition and polling.
+xdotool windowfocus --sync "$main" key alt+s
+sleep 4
+xdotool windowfocus --sync "$main" key alt+o
+sleep 0.3
+xdotool key 1
+if work=$(find_window "Multi Diplay" 50); then
+  sleep 3
+  import -window "$work" "$out/work1-8.png"
+  xdotool windowfocus --sync "$main" key alt+o
+  sleep 0.3
+  xdotool key 9
+  sleep 3
+  import -window "$work" "$out/work9-16.png"
+else
+  missing=1
+fi
 import -window "$main" "$out/control.png"
 # File > Exit asks before the controller ends; OK ends it. The question is the window that
 # appears (its Japanese title is not searched for by name).

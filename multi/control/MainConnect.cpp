@@ -487,7 +487,5 @@ void TfrmMain::measBtnCntrl(int tag)
 void TfrmMain::FillStatusRow(int) {}
 void TfrmMain::ShowStartDate(int) {}
 void TfrmMain::RefreshStatusTimes(int) {}
-void TfrmMain::FillWorkLabels(int) {}
-void TfrmMain::RedrawWorkPanels() {}
 
 } // namespace halmulti

@@ -162,6 +162,7 @@ void TfrmMain::CreateMenus()
     Serve(Exit1, &TfrmMain::Exit1Click);
     Serve(Help2, &TfrmMain::Help2Click);
     Serve(About1, &TfrmMain::AboutClick);
+    ServeWorkMenus();
 }
 
 void TfrmMain::Serve(QAction *action, void (TfrmMain::*handler)())

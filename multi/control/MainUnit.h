@@ -4,7 +4,8 @@
 // link thread while this window keeps painting.
 //
 // The definition is split by concern: MainUnit.cpp (form, start-up, shut-down, menus, help,
-// about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1).
+// about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1),
+// MainWork.cpp (the work window).
 #pragma once
 
 #include "ControlSteps.h"
@@ -12,6 +13,7 @@
 #include "LinkWorker.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -30,6 +32,8 @@ class QPushButton;
 class QStatusBar;
 
 namespace halmulti {
+
+class TfrmWorkMain;
 
 constexpr int MainSlots = 19;
 
@@ -69,6 +73,8 @@ public:
     void lblDblClick(int k);
     void lblClick(int) {}
     void measBtnCntrl(int tag);
+    // "Disp Monitor (1 to 8)" (tag 0) and "(9 to 16)" (tag 1): the work window on those slots.
+    void DispMonitorClick(int tag);
     void DataTimerTimer();
     void Timer1Timer();
 
@@ -98,11 +104,17 @@ public:
     bool LinkCommandsPending() const { return OpRunning || !Ops.empty(); }
     // True while anything at all (a command or a polling step) is on the link thread.
     bool LinkBusy() const { return LinkCommandsPending() || PollRunning; }
-    // Filled by the status panel and the work window; nothing yet.
+    // Filled by the status panel; nothing yet.
     void FillStatusRow(int slot);
     void ShowStartDate(int slot);
     void RefreshStatusTimes(int slot);
+    // The work window: made on demand (owned by this window, placed 32 pixels right of and below
+    // its corner), its labels filled for the eight slots from firstSlot, and forgotten when it
+    // closes (freed too with `free`, WorkShown then 0).
+    void OpenWorkWindow(int firstSlot);
     void FillWorkLabels(int firstSlot);
+    void CloseWorkWindow(bool free);
+    TfrmWorkMain *WorkWindow() const;
 
     // What the instrument control needs of the desktop; tests replace these before the first show.
     hal::TComSeams Seams = hal::DefaultSeams();
@@ -172,6 +184,8 @@ private:
     void Busy(bool busy, const QString &text);
     void ErrBeep();
     void RedrawWorkPanels();
+    void ServeWorkMenus();
+    QPointer<TfrmWorkMain> WorkForm;
 
     bool Shown = false;
     std::unique_ptr<hal::TLinkWorker> Link;
