@@ -2,6 +2,7 @@
 #include "PathUtil.h"
 
 #include <QSaveFile>
+#include <QStringList>
 
 namespace hal {
 
@@ -36,6 +37,19 @@ bool SaveFileReplacing(const QString &path, const QByteArray &data)
         return false;
     }
     return file.commit();
+}
+
+QString DialogFilter(const QString &pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
 }
 
 } // namespace hal

@@ -26,4 +26,7 @@ QString ReplaceExtension(const QString &path, const QString &newExtension);
 // only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
 bool SaveFileReplacing(const QString &path, const QByteArray &data);
 
+// A file dialog filter of the form "Text(*.x)|*.x|All(*.*)|*.*" in the Prompter's form.
+QString DialogFilter(const QString &pairs);
+
 } // namespace hal

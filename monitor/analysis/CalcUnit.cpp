@@ -16,19 +16,6 @@ namespace halmon {
 const std::array<float, 20> DefaultEngTable = {122.06f, 136.47f, 165.86f, 661.66f, 898.04f,
                                                1173.24f, 1332.5f, 1836.06f};
 
-QString DialogFilter(const QString &pairs)
-{
-    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        if (pattern == QLatin1String("*.*"))
-            pattern = QStringLiteral("*");
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
 unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons)
 {
     QString title;

@@ -8,6 +8,7 @@
 // (UsrEngUnit.cpp). Every message goes through the Prompter; nothing here talks to the instrument.
 #pragma once
 
+#include "PathUtil.h"
 #include "SlotSettings.h"
 
 #include <QObject>
@@ -71,8 +72,8 @@ QString PeakChText(const Spectrum &s, int roi, int32_t lo, int32_t hi, float cen
 bool TakeRoiTable(const PeakFindBlock &block, hal::SlotSettings &h);
 
 // ---- texts and dialogs --------------------------------------------------------------------
-// A file dialog filter of the form "Text(*.x)|*.x|All(*.*)|*.*" in the Prompter's form.
-QString DialogFilter(const QString &pairs);
+// File dialog filters (PathUtil.h).
+using hal::DialogFilter;
 // The module's message: a dialog of the given kind whose only button is Yes unless others given.
 unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons = 0);
 
