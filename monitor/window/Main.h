@@ -38,6 +38,7 @@ class QStatusBar;
 
 namespace hal {
 class TAboutBox;
+struct CursorMove;
 }
 
 namespace halmon {
@@ -46,7 +47,7 @@ namespace halmon {
 using hal::TAboutBox;
 
 class TDispThread;
-struct CursorMove;
+using hal::CursorMove;
 class TReportPageSink;
 
 // The paint box: shows the off-screen image, nothing else.

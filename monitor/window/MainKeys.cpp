@@ -4,6 +4,7 @@
 
 #include "ComUnit.h"
 #include "Forms.h"
+#include "KeyPreview.h"
 #include "Prompter.h"
 #include "TrendUnit.h"
 #include "ViewMath.h"
@@ -19,31 +20,6 @@
 
 namespace halmon {
 namespace {
-
-// The window's key preview: every key typed into the main window reaches it before the focused
-// control. A key the window acts on is not passed on when the window says so.
-class KeyPreview : public QObject {
-public:
-    explicit KeyPreview(TMainForm *form) : QObject(form), Form(form) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
-            return false;
-        // A key event climbs from the focused control to its parents: only its first delivery
-        // counts, and only inside the main window (not its dialogs).
-        QWidget *focus = QApplication::focusWidget();
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || w->window() != Form || (focus ? watched != focus : watched != Form))
-            return false;
-        return Form->PreviewKey(static_cast<QKeyEvent *>(event));
-    }
-
-private:
-    TMainForm *Form;
-};
 
 bool AllDigits(const QString &text)
 {
@@ -68,15 +44,15 @@ int64_t AnswerValue(const QString &text, int64_t high)
 
 void TMainForm::ServeKeys()
 {
-    qApp->installEventFilter(new KeyPreview(this));
+    new hal::TKeyPreview(this, [this](QKeyEvent *event) { return PreviewKey(event); });
     Serve("ClearMarker1", &TMainForm::ClearMarker1Click);
 }
 
 bool TMainForm::PreviewKey(QKeyEvent *event)
 {
     if (event->type() == QEvent::KeyRelease) {
-        if (event->isAutoRepeat())
-            return false; // one release per press, as the keyboard reports it
+        if (hal::IsRepeatRelease(*event))
+            return false;
         return FormKeyUp(event->key(), event->modifiers());
     }
     // Space acts on release; its press must not click a focused button.
@@ -191,8 +167,8 @@ bool TMainForm::FormKeyUp(int key, Qt::KeyboardModifiers shift)
         break;
     case Qt::Key_Underscore:
     case Qt::Key_Minus:
-        // Shift and the minus key (the underscore on most layouts).
-        if (shifted)
+    case Qt::Key_Equal:
+        if (hal::IsShiftMinus(key, shift))
             CursorJump();
         break;
     default:

@@ -3,8 +3,6 @@
 
 #include "CountsText.h"
 
-#include "mensura.h"
-
 #include <cmath>
 #include <iterator>
 
@@ -75,15 +73,6 @@ void RoiReportHeader(hal::TPrintPage &page, const TReportSource &src)
                   QStringLiteral("(%)"));
 }
 
-bool ValidRoi(const hal::SlotSettings &s, int r, int32_t &left, int32_t &right)
-{
-    if (r < 1 || r >= hal::RoiCount)
-        return false;
-    left = s.RoiLow[std::size_t(r)];
-    right = s.RoiHigh[std::size_t(r)];
-    return left > 0 && left <= right && right < hal::MaxChannels;
-}
-
 } // namespace
 
 QString SlotLabel(int slot, const char *numberFormat)
@@ -102,19 +91,6 @@ int32_t DeadTimePercent(const int32_t *counts)
     if (real == 0)
         return 0;
     return int32_t((real - live) * 100 / real);
-}
-
-TRoiArea RoiNetArea(const int32_t *counts, const hal::SlotSettings &settings, int r)
-{
-    TRoiArea a;
-    int32_t left = 0, right = 0;
-    if (!ValidRoi(settings, r, left, right))
-        return a;
-    float gross = 0, net = 0;
-    CalcAreaNet(counts, left, right, &gross, &net, nullptr);
-    a.Gross = gross;
-    a.Net = net;
-    return a;
 }
 
 void PrintCountList(hal::TPrintPage &page, const TReportSource &src, int32_t lch, int32_t hch)
@@ -159,7 +135,7 @@ bool PrintROIPage(hal::TPrintPage &page, const TReportSource &src, int first, in
     bool linesOnPage = false;
     for (int r = first; r <= last; ++r) {
         int32_t left = 0, right = 0;
-        if (!ValidRoi(*src.Settings, r, left, right))
+        if (!hal::RoiRange(*src.Settings, r, left, right))
             continue;
         const TRoiArea area = RoiNetArea(src.Counts, *src.Settings, r);
         bool titleDue = true;

@@ -8,6 +8,7 @@
 
 #include "CodeMaps.h"
 #include "PrintPage.h"
+#include "RoiArea.h"
 #include "SlotSettings.h"
 
 #include <QString>
@@ -25,10 +26,9 @@ struct TReportSource {
     hal::DateTimeParts Now;                    // the report time
 };
 
-struct TRoiArea {
-    double Gross = 0;
-    double Net = 0;
-};
+// The ROI areas are shared with the controller.
+using hal::TRoiArea;
+using hal::RoiNetArea;
 
 // "FDD" for slot 0, "Calc" for slot 5, "Mem" for slot 6, else `numberFormat` of the slot number
 // ("MCA#%2d" in the reports, "#%2d" in the set-up report).
@@ -37,11 +37,6 @@ QString SlotLabel(int slot, const char *numberFormat = "MCA#%2d");
 int32_t DeadTimePercent(const int32_t *counts);
 // The multiple of 10 at or below `lch`: the first channel of the first listing row.
 inline int32_t FirstRowChannel(int32_t lch) { return lch - lch % 10; }
-// Gross sum and net area of ROI r (1..99) of a slot; both 0 for a ROI that is not set or whose
-// channels are not a range inside the memory. The background comes from the channels just outside
-// the ROI, read within 0..8191.
-TRoiArea RoiNetArea(const int32_t *counts, const hal::SlotSettings &settings, int r);
-
 // The count listing of channels lch..hch (lch >= 0, hch <= 8191): the header on every page, rows
 // of ten channels, channels of the first row below lch blank.
 void PrintCountList(hal::TPrintPage &page, const TReportSource &source, int32_t lch, int32_t hch);

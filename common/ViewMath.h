@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace halmon {
+namespace hal {
 
 constexpr int32_t MinViewWidth = 64;
 constexpr int16_t MinLogDecades = 1, MaxLogDecades = 11, DefaultLogDecades = 6;
@@ -80,4 +80,29 @@ CursorMove CursorToRight(int32_t ch, const ViewSpan &view, int32_t memSize);
 // within +-1e9; the cursor moves hold it to the memory.
 std::optional<int32_t> JumpChannel(const std::string &text, float a, float b, float c);
 
+} // namespace hal
+
+// The monitor names these as its own.
+namespace halmon {
+using hal::MinViewWidth;
+using hal::MinLogDecades;
+using hal::MaxLogDecades;
+using hal::DefaultLogDecades;
+using hal::MinVfsStep;
+using hal::MaxVfsStep;
+using hal::ViewSpan;
+using hal::CentreView;
+using hal::ExpandView;
+using hal::CompressView;
+using hal::ScaleState;
+using hal::VfsSteps;
+using hal::ScaleStep;
+using hal::AutoVfsStep;
+using hal::ScrollSetup;
+using hal::SetupScroll;
+using hal::ScrollOffset;
+using hal::CursorMove;
+using hal::CursorToLeft;
+using hal::CursorToRight;
+using hal::JumpChannel;
 } // namespace halmon

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halmon {
+namespace hal {
 
 int32_t PointerChannel(int x, int width, int32_t viewStart, int32_t viewWidth, int32_t memSize)
 {
@@ -57,4 +57,4 @@ CursorStepResult CursorStep(int x, int width, int32_t viewStart, int32_t viewWid
     return r;
 }
 
-} // namespace halmon
+} // namespace hal

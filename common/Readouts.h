@@ -1,16 +1,16 @@
-// Readouts.h - the texts of the main window's readouts around the spectrum plot (channel range,
+// Readouts.h - the texts of the spectrum windows' readouts around the spectrum plot (channel range,
 // cursor, full scale, times, ROI areas, mode, memory size, time unit, preset, start time) as pure
 // functions of the settings and view records, so each format is tested without a window.
 #pragma once
 
-#include "ComUnit.h"
 #include "SlotSettings.h"
+#include "ViewParams.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
 
-namespace halmon {
+namespace hal {
 
 // "%8.2f" of energy = A*c*c + B*c + C, computed in single precision with c as a real number.
 QString EnergyText(const hal::SlotSettings &s, int32_t channel);
@@ -35,7 +35,10 @@ struct TimesTexts {
     bool HasRow2 = false;
     bool LiveBasis = false;      // true: row 1 is highlighted, else row 2
 };
-TimesTexts TimesText(const hal::SlotSettings &s);
+// The controller shows both rows in either mode: PHA "LT:" and "RT:", MCS "SCh:" (real time) and
+// "Swp:" (live time, the sweeps done).
+enum class TimesLayout { Monitor, Controller };
+TimesTexts TimesText(const hal::SlotSettings &s, TimesLayout layout = TimesLayout::Monitor);
 
 // Acquisition mode label: "PHA", or the MCS kind; nullopt leaves the label as it was.
 std::optional<QString> ModeText(const hal::SlotSettings &s);
@@ -50,8 +53,8 @@ int64_t PresetValue(const hal::SlotSettings &s);
 // "YYYY/MM/DD hh:mm:ss" of the record's start time.
 QString StartTimeText(const hal::SlotSettings &s);
 
-// Net and gross area texts of ROI `roi` of a spectrum of 8192 channels; "0" and "0" when the
-// ROI's left channel is below 1 or the ROI number is outside 1..99.
+// Net and gross area texts of ROI `roi` of a spectrum of 8192 channels, truncated; "0" and "0"
+// when the ROI is not set (RoiNetArea).
 struct RoiAreaTexts {
     QString Net, Gross;
 };
@@ -61,4 +64,23 @@ RoiAreaTexts RoiAreas(const int32_t *spectrum, const hal::SlotSettings &s, int r
 // 0 when the text does not begin with one.
 int64_t LeadingInteger(const QString &text);
 
+} // namespace hal
+
+// The monitor names these as its own.
+namespace halmon {
+using hal::EnergyText;
+using hal::CountText;
+using hal::ScaledScaleValue;
+using hal::VfsText;
+using hal::TimesTexts;
+using hal::TimesText;
+using hal::TimesLayout;
+using hal::ModeText;
+using hal::MemSizeText;
+using hal::TimeUnitText;
+using hal::PresetValue;
+using hal::StartTimeText;
+using hal::RoiAreaTexts;
+using hal::RoiAreas;
+using hal::LeadingInteger;
 } // namespace halmon

@@ -1,11 +1,11 @@
-// Readouts.cpp - readout texts of the main window.
+// Readouts.cpp - readout texts of the spectrum windows.
 #include "Readouts.h"
 
-#include "mensura.h"
+#include "RoiArea.h"
 
 #include <cmath>
 
-namespace halmon {
+namespace hal {
 
 QString EnergyText(const hal::SlotSettings &s, int32_t channel)
 {
@@ -59,11 +59,19 @@ QString VfsText(const ViewParams &view, char verticalScroll, int16_t autoScale, 
     return text;
 }
 
-TimesTexts TimesText(const hal::SlotSettings &s)
+TimesTexts TimesText(const hal::SlotSettings &s, TimesLayout layout)
 {
     TimesTexts t;
     t.LiveBasis = s.StopMode != 0;
     const bool pha = s.Mode == 1;
+    if (layout == TimesLayout::Controller && !pha) {
+        t.Label1 = QStringLiteral("SCh:");
+        t.Value1 = QString::asprintf("%8ld   ", long(s.RealTime));
+        t.Label2 = QStringLiteral("Swp:");
+        t.Value2 = QString::asprintf("%8ld   ", long(s.LiveTime));
+        t.HasRow2 = true;
+        return t;
+    }
     t.Label1 = pha ? QStringLiteral("LT:") : QStringLiteral("Swp:");
     t.Value1 = QString::asprintf("%8ld   ", long(s.LiveTime));
     t.HasRow2 = pha;
@@ -141,15 +149,8 @@ QString StartTimeText(const hal::SlotSettings &s)
 
 RoiAreaTexts RoiAreas(const int32_t *spectrum, const hal::SlotSettings &s, int roi)
 {
-    RoiAreaTexts r{QStringLiteral("0"), QStringLiteral("0")};
-    if (roi < 1 || roi >= hal::RoiCount || s.RoiLow[roi] < 1)
-        return r;
-    float gross = 0, net = 0, third = 0;
-    // The library refuses a bad range without writing; the areas then read 0.
-    CalcAreaNet(spectrum, s.RoiLow[roi], s.RoiHigh[roi], &gross, &net, &third);
-    r.Net = QString::asprintf("%ld", long(std::trunc(double(net))));
-    r.Gross = QString::asprintf("%ld", long(std::trunc(double(gross))));
-    return r;
+    const TRoiArea a = RoiNetArea(spectrum, s, roi);
+    return {QString::asprintf("%ld", long(std::trunc(a.Net))), QString::asprintf("%ld", long(std::trunc(a.Gross)))};
 }
 
 int64_t LeadingInteger(const QString &text)
@@ -165,4 +166,4 @@ int64_t LeadingInteger(const QString &text)
     return ok ? v : 0;
 }
 
-} // namespace halmon
+} // namespace hal

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace halmon {
+namespace hal {
 
 namespace {
 int32_t MemLimit(int32_t memSize) { return std::clamp<int32_t>(memSize, MinViewWidth, hal::MaxChannels); }
@@ -143,4 +143,4 @@ std::optional<int32_t> JumpChannel(const std::string &text, float a, float b, fl
     return int32_t(std::trunc(std::clamp(channel, -1e9f, 1e9f)));
 }
 
-} // namespace halmon
+} // namespace hal

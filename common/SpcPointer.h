@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace halmon {
+namespace hal {
 
 // Channel under pointer column x of a plot `width` pixels wide that shows `viewWidth` channels
 // from `viewStart`; `memSize` is the displayed slot's memory size (at most 8192). Valid columns
@@ -29,4 +29,11 @@ struct CursorStepResult {
 // 0 .. memSize - 1 and the view start never goes below 0.
 CursorStepResult CursorStep(int x, int width, int32_t viewStart, int32_t viewWidth, int32_t cursor, int32_t memSize);
 
+} // namespace hal
+
+// The monitor names these as its own.
+namespace halmon {
+using hal::PointerChannel;
+using hal::CursorStepResult;
+using hal::CursorStep;
 } // namespace halmon
