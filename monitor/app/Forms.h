@@ -14,6 +14,7 @@ namespace halmon {
 
 class TMainForm;
 class TComData;
+using hal::TFrmNaturalCh; // shared with the controller
 
 extern TMainForm *MainForm;
 extern TComData *ComData;

@@ -36,7 +36,21 @@ namespace win {
 class CpuInfoReader;
 }
 
+namespace hal {
+class TSetCmntDlg;
+class TFrmNaturalCh;
+class TChngVColDlg;
+class TfrmOutPDlg;
+} // namespace hal
+
 namespace halmon {
+
+// Four dialogs are shared with the controller (common/): the comment, natural channel, view
+// colour and text output dialogs.
+using hal::TSetCmntDlg;
+using hal::TFrmNaturalCh;
+using hal::TChngVColDlg;
+using hal::TfrmOutPDlg;
 
 // Program-wide flags of the instrument control.
 // 1 while a command method talks to the link; the reads skip their turn. Read by the link thread.

@@ -75,7 +75,7 @@ void TMainForm::ToggleNaturalCh()
     }
     const int slot = std::clamp(ComData->CurSlot, 0, SlotCount - 1);
     const ViewParams &v = ComData->Views[std::size_t(slot)];
-    FrmNaturalCh->ShowNaturalCh(slot, v.Cursor, v.Start, v.Width, 1);
+    FrmNaturalCh->ShowNaturalCh(*ComData, slot, v.Cursor, v.Start, v.Width, 1);
     FrmNaturalCh->show();
     // Platforms that activate every new window anyway get the main window back, so the keys
     // keep reaching the plot.

@@ -353,7 +353,7 @@ void TMainForm::ColorSet1Click()
     if (!ComData)
         return;
     TComData &d = *ComData;
-    TChngVColDlg dlg(d, this);
+    TChngVColDlg dlg(d.Palette, d.Slots[1], {}, this);
     dlg.setWindowTitle(Msg(82));
     dlg.GroupBox1->setTitle(Msg(83));
     dlg.Button1->setText(Msg(84));
@@ -361,10 +361,10 @@ void TMainForm::ColorSet1Click()
         dlg.RadioButtons[std::size_t(i)]->setText(Msg(85 + i));
         dlg.RadioButtons[std::size_t(i + 5)]->setText(Msg(85 + i));
     }
-    dlg.Slot = 1;
     win::CurrentPrompter().ExecModal(dlg);
     if (dlg.Accepted != 1)
         return;
+    d.McaSetup.ColorIndex = d.Slots[1].ColorIndex;
     update();
     for (hal::SlotSettings &s : d.Slots)
         s.ColorIndex = d.McaSetup.ColorIndex;

@@ -50,6 +50,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     Timer2.setInterval(500);
     connect(&DataTimer, &QTimer::timeout, this, &TfrmMain::DataTimerTimer);
     connect(&Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
     connect(this, &TfrmMain::LampClicked, this, &TfrmMain::lblClick);
     connect(this, &TfrmMain::LampDoubleClicked, this, &TfrmMain::lblDblClick);
     // Single border: the window keeps the size its contents give it.
@@ -159,6 +160,10 @@ void TfrmMain::CreateMenus()
     Help1->addSeparator();
     About1 = AddItem(Help1, "About1", QStringLiteral("&About the program..."));
 
+    Serve(SaveFiles1, &TfrmMain::SaveFiles1Click);
+    Serve(QuickSaveFiles1, &TfrmMain::QuickSaveFiles1Click);
+    Serve(SetFileComment1, &TfrmMain::SetFileComment1Click);
+    Serve(SetFilePath1, &TfrmMain::SetFilePath1Click);
     Serve(Exit1, &TfrmMain::Exit1Click);
     Serve(Help2, &TfrmMain::Help2Click);
     Serve(About1, &TfrmMain::AboutClick);

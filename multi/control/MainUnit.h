@@ -5,7 +5,7 @@
 //
 // The definition is split by concern: MainUnit.cpp (form, start-up, shut-down, menus, help,
 // about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1),
-// MainWork.cpp (the work window).
+// MainWork.cpp (the work window), MainSave.cpp (the batch save on Timer2).
 #pragma once
 
 #include "ControlSteps.h"
@@ -77,6 +77,13 @@ public:
     void DispMonitorClick(int tag);
     void DataTimerTimer();
     void Timer1Timer();
+    // The batch save: "Save Files" starts the machine at step 0 (comment, path, name, write),
+    // "Quick Save Files" at step 5 (name, write); Timer2 runs one step per tick.
+    void SaveFiles1Click();
+    void QuickSaveFiles1Click();
+    void SetFileComment1Click();
+    void SetFilePath1Click();
+    void Timer2Timer();
 
     // ---- routines -----------------------------------------------------------------------------
     // The connecting half of a toggle: loads the instrument's settings file and connects on the
@@ -179,6 +186,12 @@ private:
     void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
                   std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true);
     void ApplyReconnect(const TReconnectResult &r);
+    // The batch save's parts: the grid dialog in a mode (true when accepted), the name question
+    // (false when cancelled) and the writing of every connected slot.
+    void StartSave(int step);
+    bool RunSetComment(int pathMode);
+    bool AskSaveName();
+    void WriteSaveFiles();
     void ApplyPoll(const TPollResult &r);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);

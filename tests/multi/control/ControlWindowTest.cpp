@@ -129,10 +129,10 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
         const char *Caption;
         bool Enabled;
     } items[] = {
-        {frmMain->SaveFiles1, "&Save Files...", false},
-        {frmMain->QuickSaveFiles1, "&Quick Save Files...", false},
-        {frmMain->SetFileComment1, "Set File &Comment...", false},
-        {frmMain->SetFilePath1, "Set File &Path...", false},
+        {frmMain->SaveFiles1, "&Save Files...", true},
+        {frmMain->QuickSaveFiles1, "&Quick Save Files...", true},
+        {frmMain->SetFileComment1, "Set File &Comment...", true},
+        {frmMain->SetFilePath1, "Set File &Path...", true},
         {frmMain->Exit1, "E&xit...", true},
         {frmMain->DispStatusPanel1, "&Disp Status Panel...", false},
         {frmMain->Jobcon1, "&Jobcon...", false},
@@ -147,10 +147,12 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
     }
     EXPECT_EQ(frmMain->DispMonitor1to81->data().toInt(), 0);
     EXPECT_EQ(frmMain->DispMonitor9to161->data().toInt(), 1);
-    // The save items have no command yet: enabling them around a job leaves them disabled.
-    frmMain->EnableSaveMenus(true);
-    for (QAction *a : {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1, frmMain->SetFilePath1})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // A job disables the four save items while it runs and enables them at its end.
+    for (bool enabled : {false, true}) {
+        frmMain->EnableSaveMenus(enabled);
+        for (QAction *a : {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1, frmMain->SetFilePath1})
+            EXPECT_EQ(a->isEnabled(), enabled) << a->objectName().toStdString();
+    }
 }
 
 TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)

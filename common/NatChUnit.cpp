@@ -1,8 +1,6 @@
 // NatChUnit.cpp - the natural channel window.
 #include "NatChUnit.h"
 
-#include "ComUnit.h"
-#include "Forms.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,7 +9,7 @@
 
 #include <algorithm>
 
-namespace halmon {
+namespace hal {
 
 namespace {
 constexpr int RowCount = 12;      // header row and eleven channels
@@ -34,16 +32,17 @@ QTableWidgetItem *Cell(QTableWidget *grid, int row, int column)
 }
 } // namespace
 
-TFrmNaturalCh::TFrmNaturalCh(QWidget *parent)
+TFrmNaturalCh::TFrmNaturalCh(QWidget *parent, const NaturalChOptions &options)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowDoesNotAcceptFocus)
+                          Qt::WindowDoesNotAcceptFocus),
+      Options(options)
 {
     setObjectName(QStringLiteral("FrmNaturalCh"));
     setWindowTitle(QStringLiteral("Natural Channel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    StringGrid = new QTableWidget(RowCount, 3, this);
+    StringGrid = new QTableWidget(RowCount, Options.OverlapColumn ? 3 : 2, this);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     StringGrid->horizontalHeader()->hide();
     StringGrid->verticalHeader()->hide();
@@ -65,20 +64,20 @@ TFrmNaturalCh::TFrmNaturalCh(QWidget *parent)
                                fm.horizontalAdvance(QString(ChannelDigits, QLatin1Char('8')))) +
                       2 * CellPadding;
     ColumnWidths[1] = ColumnWidths[2] = fm.horizontalAdvance(QString(CountDigits, QLatin1Char('8'))) + 2 * CellPadding;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < StringGrid->columnCount(); ++c)
         StringGrid->setColumnWidth(c, ColumnWidths[c]);
     const int rowHeight = fm.height() + CellPadding;
     for (int r = 0; r < RowCount; ++r)
         StringGrid->setRowHeight(r, rowHeight);
     const int frame = 2 * StringGrid->frameWidth();
     GridHeight = RowCount * (rowHeight + 1) + frame; // a grid line below each row
-    StringGrid->setGeometry(0, 0, GridWidth(true), GridHeight);
-    setFixedSize(GridWidth(true), GridHeight);
+    StringGrid->setGeometry(0, 0, GridWidth(Options.OverlapColumn), GridHeight);
+    setFixedSize(GridWidth(Options.OverlapColumn), GridHeight);
 }
 
 int TFrmNaturalCh::GridWidth(bool withOverlap) const
 {
-    const int columns = withOverlap ? 3 : 2;
+    const int columns = withOverlap && Options.OverlapColumn ? 3 : 2;
     int w = 2 * StringGrid->frameWidth();
     for (int c = 0; c < columns; ++c)
         w += ColumnWidths[c] + 1; // a grid line right of each column
@@ -95,30 +94,24 @@ int32_t TFrmNaturalCh::FirstRowChannel(int32_t c, int32_t start, int32_t width)
     return m - 5;
 }
 
-void TFrmNaturalCh::ShowNaturalCh(int32_t slot, int32_t c, int32_t start, int32_t width, uint8_t withOverlap)
+void TFrmNaturalCh::ShowCounts(const int32_t *counts, const int32_t *overlap, int32_t c, int32_t start,
+                               int32_t width)
 {
-    if (ComData)
-        ShowNaturalCh(*ComData, slot, c, start, width, withOverlap);
-}
-
-void TFrmNaturalCh::ShowNaturalCh(const TComData &d, int32_t slot, int32_t c, int32_t start, int32_t width,
-                                  uint8_t withOverlap)
-{
-    const int s = std::clamp(slot, 0, SlotCount - 1);
     const int32_t first = FirstRowChannel(c, start, width);
     // A channel outside the memory (a view narrower than eleven channels) shows no count.
-    auto countText = [&d](int buffer, int32_t ch) {
-        if (ch < 0 || ch >= hal::MaxChannels)
+    auto countText = [](const int32_t *spectrum, int32_t ch) {
+        if (ch < 0 || ch >= MaxChannels)
             return QString();
-        return QString::asprintf("%10ld", long(d.Spectra[std::size_t(buffer)][std::size_t(ch)]));
+        return QString::asprintf("%10ld", long(spectrum[ch]));
     };
     for (int row = 1; row < RowCount; ++row) {
         const int32_t ch = first + row - 1;
         Cell(StringGrid, row, 0)->setText(QString::number(ch));
-        Cell(StringGrid, row, 1)->setText(countText(s, ch));
-        Cell(StringGrid, row, 2)->setText(withOverlap ? countText(7, ch) : QString());
+        Cell(StringGrid, row, 1)->setText(countText(counts, ch));
+        if (Options.OverlapColumn)
+            Cell(StringGrid, row, 2)->setText(overlap ? countText(overlap, ch) : QString());
     }
-    const int gridWidth = GridWidth(withOverlap != 0);
+    const int gridWidth = GridWidth(overlap != nullptr);
     StringGrid->resize(gridWidth, GridHeight);
     setFixedSize(gridWidth, GridHeight);
 }
@@ -127,7 +120,8 @@ void TFrmNaturalCh::FormShow()
 {
     Cell(StringGrid, 0, 0)->setText(QStringLiteral(" Ch "));
     Cell(StringGrid, 0, 1)->setText(QStringLiteral("     data"));
-    Cell(StringGrid, 0, 2)->setText(QStringLiteral("      Ovr"));
+    if (Options.OverlapColumn)
+        Cell(StringGrid, 0, 2)->setText(QStringLiteral("      Ovr"));
     Shown = 1;
 }
 
@@ -149,4 +143,4 @@ void TFrmNaturalCh::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-} // namespace halmon
+} // namespace hal

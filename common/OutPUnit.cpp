@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halmon {
+namespace hal {
 
-TfrmOutPDlg::TfrmOutPDlg(QWidget *parent)
+TfrmOutPDlg::TfrmOutPDlg(QWidget *parent, const OutPOptions &options)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    OneRowList = options.OneRowList != 0 ? 1 : 0;
+    ShowCompress = options.ShowCompress;
     setObjectName(QStringLiteral("frmOutPDlg"));
     setWindowTitle(QStringLiteral("OutPut Parameter"));
     // Laid out, not placed: the dialog takes the size its captions need in any font.
@@ -29,6 +31,7 @@ TfrmOutPDlg::TfrmOutPDlg(QWidget *parent)
     };
     chkbxHead = check("chkbxHead", QStringLiteral("Header"));
     chkbxRow = check("chkbxRow", QStringLiteral("one Row list"));
+    chkbxRow->setChecked(OneRowList == 1);
     chkbxChn = check("chkbxChn", QStringLiteral("Add ch number"));
     checks->addStretch(1);
     grid->addLayout(checks, 0, 0);
@@ -103,4 +106,4 @@ void TfrmOutPDlg::BtnCntrl(QObject *sender)
     reject();
 }
 
-} // namespace halmon
+} // namespace hal

@@ -1,7 +1,6 @@
 // SetCmntUnit.cpp - the file comment dialog.
 #include "SetCmntUnit.h"
 
-#include "ComUnit.h"
 #include "DialogButtons.h"
 #include "EncodedLengthLimit.h"
 
@@ -13,13 +12,14 @@
 
 #include <algorithm>
 
-namespace halmon {
+namespace hal {
 
 namespace {
 constexpr int MaxCommentBytes = 63; // the comment field's bytes before its NUL
 }
 
-TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
+TSetCmntDlg::TSetCmntDlg(std::span<SlotSettings> records, const int32_t *curSlot, QWidget *parent)
+    : QDialog(parent), Records(records), CurSlot(curSlot)
 {
     setObjectName(QStringLiteral("SetCmntDlg"));
     setWindowTitle(QStringLiteral("Set file comment"));
@@ -30,10 +30,10 @@ TSetCmntDlg::TSetCmntDlg(TComData &data, QWidget *parent) : QDialog(parent), Dat
     v->addWidget(Label1);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    hal::LimitEncodedLength(Edit1, MaxCommentBytes);
+    LimitEncodedLength(Edit1, MaxCommentBytes);
     Edit1->setMinimumWidth(320);
     v->addWidget(Edit1);
-    const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
+    const OkCancelButtons buttons = AddOkCancelRow(this, v);
     OKBtn = buttons.OKBtn;
     CancelBtn = buttons.CancelBtn;
 }
@@ -44,18 +44,19 @@ void TSetCmntDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TSetCmntDlg::FormShow()
+SlotSettings &TSetCmntDlg::Record() const
 {
-    const int s = std::clamp(int(Slot), 0, SlotCount - 1);
-    Edit1->setText(QString::fromStdString(hal::GetText(Data.Slots[std::size_t(s)].Comment)));
+    const int slot = CurSlot ? *CurSlot : Slot;
+    return Records[std::size_t(std::clamp(slot, 0, int(Records.size()) - 1))];
 }
+
+void TSetCmntDlg::FormShow() { Edit1->setText(QString::fromStdString(GetText(Record().Comment))); }
 
 void TSetCmntDlg::OKBtnClick()
 {
     Accepted = 1;
     // The comment field holds 63 bytes of UTF-8 and its NUL; SetText cuts at a character boundary.
-    const int s = std::clamp(int(Slot), 0, SlotCount - 1);
-    hal::SetText(Data.Slots[std::size_t(s)].Comment, Edit1->text().toStdString());
+    SetText(Record().Comment, Edit1->text().toStdString());
     accept();
 }
 
@@ -65,4 +66,4 @@ void TSetCmntDlg::CancelBtnClick()
     reject();
 }
 
-} // namespace halmon
+} // namespace hal

@@ -1,6 +1,7 @@
 // OutPUnit.h - TfrmOutPDlg, the output options of a text spectrum file: header lines, one column
 // or rows of ten, channel numbers, and the compress rates (shown only where a caller asks for
-// them; no writer uses them).
+// them; no writer uses them). The monitor starts with one column ticked; the controller's
+// spectrum window with rows of ten and the compress group shown.
 #pragma once
 
 #include <QDialog>
@@ -11,12 +12,18 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 
-namespace halmon {
+namespace hal {
+
+// The state the dialog starts in.
+struct OutPOptions {
+    int32_t OneRowList = 1;  // 1 = "one Row list" ticked
+    uint8_t ShowCompress = 1;
+};
 
 class TfrmOutPDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmOutPDlg(QWidget *parent = nullptr);
+    explicit TfrmOutPDlg(QWidget *parent = nullptr, const OutPOptions &options = {});
 
     uint8_t Accepted = 0;       // 1 when closed with "Ok"
     int32_t Header = 1;         // 1 = write the header lines
@@ -45,4 +52,4 @@ private:
     static int32_t Checked(const QCheckBox *box);
 };
 
-} // namespace halmon
+} // namespace hal

@@ -1,7 +1,6 @@
 // ChngVColUnit.cpp - the display colour dialog.
 #include "ChngVColUnit.h"
 
-#include "ComUnit.h"
 #include "DialogButtons.h"
 
 #include <QEvent>
@@ -15,16 +14,11 @@
 
 #include <algorithm>
 
-namespace halmon {
+namespace hal {
 
 namespace {
 
-const char *const SwatchNames[10] = {"MCASpcLbl", "MCABckLbl", "MCAFrameLbl", "MCACursorLbl", "MCAOverLbl",
-                                     "MEMSpcLbl", "MEMBckLbl", "MEMFrameLbl", "MEMCursorLbl", "MEMOverLbl"};
-const char *const ItemCaptions[5] = {"Spectrum", "Back", "Frame", "Cursor", "Overlap"};
-// "Default": items 0 and 5 lime, 1 and 6 black, 2, 3, 7, 8 red, 4 and 9 aqua (palette entries).
-constexpr int DefaultEntries[10] = {3, 7, 1, 1, 4, 3, 7, 1, 1, 4};
-constexpr int PaletteEntries = 17;
+constexpr int PaletteEntries = PaletteSize;
 
 void Paint(QLabel *label, QRgb colour)
 {
@@ -36,28 +30,35 @@ void Paint(QLabel *label, QRgb colour)
 
 } // namespace
 
-TChngVColDlg::TChngVColDlg(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
+TChngVColDlg::TChngVColDlg(const std::array<int32_t, PaletteSize> &palette, SlotSettings &record,
+                           const ViewColourOptions &options, QWidget *parent)
+    : QDialog(parent), Palette(palette), Record(record), Options(options)
 {
+    Options.Items = Options.Items == 5 ? 5 : 10;
     setObjectName(QStringLiteral("ChngVColDlg"));
+    if (*Options.Title)
+        setWindowTitle(QString::fromUtf8(Options.Title));
     auto *v = new QVBoxLayout(this);
     GroupBox1 = new QGroupBox(QStringLiteral("Setting Item"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *g = new QGridLayout(GroupBox1);
     Label1 = new QLabel(QStringLiteral("MCA"), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("MEM"), GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
     g->addWidget(Label1, 0, 0, 1, 2);
-    g->addWidget(Label2, 0, 2, 1, 2);
+    if (Options.Items == 10) {
+        Label2 = new QLabel(QStringLiteral("MEM"), GroupBox1);
+        Label2->setObjectName(QStringLiteral("Label2"));
+        g->addWidget(Label2, 0, 2, 1, 2);
+    }
     const int swatchSide = fontMetrics().height();
-    for (int i = 0; i < 10; ++i) {
-        auto *b = new QRadioButton(QString::fromLatin1(ItemCaptions[i % 5]), GroupBox1);
+    for (int i = 0; i < Options.Items; ++i) {
+        auto *b = new QRadioButton(QString::fromUtf8(Options.Captions[std::size_t(i % 5)]), GroupBox1);
         b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         b->setProperty("Tag", i);
         connect(b, &QRadioButton::clicked, this, [this, i] { MCASelButton(i); });
         RadioButtons[std::size_t(i)] = b;
         auto *s = new QLabel(GroupBox1);
-        s->setObjectName(QString::fromLatin1(SwatchNames[i]));
+        s->setObjectName(QString::fromLatin1(Options.SwatchNames[std::size_t(i)]));
         s->setFixedSize(swatchSide * 2, swatchSide);
         s->setFrameShape(QFrame::Box);
         Swatches[std::size_t(i)] = s;
@@ -86,17 +87,17 @@ TChngVColDlg::TChngVColDlg(TComData &data, QWidget *parent) : QDialog(parent), D
     RadioButtons[0]->setChecked(true);
     connect(Button1, &QPushButton::clicked, this, &TChngVColDlg::Button1Click);
     v->addLayout(h);
-    const auto buttons = hal::AddOkCancelRow(this, h);
+    const auto buttons = AddOkCancelRow(this, h);
     OKBtn = buttons.OKBtn;
     CancelBtn = buttons.CancelBtn;
 }
 
-QRgb TChngVColDlg::PaletteColour(int index) const
+QRgb TChngVColDlg::PaletteColour(int index, int fallback) const
 {
-    // Indexes come from settings files: one outside the palette shows black.
+    // Indexes come from settings files: one outside the palette shows the fallback.
     if (index < 0 || index >= PaletteEntries)
-        index = 7;
-    return 0xFF000000u | QRgb(Data.Palette[std::size_t(index)] & 0xFFFFFF);
+        index = fallback;
+    return 0xFF000000u | QRgb(Palette[std::size_t(index)] & 0xFFFFFF);
 }
 
 void TChngVColDlg::SetItemColour(int item, QRgb colour)
@@ -126,12 +127,12 @@ void TChngVColDlg::showEvent(QShowEvent *event)
 void TChngVColDlg::FormShow()
 {
     Accepted = 0;
-    const hal::SlotSettings &s = Data.Slots[std::size_t(std::clamp<int>(Slot, 0, SlotCount - 1))];
-    for (int i = 0; i < 10; ++i)
-        SetItemColour(i, PaletteColour(s.ColorIndex[std::size_t(i)]));
+    for (int i = 0; i < Options.Items; ++i)
+        SetItemColour(i, PaletteColour(Record.ColorIndex[std::size_t(i)],
+                                       Options.DefaultWhenOutOfRange ? Options.Defaults[std::size_t(i)] : 7));
 }
 
-void TChngVColDlg::MCASelButton(int tag) { SelectedItem = std::clamp(tag, 0, 9); }
+void TChngVColDlg::MCASelButton(int tag) { SelectedItem = std::clamp(tag, 0, Options.Items - 1); }
 
 void TChngVColDlg::PaletteLabelClick(int entry)
 {
@@ -141,8 +142,8 @@ void TChngVColDlg::PaletteLabelClick(int entry)
 
 void TChngVColDlg::Button1Click()
 {
-    for (int i = 0; i < 10; ++i)
-        SetItemColour(i, PaletteColour(DefaultEntries[i]));
+    for (int i = 0; i < Options.Items; ++i)
+        SetItemColour(i, PaletteColour(Options.Defaults[std::size_t(i)]));
 }
 
 void TChngVColDlg::OKBtnClick()
@@ -162,13 +163,12 @@ bool TChngVColDlg::FormCloseQuery()
 {
     if (Accepted != 1)
         return true;
-    hal::SlotSettings &s = Data.Slots[std::size_t(std::clamp<int>(Slot, 0, SlotCount - 1))];
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < Options.Items; ++i)
         for (int j = 0; j < PaletteEntries; ++j)
-            // The last equal entry wins: gray is stored as 16.
-            if ((Data.Palette[std::size_t(j)] & 0xFFFFFF) == int32_t(ItemColours[std::size_t(i)] & 0xFFFFFF))
-                s.ColorIndex[std::size_t(i)] = Data.McaSetup.ColorIndex[std::size_t(i)] = int16_t(j);
+            // The last equal entry wins: gray is stored as 16. No match leaves the entry as it is.
+            if ((Palette[std::size_t(j)] & 0xFFFFFF) == int32_t(ItemColours[std::size_t(i)] & 0xFFFFFF))
+                Record.ColorIndex[std::size_t(i)] = int16_t(j);
     return true;
 }
 
-} // namespace halmon
+} // namespace hal

@@ -1,0 +1,259 @@
+// BatchSaveTest.cpp - the File menu's batch save, driven tick by tick with scripted answers: the
+// steps of "Save Files" and "Quick Save Files", the files against images built here from the
+// simulated instruments' memory at a frozen clock, the base-name rules, the marker STOPREAD.TMP,
+// and saves that fail.
+#include "ControlFixture.h"
+
+#include "FileSizeLimit.h"
+#include "PathUtil.h"
+#include "SetCommentUnit.h"
+#include "SpcFile.h"
+#include "TextFile.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace halmulti;
+
+namespace {
+
+using Model = mcasim::Model;
+
+class BatchSave : public ControlFixture {
+protected:
+    QString Marker() const { return Dir.filePath(QStringLiteral("STOPREAD.TMP")); }
+    bool MarkerWritable() const { return QFileInfo(Marker()).permissions() & QFile::WriteOwner; }
+
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Slots marked connected without instruments: the save sends nothing to any of them.
+    void MarkConnected(std::initializer_list<int> which, int mode = 1)
+    {
+        for (int slot : which) {
+            hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+            s.LinkActive = '1';
+            s.Mode = int16_t(mode);
+            s.PhaChannels = 1024;
+            s.McsChannels = 512;
+            s.LiveTime = 10 * slot;
+            s.RealTime = 11 * slot;
+        }
+    }
+
+    // A scripted answer for the comment and path grid: OK (after `edit`) or CANCEL.
+    void PushGrid(bool ok, const std::function<void(TfrmSetComment &)> &edit = {})
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [ok, edit](QDialog &dialog) {
+            auto &grid = dynamic_cast<TfrmSetComment &>(dialog);
+            if (edit)
+                edit(grid);
+            QTest::mouseClick(ok ? grid.Button1 : grid.Button2, Qt::LeftButton);
+        };
+        Prompter.Push(a);
+    }
+
+    // Ticks until Timer2 stops; the steps performed.
+    std::vector<int> RunSave(QAction *item)
+    {
+        item->trigger();
+        std::vector<int> steps;
+        for (int guard = 0; guard < 20 && frmMain->Timer2.isActive(); ++guard) {
+            steps.push_back(frmMain->SaveStep);
+            frmMain->Timer2Timer();
+        }
+        EXPECT_FALSE(frmMain->Timer2.isActive());
+        return steps;
+    }
+
+    QStringList Asked(const QString &kind) const
+    {
+        QStringList out;
+        for (const auto &q : Prompter.Asked)
+            if (q.Kind == kind)
+                out << q.Title + QStringLiteral(": ") + q.Text;
+        return out;
+    }
+};
+
+TEST_F(BatchSave, SaveFilesWritesEveryConnectedInstrumentAsItsMemoryHoldsIt)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(4, Model::Quorra, 2);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(4);
+    frmMain->DataTimer.stop();
+    ASSERT_TRUE(Connected(1) && Connected(4));
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 2 * 4 + 1; ++i) // a whole pass of 1024 channels for each
+        Tick();
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("four")));
+
+    const QString folder4 = Dir.filePath(QStringLiteral("four"));
+    PushGrid(true, [](TfrmSetComment &g) { g.StringGrid1->item(0, 1)->setText(QStringLiteral("first run")); });
+    PushGrid(true, [&](TfrmSetComment &g) {
+        EXPECT_EQ(g.windowTitle(), "Setup Save File Path");
+        g.StringGrid1->item(3, 1)->setText(folder4);
+    });
+    Prompter.PushInput(QStringLiteral("SPECTRUM_ABCDEFGH"));
+    bool writableDuring = false;
+    frmMain->SaveFiles1->trigger();
+    std::vector<int> steps;
+    while (frmMain->Timer2.isActive()) {
+        steps.push_back(frmMain->SaveStep);
+        frmMain->Timer2Timer();
+        if (frmMain->SaveStep == 2)
+            writableDuring = MarkerWritable();
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 8, 9, 10, 11, 12}));
+    EXPECT_TRUE(writableDuring);
+    EXPECT_FALSE(MarkerWritable());
+    EXPECT_STREQ(ComData->ConnRecords[1].FileComment, "first run");
+    EXPECT_STREQ(ComData->ConnRecords[0].FileName, "SPECTRUM_ABCDEF");
+    const auto input = Prompter.Asked.back();
+    EXPECT_EQ(input.Kind, "input");
+    EXPECT_EQ(input.Title, "Input Box");
+    EXPECT_EQ(input.Text, QStringLiteral("保存データファイル名［1～15 char.］"));
+    EXPECT_EQ(input.Value, "SAMPLE");
+
+    // Each file: the record as held, then the instrument's memory with the times in channels 0
+    // and 1 (a PHA live and real time, an MCS progress and real time).
+    for (int slot : {1, 4}) {
+        const QString path = hal::JoinPath(slot == 4 ? folder4 : Dir.path(),
+                                           QStringLiteral("SPECTRUM_ABCDEF.#%1").arg(slot, 2, 10, QLatin1Char('0')));
+        const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+        std::vector<int32_t> counts = Sim.Counts(Inst[slot]);
+        counts.resize(hal::MaxChannels);
+        counts[0] = s.LiveTime;
+        counts[1] = s.RealTime;
+        const std::vector<uint8_t> image = hal::EncodeSpcFile(s, counts.data());
+        const QByteArray file = Bytes(path);
+        EXPECT_EQ(file.size(), 5120) << slot;
+        EXPECT_EQ(file, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()))) << slot;
+        EXPECT_GT(s.LiveTime, 0) << slot; // live time, or the MCS progress
+        EXPECT_EQ(ComData->Spectra[std::size_t(slot)][0], s.LiveTime); // the display keeps them
+    }
+    EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+}
+
+TEST_F(BatchSave, TheTypedNameGivesTheBaseNameAndTheKindOfFiles)
+{
+    StartForms();
+    struct Case { const char *Typed, *Base; bool Text; };
+    for (const Case c : {Case{"RUN1.asc", "RUN1", true}, Case{"SPECTRUM_ABCDEFGH", "SPECTRUM_ABCDEF", false},
+                         Case{"A.B.C", "A", false}, Case{"B.ASC", "B", false}}) {
+        QTemporaryDir out;
+        MarkConnected({1, 4}, 2);
+        for (int slot : {1, 4})
+            hal::SetText(ComData->ConnRecords[std::size_t(slot)].SavePath, out.path().toStdString());
+        Prompter.PushInput(QString::fromLatin1(c.Typed));
+        EXPECT_EQ(RunSave(frmMain->QuickSaveFiles1), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12})) << c.Typed;
+        EXPECT_STREQ(ComData->ConnRecords[0].FileName, c.Base);
+        EXPECT_EQ(frmMain->SaveBinary, c.Text ? 0 : 1) << c.Typed;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+                  (QStringList{QString::fromLatin1(c.Base) + ".#01", QString::fromLatin1(c.Base) + ".#04"}));
+        const QByteArray file = Bytes(hal::JoinPath(out.path(), QString::fromLatin1(c.Base) + ".#04"));
+        if (c.Text) {
+            // The MCS slot's text ends at its memory size.
+            EXPECT_TRUE(file.contains("MCA Data File," + QByteArray(c.Base) + ".#04\r\n"));
+            EXPECT_TRUE(file.contains("Spectrum Data,Start ch,0,End ch,511\r\n"));
+            EXPECT_TRUE(file.endsWith(" 511,     515\r\n")) << file.right(40).toStdString();
+        } else {
+            EXPECT_EQ(file.size(), 1024 + 4 * 512);
+        }
+    }
+}
+
+TEST_F(BatchSave, AnEmptyOrFolderNameIsAskedAgainAndACancelEndsTheSave)
+{
+    StartForms();
+    MarkConnected({2});
+    for (const char *bad : {"", ".asc", "a/b"})
+        Prompter.PushInput(QString::fromLatin1(bad)), Prompter.PushButton(win::BtnOk);
+    Prompter.PushInput(QStringLiteral("GOOD"));
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_EQ(Asked(QStringLiteral("input")).size(), 4);
+    EXPECT_EQ(Asked(QStringLiteral("message")).size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("GOOD.#02"))));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral(".#02"))));
+
+    // Cancelled at the question: nothing written, the marker read-only again.
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_FALSE(MarkerWritable());
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.#*")}, QDir::Files), QStringList{"GOOD.#02"});
+}
+
+TEST_F(BatchSave, NothingConnectedOrACancelledGridEndsTheSave)
+{
+    StartForms();
+    ASSERT_TRUE(QFile::remove(Marker()));
+    EXPECT_EQ(RunSave(frmMain->QuickSaveFiles1), std::vector<int>{5});
+    ASSERT_FALSE(Prompter.Asked.empty());
+    const auto box = Prompter.Asked.back();
+    EXPECT_EQ(box.Text, "All OffLine !!");
+    EXPECT_EQ(box.Icon, win::MsgIcon::Question);
+    EXPECT_EQ(box.Buttons, unsigned(win::BtnYes));
+    EXPECT_FALSE(QFileInfo::exists(Marker()));
+
+    // The comment grid accepted, the path grid cancelled: the marker ends read-only.
+    MarkConnected({3});
+    PushGrid(true);
+    PushGrid(false);
+    EXPECT_EQ(RunSave(frmMain->SaveFiles1), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(QFileInfo::exists(Marker()));
+    EXPECT_FALSE(MarkerWritable());
+    EXPECT_EQ(Asked(QStringLiteral("input")), QStringList{});
+
+    // A save item chosen while a save runs starts that item again.
+    frmMain->SaveFiles1->trigger();
+    frmMain->Timer2Timer();
+    frmMain->Timer2Timer();
+    frmMain->QuickSaveFiles1->trigger();
+    EXPECT_EQ(frmMain->SaveStep, 5);
+    EXPECT_TRUE(frmMain->Timer2.isActive());
+    frmMain->Timer2.stop();
+}
+
+TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
+{
+    StartForms();
+    MarkConnected({1, 2, 4});
+    hal::SetText(ComData->ConnRecords[2].SavePath, Dir.filePath(QStringLiteral("missing")).toStdString());
+    Prompter.PushInput(QStringLiteral("R"));
+    Prompter.PushButton(win::BtnOk);
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("R.#01"))));
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("R.#04"))));
+    const QStringList messages = Asked(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("#02  ") + Dir.filePath(QStringLiteral("missing/R.#02"))));
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("#01")));
+
+    // A full disk: the earlier files stay as they were, and both are reported.
+    const QByteArray before1 = Bytes(Dir.filePath(QStringLiteral("R.#01")));
+    ComData->Slots[2].LinkActive = '0';
+    ComData->Spectra[1].fill(7);
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("R"));
+    Prompter.PushButton(win::BtnOk);
+    {
+        FileSizeLimit full(1024);
+        RunSave(frmMain->QuickSaveFiles1);
+    }
+    EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("R.#01"))), before1);
+    const QStringList full = Asked(QStringLiteral("message"));
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_TRUE(full[0].contains(QStringLiteral("#01")) && full[0].contains(QStringLiteral("#04")));
+    EXPECT_FALSE(MarkerWritable());
+}
+
+} // namespace
