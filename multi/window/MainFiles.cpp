@@ -2,23 +2,29 @@
 // jump, the colour, frame and marker commands, the ROI box and the comment field.
 #include "Main.h"
 
+#include "ChngVColUnit.h"
 #include "ComDataUnit.h"
 #include "CpyTextDataDlg.h"
 #include "PathUtil.h"
+#include "OutPUnit.h"
 #include "Prompter.h"
+#include "SetCmntUnit.h"
 #include "SpcFile.h"
 #include "ViewMath.h"
 #include "Win.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 
 #include <algorithm>
+#include <span>
 
 namespace halmulti {
 namespace {
@@ -40,7 +46,12 @@ void TMainForm::BinaryFileWrite1Click()
 {
     if (!ComData)
         return;
-    WriteSPCFileDlg(ShownSlot());
+    // The comment of the displayed instrument first; the dialog follows CurSlot.
+    ComData->CurSlot = ShownSlot();
+    hal::TSetCmntDlg dlg(std::span<hal::SlotSettings>(ComData->Slots), &ComData->CurSlot, this);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted == 1)
+        WriteSPCFileDlg(ShownSlot());
 }
 
 void TMainForm::WriteSPCFileDlg(int slot)
@@ -99,12 +110,18 @@ void TMainForm::ASCIIFileWrite1Click()
     if (name.isEmpty())
         return;
     name = hal::ReplaceExtension(name, QStringLiteral(".asc"));
+    hal::OutPOptions start;
+    start.OneRowList = 0;
+    start.ShowCompress = 1;
+    hal::TfrmOutPDlg dlg(this, start);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted != 1)
+        return;
     const int slot = ShownSlot();
-    // The output options are the dialog's; until it is shared, the form both programs read back:
-    // the header and one channel number and count a line.
-    const bool header = true, oneColumn = true, channelNumbers = true;
+    // To the end of the memory (McsChannels for MCS), at most 8192 channels.
     const int end = SlotMemSize(ComData->Slots[std::size_t(slot)]);
-    if (ComData->WriteAsciiSpectrum(name, slot, header, oneColumn, channelNumbers, 0, end) < 0)
+    if (ComData->WriteAsciiSpectrum(name, slot, dlg.Header == 1, dlg.OneRowList == 1, dlg.ChannelNumbers == 1, 0, end) <
+        0)
         ReportWriteFailure(name);
 }
 
@@ -135,7 +152,24 @@ void TMainForm::CursorJump()
     Blit();
 }
 
-void TMainForm::ColorSet1Click() {}
+void TMainForm::ColorSet1Click()
+{
+    if (!ComData)
+        return;
+    hal::TChngVColDlg dlg(ComData->Palette, ComData->Slots[0], hal::ViewColourOptions::Controller(), this);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted != 1)
+        return;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QColor background(RoleColour(1));
+    for (QWidget *w : {static_cast<QWidget *>(this), Panel8, pnlDispChn, static_cast<QWidget *>(ListBox1)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Base, background);
+        w->setPalette(pal);
+    }
+    ComData->RedrawAll = 1;
+}
 
 void TMainForm::FrameONOFF1Click()
 {

@@ -4,13 +4,18 @@
 // the comment field.
 #include "../control/ControlFixture.h"
 
+#include "ChngVColUnit.h"
 #include "ClipFile.h"
+#include "OutPUnit.h"
 #include "RoiClearUnit.h"
+#include "SetCmntUnit.h"
 #include "SpcFile.h"
 #include "TextFile.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,6 +74,38 @@ protected:
         };
         Prompter.Push(answer);
     }
+    // The file comment dialog closed with OK (or Cancel) after `comment` was typed.
+    void PushComment(const QString &comment, bool ok = true)
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [comment, ok](QDialog &d) {
+            auto &dlg = static_cast<hal::TSetCmntDlg &>(d);
+            dlg.Edit1->setText(comment);
+            if (ok)
+                dlg.OKBtnClick();
+            else
+                dlg.CancelBtnClick();
+        };
+        Prompter.Push(a);
+    }
+    // The output options: header, one column and channel numbers, "Ok".
+    void PushReadableTextOptions()
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [](QDialog &d) {
+            auto &dlg = static_cast<hal::TfrmOutPDlg &>(d);
+            for (QCheckBox *box : {dlg.chkbxHead, dlg.chkbxRow, dlg.chkbxChn})
+                box->setChecked(true);
+            dlg.BtnCntrl(dlg.Button1);
+        };
+        Prompter.Push(a);
+    }
+    void WriteBinary(const QString &path)
+    {
+        PushComment(QStringLiteral("run comment"));
+        PushSave(path);
+        MainForm->BinaryFileWrite1->trigger();
+    }
     int MessagesAsked() const
     {
         return int(std::count_if(Prompter.Asked.begin(), Prompter.Asked.end(),
@@ -78,8 +115,14 @@ protected:
 
 TEST_F(SpectrumCommands, BinaryWritesNamesBitmapsAndFailures)
 {
-    PushSave(Path(QStringLiteral("RUN")));
+    // Cancel in the comment dialog: nothing asked further, nothing written.
+    PushComment(QStringLiteral("not this"), false);
     MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(hal::GetText(ComData->Slots[3].Comment), "Kivo:"); // the default, kept
+
+    WriteBinary(Path(QStringLiteral("RUN")));
+    EXPECT_EQ(hal::GetText(ComData->Slots[3].Comment), "run comment");
     ASSERT_EQ(QFileInfo(Path("RUN.dat")).size(), 1024 + 4 * 1024);
     EXPECT_FALSE(QFileInfo::exists(Path("RUN.bmp")));
     const hal::SpcReadResult r = MonitorRead(Path("RUN.dat"));
@@ -88,17 +131,18 @@ TEST_F(SpectrumCommands, BinaryWritesNamesBitmapsAndFailures)
     EXPECT_EQ(r.Counts[1], 222);
     EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
     EXPECT_EQ(r.Settings.McsChannels, 1024);
+    EXPECT_EQ(hal::GetText(r.Settings.Comment), "run comment");
     EXPECT_EQ(MainForm->LastFileDir, Dir.path());
 
     // With ImageWrite '1' the picture goes beside it; an existing one is asked about first.
     ComData->Slots[3].ImageWrite = '1';
     QFile::remove(Path("RUN.dat"));
-    PushSave(Path("RUN"));
-    MainForm->BinaryFileWrite1->trigger();
+    WriteBinary(Path("RUN"));
     EXPECT_TRUE(QFileInfo::exists(Path("RUN.dat")));
     ASSERT_TRUE(QFileInfo::exists(Path("RUN.bmp")));
     EXPECT_EQ(QImage(Path("RUN.bmp")).pixel(0, 0), qRgb(0, 0, 0)); // the border
     QFile::remove(Path("RUN.dat"));
+    PushComment(QStringLiteral("run comment"));
     PushSave(Path("RUN"));
     Prompter.PushButton(win::BtnCancel);
     MainForm->BinaryFileWrite1->trigger();
@@ -107,13 +151,13 @@ TEST_F(SpectrumCommands, BinaryWritesNamesBitmapsAndFailures)
 
     // A dot in a folder name: the names are made on the last component.
     ASSERT_TRUE(QDir(Dir.path()).mkdir("a.b"));
-    PushSave(Path("a.b/RUN"));
-    MainForm->BinaryFileWrite1->trigger();
+    WriteBinary(Path("a.b/RUN"));
     EXPECT_TRUE(QFileInfo::exists(Path("a.b/RUN.dat")));
     EXPECT_TRUE(QFileInfo::exists(Path("a.b/RUN.bmp")));
 
     // A file that cannot be written (its folder is gone): said, nothing written.
     const int before = MessagesAsked();
+    PushComment(QStringLiteral("run comment"));
     PushSave(Path("gone/RUN"));
     Prompter.PushButton(win::BtnOk);
     MainForm->BinaryFileWrite1->trigger();
@@ -127,6 +171,7 @@ TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
     for (const QString &name : {QStringLiteral("spec"), QStringLiteral("spec.txt")}) {
         QFile::remove(Path("spec.asc"));
         PushSave(Path(name));
+        PushReadableTextOptions();
         MainForm->ASCIIFileWrite1->trigger();
         EXPECT_FALSE(QFileInfo::exists(Path(name)) && name != "spec.asc") << name.toStdString();
         const hal::TextReadResult r = hal::ReadTextSpectrum(Path("spec.asc"), hal::SlotSettings{});
@@ -135,6 +180,7 @@ TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
         EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
     }
     PushSave(Path("gone/spec"));
+    PushReadableTextOptions();
     Prompter.PushButton(win::BtnOk);
     MainForm->ASCIIFileWrite1->trigger();
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("could not be written"));
@@ -220,6 +266,24 @@ TEST_F(SpectrumCommands, PicturesOfTheWindowAndOfThePaintBox)
         EXPECT_EQ(picture.size(), first ? MainForm->size() : MainForm->SPCPntBox->size()) << first;
         EXPECT_EQ(MainForm->PendingPicture, 0);
     }
+}
+
+TEST_F(SpectrumCommands, ColourDialogEditsSlotZerosColoursAndTheBackground)
+{
+    win::ScriptedPrompter::Answer a;
+    a.Fill = [](QDialog &d) {
+        auto &dlg = static_cast<hal::TChngVColDlg &>(d);
+        dlg.MCASelButton(1);        // "Back"
+        dlg.PaletteLabelClick(12);  // palette entry 12
+        dlg.OKBtnClick();
+    };
+    Prompter.Push(a);
+    ComData->RedrawAll = 0;
+    MainForm->ColorSet1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "hal::TChngVColDlg");
+    EXPECT_EQ(ComData->Slots[0].ColorIndex[1], 12);
+    EXPECT_EQ(ComData->RedrawAll, 1);
+    EXPECT_EQ(MainForm->Panel8->palette().color(QPalette::Window), QColor(MainForm->RoleColour(1)));
 }
 
 TEST_F(SpectrumCommands, RoiBoxMarkersAndComment)
