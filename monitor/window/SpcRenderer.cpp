@@ -3,14 +3,9 @@
 
 #include "Readouts.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
-#include <vector>
 
 namespace halmon {
 
@@ -120,208 +115,7 @@ void TSpcRenderer::Resize(int width, int height)
     Image.fill(Black);
 }
 
-void TSpcRenderer::Touch()
-{
-    // bits() detaches the image when a copy of it is alive (and runs the image cache hooks), so
-    // it is asked once per drawing routine, not once per pixel.
-    Bits = Image.bits();
-    Stride = Image.bytesPerLine();
-    ImgW = Image.width();
-    ImgH = Image.height();
-}
-
 const ViewParams &TSpcRenderer::Shown() const { return D().Views[std::size_t(Slot(D().CurSlot))]; }
-
-// ---- raster primitives ---------------------------------------------------------------------
-
-void TSpcRenderer::SetPixel(int x, int y, QRgb c)
-{
-    if (x < 0 || y < 0 || x >= ImgW || y >= ImgH)
-        return;
-    Row(y)[x] = c;
-}
-
-void TSpcRenderer::HSpan(int y, int lo, int hi, QRgb c)
-{
-    if (y < 0 || y >= ImgH)
-        return;
-    lo = std::max(lo, 0);
-    hi = std::min(hi, ImgW - 1);
-    if (lo <= hi)
-        std::fill(Row(y) + lo, Row(y) + hi + 1, c);
-}
-
-void TSpcRenderer::VSpan(int x, int lo, int hi, QRgb c)
-{
-    if (x < 0 || x >= ImgW)
-        return;
-    lo = std::max(lo, 0);
-    hi = std::min(hi, ImgH - 1);
-    if (lo > hi)
-        return;
-    uchar *p = Bits + qsizetype(lo) * Stride + qsizetype(x) * qsizetype(sizeof(QRgb));
-    // Every pixel of a column is on its own cache line, which the background fill of a large
-    // image has pushed out of the nearer caches: ask for the lines some rows ahead.
-    constexpr int Ahead = 8;
-    int y = lo;
-    for (; y + Ahead <= hi; ++y, p += Stride) {
-        __builtin_prefetch(p + Ahead * Stride, 1);
-        *reinterpret_cast<QRgb *>(p) = c;
-    }
-    for (; y <= hi; ++y, p += Stride)
-        *reinterpret_cast<QRgb *>(p) = c;
-}
-
-void TSpcRenderer::LineTo(int x1, int y1)
-{
-    const int x0 = PenX, y0 = PenY;
-    PenX = x1;
-    PenY = y1;
-    const int w = Image.width(), h = Image.height();
-    if (y0 == y1 || x0 == x1) {
-        // Axis-parallel (every line of the view): the pixels from the start up to the end
-        // excluded, clipped once. A dotted pen keeps the pixels at even distance from the start.
-        const bool horizontal = y0 == y1;
-        const int a = horizontal ? x0 : y0, b = horizontal ? x1 : y1;
-        if (a == b)
-            return;
-        int lo = a < b ? a : b + 1, hi = a < b ? b - 1 : a; // inclusive
-        if (horizontal ? (y0 < 0 || y0 >= h) : (x0 < 0 || x0 >= w))
-            return;
-        lo = std::max(lo, 0);
-        hi = std::min(hi, (horizontal ? w : h) - 1);
-        if (!PenDotted) {
-            if (horizontal)
-                HSpan(y0, lo, hi, PenColour);
-            else
-                VSpan(x0, lo, hi, PenColour);
-            return;
-        }
-        if ((lo - a) & 1)
-            ++lo; // first pixel at an even distance from the start
-        for (int v = lo; v <= hi; v += 2) {
-            if (horizontal)
-                Row(y0)[v] = PenColour;
-            else
-                Row(v)[x0] = PenColour;
-        }
-        return;
-    }
-    // Any other slope (none of the view's own lines has one): Bresenham, end point excluded.
-    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy, x = x0, y = y0, i = 0;
-    while (x != x1 || y != y1) {
-        if (!PenDotted || (i & 1) == 0)
-            SetPixel(x, y, PenColour);
-        ++i;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
-void TSpcRenderer::FillRect(int left, int top, int right, int bottom, QRgb c)
-{
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, Image.width());
-    bottom = std::min(bottom, Image.height());
-    if (left >= right || top >= bottom)
-        return;
-    // The C library's wide-character fill stores 32-bit values with the widest stores the CPU
-    // has, whatever the build's own vectorisation (-O2 builds do not vectorise a row loop), and
-    // leaves the vector unit clean: QImage::fill (AVX2 in Qt) left it in a state that made the
-    // plain SSE code after it run at half speed on the benchmark machine.
-    static_assert(sizeof(wchar_t) == sizeof(QRgb));
-    const qsizetype width = right - left;
-    if (left == 0 && right == Image.width() && Stride == width * qsizetype(sizeof(QRgb))) {
-        std::wmemset(reinterpret_cast<wchar_t *>(Row(top)), wchar_t(c), std::size_t(width * (bottom - top)));
-        return;
-    }
-    for (int y = top; y < bottom; ++y)
-        std::wmemset(reinterpret_cast<wchar_t *>(Row(y) + left), wchar_t(c), std::size_t(width));
-}
-
-namespace {
-
-// The readouts' font as cell masks of the printable ASCII characters, rendered once without
-// antialiasing: drawing a text is then a copy of cells in two colours, as on a bitmap.
-struct GlyphCache {
-    static constexpr int First = 32, Last = 126, CellH = 14;
-    int CellW = 7;
-    std::vector<uint8_t> Masks; // (Last - First + 1) cells of CellW x CellH, 1 = ink
-
-    GlyphCache()
-    {
-        QFont font(QStringLiteral("Monospace"));
-        font.setStyleHint(QFont::TypeWriter);
-        font.setPixelSize(11);
-        font.setStyleStrategy(QFont::NoAntialias);
-        CellW = std::max(QFontMetrics(font).horizontalAdvance(QLatin1Char('0')), 1);
-        const int count = Last - First + 1;
-        QImage sheet(CellW * count, CellH, QImage::Format_RGB32);
-        sheet.fill(Qt::black);
-        {
-            QPainter p(&sheet);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            for (int c = First; c <= Last; ++c)
-                p.drawText(QRect((c - First) * CellW, 0, CellW, CellH), Qt::AlignLeft | Qt::AlignTop,
-                           QString(QChar(c)));
-        }
-        Masks.assign(std::size_t(count * CellW * CellH), 0);
-        for (int c = 0; c < count; ++c)
-            for (int y = 0; y < CellH; ++y)
-                for (int x = 0; x < CellW; ++x)
-                    Masks[std::size_t((c * CellH + y) * CellW + x)] =
-                        qRed(sheet.pixel(c * CellW + x, y)) > 127 ? 1 : 0;
-    }
-    const uint8_t *Cell(char32_t ch) const
-    {
-        if (ch < char32_t(First) || ch > char32_t(Last))
-            ch = U'?';
-        return &Masks[std::size_t(int(ch - char32_t(First)) * CellH * CellW)];
-    }
-};
-
-const GlyphCache &Glyphs()
-{
-    static const GlyphCache cache; // needs the GUI application's fonts: built at the first text
-    return cache;
-}
-
-} // namespace
-
-void TSpcRenderer::DrawText(int x, int y, const QString &text, QRgb colour)
-{
-    Touch();
-    // Opaque on the background colour, so a text covers what was there.
-    const GlyphCache &g = Glyphs();
-    const QRgb bg = RoleColour(Background);
-    const int w = Image.width(), h = Image.height();
-    const int y0 = std::max(y, 0), y1 = std::min(y + GlyphCache::CellH, h); // rows drawn, y1 excluded
-    int cx = x;
-    for (const QChar ch : text) {
-        const uint8_t *cell = g.Cell(ch.unicode());
-        const int x0 = std::max(cx, 0), x1 = std::min(cx + g.CellW, w);
-        for (int py = y0; py < y1; ++py) {
-            const uint8_t *mask = cell + (py - y) * g.CellW;
-            QRgb *row = Row(py);
-            for (int px = x0; px < x1; ++px)
-                row[px] = mask[px - cx] ? colour : bg;
-        }
-        cx += g.CellW;
-        if (cx >= w)
-            break;
-    }
-}
 
 // ---- colours -------------------------------------------------------------------------------
 
@@ -339,16 +133,6 @@ QRgb TSpcRenderer::RoleColour(Role role) const
     return PaletteColour(D().Slots[std::size_t(slot)].ColorIndex[std::size_t(half + int(role))]);
 }
 
-bool TSpcRenderer::IsDarkColour(QRgb c)
-{
-    switch (c & 0xFFFFFF) {
-    case 0x000000: case 0x800000: case 0xFF0000: case 0x008000: case 0x808000:
-    case 0x000080: case 0x800080: case 0x008080: case 0x808080: case 0x0000FF:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // ---- count-to-row --------------------------------------------------------------------------
 
@@ -368,9 +152,7 @@ int64_t TSpcRenderer::LinearRow(int64_t top, int32_t count, const ViewParams &v)
 
 int64_t TSpcRenderer::LogRow(int32_t count) const
 {
-    if (count == 1)
-        return State.OneLevel;
-    return H() - int64_t(std::trunc(hal::LogScale(count, 0.0, D().Ln10 > 0 ? D().Ln10 : std::log(10.0), State.YScale)));
+    return hal::LogRow(count, State.OneLevel, H(), D().Ln10, State.YScale);
 }
 
 int64_t TSpcRenderer::MarkRow(int32_t count) const
@@ -389,54 +171,23 @@ void TSpcRenderer::DrawLogGrid(int decades)
 {
     Touch();
     const int h = H(), w = W();
-    const int dec = std::max(decades, 1); // no decades (a damaged record) draws one
-    PenColour = RoleColour(Grid);
-    PenDotted = false;
+    Canvas.PenColour = RoleColour(Grid);
+    Canvas.PenDotted = false;
     Line(0, h - 1, w, h - 1);
-    const double g = double(h / dec);
-    const int oneLevel = h - (h - int(std::trunc(h - 0.3 * g))) / 2;
-    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn == 0) {
-        State.OneLevel = oneLevel;
-        return;
-    }
-    PenDotted = true;
-    static const double ticks[] = {0.3, 0.477, 0.6, 0.69, 0.778, 0.845, 0.903, 0.954};
-    for (int i = 0; i < dec; ++i) {
-        const double m = h - g * i;
-        if (i > 0)
-            Line(0, int(std::trunc(m)), w, int(std::trunc(m)));
-        for (double k : ticks) {
-            const int y = int(std::trunc(m - g * k));
-            Line(0, y, 8, y);
-            if (i == 0 && k == ticks[0])
-                State.OneLevel = oneLevel;
-        }
-    }
-    PenDotted = false;
+    State.OneLevel = hal::LogOneLevel(h, decades);
+    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn != 0)
+        hal::DrawLogDecades(Canvas, decades, RoleColour(Grid));
 }
 
 void TSpcRenderer::DrawLinearGrid(int divisions)
 {
     Touch();
     const int h = H(), w = W();
-    const int div = std::max(divisions, 1);
-    PenColour = RoleColour(Grid);
-    PenDotted = false;
+    Canvas.PenColour = RoleColour(Grid);
+    Canvas.PenDotted = false;
     Line(0, h - 1, w, h - 1);
-    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn == 0)
-        return;
-    const int g = h / div;
-    PenDotted = true;
-    for (int i = 0; i < div; ++i) {
-        const int y = int(std::trunc(double(h) - double(i) * g));
-        if (i > 0)
-            Line(0, y, w, y);
-        for (int t = 1; t <= 9; ++t) {
-            const int ty = y - int(std::trunc(g * (t * 0.1)));
-            Line(0, ty, 8, ty);
-        }
-    }
-    PenDotted = false;
+    if (D().Slots[std::size_t(Slot(D().CurSlot))].GridOn != 0)
+        hal::DrawLinearDivisions(Canvas, divisions, RoleColour(Grid));
 }
 
 // ---- trace ---------------------------------------------------------------------------------
@@ -479,7 +230,7 @@ void TSpcRenderer::DrawSpectrum(int slot)
 
     const bool lineMode = setup.LineMode == 1;
     const QRgb traceColour = (State.OverlapShown == 1 && slot == 7) ? RoleColour(Overlap) : RoleColour(Trace);
-    PenDotted = false;
+    Canvas.PenDotted = false;
     const bool linear = view.Linear != 0;
     const int top = State.TopY, bottom = State.BottomY;
     const float xs = State.XScale;
@@ -644,7 +395,7 @@ void TSpcRenderer::DrawROIFill(int slot)
     const int h = H(), w = W();
     const float xs = State.XScale;
     const bool filled = xs > 1.0f;
-    PenDotted = false;
+    Canvas.PenDotted = false;
     // Line mode draws, per channel, a line from (x + 2, row + 2) down to (x + 2, H - 2), end
     // excluded: rows row + 2 .. H - 3, or, for a start below H - 2 (a row at B), the rows from
     // H - 1 up to the start (the line then runs upwards). The channels of one ROI that share a
@@ -665,7 +416,7 @@ void TSpcRenderer::DrawROIFill(int slot)
         if (s.RoiHigh[std::size_t(r)] <= 0)
             continue;
         const QRgb c = PaletteColour(s.RoiColor[std::size_t(r)]);
-        PenColour = c;
+        Canvas.PenColour = c;
         const int first = std::max<int>(s.RoiLow[std::size_t(r)], view.Start);
         const int last = std::min<int>(s.RoiHigh[std::size_t(r)], hal::MaxChannels - 1);
         // Linear rows of the ROI's channels by the trace's division-free rule (the marks' rule
@@ -710,8 +461,8 @@ void TSpcRenderer::DrawRoiStartMark()
     const int left = std::clamp<int32_t>(State.RoiStartCh, 0, hal::MaxChannels - 1);
     const int x = int(std::trunc(float(left - Shown().Start) * State.XScale + 1.0f));
     const int64_t row = std::max<int64_t>(MarkRow(CountAt(slot, left)), State.TopY);
-    PenColour = (State.WindowColour & 0xFFFFFF) != 0 ? Gray : Silver;
-    PenDotted = false;
+    Canvas.PenColour = (State.WindowColour & 0xFFFFFF) != 0 ? Gray : Silver;
+    Canvas.PenDotted = false;
     Line(x + 2, int(std::min<int64_t>(row, State.BottomY)), x + 2, H() - 3);
 }
 
@@ -721,11 +472,11 @@ void TSpcRenderer::DrawCursor()
     const ViewParams &view = Shown();
     const int d = int(std::trunc(float(view.Cursor - view.Start) * State.XScale));
     const int row = ClampInt(MarkRow(CountAt(Slot(D().CurSlot), view.Cursor)), State.TopY, State.BottomY);
-    PenDotted = false;
-    PenColour = RoleColour(Background);
+    Canvas.PenDotted = false;
+    Canvas.PenColour = RoleColour(Background);
     Line(State.CursorTickX + 3, State.CursorTickY, State.CursorTickX + 3, State.CursorTickY - 16);
     State.CursorTickX = d;
-    PenColour = RoleColour(CursorRole);
+    Canvas.PenColour = RoleColour(CursorRole);
     if (row - 16 < State.TopY) {
         Line(d + 3, State.TopY, d + 3, State.TopY + 16);
         State.CursorTickY = State.TopY + 16;
@@ -742,12 +493,7 @@ void TSpcRenderer::DrawMarker(int channel)
         return;
     const int x = int(std::trunc(float(channel - Shown().Start) * State.XScale)) + 3;
     const int row = ClampInt(MarkRow(CountAt(Slot(D().CurSlot), channel)), State.TopY, State.BottomY);
-    PenDotted = false;
-    PenColour = RoleColour(Overlap);
-    if (row - 16 < State.TopY)
-        Line(x, State.TopY, x, State.TopY + 16);
-    else
-        Line(x, row - 1, x, row - 16);
+    hal::DrawMarkTick(Canvas, x, row, State.TopY, RoleColour(Overlap));
 }
 
 // ---- readouts on the image -----------------------------------------------------------------

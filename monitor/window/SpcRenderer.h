@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ComUnit.h"
+#include "SpcCanvas.h"
 
 #include <QImage>
 #include <QRgb>
@@ -90,7 +91,7 @@ public:
     // Colour of a role by the displayed slot's colour indices (slots 0, 5, 6 use the second half).
     QRgb RoleColour(Role role) const;
     QRgb PaletteColour(int index) const;
-    static bool IsDarkColour(QRgb colour);
+    static bool IsDarkColour(QRgb colour) { return hal::IsDarkColour(colour); }
 
     // Count-to-row: the marks' rule (displayed slot's offset and full scale) and the trace's
     // (one pixel higher in linear views), both before holding within TopY .. BottomY.
@@ -104,24 +105,21 @@ public:
 private:
     TComData *Data = nullptr;
     TComData &D() const { return *Data; }
-    // Pen and raster primitives on the image.
-    QRgb PenColour = 0;
-    bool PenDotted = false;
-    int PenX = 0, PenY = 0;
-    void MoveTo(int x, int y) { PenX = x; PenY = y; }
-    void LineTo(int x, int y);
-    void Line(int x0, int y0, int x1, int y1) { MoveTo(x0, y0); LineTo(x1, y1); }
-    uchar *Bits = nullptr;      // the image's pixels, refreshed by Touch at every drawing routine
-    qsizetype Stride = 0;
-    int ImgW = 0, ImgH = 0;     // the image's size, refreshed with Bits (QImage asks out of line)
-    void Touch();
-    QRgb *Row(int y) { return reinterpret_cast<QRgb *>(Bits + qsizetype(y) * Stride); }
-    void SetPixel(int x, int y, QRgb c);
-    // Runs of one row or one column, lo .. hi inclusive in either order of drawing, clipped once.
-    void HSpan(int y, int lo, int hi, QRgb c);
-    void VSpan(int x, int lo, int hi, QRgb c);
-    void FillRect(int left, int top, int right, int bottom, QRgb c);
-    void DrawText(int x, int y, const QString &text, QRgb colour);
+    // Pen and raster primitives on the image (shared with the controller's window).
+    hal::TSpcCanvas Canvas{Image};
+    void MoveTo(int x, int y) { Canvas.MoveTo(x, y); }
+    void LineTo(int x, int y) { Canvas.LineTo(x, y); }
+    void Line(int x0, int y0, int x1, int y1) { Canvas.Line(x0, y0, x1, y1); }
+    void Touch() { Canvas.Touch(); }
+    QRgb *Row(int y) { return Canvas.Row(y); }
+    void SetPixel(int x, int y, QRgb c) { Canvas.SetPixel(x, y, c); }
+    void HSpan(int y, int lo, int hi, QRgb c) { Canvas.HSpan(y, lo, hi, c); }
+    void VSpan(int x, int lo, int hi, QRgb c) { Canvas.VSpan(x, lo, hi, c); }
+    void FillRect(int left, int top, int right, int bottom, QRgb c) { Canvas.FillRect(left, top, right, bottom, c); }
+    void DrawText(int x, int y, const QString &text, QRgb colour)
+    {
+        Canvas.DrawText(x, y, text, colour, RoleColour(Background));
+    }
 
     int64_t LinearRow(int64_t top, int32_t count, const ViewParams &v) const;
     int64_t LogRow(int32_t count) const;

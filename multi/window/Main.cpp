@@ -63,7 +63,6 @@ TSpcPaintBox::TSpcPaintBox(const QImage &image, QWidget *parent) : QWidget(paren
 
 void TSpcPaintBox::paintEvent(QPaintEvent *)
 {
-    emit Painted();
     QPainter p(this);
     p.drawImage(0, 0, Image);
 }
@@ -107,13 +106,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     CommentEditing = 0;
     if (ComData)
         ComData->SpectrumShown = 0;
-    qApp->installEventFilter(this); // the key preview
+    InstallKeyPreview();
 }
 
-TMainForm::~TMainForm()
-{
-    qApp->removeEventFilter(this);
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildMenus()
 {
@@ -416,10 +412,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
     if (watched == edtCmnt) {
-        if (t == QEvent::FocusIn)
+        // While the comment field has the focus, Space is typed into it.
+        if (t == QEvent::FocusIn) {
+            CommentEditing = 1;
             edtCmntEnter();
-        else if (t == QEvent::FocusOut)
+        } else if (t == QEvent::FocusOut) {
+            CommentEditing = 0;
             edtCmntExit();
+        }
         else if (t == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             edtCmntKeyUp();
     }
@@ -431,14 +431,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             EndChnLblClick();
         Blit();
         return true;
-    }
-    if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
-        // A key event climbs from the focused control to its parents: only its first delivery
-        // counts, and only inside this window (not its dialogs).
-        QWidget *focus = QApplication::focusWidget();
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this && (focus ? watched == focus : watched == this))
-            return PreviewKey(static_cast<QKeyEvent *>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "SlotSettings.h"
+#include "SpcCanvas.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -45,7 +46,6 @@ signals:
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(Qt::MouseButton button, int x, int y);
-    void Painted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -153,9 +153,18 @@ public:
     void SPCPntBoxMouseUp(Qt::MouseButton button, int x, int y);
     void SPCPntBoxPaint();
     void AddMarker();
+    // The channel under paint box column x, or -1 where no channel is (also in a paint box
+    // narrower than 4 pixels).
+    int32_t PointerChannel(int x) const;
+    // One step of the vertical scale (-1 up, +1 down) without touching AutoScale; true when the
+    // step or the decades changed.
+    bool StepScale(int direction);
+    // Left edge of the times readout plus 50: the right edge of CntLbl over the paint box.
+    int TimesX0() const;
     // The key preview; true when the key is kept from the focused control.
     bool PreviewKey(QKeyEvent *event);
-    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    // True when the key is kept from the focused control.
+    bool FormKeyUp(int key, Qt::KeyboardModifiers shift);
     void FormKeyPress(QChar c);
     void FormKeyDown(int key);
     bool ListBox1KeyDown(int key);
@@ -204,6 +213,7 @@ protected:
 
 private:
     void BuildMenus();
+    void InstallKeyPreview();
     void BuildPanels();
     // Places the strips, the paint box and the control panel (the paint box by FormResize).
     void PlaceControls();
@@ -213,8 +223,8 @@ private:
     int32_t HeldRow(int64_t row) const;
     void DrawVfsReadout();
     void DrawTimesReadout();
-    void DrawRoiAreas();
-    bool Shown = false;
+    void SetWidgetColours(QRgb background);
+    hal::TSpcCanvas Canvas{Image1}; // pixel primitives on Image1
 };
 
 extern TMainForm *MainForm;
