@@ -1,6 +1,8 @@
 // TrendGrid.cpp - the trend plot's grid (see TrendGrid.h).
 #include "TrendGrid.h"
 
+#include "SpcCanvas.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -11,11 +13,7 @@ namespace hal {
 
 int TrendOneRow(int height, bool linear, int decades)
 {
-    const int H = height;
-    if (linear)
-        return H - 1;
-    const int d = H / std::clamp(decades, 1, 11);
-    return H - (H - int(std::trunc(H - 0.3 * d))) / 2;
+    return linear ? height - 1 : int(LogOneLevel(height, std::clamp(decades, 1, 11)));
 }
 
 void DrawTrendGrid(QImage &image, bool linear, int decades, const QColor &colour)
