@@ -286,6 +286,25 @@ TEST_F(SpectrumCommands, ColourDialogEditsSlotZerosColoursAndTheBackground)
     EXPECT_EQ(MainForm->Panel8->palette().color(QPalette::Window), QColor(MainForm->RoleColour(1)));
 }
 
+TEST_F(SpectrumCommands, CursorJumpTakesAChannelOrAnEnergy)
+{
+    hal::SlotSettings &s = ComData->Slots[3];
+    s.EnergyA = 0, s.EnergyB = 0.5f, s.EnergyC = 0; // 0.5 keV a channel
+    MainForm->LoadSlotView(3);
+    auto jump = [this](const QString &text) {
+        win::ScriptedPrompter::Answer a;
+        a.Result = QDialog::Accepted;
+        a.Fill = [text](QDialog &d) { d.findChildren<QLineEdit *>()[0]->setText(text); };
+        Prompter.Push(a);
+        MainForm->CursJump1->trigger();
+        return ComData->Views[3].Cursor;
+    };
+    EXPECT_EQ(jump("300"), 300);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Curs Jump");
+    EXPECT_EQ(jump("100.0"), 200); // a '.' makes it an energy
+    EXPECT_EQ(jump("5000"), 1023); // held to the memory
+}
+
 TEST_F(SpectrumCommands, RoiBoxMarkersAndComment)
 {
     hal::SlotSettings &s = ComData->Slots[3];
