@@ -6,11 +6,12 @@
 # (netcheck.png), opens the about box from its menu (about.png), the job window from Option >
 # Jobcon... (jobcon.png, closed again from its File menu), the comment and save-path grids of
 # File > Set File Comment and Set File Path (setcomment.png, setpath.png) and the name question
-# of File > Quick Save Files (savename.png), each closed with Escape, captures the control window
-# with its sixteen lamps lit (control.png), the status panel of Option > Disp Status Panel
-# (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic dialog of
-# Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and answers it with
-# OK. English runs under an English locale with the default font,
+# of File > Quick Save Files (savename.png), each closed with Escape, starts the instruments and
+# opens the work window on instruments 1..8 and 9..16 (work1-8.png, work9-16.png), captures the
+# control window with its sixteen lamps lit (control.png), the status panel of Option > Disp
+# Status Panel (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic
+# dialog of Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and
+# answers it with OK. English runs under an English locale with the default font,
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
 #   scripts/screenshots-multi.sh out-folder
@@ -139,6 +140,24 @@ else
   missing=1
 fi
 sleep 0.3
+# Start all instruments, then the work window on instruments 1..8 (work1-8.png) and, relabelled,
+# on 9..16 (work9-16.png), after a few seconds of acquisition and polling.
+xdotool windowfocus --sync "$main" key alt+s
+sleep 4
+xdotool windowfocus --sync "$main" key alt+o
+sleep 0.3
+xdotool key 1
+if work=$(find_window "Multi Diplay" 50); then
+  sleep 3
+  import -window "$work" "$out/work1-8.png"
+  xdotool windowfocus --sync "$main" key alt+o
+  sleep 0.3
+  xdotool key 9
+  sleep 3
+  import -window "$work" "$out/work9-16.png"
+else
+  missing=1
+fi
 import -window "$main" "$out/control.png"
 # Option > Disp Status Panel, chosen with the mouse: Alt+O would also name the St&op button.
 # "Option" is the second title of the menu bar, about 60 pixels in at either font.

@@ -5,6 +5,8 @@
 // commands. The main window calls these and then redraws, lays out and sets its controls.
 #pragma once
 
+#include "ClipFile.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -59,11 +61,9 @@ int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QStri
 int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
                     const std::function<bool(const QString &)> &saveImage);
 
-// The clipboard's reference to a spectrum file: "Kivo:DudEror McaFile=" + path + "(MCA #01)".
-QString ClipFileText(const QString &path);
-// The path of a clipboard reference: false when the key before the first "=" is not the
-// reference's (case counts). The path runs to the last "(" (a folder may hold one), or to the end.
-bool ParseClipFileText(const QString &text, QString &path);
+// The clipboard's reference to a spectrum file, shared with the controller (ClipFile.h).
+using hal::ClipFileText;
+using hal::ParseClipFileText;
 // A pasted spectrum file read into `slot`: it takes McaSetup's colours, ROI 1 becomes current and
 // the whole file is shown. Only a regular file is opened. 0 read, -1 not read (slot unchanged).
 int ReadClipFile(TComData &d, int slot, const QString &path);

@@ -5,6 +5,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "SpcRenderer.h"
+#include "TrendGrid.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -138,47 +139,11 @@ void TfrmTrend::DrawTrendFrame()
 void TfrmTrend::DrawGrid()
 {
     const hal::TrendPageRecord &p = Pages[std::size_t(CurrentPage)];
-    const int H = Image1.height(), W = Image1.width();
     const int shift = CurrentPage == 1 ? 5 : 0;
-    OneRow = H - 1;
-    const int decades = std::clamp<int>(p.LogDecades, 1, 11);
-    if (!Linear) {
-        const int d = H / decades;
-        OneRow = H - (H - int(std::trunc(H - 0.3 * d))) / 2;
-    }
+    OneRow = hal::TrendOneRow(Image1.height(), Linear != 0, p.LogDecades);
     if (p.GridOn != 1)
         return;
-    QPainter g(&Image1);
-    const QColor colour(PaletteColour(p.Colors[std::size_t(GridRole + shift)]));
-    g.setPen(QPen(colour, 1, Qt::SolidLine));
-    g.drawLine(0, H - 1, W, H - 1);
-    QPen dotted(colour, 1, Qt::DotLine);
-    if (!Linear) {
-        const int d = H / decades;
-        static const double f[] = {0.3, 0.477, 0.6, 0.69, 0.778, 0.845, 0.903, 0.954};
-        for (int i = 0; i < decades; ++i) {
-            const int y0 = H - i * d;
-            g.setPen(dotted);
-            if (i > 0)
-                g.drawLine(0, y0, W, y0);
-            g.setPen(QPen(colour));
-            for (double v : f)
-                g.drawLine(0, int(y0 - v * d), 8, int(y0 - v * d));
-        }
-    } else {
-        const int d = H / 5;
-        for (int i = 0; i < 5; ++i) {
-            const int y0 = int(std::trunc(H - double(i) * d));
-            g.setPen(dotted);
-            if (i > 0)
-                g.drawLine(0, y0, W, y0);
-            g.setPen(QPen(colour));
-            for (int t = 1; t <= 9; ++t) {
-                const int y = y0 - int(std::trunc(t * 0.1 * d));
-                g.drawLine(0, y, 8, y);
-            }
-        }
-    }
+    hal::DrawTrendGrid(Image1, Linear != 0, p.LogDecades, QColor(PaletteColour(p.Colors[std::size_t(GridRole + shift)])));
 }
 
 void TfrmTrend::RedrawTrend()

@@ -1,6 +1,7 @@
 // Reports.cpp - the count listing, the ROI report, the clipboard count report and the set-up page.
 #include "Reports.h"
 
+#include "CountsText.h"
 
 #include <cmath>
 #include <iterator>
@@ -177,30 +178,16 @@ bool PrintROIPage(hal::TPrintPage &page, const TReportSource &src, int first, in
 QString CountsText(const TReportSource &src, int32_t lch, int32_t hch)
 {
     const hal::SlotSettings &s = *src.Settings;
-    QString t;
-    t += QStringLiteral("[ SPECTRUM DATA ]\tReport\t") + NowText(src.Now, "\t") + u'\t' + SlotLabel(src.Slot) + u'\n';
-    t += QStringLiteral("Data File\t") + src.DataFileName + u'\n';
-    t += QStringLiteral("Comment\t") + CommentOf(s) + u'\n';
-    t += QStringLiteral("Date\t") + StartText(s, ':', "\t") + u'\n';
-    t += QString::asprintf("Live Time\t%ld\tReal Time\t%ld\tPreset time\t%ld\tDead Time\t%d\t", long(Count(src, 0)),
-                           long(Count(src, 1)), long(s.PresetTime), int(DeadTimePercent(src.Counts))) +
-         QStringLiteral("(%)\n");
-    t += QString::asprintf("Spectrum Data\tLch\t%d\tHch\t%d\n", int(lch), int(hch));
-    t += QStringLiteral(" Ch\t0\t1\t2\t3\t4\t5\t6\t7\t8\t9\n");
-    QString row;
-    for (int32_t i = FirstRowChannel(lch); i <= hch; ++i) {
-        if (i % 10 == 0)
-            row = QString::number(i);
-        row += u'\t';
-        if (i >= lch)
-            row += QString::number(Count(src, i));
-        if (i % 10 == 9) {
-            t += row + u'\n';
-            row.clear();
-        }
-    }
-    t += row + u'\n';
-    return t;
+    const QStringList header = {
+        QStringLiteral("[ SPECTRUM DATA ]\tReport\t") + NowText(src.Now, "\t") + u'\t' + SlotLabel(src.Slot),
+        QStringLiteral("Data File\t") + src.DataFileName,
+        QStringLiteral("Comment\t") + CommentOf(s),
+        QStringLiteral("Date\t") + StartText(s, ':', "\t"),
+        QString::asprintf("Live Time\t%ld\tReal Time\t%ld\tPreset time\t%ld\tDead Time\t%d\t", long(Count(src, 0)),
+                          long(Count(src, 1)), long(s.PresetTime), int(DeadTimePercent(src.Counts))) +
+            QStringLiteral("(%)"),
+    };
+    return hal::CountsText(header, src.Counts, lch, hch, u'\t');
 }
 
 void PrintMCASetup(hal::TPrintPage &page, int slot, const hal::SlotSettings &s, const hal::DateTimeParts &now)

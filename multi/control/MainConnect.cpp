@@ -484,7 +484,5 @@ void TfrmMain::measBtnCntrl(int tag)
     }
 }
 
-void TfrmMain::FillWorkLabels(int) {}
-void TfrmMain::RedrawWorkPanels() {}
 
 } // namespace halmulti

@@ -10,6 +10,7 @@
 #include "Prompter.h"
 #include "SetNetTraficUnit.h"
 #include "StatusUnit.h"
+#include "WorkMainUnit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -160,7 +161,13 @@ void TfrmMain::DispStatusPanel1Click()
     frmStatusPanel->activateWindow();
 }
 
-void TfrmMain::ShowWorkPreset(const QString &, const QString &) {}
+void TfrmMain::ShowWorkPreset(const QString &preset, const QString &unit)
+{
+    if (TfrmWorkMain *work = WorkWindow()) {
+        work->Label17->setText(preset);
+        work->lblTUnit->setText(unit);
+    }
+}
 
 // ---- hot keys ------------------------------------------------------------------------------------
 

@@ -171,6 +171,7 @@ void TfrmMain::CreateMenus()
     Serve(Jobcon1, &TfrmMain::Jobcon1Click);
     Serve(Help2, &TfrmMain::Help2Click);
     Serve(About1, &TfrmMain::AboutClick);
+    ServeWorkMenus();
 }
 
 void TfrmMain::Serve(QAction *action, void (TfrmMain::*handler)())

@@ -5,7 +5,8 @@
 //
 // The definition is split by concern: MainUnit.cpp (form, start-up, shut-down, menus, help,
 // about), MainConnect.cpp (lamps, connect, group commands), MainPolling.cpp (DataTimer, Timer1),
-// MainStatus.cpp (the status panel's rows, the hot keys), MainSave.cpp (the batch save on Timer2).
+// MainStatus.cpp (the status panel's rows, the hot keys), MainWork.cpp (the work window),
+// MainSave.cpp (the batch save on Timer2).
 #pragma once
 
 #include "ControlSteps.h"
@@ -13,6 +14,7 @@
 #include "LinkWorker.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -32,6 +34,8 @@ class QPushButton;
 class QStatusBar;
 
 namespace halmulti {
+
+class TfrmWorkMain;
 
 constexpr int MainSlots = 19;
 
@@ -73,6 +77,8 @@ public:
     void lblDblClick(int k);
     void lblClick(int) {}
     void measBtnCntrl(int tag);
+    // "Disp Monitor (1 to 8)" (tag 0) and "(9 to 16)" (tag 1): the work window on those slots.
+    void DispMonitorClick(int tag);
     void DataTimerTimer();
     void Timer1Timer();
     // Fills the status panel's rows of instruments 1..16 and shows the panel (not modal).
@@ -122,8 +128,13 @@ public:
     void ShowStartDate(int slot);
     // The state, live, real and dead time cells of a connected instrument's row.
     void RefreshStatusTimes(int slot);
-    // Filled by the work window; nothing yet.
+    // The work window: made on demand (owned by this window, placed 32 pixels right of and below
+    // its corner), its labels filled for the eight slots from firstSlot, and forgotten when it
+    // closes (freed too with `free`, WorkShown then 0).
+    void OpenWorkWindow(int firstSlot);
     void FillWorkLabels(int firstSlot);
+    void CloseWorkWindow(bool free);
+    TfrmWorkMain *WorkWindow() const;
     // The work window's preset and time unit labels, given the texts of the selected
     // instrument's status row; the work window takes them once it exists.
     void ShowWorkPreset(const QString &preset, const QString &unit);
@@ -225,6 +236,8 @@ private:
     // The network traffic dialog on slot 0's link pause; an accepted entry's pause is stored.
     void SetNetTrafic();
     void RedrawWorkPanels();
+    void ServeWorkMenus();
+    QPointer<TfrmWorkMain> WorkForm;
 
     bool Shown = false;
     std::unique_ptr<hal::TLinkWorker> Link;

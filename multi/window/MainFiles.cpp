@@ -2,21 +2,274 @@
 // jump, the colour, frame and marker commands, the ROI box and the comment field.
 #include "Main.h"
 
-namespace halmulti {
+#include "ChngVColUnit.h"
+#include "ComDataUnit.h"
+#include "CpyTextDataDlg.h"
+#include "DialogFilter.h"
+#include "PathUtil.h"
+#include "OutPUnit.h"
+#include "Prompter.h"
+#include "SetCmntUnit.h"
+#include "SpcFile.h"
+#include "ViewMath.h"
+#include "Win.h"
 
-void TMainForm::BinaryFileWrite1Click() {}
-void TMainForm::WriteSPCFileDlg(int) {}
-int TMainForm::WriteSPCFile(const QString &, int) { return -1; }
-void TMainForm::ASCIIFileWrite1Click() {}
-void TMainForm::CursorJump() {}
-void TMainForm::ColorSet1Click() {}
-void TMainForm::FrameONOFF1Click() {}
-void TMainForm::ClearAllMarkers() {}
-void TMainForm::ComboBox1Change(int) {}
-void TMainForm::ShowRoiLabels() {}
-void TMainForm::btnROIONOFFClick() {}
-void TMainForm::edtCmntEnter() {}
-void TMainForm::edtCmntExit() {}
-void TMainForm::edtCmntKeyUp() {}
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+
+#include <algorithm>
+#include <span>
+
+namespace halmulti {
+namespace {
+
+const QString FileWriteCaption = QStringLiteral("File Write");
+
+void ReportWriteFailure(const QString &path)
+{
+    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, FileWriteCaption,
+                                      QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)),
+                                      win::BtnOk);
+}
+
+} // namespace
+
+// ---- binary and text spectrum files ------------------------------------------------------------
+
+void TMainForm::BinaryFileWrite1Click()
+{
+    if (!ComData)
+        return;
+    // The comment of the displayed instrument first; the dialog follows CurSlot.
+    ComData->CurSlot = ShownSlot();
+    hal::TSetCmntDlg dlg(std::span<hal::SlotSettings>(ComData->Slots), &ComData->CurSlot, this);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted == 1)
+        WriteSPCFileDlg(ShownSlot());
+}
+
+void TMainForm::WriteSPCFileDlg(int slot)
+{
+    if (!ComData || slot < FirstInstrument || slot > LastInstrument)
+        return;
+    const QString name = win::CurrentPrompter().SaveFileName(
+        QStringLiteral("Save KIVO format SPC data"), LastFileDir,
+        hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*")));
+    if (name.isEmpty())
+        return;
+    LastFileName = name;
+    LastFileDir = QFileInfo(name).absolutePath();
+    const bool withImage = ComData->Slots[std::size_t(slot)].ImageWrite == '1';
+    const QString bitmap = hal::SpcBitmapName(name);
+    if (withImage && QFileInfo::exists(bitmap) &&
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Bitmap File Save"),
+                                          QStringLiteral("The same Bitmap file exists.Do you overwrite?"),
+                                          win::BtnOk | win::BtnCancel) != win::BtnOk)
+        return;
+    if (WriteSPCFile(name, slot) != 0) {
+        ReportWriteFailure(hal::SpcSaveName(name));
+        return;
+    }
+    if (!withImage)
+        return;
+    // The picture with a black border along its edge.
+    QImage picture = Image1.convertToFormat(QImage::Format_RGB32);
+    if (!picture.isNull()) {
+        QPainter p(&picture);
+        p.setPen(QPen(Qt::black, 1));
+        const int w = picture.width(), h = picture.height();
+        p.drawLine(0, 0, w - 1, 0);
+        p.drawLine(w - 1, 0, w - 1, h - 1);
+        p.drawLine(w - 1, h - 1, 0, h - 1);
+        p.drawLine(0, h - 1, 0, 0);
+    }
+    if (picture.isNull() || !picture.save(bitmap, "BMP"))
+        ReportWriteFailure(bitmap);
+}
+
+int TMainForm::WriteSPCFile(const QString &name, int slot)
+{
+    if (!ComData || slot < FirstInstrument || slot > LastInstrument)
+        return -1;
+    const auto k = std::size_t(slot);
+    return hal::WriteSpcFile(hal::SpcSaveName(name), ComData->Slots[k], ComData->Spectra[k].data()) ? 0 : -1;
+}
+
+void TMainForm::ASCIIFileWrite1Click()
+{
+    if (!ComData)
+        return;
+    QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
+                                                       hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")));
+    if (name.isEmpty())
+        return;
+    name = hal::ReplaceExtension(name, QStringLiteral(".asc"));
+    hal::OutPOptions start;
+    start.OneRowList = 0;
+    start.ShowCompress = 1;
+    hal::TfrmOutPDlg dlg(this, start);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted != 1)
+        return;
+    const int slot = ShownSlot();
+    // To the end of the memory (McsChannels for MCS), at most 8192 channels.
+    const int end = SlotMemSize(ComData->Slots[std::size_t(slot)]);
+    if (ComData->WriteAsciiSpectrum(name, slot, dlg.Header == 1, dlg.OneRowList == 1, dlg.ChannelNumbers == 1, 0, end) <
+        0)
+        ReportWriteFailure(name);
+}
+
+// ---- cursor jump, colours, frame, markers ------------------------------------------------------
+
+void TMainForm::CursorJump()
+{
+    if (!ComData)
+        return;
+    hal::TfrmCopyTextData dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Curs Jump"));
+    dlg.Label1->setText(QStringLiteral("Eng. value"));
+    dlg.AllowPoint = 1;
+    dlg.SetSingleValue(10);
+    if (win::CurrentPrompter().ExecModal(dlg) != QDialog::Accepted)
+        return;
+    const hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    const auto ch = hal::JumpChannel(dlg.Edit1->text().toStdString(), s.EnergyA, s.EnergyB, s.EnergyC);
+    if (!ch) {
+        // No channel for that input (no number, or an energy the calibration cannot place).
+        win::MessageBeep(0);
+        return;
+    }
+    if (*ch < ShownView().Start)
+        CursorToLeft(*ch);
+    else
+        CursorToRight(*ch);
+    Blit();
+}
+
+void TMainForm::ColorSet1Click()
+{
+    if (!ComData)
+        return;
+    hal::TChngVColDlg dlg(ComData->Palette, ComData->Slots[0], hal::ViewColourOptions::Controller(), this);
+    win::CurrentPrompter().ExecModal(dlg);
+    if (dlg.Accepted != 1)
+        return;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QColor background(RoleColour(1));
+    for (QWidget *w : {static_cast<QWidget *>(this), Panel8, pnlDispChn, static_cast<QWidget *>(ListBox1)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Base, background);
+        w->setPalette(pal);
+    }
+    ComData->RedrawAll = 1;
+}
+
+void TMainForm::FrameONOFF1Click()
+{
+    if (!ComData)
+        return;
+    int16_t &grid = ComData->Slots[0].GridOn;
+    grid = grid == 1 ? 0 : 1;
+    CheckFrameOnOff(grid);
+    ComData->RedrawAll = 1;
+}
+
+void TMainForm::ClearAllMarkers()
+{
+    if (win::CurrentPrompter().MessageBox(win::MsgIcon::Question, QStringLiteral("Clear mark"),
+                                          QStringLiteral("All Mark Clear ＯＫ？"),
+                                          win::BtnOk | win::BtnCancel) != win::BtnOk)
+        return;
+    MarkerOn.fill('0');
+    MarkerCh.fill(0);
+    MarkerCount = 0;
+}
+
+// ---- ROI box -----------------------------------------------------------------------------------
+
+void TMainForm::ComboBox1Change(int index)
+{
+    if (!ComData)
+        return;
+    hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    const int r = std::clamp(index + 1, 1, hal::RoiCount - 1);
+    s.CurrentRoi = int16_t(r);
+    const int32_t left = s.RoiLow[std::size_t(r)];
+    if (left != 0 || s.RoiHigh[std::size_t(r)] != 0) {
+        hal::ViewParams &view = ShownView();
+        view.Cursor = left;
+        if (left < view.Start)
+            CursorToLeft(left);
+        else
+            CursorToRight(left);
+    }
+    ComData->RedrawAll = 1;
+    ShowRoiLabels();
+}
+
+void TMainForm::ShowRoiLabels()
+{
+    if (!ComData)
+        return;
+    const hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    const int r = s.CurrentRoi;
+    const bool valid = r >= 1 && r < hal::RoiCount;
+    const int colourIndex = valid ? s.RoiColor[std::size_t(r)] : -1;
+    const QRgb b = colourIndex >= 0 && colourIndex < int(ComData->Palette.size())
+                       ? QRgb(ComData->Palette[std::size_t(colourIndex)] & 0xFFFFFF)
+                       : 0x000000u;
+    for (QLabel *l : {lblLch, lblRch}) {
+        QPalette pal = l->palette();
+        switch (b) {
+        case 0x800000: case 0xFF0000: case 0x008000: case 0x808000: case 0x00FF00:
+        case 0x000080: case 0x800080: case 0x008080: case 0x0000FF: case 0xFF00FF:
+            pal.setColor(QPalette::WindowText, Qt::white);
+            break;
+        case 0xFFFF00: case 0x808080: case 0xC0C0C0: case 0x00FFFF: case 0xFFFFFF:
+            pal.setColor(QPalette::WindowText, Qt::black);
+            break;
+        default: // black: the font keeps its colour
+            break;
+        }
+        pal.setColor(QPalette::Window, QColor(QRgb(0xFF000000u | b)));
+        l->setAutoFillBackground(true);
+        l->setPalette(pal);
+    }
+    lblLch->setText(valid ? QString::number(s.RoiLow[std::size_t(r)]) : QString());
+    lblRch->setText(valid ? QString::number(s.RoiHigh[std::size_t(r)]) : QString());
+}
+
+void TMainForm::btnROIONOFFClick()
+{
+    if (!ComData)
+        return;
+    int16_t &shown = ComData->Slots[0].RoiDisplay;
+    shown = shown == 1 ? 0 : 1;
+    ComData->RedrawAll = 1;
+}
+
+// ---- comment field -----------------------------------------------------------------------------
+
+void TMainForm::edtCmntEnter() { CommentEditing = 1; }
+void TMainForm::edtCmntExit() { CommentEditing = 0; }
+
+void TMainForm::edtCmntKeyUp()
+{
+    if (!ComData)
+        return;
+    const QString text = edtCmnt->text();
+    edtCmnt->setStatusTip(text);
+    edtCmnt->setToolTip(text);
+    // The field is limited to the record's 63 bytes; SetText cuts at a character boundary too.
+    hal::SetText(ComData->ConnRecords[std::size_t(ShownSlot())].FileComment, text.toStdString());
+}
 
 } // namespace halmulti

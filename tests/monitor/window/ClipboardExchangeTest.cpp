@@ -4,6 +4,7 @@
 #include "MainFormFixture.h"
 
 #include "SpcFileCommands.h"
+#include "XPeers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,21 +74,8 @@ TEST_F(ClipboardPeer, Paste)
     EXPECT_EQ(wrong, 0);
 }
 
-// Waits for a line starting with `prefix` on the process's output; returns the rest of it.
-QString WaitForLine(QProcess &p, const QString &prefix, int ms)
-{
-    QByteArray seen;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(100);
-        seen += p.readAllStandardOutput();
-        for (const QByteArray &line : seen.split('\n'))
-            if (line.startsWith(prefix.toUtf8()) && seen.contains(line + '\n'))
-                return QString::fromUtf8(line.mid(prefix.size())).trimmed();
-    }
-    return {};
-}
+using xpeers::Output;
+using xpeers::WaitForLine;
 
 class ClipboardExchange : public ::testing::Test {
 protected:
@@ -95,51 +83,18 @@ protected:
     QProcess Copier;
     QProcess Paster;
 
-    void TearDown() override
-    {
-        for (QProcess *p : {&Paster, &Copier, &Server})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
+    void TearDown() override { xpeers::KillAll({&Paster, &Copier, &Server}); }
 
-    // An X server of the test's own (the display number is the first thing it prints).
-    QString StartServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return {};
-        Server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24")});
-        const QString number = WaitForLine(Server, QString(), 15000);
-        return number.isEmpty() ? QString() : QStringLiteral(":") + number;
-    }
+    QString StartServer() { return xpeers::StartServer(Server); }
 
     void StartPeer(QProcess &p, const char *role, const QString &display, const QString &shared,
                    const QString &expect = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("XAUTHORITY"));
-        // The X platform's own libraries keep a few allocations to the end.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        env.insert(QString::fromLatin1(RoleVariable), QString::fromLatin1(role));
-        env.insert(QString::fromLatin1(SharedVariable), shared);
-        if (!expect.isEmpty())
-            env.insert(QString::fromLatin1(ExpectVariable), expect);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::SeparateChannels);
         const QString role_ = QString::fromLatin1(role);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ClipboardPeer.") + role_.left(1).toUpper() + role_.mid(1)});
-    }
-
-    static std::string Output(QProcess &p)
-    {
-        return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+        xpeers::StartPeer(p, QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=ClipboardPeer.") + role_.left(1).toUpper() + role_.mid(1)},
+                          display,
+                          {{RoleVariable, role_}, {SharedVariable, shared}, {ExpectVariable, expect}});
     }
 };
 

@@ -46,6 +46,7 @@ protected:
     QString OldDir;
     mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it
     std::map<int, int> Inst;    // slot -> simulator index
+    std::map<int, std::vector<mcasim::Peak>> Peaks; // slot -> its source's lines (else the default)
     uint16_t Port = 0;
     win::ScriptedPrompter Prompter;
     int Beeps = 0;
@@ -73,6 +74,8 @@ protected:
         cfg.Port = Port;
         cfg.Kind = model;
         cfg.Seed = uint64_t(slot);
+        if (Peaks.count(slot))
+            cfg.Peaks = Peaks[slot];
         Inst[slot] = Sim.AddInstrument(cfg);
         Port = Sim.Port(Inst[slot]);
         WriteMonitorInf(slot, [&](hal::SlotSettings &s) {

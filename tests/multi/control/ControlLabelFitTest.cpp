@@ -17,12 +17,14 @@
 #include "OutPUnit.h"
 #include "SetCmntUnit.h"
 #include "SetCommentUnit.h"
+#include "WorkMainUnit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
 #include <QFontInfo>
 #include <QLocale>
+#include <QAction>
 #include <QMenuBar>
 
 using namespace halmulti;
@@ -115,6 +117,22 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
     frmMain->AboutClick();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(aboutCut.isEmpty()) << "about box: " << aboutCut.join(QStringLiteral("\n")).toStdString();
+
+    // The work window on 1..8 and on 9..16, its addresses as long as they get.
+    for (int slot = 1; slot <= 16; ++slot) {
+        hal::SetText(ComData->Slots[std::size_t(slot)].IpAddress, "127.0.0." + std::to_string(slot + 100));
+        ComData->ConnRecords[std::size_t(slot)].Reconnect = '1';
+    }
+    hal::SetText(ComData->ConnRecords[1].FileComment, "kivo:");
+    ComData->Slots[1].Mode = 1;
+    frmMain->DispMonitor1to81->trigger();
+    ASSERT_NE(frmMain->WorkWindow(), nullptr);
+    const QStringList workCut = CheckShown(*frmMain->WorkWindow(), QStringLiteral("work1-8"));
+    EXPECT_TRUE(workCut.isEmpty()) << "work window 1..8: " << workCut.join(QStringLiteral("\n")).toStdString();
+    frmMain->DispMonitor9to161->trigger();
+    const QStringList work9Cut = CheckShown(*frmMain->WorkWindow(), QStringLiteral("work9-16"));
+    EXPECT_TRUE(work9Cut.isEmpty()) << "work window 9..16: " << work9Cut.join(QStringLiteral("\n")).toStdString();
+    frmMain->WorkWindow()->close();
 
     frmMain->Jobcon1->trigger();
     const QStringList jobconCut = CheckShown(*frmJobcon, QStringLiteral("jobcon"));

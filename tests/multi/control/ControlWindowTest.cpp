@@ -136,8 +136,8 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
         {frmMain->Exit1, "E&xit...", true},
         {frmMain->DispStatusPanel1, "&Disp Status Panel...", true},
         {frmMain->Jobcon1, "&Jobcon...", true},
-        {frmMain->DispMonitor1to81, "Disp Monitor (&1 to 8)", false},
-        {frmMain->DispMonitor9to161, "Disp Monitor (&9 to 16)", false},
+        {frmMain->DispMonitor1to81, "Disp Monitor (&1 to 8)", true},
+        {frmMain->DispMonitor9to161, "Disp Monitor (&9 to 16)", true},
         {frmMain->Help2, "Help...", true},
         {frmMain->About1, "&About the program...", true},
     };

@@ -1,0 +1,351 @@
+// WorkMainUnit.cpp - the work window: form, panel layout, panel drawing, clicks and header.
+#include "WorkMainUnit.h"
+
+#include "ComDataUnit.h"
+#include "FormScale.h"
+#include "Main.h"
+#include "MainUnit.h"
+#include "TrendGrid.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halmulti {
+namespace {
+
+// Sizes of the design at 96 dpi.
+constexpr int MinWidth = 422, MinHeight = 256;
+constexpr int DefaultWidth = 680, DefaultHeight = 430;
+constexpr int PanelsSpareWidth = 37, PanelsSpareHeight = 12, PanelGap = 7, PanelLeft = 8, PanelTop = 6;
+constexpr int CaptionHeight = 24; // the caption and address labels above each paint box
+constexpr int TraceRole = 0, BackgroundRole = 1, GridRole = 2; // slot 0's ColorIndex entries
+
+QRgb PaletteColour(int role)
+{
+    if (!ComData)
+        return qRgb(0, 0, 0);
+    const int index = ComData->Slots[0].ColorIndex[std::size_t(role)];
+    if (index < 0 || index >= int(ComData->Palette.size()))
+        return qRgb(0, 0, 0);
+    return 0xFF000000u | QRgb(ComData->Palette[std::size_t(index)] & 0xFFFFFF);
+}
+
+// trunc toward zero of a value held to the int range first.
+int TruncClamped(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::trunc(std::clamp(v, -1e9, 1e9)));
+}
+
+QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+// ---- paint boxes -------------------------------------------------------------------------------
+
+TWorkPaintBox::TWorkPaintBox(TfrmWorkMain &owner, int tag, QWidget *parent) : QWidget(parent), Owner(owner), BoxTag(tag)
+{
+    setObjectName(QStringLiteral("PaintBox%1").arg(tag + 1));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TWorkPaintBox::paintEvent(QPaintEvent *)
+{
+    Owner.PaintBox1Paint(BoxTag);
+    QPainter p(this);
+    if (Picture.isNull())
+        p.fillRect(rect(), QColor(0, 0, 0));
+    else
+        p.drawImage(0, 0, Picture);
+}
+
+void TWorkPaintBox::mousePressEvent(QMouseEvent *e) { Owner.DispSpcMouseDown(BoxTag, e->button()); }
+
+void TWorkPaintBox::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        Owner.DispSpcDblClick(BoxTag);
+}
+
+// ---- form --------------------------------------------------------------------------------------
+
+TfrmWorkMain::TfrmWorkMain(QWidget *parent) : QMainWindow(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmWorkMain"));
+    setWindowTitle(QStringLiteral("Multi Diplay"));
+    setAttribute(Qt::WA_DeleteOnClose); // FormClose: the window frees itself
+    Scale = hal::FormScale(*this);
+    CreateComponents();
+    setMinimumSize(hal::ScaledPx(MinWidth, Scale), hal::ScaledPx(MinHeight, Scale));
+    resize(hal::ScaledPx(DefaultWidth, Scale), hal::ScaledPx(DefaultHeight, Scale));
+}
+
+void TfrmWorkMain::CreateComponents()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    grpINF = new QGroupBox(QStringLiteral("Information"), client);
+    grpINF->setObjectName(QStringLiteral("grpINF"));
+    auto *row = new QHBoxLayout(grpINF);
+    auto pair = [&](const char *captionName, const QString &caption, QLabel *&value, const char *valueName) {
+        row->addWidget(NamedLabel(grpINF, captionName, caption));
+        value = NamedLabel(grpINF, valueName);
+        value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        value->setMinimumWidth(hal::ScaledPx(48, Scale));
+        row->addWidget(value);
+        row->addSpacing(hal::ScaledPx(8, Scale));
+    };
+    pair("Label14", QStringLiteral("Acq. mode"), Label12, "Label12");
+    pair("Label15", QStringLiteral("Mem. size"), Label13, "Label13");
+    pair("Label16", QStringLiteral("PT"), Label17, "Label17");
+    lblTUnit = NamedLabel(grpINF, "lblTUnit");
+    row->insertWidget(row->count() - 1, lblTUnit);
+    for (QLabel *l : {Label17, lblTUnit})
+        l->setStatusTip(QStringLiteral("Preset time"));
+    row->addWidget(NamedLabel(grpINF, "Label18", QStringLiteral("Comment")));
+    lblCmnt = NamedLabel(grpINF, "lblCmnt");
+    lblCmnt->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    row->addWidget(lblCmnt, 1);
+    column->addWidget(grpINF);
+
+    Panel2 = new QWidget(client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->installEventFilter(this);
+    column->addWidget(Panel2, 1);
+    for (int k = 0; k < 8; ++k) {
+        auto *panel = new QFrame(Panel2);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(k + 5));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        Panel[std::size_t(k)] = panel;
+        Label[std::size_t(k)] = NamedLabel(panel, "", QStringLiteral("MCA#%1").arg(k + 1));
+        Label[std::size_t(k)]->setObjectName(QStringLiteral("Label%1").arg(k + 1));
+        lblPort[std::size_t(k)] = NamedLabel(panel, "");
+        lblPort[std::size_t(k)]->setObjectName(QStringLiteral("lblPort%1").arg(k + 1));
+        lblPort[std::size_t(k)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        PaintBox[std::size_t(k)] = new TWorkPaintBox(*this, k, panel);
+    }
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+}
+
+bool TfrmWorkMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        LayoutWorkPanels();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmWorkMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!Shown) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+void TfrmWorkMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmWorkMain::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmWorkMain::FormShow()
+{
+    const int vertical = ComData ? ComData->Slots[0].VerticalScale : 99;
+    LogFullScale = std::clamp(vertical == 99 ? 6 : vertical, 1, 11);
+    LayoutWorkPanels();
+    grpINF->setTitle(QStringLiteral("Information MCA#%1").arg(ComData ? ComData->CurSlot : 1));
+}
+
+bool TfrmWorkMain::FormCloseQuery()
+{
+    if (MainForm)
+        MainForm->close();
+    if (ComData)
+        ComData->WorkShown = 0;
+    if (frmMain)
+        frmMain->CloseWorkWindow(false);
+    return true;
+}
+
+void TfrmWorkMain::FormCanResize(int &newWidth, int &newHeight) const
+{
+    newWidth = std::max(newWidth, hal::ScaledPx(MinWidth, Scale));
+    newHeight = std::max(newHeight, hal::ScaledPx(MinHeight, Scale));
+}
+
+void TfrmWorkMain::LayoutWorkPanels()
+{
+    auto px = [this](int v) { return hal::ScaledPx(v, Scale); };
+    const int w = std::max(0, (Panel2->width() - px(PanelsSpareWidth)) / 4);
+    const int h = std::max(0, (Panel2->height() - px(PanelsSpareHeight)) / 2);
+    const int caption = px(CaptionHeight);
+    for (int k = 0; k < 8; ++k) {
+        const int col = k % 4, line = k / 4;
+        QWidget *panel = Panel[std::size_t(k)];
+        panel->setGeometry(px(PanelLeft) + col * (w + px(PanelGap)), px(PanelTop) + line * h, w, h);
+        const int half = w / 2;
+        Label[std::size_t(k)]->setGeometry(px(4), 0, half - px(4), caption);
+        lblPort[std::size_t(k)]->setGeometry(half, 0, w - half - px(4), caption);
+        PaintBox[std::size_t(k)]->setGeometry(0, caption, w, std::max(0, h - caption));
+    }
+    const QSize box = PaintBox[0]->size();
+    if (Image.size() != box)
+        Image = box.isEmpty() ? QImage() : QImage(box, QImage::Format_RGB32);
+    RedrawWorkPanels();
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+bool TfrmWorkMain::ComposePanel(int slot)
+{
+    if (!ComData || slot < FirstInstrument || slot > LastInstrument || Image.isNull())
+        return false;
+    const TComData &d = *ComData;
+    const hal::SlotSettings &s0 = d.Slots[0];
+    Image.fill(PaletteColour(BackgroundRole));
+    const QRgb trace = PaletteColour(TraceRole);
+    const int W = Image.width() - 1, H = Image.height() - 2;
+    const bool linear = d.Views[0].Linear != 0;
+    // The spectrum window's full scale: its linear step, or this window's decade count.
+    const double fullScale =
+        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : LogFullScale;
+    const double yScale = fullScale > 0 ? H / fullScale : 0;
+    if (s0.GridOn == 1)
+        hal::DrawTrendGrid(Image, linear, s0.LogDecades, QColor(PaletteColour(GridRole)));
+    const int width = std::clamp<int32_t>(d.Views[std::size_t(slot)].Width, 0, hal::MaxChannels);
+    const float xScale = width > 0 ? float(W - 1) / float(width) : 1.0f;
+    const double ln10 = d.Ln10 > 0 ? d.Ln10 : std::log(10.0);
+    const auto &counts = d.Spectra[std::size_t(slot)];
+    for (int i = 0; i < width; ++i) {
+        const int x = TruncClamped(double(i * xScale + 1));
+        const int32_t v = counts[std::size_t(i)];
+        int y;
+        if (linear)
+            y = H + 2 - TruncClamped(double(v) * yScale);
+        else if (v == 1)
+            y = H - 1;
+        else
+            y = H + 3 - TruncClamped(TComData::LogScale(v, 0, ln10, yScale));
+        y = std::clamp(y, 1, std::max(H, 1));
+        if (x >= 0 && x < Image.width() && y < Image.height())
+            Image.setPixel(x, y, trace);
+    }
+    return true;
+}
+
+void TfrmWorkMain::DrawWorkPanel(int slot)
+{
+    if (!ComData || slot < ComData->WorkFirstSlot || slot > ComData->WorkFirstSlot + 7 || !ComposePanel(slot))
+        return;
+    TWorkPaintBox *box = PaintBox[std::size_t((slot - 1) % 8)];
+    box->Picture = Image;
+    box->update();
+}
+
+void TfrmWorkMain::RedrawWorkPanels()
+{
+    if (!ComData)
+        return;
+    for (int slot = ComData->WorkFirstSlot; slot <= ComData->WorkFirstSlot + 7; ++slot)
+        DrawWorkPanel(slot);
+}
+
+void TfrmWorkMain::PaintBox1Paint(int tag)
+{
+    // The box paints the picture it holds: drawing here again would only ask for another paint.
+    const int slot = ComData ? tag + ComData->WorkFirstSlot : 0;
+    if (ComposePanel(slot) && ComData && slot <= ComData->WorkFirstSlot + 7)
+        PaintBox[std::size_t(tag)]->Picture = Image;
+}
+
+// ---- clicks and header -------------------------------------------------------------------------
+
+void TfrmWorkMain::DispSpcMouseDown(int tag, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || !ComData)
+        return;
+    const int slot = tag + ComData->WorkFirstSlot;
+    ComData->CurSlot = slot;
+    if (ComData->ConnRecords[std::size_t(slot)].Reconnect == '1') {
+        ComData->RedrawAll = 1;
+        if (MainForm)
+            MainForm->LoadSlotView(slot);
+        FillWorkHeader();
+    }
+}
+
+void TfrmWorkMain::DispSpcDblClick(int tag)
+{
+    if (!ComData)
+        return;
+    const int slot = tag + ComData->WorkFirstSlot;
+    ComData->CurSlot = slot;
+    ComData->RedrawAll = 1;
+    if (MainForm) {
+        MainForm->LoadSlotView(slot);
+        MainForm->show();
+        MainForm->raise();
+    }
+}
+
+void TfrmWorkMain::FillWorkHeader()
+{
+    if (!ComData)
+        return;
+    const TComData &d = *ComData;
+    const int c = d.CurSlot;
+    if (c < 0 || c >= SlotCount)
+        return;
+    const hal::SlotSettings &s = d.Slots[std::size_t(c)];
+    auto unitName = [&d](int index) { return index >= 0 && index < int(d.TimeUnitNames.size()) ? d.TimeUnitNames[std::size_t(index)] : QString(); };
+    if (s.Mode == 1) {
+        Label12->setText(QStringLiteral("PHA"));
+        Label17->setText(QString::number(s.PresetTime));
+        lblTUnit->setText(s.PhaTimeUnit >= 0 && s.PhaTimeUnit <= 3 ? unitName(8 + s.PhaTimeUnit) : QString());
+    } else if (s.Mode == 2) {
+        Label17->setText(QString::number(s.PresetSweeps));
+        lblTUnit->setText(s.McsDwellUnit >= 0 && s.McsDwellUnit <= 7 ? unitName(s.McsDwellUnit) : QString());
+        static const char *const kinds[] = {"MCSS", "MCSR", "RMCS"};
+        if (s.McsKind >= 0 && s.McsKind <= 2)
+            Label12->setText(QLatin1String(kinds[s.McsKind]));
+    }
+    Label13->setText(QString::number(s.Mode == 1 ? s.PhaChannels : s.McsChannels));
+    const QString comment = QString::fromUtf8(hal::GetText(d.ConnRecords[std::size_t(c)].FileComment).c_str());
+    lblCmnt->setText(comment);
+    lblCmnt->setStatusTip(comment);
+    grpINF->setTitle(QStringLiteral("Information MCA#%1").arg(c));
+}
+
+} // namespace halmulti

@@ -1,0 +1,97 @@
+// WorkMainUnit.h - TfrmWorkMain, the controller's work window: eight instruments at once (1..8 or
+// 9..16), each as a small dotted spectrum in its own panel, drawn with the spectrum window's
+// scale and slot 0's colours. A click on a panel selects its instrument for the spectrum window;
+// a double click also shows that window.
+//
+// The control window makes it on demand (TfrmMain::OpenWorkWindow) and fills its labels
+// (TfrmMain::FillWorkLabels); the polling redraws its panels after each completed spectrum.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+
+namespace halmulti {
+
+class TfrmWorkMain;
+
+// One panel's paint box: shows the picture its panel's slot was last drawn into.
+class TWorkPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    TWorkPaintBox(TfrmWorkMain &owner, int tag, QWidget *parent);
+    int Tag() const { return BoxTag; }
+    QImage Picture; // what the box shows; the window copies its off-screen image here
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    TfrmWorkMain &Owner;
+    int BoxTag;
+};
+
+class TfrmWorkMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmWorkMain(QWidget *parent = nullptr);
+
+    // ---- components ---------------------------------------------------------------------------
+    QGroupBox *grpINF = nullptr;
+    QLabel *Label12 = nullptr, *Label13 = nullptr, *Label17 = nullptr, *lblTUnit = nullptr,
+           *lblCmnt = nullptr;                       // mode, memory size, preset, unit, comment
+    QWidget *Panel2 = nullptr;                       // holds the eight panels
+    std::array<QWidget *, 8> Panel{};                // Panel5..Panel12, in slot order
+    std::array<TWorkPaintBox *, 8> PaintBox{};       // PaintBox1..PaintBox8, Tag 0..7
+    std::array<QLabel *, 8> Label{};                 // Label1..Label8: "MCA#n"
+    std::array<QLabel *, 8> lblPort{};               // lblPort1..lblPort8: the instrument's address
+    QStatusBar *StatusBar1 = nullptr;
+
+    // ---- handlers -----------------------------------------------------------------------------
+    void FormShow();
+    bool FormCloseQuery();
+    void FormResize() { LayoutWorkPanels(); }
+    // Holds a proposed size at 422 x 256 (96 dpi, scaled with the font) or more.
+    void FormCanResize(int &newWidth, int &newHeight) const;
+    void FormPaint() { RedrawWorkPanels(); }
+    void PaintBox1Paint(int tag);
+    void DispSpcMouseDown(int tag, Qt::MouseButton button);
+    void DispSpcDblClick(int tag);
+
+    // ---- routines -----------------------------------------------------------------------------
+    void LayoutWorkPanels();
+    // Draws instrument `slot` into its panel, while that panel shows it (slots WorkFirstSlot ..
+    // WorkFirstSlot + 7); any other slot is left alone.
+    void DrawWorkPanel(int slot);
+    void RedrawWorkPanels();
+    // The information labels from the current slot.
+    void FillWorkHeader();
+
+    // The decade count of the logarithmic view, set when the window is shown (1..11); kept
+    // here so that showing this window never changes the spectrum window's full scale.
+    double LogFullScale = 6;
+    const QImage &OffScreen() const { return Image; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateComponents();
+    // Draws `slot` on the off-screen image (sized like the paint boxes); false for no slot.
+    bool ComposePanel(int slot);
+    double Scale = 1;
+    bool Shown = false;
+    QImage Image; // the off-screen image, the size of a paint box
+};
+
+} // namespace halmulti

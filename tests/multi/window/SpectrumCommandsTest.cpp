@@ -1,0 +1,351 @@
+// SpectrumCommandsTest.cpp - the spectrum window's commands run from its menus with scripted
+// dialogs: binary and text spectrum files read back by the monitor's readers, the count report,
+// the spectrum file reference and the pictures on the clipboard, the ROI box, the markers and
+// the comment field.
+#include "../control/ControlFixture.h"
+
+#include "ChngVColUnit.h"
+#include "ClipFile.h"
+#include "OutPUnit.h"
+#include "RoiClearUnit.h"
+#include "SetCmntUnit.h"
+#include "SpcFile.h"
+#include "TextFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+using namespace halmulti;
+
+namespace {
+
+// A binary spectrum file as the monitor reads it.
+hal::SpcReadResult MonitorRead(const QString &path)
+{
+    halmon::TComData monitor;
+    monitor.SetDefaults();
+    return hal::ReadSpcFile(path, monitor.McaSetup, hal::GetText(monitor.McaSetup.Signature));
+}
+
+class SpectrumCommands : public ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        QApplication::clipboard()->clear();
+        WriteControllerInf({});
+        StartForms();
+        ComData->CurSlot = 3;
+        hal::SlotSettings &s = ComData->Slots[3];
+        s.Mode = 2; // MCS: 1024 channels, the PHA size would be 4096
+        s.McsChannels = 1024;
+        s.PhaChannels = 4096;
+        for (int c = 0; c < hal::MaxChannels; ++c)
+            ComData->Spectra[3][std::size_t(c)] = c * 3 + 1;
+        ComData->Spectra[3][0] = 111; // the display's own values, not times
+        ComData->Spectra[3][1] = 222;
+        MainForm->show();
+        QApplication::processEvents();
+        Prompter.Asked.clear();
+    }
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+    void PushSave(const QString &path)
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Text = path;
+        Prompter.Push(a);
+    }
+    void PushRange(const QString &a, const QString &b, bool ok = true)
+    {
+        win::ScriptedPrompter::Answer answer;
+        answer.Result = ok ? QDialog::Accepted : QDialog::Rejected;
+        answer.Fill = [a, b](QDialog &d) {
+            auto edits = d.findChildren<QLineEdit *>();
+            edits[0]->setText(a);
+            edits[1]->setText(b);
+        };
+        Prompter.Push(answer);
+    }
+    // The file comment dialog closed with OK (or Cancel) after `comment` was typed.
+    void PushComment(const QString &comment, bool ok = true)
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [comment, ok](QDialog &d) {
+            auto &dlg = static_cast<hal::TSetCmntDlg &>(d);
+            dlg.Edit1->setText(comment);
+            if (ok)
+                dlg.OKBtnClick();
+            else
+                dlg.CancelBtnClick();
+        };
+        Prompter.Push(a);
+    }
+    // The output options: header, one column and channel numbers, "Ok".
+    void PushReadableTextOptions()
+    {
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [](QDialog &d) {
+            auto &dlg = static_cast<hal::TfrmOutPDlg &>(d);
+            for (QCheckBox *box : {dlg.chkbxHead, dlg.chkbxRow, dlg.chkbxChn})
+                box->setChecked(true);
+            dlg.BtnCntrl(dlg.Button1);
+        };
+        Prompter.Push(a);
+    }
+    void WriteBinary(const QString &path)
+    {
+        PushComment(QStringLiteral("run comment"));
+        PushSave(path);
+        MainForm->BinaryFileWrite1->trigger();
+    }
+    int MessagesAsked() const
+    {
+        return int(std::count_if(Prompter.Asked.begin(), Prompter.Asked.end(),
+                                 [](const auto &q) { return q.Kind == QStringLiteral("message"); }));
+    }
+};
+
+TEST_F(SpectrumCommands, BinaryWritesNamesBitmapsAndFailures)
+{
+    // Cancel in the comment dialog: nothing asked further, nothing written.
+    PushComment(QStringLiteral("not this"), false);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(hal::GetText(ComData->Slots[3].Comment), "Kivo:"); // the default, kept
+
+    WriteBinary(Path(QStringLiteral("RUN")));
+    EXPECT_EQ(hal::GetText(ComData->Slots[3].Comment), "run comment");
+    ASSERT_EQ(QFileInfo(Path("RUN.dat")).size(), 1024 + 4 * 1024);
+    EXPECT_FALSE(QFileInfo::exists(Path("RUN.bmp")));
+    const hal::SpcReadResult r = MonitorRead(Path("RUN.dat"));
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Counts[0], 111);
+    EXPECT_EQ(r.Counts[1], 222);
+    EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
+    EXPECT_EQ(r.Settings.McsChannels, 1024);
+    EXPECT_EQ(hal::GetText(r.Settings.Comment), "run comment");
+    EXPECT_EQ(MainForm->LastFileDir, Dir.path());
+
+    // With ImageWrite '1' the picture goes beside it; an existing one is asked about first.
+    ComData->Slots[3].ImageWrite = '1';
+    QFile::remove(Path("RUN.dat"));
+    WriteBinary(Path("RUN"));
+    EXPECT_TRUE(QFileInfo::exists(Path("RUN.dat")));
+    ASSERT_TRUE(QFileInfo::exists(Path("RUN.bmp")));
+    EXPECT_EQ(QImage(Path("RUN.bmp")).pixel(0, 0), qRgb(0, 0, 0)); // the border
+    QFile::remove(Path("RUN.dat"));
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("RUN"));
+    Prompter.PushButton(win::BtnCancel);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "The same Bitmap file exists.Do you overwrite?");
+    EXPECT_FALSE(QFileInfo::exists(Path("RUN.dat")));
+
+    // A dot in a folder name: the names are made on the last component.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("a.b"));
+    WriteBinary(Path("a.b/RUN"));
+    EXPECT_TRUE(QFileInfo::exists(Path("a.b/RUN.dat")));
+    EXPECT_TRUE(QFileInfo::exists(Path("a.b/RUN.bmp")));
+
+    // A file that cannot be written (its folder is gone): said, nothing written.
+    const int before = MessagesAsked();
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("gone/RUN"));
+    Prompter.PushButton(win::BtnOk);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(MessagesAsked(), before + 1);
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains("could not be written"));
+    EXPECT_FALSE(QFileInfo::exists(Path("gone/RUN.dat")));
+}
+
+TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
+{
+    for (const QString &name : {QStringLiteral("spec"), QStringLiteral("spec.txt")}) {
+        QFile::remove(Path("spec.asc"));
+        PushSave(Path(name));
+        PushReadableTextOptions();
+        MainForm->ASCIIFileWrite1->trigger();
+        EXPECT_FALSE(QFileInfo::exists(Path(name)) && name != "spec.asc") << name.toStdString();
+        const hal::TextReadResult r = hal::ReadTextSpectrum(Path("spec.asc"), hal::SlotSettings{});
+        ASSERT_EQ(r.Status, hal::TextReadStatus::Ok) << name.toStdString() << " " << r.Reason;
+        EXPECT_EQ(r.Channels, 1024); // McsChannels, not PhaChannels
+        EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
+    }
+    PushSave(Path("gone/spec"));
+    PushReadableTextOptions();
+    Prompter.PushButton(win::BtnOk);
+    MainForm->ASCIIFileWrite1->trigger();
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains("could not be written"));
+}
+
+TEST_F(SpectrumCommands, CopyTextDataByteForByteRefusalsAndTheClipboardQuestion)
+{
+    const QString head = QStringLiteral("Comment,run\nDate,26/12/15,09:08:07\nLive Time,5,Real Time,6,Preset time,7\n");
+    hal::SlotSettings &s = ComData->Slots[3];
+    hal::SetText(s.Comment, "run");
+    s.StartYear = 26, s.StartMonth = 12, s.StartDay = 15, s.StartHour = 9, s.StartMinute = 8, s.StartSecond = 7;
+    s.LiveTime = 5, s.RealTime = 6, s.PresetTime = 7;
+    auto body = [] {
+        const QString t = QApplication::clipboard()->text();
+        return t.mid(t.indexOf(u'\n') + 1);
+    };
+    PushRange("5", "12");
+    MainForm->CopyTextData1->trigger();
+    EXPECT_EQ(MessagesAsked(), 0); // an empty clipboard is not asked about
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(
+        QRegularExpression("^\\[ SPECTRUM DATA \\],Report,\\d{4}/\\d\\d/\\d\\d,\\d\\d:\\d\\d:\\d\\d,Strella No.3\n")));
+    EXPECT_EQ(body(), head + "Spectrum Data,Lch,5,Hch,12\n Ch,0,1,2,3,4,5,6,7,8,9\n"
+                             "0,,,,,,16,19,22,25,28\n10,31,34,37\n");
+
+    PushRange("10", "19");
+    Prompter.PushButton(win::BtnOk); // the clipboard holds the last report
+    MainForm->CopyTextData1->trigger();
+    EXPECT_EQ(MessagesAsked(), 1);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Something is copied in Clip Board");
+    EXPECT_EQ(body(), head + "Spectrum Data,Lch,10,Hch,19\n Ch,0,1,2,3,4,5,6,7,8,9\n"
+                             "10,31,34,37,40,43,46,49,52,55,58\n\n");
+
+    // Beyond the memory (1024 channels) or backwards: refused, the clipboard untouched.
+    const QString held = QApplication::clipboard()->text();
+    for (auto [a, b] : {std::pair{"1000", "1024"}, std::pair{"12", "5"}}) {
+        PushRange(a, b);
+        Prompter.PushButton(win::BtnOk);
+        MainForm->CopyTextData1->trigger();
+        EXPECT_EQ(Prompter.Asked.back().Title, "Copy Text Data") << a;
+        EXPECT_EQ(QApplication::clipboard()->text(), held) << a;
+    }
+}
+
+TEST_F(SpectrumCommands, CopyDataFileWritesClipTempThatTheMonitorReads)
+{
+    MainForm->CopyDataFile1->trigger();
+    const QString clip = QDir(ComData->StartDir).filePath("cliptemp.dat");
+    QString path;
+    ASSERT_TRUE(hal::ParseClipFileText(QApplication::clipboard()->text(), path));
+    EXPECT_EQ(path, clip);
+    ASSERT_EQ(MainForm->WriteSPCFile(Path("same.dat"), 3), 0);
+    QFile a(clip), b(Path("same.dat"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    const hal::SpcReadResult r = MonitorRead(path);
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Counts[500], 1501);
+
+    // A start folder that cannot be written: said, the clipboard unchanged.
+    ComData->StartDir = Path("missing");
+    QApplication::clipboard()->setText("held");
+    Prompter.PushButton(win::BtnOk);
+    MainForm->CopyDataFile1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "Can't copy data to Clip Board!");
+    EXPECT_EQ(QApplication::clipboard()->text(), "held");
+}
+
+TEST_F(SpectrumCommands, PicturesOfTheWindowAndOfThePaintBox)
+{
+    for (bool first : {true, false}) {
+        QApplication::clipboard()->setText("held");
+        Prompter.PushButton(win::BtnOk); // replace what the clipboard holds
+        win::ScriptedPrompter::Answer choice;
+        choice.Fill = [first](QDialog &d) {
+            auto &dlg = static_cast<hal::TClearRoiDlg &>(d);
+            dlg.RadioButtonClick(first ? dlg.RadioButton1 : dlg.RadioButton2);
+            dlg.OKBtnClick();
+        };
+        Prompter.Push(choice);
+        MainForm->CopyBitmapData1->trigger();
+        EXPECT_EQ(Prompter.Asked[Prompter.Asked.size() - 2].Title, "Something is copied in Clip Board;");
+        const QImage picture = QApplication::clipboard()->image();
+        EXPECT_EQ(picture.size(), first ? MainForm->size() : MainForm->SPCPntBox->size()) << first;
+        EXPECT_EQ(MainForm->PendingPicture, 0);
+    }
+}
+
+TEST_F(SpectrumCommands, ColourDialogEditsSlotZerosColoursAndTheBackground)
+{
+    win::ScriptedPrompter::Answer a;
+    a.Fill = [](QDialog &d) {
+        auto &dlg = static_cast<hal::TChngVColDlg &>(d);
+        dlg.MCASelButton(1);        // "Back"
+        dlg.PaletteLabelClick(12);  // palette entry 12
+        dlg.OKBtnClick();
+    };
+    Prompter.Push(a);
+    ComData->RedrawAll = 0;
+    MainForm->ColorSet1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "hal::TChngVColDlg");
+    EXPECT_EQ(ComData->Slots[0].ColorIndex[1], 12);
+    EXPECT_EQ(ComData->RedrawAll, 1);
+    EXPECT_EQ(MainForm->Panel8->palette().color(QPalette::Window), QColor(MainForm->RoleColour(1)));
+}
+
+TEST_F(SpectrumCommands, CursorJumpTakesAChannelOrAnEnergy)
+{
+    hal::SlotSettings &s = ComData->Slots[3];
+    s.EnergyA = 0, s.EnergyB = 0.5f, s.EnergyC = 0; // 0.5 keV a channel
+    MainForm->LoadSlotView(3);
+    auto jump = [this](const QString &text) {
+        win::ScriptedPrompter::Answer a;
+        a.Result = QDialog::Accepted;
+        a.Fill = [text](QDialog &d) { d.findChildren<QLineEdit *>()[0]->setText(text); };
+        Prompter.Push(a);
+        MainForm->CursJump1->trigger();
+        return ComData->Views[3].Cursor;
+    };
+    EXPECT_EQ(jump("300"), 300);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Curs Jump");
+    EXPECT_EQ(jump("100.0"), 200); // a '.' makes it an energy
+    EXPECT_EQ(jump("5000"), 1023); // held to the memory
+}
+
+TEST_F(SpectrumCommands, RoiBoxMarkersAndComment)
+{
+    hal::SlotSettings &s = ComData->Slots[3];
+    s.RoiLow[5] = 0, s.RoiHigh[5] = 0;
+    s.RoiLow[7] = 300, s.RoiHigh[7] = 320;
+    s.RoiColor[7] = 0;
+    ComData->Views[3].Cursor = 100;
+    MainForm->ComboBox1->setCurrentIndex(4);
+    MainForm->ComboBox1Change(4);
+    EXPECT_EQ(s.CurrentRoi, 5);
+    EXPECT_EQ(ComData->Views[3].Cursor, 100);
+    EXPECT_EQ(MainForm->lblLch->text(), "0");
+    EXPECT_EQ(MainForm->lblRch->text(), "0");
+    MainForm->ComboBox1Change(6);
+    EXPECT_EQ(MainForm->lblLch->text(), "300");
+    EXPECT_EQ(MainForm->lblRch->text(), "320");
+    EXPECT_EQ(ComData->Views[3].Cursor, 300);
+
+    MainForm->MarkerOn[2] = '1';
+    MainForm->MarkerCh[2] = 40;
+    MainForm->MarkerCount = 3;
+    Prompter.PushButton(win::BtnCancel);
+    MainForm->ClearMarker1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "All Mark Clear ＯＫ？");
+    EXPECT_EQ(MainForm->MarkerOn[2], '1');
+    EXPECT_EQ(MainForm->MarkerCount, 3);
+    Prompter.PushButton(win::BtnOk);
+    MainForm->ClearMarker1->trigger();
+    EXPECT_EQ(MainForm->MarkerOn[2], '0');
+    EXPECT_EQ(MainForm->MarkerCh[2], 0);
+    EXPECT_EQ(MainForm->MarkerCount, 0);
+
+    // The comment field edits the displayed slot's file comment, 63 bytes at most.
+    MainForm->activateWindow();
+    MainForm->edtCmnt->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(MainForm->CommentEditing, 1);
+    MainForm->edtCmnt->clear();
+    QTest::keyClicks(MainForm->edtCmnt, QString(70, u'x'));
+    EXPECT_EQ(hal::GetText(ComData->ConnRecords[3].FileComment), std::string(63, 'x'));
+    EXPECT_EQ(MainForm->edtCmnt->statusTip(), QString(63, u'x'));
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// WorkWindowTest.cpp - the work window opened from the control window's menu on the offscreen
+// platform: its panel pixels computed here from the drawing rules, its layout, the panels of
+// slots 1..8 and 9..16, clicks, and four simulated instruments each in its own panel.
+#include "../control/ControlFixture.h"
+
+#include "WorkMainUnit.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QGroupBox>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace halmulti;
+
+namespace {
+
+constexpr QRgb Black = 0xFF000000u;
+
+QRgb Colour(int paletteIndex) { return 0xFF000000u | QRgb(ComData->Palette[std::size_t(paletteIndex)] & 0xFFFFFF); }
+
+// The panel picture of `counts` (width channels) as the drawing rules give it, grid off.
+QImage Expected(QSize size, const int32_t *counts, int width, bool linear, double fullScale)
+{
+    const hal::SlotSettings &s0 = ComData->Slots[0];
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Colour(s0.ColorIndex[1]));
+    const int W = size.width() - 1, H = size.height() - 2;
+    const double yScale = H / fullScale;
+    const float xScale = float(W - 1) / float(width);
+    for (int i = 0; i < width; ++i) {
+        const int x = int(std::trunc(i * xScale + 1));
+        const int32_t v = counts[i];
+        long long y;
+        if (linear)
+            y = H + 2 - (long long)std::trunc(double(v) * yScale);
+        else if (v == 1)
+            y = H - 1;
+        else
+            y = H + 3 - (long long)std::trunc(v > 0 ? std::log(double(v)) / std::log(10.0) * yScale : 0.0);
+        y = std::clamp<long long>(y, 1, H);
+        image.setPixel(x, int(y), Colour(s0.ColorIndex[0]));
+    }
+    return image;
+}
+
+class WorkWindow : public ControlFixture {
+protected:
+    TfrmWorkMain *Open(int tag)
+    {
+        (tag == 0 ? frmMain->DispMonitor1to81 : frmMain->DispMonitor9to161)->trigger();
+        QApplication::processEvents();
+        return frmMain->WorkWindow();
+    }
+    static int RowOf(const QImage &image, int x, QRgb colour)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) == colour)
+                return y;
+        return -1;
+    }
+};
+
+TEST_F(WorkWindow, PanelPixelsFollowTheLogarithmicAndLinearRows)
+{
+    WriteControllerInf({});
+    StartForms();
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ComData->WorkShown, 1);
+    hal::SlotSettings &s0 = ComData->Slots[0];
+    s0.GridOn = 0;
+    ComData->Views[3].Width = 6;
+    const int32_t counts[6] = {1, 0, -5, 2000000000, 1000, 25};
+    std::copy(std::begin(counts), std::end(counts), ComData->Spectra[3].begin());
+    const QRgb trace = Colour(s0.ColorIndex[0]);
+
+    ComData->Views[0].Linear = 0;
+    w->RedrawWorkPanels();
+    QImage pic = w->PaintBox[2]->Picture;
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_EQ(pic.size(), w->PaintBox[2]->size());
+    const int W = pic.width() - 1, H = pic.height() - 2;
+    auto xOf = [&](int i) { return int(std::trunc(i * (float(W - 1) / 6.0f) + 1)); };
+    EXPECT_EQ(RowOf(pic, xOf(0), trace), H - 1); // a count of 1
+    EXPECT_EQ(RowOf(pic, xOf(1), trace), H);     // 0 and below on the bottom row
+    EXPECT_EQ(RowOf(pic, xOf(2), trace), H);
+    EXPECT_EQ(RowOf(pic, xOf(3), trace), 1);     // held at the top
+    EXPECT_EQ(pic, Expected(pic.size(), counts, 6, false, 6));
+
+    ComData->Views[0].Linear = 1; // full scale 50 (step 17)
+    w->RedrawWorkPanels();
+    pic = w->PaintBox[2]->Picture;
+    EXPECT_EQ(RowOf(pic, xOf(5), trace), H + 2 - int(std::trunc(25 * (H / 50.0))));
+    EXPECT_EQ(RowOf(pic, xOf(1), trace), H);
+    EXPECT_EQ(RowOf(pic, xOf(3), trace), 1);
+    EXPECT_EQ(pic, Expected(pic.size(), counts, 6, true, 50));
+
+    // The grid is drawn under the dots: the base line fills the bottom row.
+    s0.GridOn = 1;
+    w->RedrawWorkPanels();
+    pic = w->PaintBox[2]->Picture;
+    EXPECT_EQ(pic.pixel(W / 2, pic.height() - 1), Colour(s0.ColorIndex[2]));
+    // Showing the work window never changed the spectrum window's full scale.
+    EXPECT_EQ(ComData->FullScale, 6);
+}
+
+TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
+{
+    WriteControllerInf({});
+    StartForms();
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    for (QSize size : {QSize(680, 430), QSize(901, 517), QSize(500, 300)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        const int pw = w->Panel2->width(), ph = w->Panel2->height();
+        const int pwExp = (pw - 37) / 4, phExp = (ph - 12) / 2;
+        for (int k = 0; k < 8; ++k) {
+            const QRect r = w->Panel[std::size_t(k)]->geometry();
+            EXPECT_EQ(r.size(), QSize(pwExp, phExp)) << k;
+            EXPECT_EQ(w->PaintBox[std::size_t(k)]->size(), QSize(pwExp, phExp - 24)) << k;
+            if (k % 4 > 0) {
+                EXPECT_EQ(r.left(), w->Panel[std::size_t(k - 1)]->geometry().left() + pwExp + 7) << k;
+            }
+            if (k >= 4) {
+                EXPECT_EQ(r.top(), w->Panel[std::size_t(k - 4)]->geometry().bottom() + 1) << k;
+            }
+        }
+        EXPECT_EQ(w->OffScreen().size(), w->PaintBox[0]->size());
+    }
+    w->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(422, 256));
+    int width = 100, height = 500;
+    w->FormCanResize(width, height);
+    EXPECT_EQ(width, 422);
+    EXPECT_EQ(height, 500);
+}
+
+TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
+{
+    AddInstrument(12, mcasim::Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(12);
+    ASSERT_TRUE(Connected(12));
+    ComData->Views[12].Width = 1024;
+    ComData->Spectra[12].fill(7);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Label[3]->text(), "MCA#4");
+    EXPECT_EQ(w->lblPort[3]->text(), "");
+    // Slot 12 is not shown: panel 4 keeps slot 4's picture.
+    const QImage slot4 = w->PaintBox[3]->Picture;
+    w->DrawWorkPanel(12);
+    EXPECT_EQ(w->PaintBox[3]->Picture, slot4);
+
+    TfrmWorkMain *same = Open(1);
+    EXPECT_EQ(same, w);
+    EXPECT_EQ(ComData->WorkFirstSlot, 9);
+    EXPECT_EQ(w->Label[0]->text(), "MCA#9");
+    EXPECT_EQ(w->Label[7]->text(), "MCA#16");
+    EXPECT_EQ(w->lblPort[3]->text(), "127.0.0.13");
+    EXPECT_NE(w->PaintBox[3]->Picture, slot4);
+    const QImage slot12 = w->PaintBox[3]->Picture;
+
+    // A click on slot 10 (not connected) only makes it the current slot.
+    ComData->CurSlot = 12;
+    w->FillWorkHeader();
+    QTest::mouseClick(w->PaintBox[1], Qt::LeftButton);
+    EXPECT_EQ(ComData->CurSlot, 10);
+    EXPECT_EQ(w->grpINF->title(), "Information MCA#12");
+    EXPECT_FALSE(MainForm->isVisible());
+    // Slot 12 (connected): its header.
+    hal::SetText(ComData->ConnRecords[12].FileComment, "run 12 comment");
+    ComData->Slots[12].Mode = 2;
+    ComData->Slots[12].McsKind = 2;
+    ComData->Slots[12].PresetSweeps = 33;
+    ComData->Slots[12].McsDwellUnit = 1;
+    ComData->RedrawAll = 0;
+    QTest::mouseClick(w->PaintBox[3], Qt::LeftButton);
+    EXPECT_EQ(ComData->CurSlot, 12);
+    EXPECT_EQ(ComData->RedrawAll, 1);
+    EXPECT_EQ(w->grpINF->title(), "Information MCA#12");
+    EXPECT_EQ(w->Label12->text(), "RMCS");
+    EXPECT_EQ(w->Label17->text(), "33");
+    EXPECT_EQ(w->lblTUnit->text(), ComData->TimeUnitNames[1]);
+    EXPECT_EQ(w->Label13->text(), "1024");
+    EXPECT_EQ(w->lblCmnt->text(), "run 12 comment");
+    EXPECT_EQ(w->lblCmnt->statusTip(), "run 12 comment");
+    // A double click on a slot not connected still shows the spectrum window.
+    QTest::mouseDClick(w->PaintBox[6], Qt::LeftButton);
+    EXPECT_EQ(ComData->CurSlot, 15);
+    EXPECT_TRUE(MainForm->isVisible());
+
+    // Back to 1..8: the same window, relabelled; slot 12 no longer reaches panel 4.
+    EXPECT_EQ(Open(0), w);
+    EXPECT_EQ(w->Label[3]->text(), "MCA#4");
+    EXPECT_NE(w->PaintBox[3]->Picture, slot12);
+
+    // Closing it closes the spectrum window and the control window forgets it.
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ComData->WorkShown, 0);
+    EXPECT_EQ(frmMain->WorkWindow(), nullptr);
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(WorkWindow, FourInstrumentsEachInItsOwnPanel)
+{
+    const double centres[] = {400, 1200, 2200, 3400};
+    for (int slot = 1; slot <= 4; ++slot) {
+        Peaks[slot] = {mcasim::Peak{centres[slot - 1], 40, 3000}};
+        AddInstrument(slot, mcasim::Model::Quorra);
+    }
+    WriteControllerInf({});
+    StartForms();
+    for (int slot = 1; slot <= 4; ++slot)
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 4 * 4 + 1; ++i) // each slot completes a 1024-channel pass in 4 turns
+        Tick();
+    for (int slot = 1; slot <= 4; ++slot)
+        ComData->Views[std::size_t(slot)].Width = 1024;
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    ComData->Slots[0].GridOn = 0;
+    w->RedrawWorkPanels();
+    for (int slot = 1; slot <= 4; ++slot) {
+        std::vector<int32_t> counts = Sim.Counts(Inst[slot]);
+        counts.resize(1024);
+        counts[0] = ComData->Slots[std::size_t(slot)].LiveTime;
+        counts[1] = ComData->Slots[std::size_t(slot)].RealTime;
+        ASSERT_TRUE(std::equal(counts.begin() + 2, counts.end(), ComData->Spectra[std::size_t(slot)].begin() + 2)) << slot;
+        EXPECT_GT(*std::max_element(counts.begin() + 2, counts.end()), 1000) << slot; // its peak was read
+        const QImage &pic = w->PaintBox[std::size_t(slot - 1)]->Picture;
+        EXPECT_EQ(pic, Expected(pic.size(), counts.data(), 1024, ComData->Views[0].Linear != 0, 6)) << slot;
+        EXPECT_EQ(w->lblPort[std::size_t(slot - 1)]->text(), QStringLiteral("127.0.0.%1").arg(slot + 1));
+        for (int other = 1; other < slot; ++other)
+            EXPECT_NE(pic, w->PaintBox[std::size_t(other - 1)]->Picture) << slot << " " << other;
+    }
+}
+
+} // namespace
