@@ -164,7 +164,7 @@ Fixture McsFixture()
     f.Settings.McsChannels = 256;
     for (int ch = 2; ch < hal::MaxChannels; ++ch)
         f.Counts[std::size_t(ch)] = ch >= 30 && ch <= 38 ? 1000 : 100;
-    f.Settings.RoiLow[2] = 0, f.Settings.RoiHigh[2] = 50;   // not set: skipped
+    f.Settings.RoiLow[2] = 0, f.Settings.RoiHigh[2] = 0;    // not set: skipped
     f.Settings.RoiLow[3] = 15, f.Settings.RoiHigh[3] = 15;  // one channel: one row
     f.Settings.RoiLow[5] = 27, f.Settings.RoiHigh[5] = 41;
     return f;

@@ -141,7 +141,7 @@ TEST_F(ControlDialogs, ReferStoresTheChosenFolderEvenWhenTheGridIsCancelled)
     EXPECT_EQ(save.Kind, "save");
     EXPECT_EQ(save.Title, "Setup Path");
     EXPECT_EQ(save.Value, "/data/2/no write");
-    EXPECT_EQ(save.Text, "Kivo Format(*.DAT) (*.dat);;All(*.*) (*)");
+    EXPECT_EQ(save.Text, "Kivo Format(*.DAT) (*.dat *.DAT);;All(*.*) (*)");
     EXPECT_EQ(g.StringGrid1->item(1, 1)->text(), Dir.path());
     QTest::mouseClick(g.Button2, Qt::LeftButton);
     EXPECT_EQ(QString::fromStdString(ComData->ConnRecords[2].SavePath), Dir.path());
