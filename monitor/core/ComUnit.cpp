@@ -31,7 +31,6 @@ QString McaNoText = QStringLiteral("1");
 namespace {
 
 constexpr int AdcPause = 16;       // ms after each discriminator of a start
-constexpr int ConnectPause = 64;   // ms between the steps of a connect
 constexpr int BusyPause = 128;     // ms a read sleeps when a command holds the link
 constexpr int RetryCount = 5;      // stop and clear are tried up to this often
 
@@ -342,13 +341,15 @@ void TComData::LinkEnd()
 
 void TComData::SetLinkWait()
 {
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    LinkBusy = 1;
-    try {
-        DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
-    } catch (...) {
-    }
-    LinkBusy = 0;
+    const int32_t wait = hal::UsableLinkWait(McaSetup.LinkWait);
+    RunOnLink([wait] {
+        LinkBusy = 1;
+        try {
+            DllWait(wait);
+        } catch (...) {
+        }
+        LinkBusy = 0;
+    });
 }
 
 void TComData::SetMeasMode()
@@ -358,122 +359,6 @@ void TComData::SetMeasMode()
         Kivo_Meas_Mode(int16_t(McaNo), McaSetup.Mode == 1 ? 2 : 1);
 }
 
-void TComData::AbandonConnect()
-{
-    try {
-        Kivo_HALNETDEV_Close(int16_t(McaNo));
-    } catch (...) {
-    }
-    try {
-        Kivonet_Close();
-    } catch (...) {
-    }
-    Connected = 0;
-    LinkOpen = 0;
-    McaSetup.LinkFlags[1] = '0';
-    McaSetup.LinkActive = '0';
-    Slots[1].LinkActive = '0';
-}
-
-int TComData::ConnectMca()
-{
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    LinkBusy = 1;
-    if (Seams.BusyCursor)
-        Seams.BusyCursor(true);
-    int result = 0;
-    const int16_t no = int16_t(McaNo);
-    std::string pingVersion;
-    // The field need not hold a NUL when a file filled all 16 bytes.
-    const std::string address = hal::GetText(McaSetup.IpAddress);
-    const bool answered = hal::PingCheck(Seams, address.c_str(), 1, 0, pingVersion);
-    PingVersionText = QString::fromStdString(pingVersion);
-    LinkVersionText = QStringLiteral("Halnex:");
-    if (!answered) {
-        result = ConnectNoAnswer;
-    } else {
-        bool linkTouched = false;
-        try {
-            linkTouched = true;
-            Kivonet_Open(LinkPort, hal::UsableLinkTimeout(McaSetup.LinkTimeout));
-            McaSetup.LinkFlags[1] = '0';
-            const int16_t opened = Kivo_HALNETDEV_Open(no, address.c_str());
-            if (opened < 0) {
-                result = opened;
-            } else {
-                char version[128] = {};
-                Halnet_Dll_Ver(version);
-                Kivo_Data_Block(no, 4);
-                Pause(ConnectPause);
-                DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
-                Pause(ConnectPause);
-                Connected = 1;
-                LinkOpen = 1;
-                McaSetup.LinkFlags[1] = '1';
-                McaSetup.LinkActive = '1';
-                Slots[1].LinkActive = '1';
-                for (int which = 1; which <= 4; ++which) {
-                    SendAdcSetting(which);
-                    Pause(ConnectPause);
-                }
-                version[sizeof version - 1] = 0;
-                LinkVersionText = QString::fromLatin1(version);
-                int16_t stored = 0;
-                if (McaSetup.Mode == 1)
-                    stored = Kivo_Pha_Pset_Sub(no, McaSetup.PhaChannels, McaSetup.PresetTime,
-                                               hal::UnitFactor(McaSetup.PhaTimeUnit), McaSetup.StopMode, ZeroGainMode);
-                else
-                    stored = Kivo_Mcs_Pset_Sub(no, McaSetup.McsChannels, McaSetup.SweepFactor, McaSetup.PresetSweeps,
-                                               hal::UsableDwellDigit(McaSetup.McsDwell), McaSetup.McsDwellUnit + 1,
-                                               McaSetup.McsKind, ZeroGainMode);
-                if (stored < 0) {
-                    ErrBeep();
-                    result = stored;
-                }
-            }
-        } catch (...) {
-            result = ConnectLinkFailure;
-        }
-        // A connect that did not succeed leaves nothing half open: the caller shows "unconnected".
-        if (result < 0 && linkTouched)
-            AbandonConnect();
-        LinkBusy = 0;
-        if (result >= 0) {
-            std::memcpy(Slots[1].LinkFlags, McaSetup.LinkFlags, sizeof McaSetup.LinkFlags);
-            BlockIndex = 1;
-            ReadAllData();
-            result = 0;
-        }
-    }
-    LinkBusy = 0;
-    if (Seams.BusyCursor)
-        Seams.BusyCursor(false);
-    return result;
-}
-
-int TComData::DisconnectMca()
-{
-    StopReader();
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    ++ReadGeneration;
-    LinkBusy = 0;
-    if (LinkOpen == 1) {
-        try {
-            Kivo_HALNETDEV_Close(int16_t(McaNo));
-        } catch (...) {
-        }
-        Connected = 0;
-        LinkOpen = 0;
-        try {
-            Kivonet_Close();
-        } catch (...) {
-        }
-        McaSetup.LinkActive = '0';
-        Slots[1].LinkActive = '0';
-    }
-    return 0;
-}
-
 void TComData::ZeroGainAndTimes()
 {
     if (Slots[1].Mode != 1)
@@ -481,36 +366,6 @@ void TComData::ZeroGainAndTimes()
     Kivo_Zero_Gain(int16_t(McaNo), Spectra[1].data());
     Spectra[1][0] = Slots[1].LiveTime;
     Spectra[1][1] = Slots[1].RealTime;
-}
-
-void TComData::ReadAllData()
-{
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    if (!Connected)
-        return;
-    if (ReadsMustWait())
-        return;
-    try {
-        const int blocks = LiveChannels() / BlockWords;
-        for (int k = 0; k < blocks; ++k) {
-            if (ReadsMustWait())
-                return;
-            const int32_t r = Kivo_PHA_Read(int16_t(McaNo), k + 1, BlockBuffer.data());
-            Pause(32);
-            if (r != BlockWords * 4) {
-                if (Seams.Beep)
-                    Seams.Beep(0); // a short block always beeps
-                continue;
-            }
-            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[9].begin() + k * BlockWords);
-            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[1].begin() + k * BlockWords);
-        }
-        Pause(64);
-        ReadStatus(1);
-        Pause(64);
-        ZeroGainAndTimes();
-    } catch (...) {
-    }
 }
 
 // ---- services ----------------------------------------------------------------------------

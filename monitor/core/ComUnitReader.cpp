@@ -21,8 +21,13 @@ bool StatusBlock(int b) { return b >= 23 && b <= 175 && (b - 23) % 8 == 0; }
 
 } // namespace
 
-// Here beside the link thread: the thread ends before the data it reads into goes.
-TComData::~TComData() { StopReader(); }
+// Here beside the link thread: the threads end before the data they read into goes.
+TComData::~TComData()
+{
+    StopReader();
+    CancelConnect = true;
+    Commands.reset();
+}
 
 void TComData::StartReader(std::function<void(const TReadCycle &)> deliver)
 {
