@@ -264,7 +264,9 @@ void JobEngine::LinkLost()
 
 void JobEngine::StepTick()
 {
-    if (!Running || InStep)
+    // A command still under way holds the job on its next row; the link state is then in flux
+    // and is not judged either.
+    if (!Running || InStep || Host.CommandPending())
         return;
     if (!Host.Connected()) {
         LinkLost();
@@ -536,6 +538,8 @@ void JobEngine::CheckStatTick()
         StepTimerOn = WaitTimerOn = CheckTimerOn = false;
         return;
     }
+    if (Host.CommandPending())
+        return;
     if (!Host.Connected()) {
         LinkLost();
         return;

@@ -8,6 +8,10 @@
 // program, a pending print, a wake-up time, an input pattern), never a loop inside one tick, so a
 // test drives a whole job tick by tick with a virtual clock. The differences between the two
 // programs' job windows are a JobPolicy and a host.
+//
+// A host may run its instrument commands elsewhere (on a link thread) and have them complete
+// later: while CommandPending() answers true the engine runs no further row and no status check,
+// so every row sees the instruments as the rows before it left them.
 #pragma once
 
 #include "CodeMaps.h"
@@ -37,6 +41,9 @@ public:
     virtual void SetClearMode(int type) = 0;
     // Reads the status: true while the instrument acquires; `shownTime` gets the time to show.
     virtual bool ReadStatus(int32_t &shownTime) = 0;
+    // True while a command the host was given has not completed: the engine's step and status
+    // ticks do nothing until it answers false (the host reports the command done).
+    virtual bool CommandPending() { return false; }
 
     // ---- files ----
     virtual QString StartDir() = 0;         // relative job file names resolve against it

@@ -57,6 +57,8 @@ public:
     int32_t PrintRoi = 0;
     bool UseBoard = true;            // digital I/O goes to the stand-in board
     std::function<void()> OnNotify;  // runs inside Notify (a message box letting ticks through)
+    bool CommandsCompleteLater = false; // instrument commands stay pending until Pending is cleared
+    bool Pending = false;
 
     // ---- what the engine did ----
     std::vector<std::string> Calls;
@@ -72,10 +74,24 @@ public:
     {
         Calls.push_back("start " + std::to_string(preset));
         Acquiring = true;
+        Pending = CommandsCompleteLater;
     }
-    void StopMeas() override { Calls.push_back("stop"); }
-    void ClearMeas() override { Calls.push_back("clear"); }
-    void SetClearMode(int type) override { Calls.push_back("clearmode " + std::to_string(type)); }
+    void StopMeas() override
+    {
+        Calls.push_back("stop");
+        Pending = CommandsCompleteLater;
+    }
+    void ClearMeas() override
+    {
+        Calls.push_back("clear");
+        Pending = CommandsCompleteLater;
+    }
+    void SetClearMode(int type) override
+    {
+        Calls.push_back("clearmode " + std::to_string(type));
+        Pending = CommandsCompleteLater;
+    }
+    bool CommandPending() override { return Pending; }
     bool ReadStatus(int32_t &shown) override
     {
         shown = 7;
@@ -595,3 +611,32 @@ TEST(JobWriteFolders, AreMadeForWriteRowsUpToEndOnly)
 }
 
 } // namespace
+
+TEST_F(JobEngineTest, ACommandThatCompletesLaterHoldsTheNextRowAndTheStatusChecks)
+{
+    Host.CommandsCompleteLater = true;
+    Host.StatusReadsWhileRunning = 1;
+    ASSERT_TRUE(CheckJobTable(Job({{"CLEAR", ""}, {"ACQUIRE", "50"}, {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}}), Names).isEmpty());
+    Engine.Start(Job({{"CLEAR", ""}, {"ACQUIRE", "50"}, {"WAIT", "-1"}, {"STOP", ""}, {"END", ""}}));
+    using Calls = std::vector<std::string>;
+    // The clear is under way: however long it takes, the start waits for it.
+    Run.Run(5000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear"}));
+    EXPECT_EQ(Engine.StepIndex, 1);
+    Host.Pending = false;
+    Run.Run(5000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50"}));
+    // The wait for the end of the acquisition asks nothing before the start has completed.
+    Host.Pending = false;
+    Run.Run(Engine.Policy.StepMs);
+    EXPECT_TRUE(Engine.CheckTimerOn);
+    Host.Pending = true;
+    Run.Run(2000);
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50"}));
+    Host.Pending = false;
+    Run.Run(2000, [&] { return Host.Calls.size() == 5; });
+    EXPECT_EQ(Host.Calls, (Calls{"clear", "start 50", "status", "status", "stop"}));
+    Host.Pending = false;
+    Run.Run(2000);
+    EXPECT_FALSE(Engine.Running);
+}
