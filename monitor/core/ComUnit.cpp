@@ -189,138 +189,203 @@ void TComData::SendAdcSetting(int which)
         Spectra[k].fill(0);
 }
 
-void TComData::SetClearMode(int type)
+TCommandResult TComData::TransactClearMode(int type)
 {
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return;
+        return r;
     const hal::ClearModePair modes = hal::ClearModes(type);
-    const int m = modes.Memory, n = modes.Times;
     try {
-        if (Kivo_Mem_Clr_Mode(int16_t(McaNo), m) < 0)
-            ErrBeep();
+        if (Kivo_Mem_Clr_Mode(int16_t(McaNo), modes.Memory) < 0)
+            ++r.Refusals;
         Pause(AdcPause);
-        if (Kivo_RtLt_Clr_Mode(int16_t(McaNo), n) < 0)
-            ErrBeep();
+        if (Kivo_RtLt_Clr_Mode(int16_t(McaNo), modes.Times) < 0)
+            ++r.Refusals;
         if (type != 1)
             Pause(AdcPause);
     } catch (...) {
     }
+    return r;
 }
 
-int TComData::StartMeas(int32_t preset)
+void TComData::SetClearMode(int type) { ApplyCommand(TransactClearMode(type)); }
+
+void TComData::ApplyCommand(const TCommandResult &r)
 {
+    for (int i = 0; i < r.Refusals; ++i)
+        ErrBeep();
+}
+
+TStartPlan TComData::StartPlan(int32_t preset) const
+{
+    TStartPlan p;
+    p.McaNo = int16_t(McaNo);
+    p.Preset = preset;
+    p.Live = Slots[1];
+    p.SweepFactor = McaSetup.SweepFactor;
+    p.ZeroGain = ZeroGainMode;
+    return p;
+}
+
+TCommandResult TComData::TransactStart(const TStartPlan &p)
+{
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return 0;
+        return r;
     LinkBusy = 1;
-    int result = CommandNoReply;
-    const int16_t no = int16_t(McaNo);
+    r.Result = CommandNoReply;
+    const int16_t no = p.McaNo;
+    auto note = [&r](int32_t result) {
+        if (result < 0)
+            ++r.Refusals;
+        return result;
+    };
     try {
-        const hal::SlotSettings &s = Slots[1];
+        const hal::SlotSettings &s = p.Live;
         int16_t last = 0;
         if (s.Mode == 1) {
+            const bool discriminators = hal::SendsDiscriminators(s.McaModel);
+            r.Emptied = discriminators;
             for (int which = 1; which <= 4; ++which) {
-                SendAdcSetting(which);
+                if (discriminators) {
+                    switch (which) {
+                    case 1: note(Kivo_Set_LLD(no, s.Lld)); break;
+                    case 2: note(Kivo_Set_ULD(no, s.Uld)); break;
+                    case 3: note(Kivo_Set_ZERO(no, s.Zero)); break;
+                    default: note(Kivo_Set_THRESH(no, s.Thresh)); break;
+                    }
+                }
                 Pause(AdcPause);
             }
-            if (Kivo_Pha_Pset(no, s.PhaChannels, preset, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, ZeroGainMode) < 0)
-                ErrBeep();
+            note(Kivo_Pha_Pset(no, s.PhaChannels, p.Preset, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, p.ZeroGain));
             Pause(AdcPause);
-            last = Kivo_Pha_Start(no);
-            if (last < 0)
-                ErrBeep();
+            last = int16_t(note(Kivo_Pha_Start(no)));
         } else {
             for (int i = 0; i < RetryCount; ++i)
                 if ((last = Kivo_Pha_Stop(no)) >= 0)
                     break;
-            if (last < 0)
-                ErrBeep();
+            note(last);
             if (s.McsKind == 0 || s.McsKind == 1) {
-                if (Kivo_Mcs_Pset(no, s.McsChannels, McaSetup.SweepFactor, preset, hal::UsableDwellDigit(s.McsDwell),
-                                  s.McsDwellUnit + 1, s.McsKind, ZeroGainMode) < 0)
-                    ErrBeep();
+                note(Kivo_Mcs_Pset(no, s.McsChannels, p.SweepFactor, p.Preset, hal::UsableDwellDigit(s.McsDwell),
+                                   s.McsDwellUnit + 1, s.McsKind, p.ZeroGain));
                 Pause(AdcPause);
-                last = Kivo_Pha_Start(no);
-                if (last < 0)
-                    ErrBeep();
+                last = int16_t(note(Kivo_Pha_Start(no)));
             }
         }
         if (last >= 0) {
-            StampStartTime(1);
-            Slots[1].Running = 1;
-            McaSetup.Running = 1;
-            SampleDue = 100.0f;
-            SampleLive = 0;
-            DeadTime = 0;
+            // The reads take up the new acquisition from its first block; reads made before it
+            // are not applied.
             BlockIndex = 1;
             ++ReadGeneration;
-            result = 0;
+            r.Result = 0;
         }
     } catch (...) {
     }
     LinkBusy = 0;
-    return result;
+    return r;
 }
 
-int TComData::StopMeas()
+int TComData::ApplyStart(const TCommandResult &r)
 {
+    ApplyCommand(r);
+    if (r.Emptied)
+        for (int k : {1, 8, 9})
+            Spectra[std::size_t(k)].fill(0);
+    if (r.Result == 0 && Connected) {
+        StampStartTime(1);
+        Slots[1].Running = 1;
+        McaSetup.Running = 1;
+        SampleDue = 100.0f;
+        SampleLive = 0;
+        DeadTime = 0;
+    }
+    return r.Result;
+}
+
+int TComData::StartMeas(int32_t preset) { return ApplyStart(TransactStart(StartPlan(preset))); }
+
+TCommandResult TComData::TransactStop()
+{
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return 0;
+        return r;
     LinkBusy = 1;
-    int result = CommandNoReply;
+    r.Result = CommandNoReply;
     try {
         for (int i = 0; i < RetryCount; ++i) {
             if (Kivo_Pha_Stop(int16_t(McaNo)) >= 0) {
-                result = 0;
+                r.Result = 0;
                 break;
             }
-            ErrBeep();
+            ++r.Refusals;
         }
         BlockIndex = 1;
     } catch (...) {
     }
     LinkBusy = 0;
-    return result;
+    return r;
+}
+
+int TComData::StopMeas()
+{
+    const TCommandResult r = TransactStop();
+    ApplyCommand(r);
+    return r.Result;
+}
+
+TCommandResult TComData::TransactClear()
+{
+    TCommandResult r;
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    if (!Connected)
+        return r;
+    LinkBusy = 1;
+    ++ReadGeneration;
+    r.Emptied = true;
+    r.Result = CommandNoReply;
+    try {
+        for (int i = 0; i < RetryCount; ++i) {
+            if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0) {
+                r.Result = 0;
+                break;
+            }
+            ++r.Refusals;
+        }
+    } catch (...) {
+        r.Thrown = true;
+    }
+    BlockIndex = 1;
+    LinkBusy = 0;
+    return r;
+}
+
+int TComData::ApplyClear(const TCommandResult &r)
+{
+    ApplyCommand(r);
+    // A clear the link failed in leaves the display as it was.
+    if (r.Thrown)
+        return CommandNoReply;
+    if (r.Emptied)
+        ClearRequest = 1;
+    std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
+    BlockBuffer.fill(0);
+    Slots[1].LiveTime = 0;
+    Slots[1].RealTime = 0;
+    return r.Result;
 }
 
 int TComData::ClearMeas(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
         return 0;
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    int result = 0;
-    if (slot == 1) {
-        if (Connected) {
-            LinkBusy = 1;
-            ClearRequest = 1;
-            ++ReadGeneration;
-            result = CommandNoReply;
-            try {
-                for (int i = 0; i < RetryCount; ++i) {
-                    if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0) {
-                        result = 0;
-                        break;
-                    }
-                    ErrBeep();
-                }
-            } catch (...) {
-                LinkBusy = 0;
-                return CommandNoReply;
-            }
-        }
-        std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
-        BlockBuffer.fill(0);
-        BlockIndex = 1;
-        Slots[1].LiveTime = 0;
-        Slots[1].RealTime = 0;
-    } else {
-        Spectra[slot].fill(0);
-        BlockBuffer.fill(0);
-    }
-    LinkBusy = 0;
-    return result;
+    if (slot == 1)
+        return ApplyClear(TransactClear());
+    Spectra[std::size_t(slot)].fill(0);
+    BlockBuffer.fill(0);
+    return 0;
 }
 
 void TComData::LinkInit()

@@ -76,6 +76,23 @@ struct TReadPlan {
     bool Pha = true;
 };
 
+// What a start needs of the settings, copied on the GUI thread.
+struct TStartPlan {
+    int16_t McaNo = 1;
+    int32_t Preset = 0;
+    hal::SlotSettings Live;         // Slots[1]
+    int16_t SweepFactor = 0;        // McaSetup's
+    int16_t ZeroGain = 0;
+};
+
+// The link half of a start, stop, clear or clear-mode command, applied on the GUI thread.
+struct TCommandResult {
+    int Result = 0;                 // 0 done (or not connected), CommandNoReply: no reply
+    int Refusals = 0;               // refused transactions: one error beep each
+    bool Emptied = false;           // the live memory's display buffers are to be emptied
+    bool Thrown = false;            // the link raised an error
+};
+
 // The whole memory of the live instrument and its status, read in one go (after a connect and for
 // a job's READ ALL); applied on the GUI thread by ApplyReadAll.
 struct TReadAllResult {
@@ -187,6 +204,20 @@ public:
     int StartMeas(int32_t preset);
     int StopMeas();
     int ClearMeas(int slot);
+    // The same as a link half (link calls only, under the link lock; any thread) and an apply
+    // half (GUI thread), for the commands a job hands to the command thread.
+    TStartPlan StartPlan(int32_t preset) const;
+    TCommandResult TransactStart(const TStartPlan &plan);
+    int ApplyStart(const TCommandResult &result);
+    TCommandResult TransactStop();
+    TCommandResult TransactClear();          // the live slot
+    int ApplyClear(const TCommandResult &result);
+    TCommandResult TransactClearMode(int type);
+    void ApplyCommand(const TCommandResult &result); // the error beeps
+    // One status transaction (any thread) and its effect on the live slot (GUI thread): 0, or -2
+    // when the instrument did not answer.
+    TStatusReading TransactStatusNow(const TReadPlan &plan);
+    int ApplyStatusReading(const TStatusReading &reading);
     void LinkInit();
     void LinkEnd();
     void SetLinkWait();

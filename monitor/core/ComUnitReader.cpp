@@ -204,6 +204,26 @@ int TComData::ApplyStatus(const TStatusReading &r, bool pha, int flag)
     return 0;
 }
 
+TStatusReading TComData::TransactStatusNow(const TReadPlan &plan)
+{
+    TStatusReading r;
+    r.State = -1;
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    if (!Connected)
+        return r;
+    try {
+        r = TransactStatus(plan.McaNo, plan.Pha);
+    } catch (...) {
+        r.State = -1;
+    }
+    return r;
+}
+
+int TComData::ApplyStatusReading(const TStatusReading &reading)
+{
+    return ApplyStatus(reading, Slots[1].Mode == 1, 1);
+}
+
 int TComData::ReadStatus(int flag)
 {
     if (ReadsMustWait())
