@@ -104,6 +104,7 @@ public:
     void ShowGrid();
 
     hal::JobEngine &Engine() { return *EngineImpl; }
+    TJobconHost &JobHost() { return *Host; }
     bool Running() const;
 
 protected:
