@@ -33,9 +33,11 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   smoke=$(mktemp -d "${TMPDIR:-/tmp}/halmon-tsan.XXXXXX")
   address=${HAL_TSAN_SMOKE_ADDRESS:-127.0.0.57}
   "$tsan/bin/mkinf" "$smoke/HALMON01.INF" "IpAddress=$address" McaModel=2 LinkActive=1 >/dev/null
+  cp "$root/data/HALMNLNG.LNG" "$smoke/"
   "$tsan/bin/mcasim" --instrument "$address:2" >"$smoke/mcasim.log" 2>&1 &
   sim=$!
-  (cd "$smoke" && TSAN_OPTIONS="halt_on_error=1 exitcode=66" QT_QPA_PLATFORM=offscreen \
+  (cd "$smoke" && TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/scripts/tsan-qt.supp" \
+    QT_QPA_PLATFORM=offscreen \
     exec "$tsan/bin/halmon" 1 2>"$smoke/halmon.err") &
   monitor=$!
   sleep 5

@@ -211,6 +211,30 @@ TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
     EXPECT_TRUE(WaitFor([this] { return !Sim.State(Inst).Acquiring; })); // stopped from the link thread
 }
 
+TEST_F(TrendWindow, ARunTicksEvery30MsAndItsStepTextFilesCarryTheStepsStartAndPreset)
+{
+    StartConnected();
+    SetPlan('1', 1, 3);
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.TickInterval = 100000; // 10 s: the worker's interval after the run
+    hal::SetText(p.FileName, "run.asc");
+    // The live slot's record still holds an earlier acquisition's start and preset.
+    hal::SlotSettings &live = ComData->Slots[1];
+    live.StartYear = 2001;
+    live.PresetTime = 999;
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    EXPECT_EQ(frmTrend->Worker.interval(), 30);
+    Drive(1);
+    ASSERT_TRUE(frmTrend->Measuring);
+    const QByteArray step = Read(Dir.filePath("run0001.asc"));
+    EXPECT_FALSE(step.contains("2001/")) << step.left(300).toStdString();
+    EXPECT_TRUE(step.contains(",Preset time,1,")) << step.left(300).toStdString();
+    Prompter.PushButton(win::BtnNo);
+    frmTrend->tbtnSTOPClick();
+    EXPECT_EQ(frmTrend->Worker.interval(), 10000);
+}
+
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
 {
     StartConnected();
