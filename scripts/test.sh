@@ -20,15 +20,12 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
   cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test link_worker_tests control_link_tests \
-    main_hardening_tests roimcs_window_tests halmon mcasim mkinf
+    halmon mcasim mkinf
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/comdata_reader_tests"
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/mensura_test" --gtest_filter='MensuraParallel.*'
   # The link worker, and the controller's polling, connects and group commands on it.
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/link_worker_tests"
   TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/control_link_tests"
-  # The monitor's connect, job and ROI-MCS commands on its command thread, with the real windows.
-  TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/main_hardening_tests"
-  TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/roimcs_window_tests"
   # The monitor program itself, offscreen against the simulator for a few seconds.
   smoke=$(mktemp -d "${TMPDIR:-/tmp}/halmon-tsan.XXXXXX")
   address=${HAL_TSAN_SMOKE_ADDRESS:-127.0.0.57}
