@@ -18,6 +18,14 @@ JobHost::~JobHost() = default;
 
 namespace {
 
+// Counts a loop or wait down by one; a count at or below 0 (any "%d" value may stand in the row)
+// stays 0 instead of running over. True while some of it is left.
+bool CountDown(int32_t &left)
+{
+    left = left > 0 ? left - 1 : 0;
+    return left > 0;
+}
+
 enum Op : int16_t {
     OpEnd = 0, OpAcquire = 1, OpStop = 2, OpWait = 3, OpWrite = 4, OpRead = 5, OpProgram = 6, OpLoop = 7,
     OpClear = 8, OpNext = 9, OpHCopy = 10, OpPrintRoi = 11, OpWakeup = 12, OpLoop2 = 13, OpNext2 = 14,
@@ -380,7 +388,7 @@ void JobEngine::Execute(const JobStep &step)
         Next();
         break;
     case OpNext:
-        if (InLoop && --LoopLeft > 0) {
+        if (InLoop && CountDown(LoopLeft)) {
             Host.ShowLoop(LoopTotal - LoopLeft + 1, LoopTotal, JobColour::Black);
             StepIndex = LoopStart;
             if (!Policy.PassNumbersByWrite) {
@@ -409,7 +417,7 @@ void JobEngine::Execute(const JobStep &step)
         if (!InLoop) {
             Host.Beep();
             Next();
-        } else if (InLoop2 && --Loop2Left > 0) {
+        } else if (InLoop2 && CountDown(Loop2Left)) {
             Host.ShowLoop(Loop2Total - Loop2Left + 1, Loop2Total, JobColour::Maroon);
             StepIndex = Loop2Start;
             if (!Policy.PassNumbersByWrite)
@@ -599,7 +607,7 @@ void JobEngine::WaitTick()
         StepTimerOn = WaitTimerOn = CheckTimerOn = false;
         return;
     }
-    if (--WaitCount > 0) {
+    if (CountDown(WaitCount)) {
         Host.ShowStatus(QString::number(WaitCount), JobColour::Yellow);
         return;
     }

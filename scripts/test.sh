@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer on) and runs every test. A full run then builds the tests of the
 # link threads (the monitor's periodic read, the shared link worker, the controller's polling and
 # commands) and of the calculation library's threads a second time, with ThreadSanitizer, in a
-# build of their own.
+# build of their own, and starts that build's monitor offscreen against the simulator for a few
+# seconds (it must load, start up and end on SIGTERM without a report).
+#   HAL_TSAN_SMOKE_ADDRESS     loopback address of the smoke run's simulated instrument (127.0.0.57)
 #   scripts/test.sh            full run
 #   scripts/test.sh -R Link    only the tests whose names match (arguments go to ctest)
 set -euo pipefail
@@ -17,10 +19,34 @@ cmake --build "$build" -j "$jobs"
 if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
-  cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test link_worker_tests control_link_tests
+  cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test link_worker_tests control_link_tests \
+    halmon mcasim mkinf
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/comdata_reader_tests"
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/mensura_test" --gtest_filter='MensuraParallel.*'
   # The link worker, and the controller's polling, connects and group commands on it.
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/link_worker_tests"
   TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/control_link_tests"
+  # The monitor program itself, offscreen against the simulator for a few seconds.
+  smoke=$(mktemp -d "${TMPDIR:-/tmp}/halmon-tsan.XXXXXX")
+  address=${HAL_TSAN_SMOKE_ADDRESS:-127.0.0.57}
+  "$tsan/bin/mkinf" "$smoke/HALMON01.INF" "IpAddress=$address" McaModel=2 LinkActive=1 >/dev/null
+  cp "$root/data/HALMNLNG.LNG" "$smoke/"
+  "$tsan/bin/mcasim" --instrument "$address:2" >"$smoke/mcasim.log" 2>&1 &
+  sim=$!
+  (cd "$smoke" && TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/scripts/tsan-qt.supp" \
+    QT_QPA_PLATFORM=offscreen \
+    exec "$tsan/bin/halmon" 1 2>"$smoke/halmon.err") &
+  monitor=$!
+  sleep 5
+  kill -TERM "$monitor" 2>/dev/null || true
+  rc=0
+  wait "$monitor" || rc=$?
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  if [ "$rc" -ne 0 ] || grep -q "ThreadSanitizer" "$smoke/halmon.err"; then
+    cat "$smoke/halmon.err" >&2
+    echo "The ThreadSanitizer build of halmon ended with $rc or reported (see above); its folder: $smoke" >&2
+    exit 1
+  fi
+  rm -rf "$smoke"
 fi

@@ -31,7 +31,6 @@ QString McaNoText = QStringLiteral("1");
 namespace {
 
 constexpr int AdcPause = 16;       // ms after each discriminator of a start
-constexpr int ConnectPause = 64;   // ms between the steps of a connect
 constexpr int BusyPause = 128;     // ms a read sleeps when a command holds the link
 constexpr int RetryCount = 5;      // stop and clear are tried up to this often
 
@@ -190,138 +189,203 @@ void TComData::SendAdcSetting(int which)
         Spectra[k].fill(0);
 }
 
-void TComData::SetClearMode(int type)
+TCommandResult TComData::TransactClearMode(int type)
 {
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return;
+        return r;
     const hal::ClearModePair modes = hal::ClearModes(type);
-    const int m = modes.Memory, n = modes.Times;
     try {
-        if (Kivo_Mem_Clr_Mode(int16_t(McaNo), m) < 0)
-            ErrBeep();
+        if (Kivo_Mem_Clr_Mode(int16_t(McaNo), modes.Memory) < 0)
+            ++r.Refusals;
         Pause(AdcPause);
-        if (Kivo_RtLt_Clr_Mode(int16_t(McaNo), n) < 0)
-            ErrBeep();
+        if (Kivo_RtLt_Clr_Mode(int16_t(McaNo), modes.Times) < 0)
+            ++r.Refusals;
         if (type != 1)
             Pause(AdcPause);
     } catch (...) {
     }
+    return r;
 }
 
-int TComData::StartMeas(int32_t preset)
+void TComData::SetClearMode(int type) { ApplyCommand(TransactClearMode(type)); }
+
+void TComData::ApplyCommand(const TCommandResult &r)
 {
+    for (int i = 0; i < r.Refusals; ++i)
+        ErrBeep();
+}
+
+TStartPlan TComData::StartPlan(int32_t preset) const
+{
+    TStartPlan p;
+    p.McaNo = int16_t(McaNo);
+    p.Preset = preset;
+    p.Live = Slots[1];
+    p.SweepFactor = McaSetup.SweepFactor;
+    p.ZeroGain = ZeroGainMode;
+    return p;
+}
+
+TCommandResult TComData::TransactStart(const TStartPlan &p)
+{
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return 0;
+        return r;
     LinkBusy = 1;
-    int result = CommandNoReply;
-    const int16_t no = int16_t(McaNo);
+    r.Result = CommandNoReply;
+    const int16_t no = p.McaNo;
+    auto note = [&r](int32_t result) {
+        if (result < 0)
+            ++r.Refusals;
+        return result;
+    };
     try {
-        const hal::SlotSettings &s = Slots[1];
+        const hal::SlotSettings &s = p.Live;
         int16_t last = 0;
         if (s.Mode == 1) {
+            const bool discriminators = hal::SendsDiscriminators(s.McaModel);
+            r.Emptied = discriminators;
             for (int which = 1; which <= 4; ++which) {
-                SendAdcSetting(which);
+                if (discriminators) {
+                    switch (which) {
+                    case 1: note(Kivo_Set_LLD(no, s.Lld)); break;
+                    case 2: note(Kivo_Set_ULD(no, s.Uld)); break;
+                    case 3: note(Kivo_Set_ZERO(no, s.Zero)); break;
+                    default: note(Kivo_Set_THRESH(no, s.Thresh)); break;
+                    }
+                }
                 Pause(AdcPause);
             }
-            if (Kivo_Pha_Pset(no, s.PhaChannels, preset, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, ZeroGainMode) < 0)
-                ErrBeep();
+            note(Kivo_Pha_Pset(no, s.PhaChannels, p.Preset, hal::UnitFactor(s.PhaTimeUnit), s.StopMode, p.ZeroGain));
             Pause(AdcPause);
-            last = Kivo_Pha_Start(no);
-            if (last < 0)
-                ErrBeep();
+            last = int16_t(note(Kivo_Pha_Start(no)));
         } else {
             for (int i = 0; i < RetryCount; ++i)
                 if ((last = Kivo_Pha_Stop(no)) >= 0)
                     break;
-            if (last < 0)
-                ErrBeep();
+            note(last);
             if (s.McsKind == 0 || s.McsKind == 1) {
-                if (Kivo_Mcs_Pset(no, s.McsChannels, McaSetup.SweepFactor, preset, hal::UsableDwellDigit(s.McsDwell),
-                                  s.McsDwellUnit + 1, s.McsKind, ZeroGainMode) < 0)
-                    ErrBeep();
+                note(Kivo_Mcs_Pset(no, s.McsChannels, p.SweepFactor, p.Preset, hal::UsableDwellDigit(s.McsDwell),
+                                   s.McsDwellUnit + 1, s.McsKind, p.ZeroGain));
                 Pause(AdcPause);
-                last = Kivo_Pha_Start(no);
-                if (last < 0)
-                    ErrBeep();
+                last = int16_t(note(Kivo_Pha_Start(no)));
             }
         }
         if (last >= 0) {
-            StampStartTime(1);
-            Slots[1].Running = 1;
-            McaSetup.Running = 1;
-            SampleDue = 100.0f;
-            SampleLive = 0;
-            DeadTime = 0;
+            // The reads take up the new acquisition from its first block; reads made before it
+            // are not applied.
             BlockIndex = 1;
             ++ReadGeneration;
-            result = 0;
+            r.Result = 0;
         }
     } catch (...) {
     }
     LinkBusy = 0;
-    return result;
+    return r;
 }
 
-int TComData::StopMeas()
+int TComData::ApplyStart(const TCommandResult &r)
 {
+    ApplyCommand(r);
+    if (r.Emptied)
+        for (int k : {1, 8, 9})
+            Spectra[std::size_t(k)].fill(0);
+    if (r.Result == 0 && Connected) {
+        StampStartTime(1);
+        Slots[1].Running = 1;
+        McaSetup.Running = 1;
+        SampleDue = 100.0f;
+        SampleLive = 0;
+        DeadTime = 0;
+    }
+    return r.Result;
+}
+
+int TComData::StartMeas(int32_t preset) { return ApplyStart(TransactStart(StartPlan(preset))); }
+
+TCommandResult TComData::TransactStop()
+{
+    TCommandResult r;
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     if (!Connected)
-        return 0;
+        return r;
     LinkBusy = 1;
-    int result = CommandNoReply;
+    r.Result = CommandNoReply;
     try {
         for (int i = 0; i < RetryCount; ++i) {
             if (Kivo_Pha_Stop(int16_t(McaNo)) >= 0) {
-                result = 0;
+                r.Result = 0;
                 break;
             }
-            ErrBeep();
+            ++r.Refusals;
         }
         BlockIndex = 1;
     } catch (...) {
     }
     LinkBusy = 0;
-    return result;
+    return r;
+}
+
+int TComData::StopMeas()
+{
+    const TCommandResult r = TransactStop();
+    ApplyCommand(r);
+    return r.Result;
+}
+
+TCommandResult TComData::TransactClear()
+{
+    TCommandResult r;
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    if (!Connected)
+        return r;
+    LinkBusy = 1;
+    ++ReadGeneration;
+    r.Emptied = true;
+    r.Result = CommandNoReply;
+    try {
+        for (int i = 0; i < RetryCount; ++i) {
+            if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0) {
+                r.Result = 0;
+                break;
+            }
+            ++r.Refusals;
+        }
+    } catch (...) {
+        r.Thrown = true;
+    }
+    BlockIndex = 1;
+    LinkBusy = 0;
+    return r;
+}
+
+int TComData::ApplyClear(const TCommandResult &r)
+{
+    ApplyCommand(r);
+    // A clear the link failed in leaves the display as it was.
+    if (r.Thrown)
+        return CommandNoReply;
+    if (r.Emptied)
+        ClearRequest = 1;
+    std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
+    BlockBuffer.fill(0);
+    Slots[1].LiveTime = 0;
+    Slots[1].RealTime = 0;
+    return r.Result;
 }
 
 int TComData::ClearMeas(int slot)
 {
     if (slot < 0 || slot >= SlotCount)
         return 0;
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    int result = 0;
-    if (slot == 1) {
-        if (Connected) {
-            LinkBusy = 1;
-            ClearRequest = 1;
-            ++ReadGeneration;
-            result = CommandNoReply;
-            try {
-                for (int i = 0; i < RetryCount; ++i) {
-                    if (Kivo_Mem_Clr(int16_t(McaNo)) >= 0) {
-                        result = 0;
-                        break;
-                    }
-                    ErrBeep();
-                }
-            } catch (...) {
-                LinkBusy = 0;
-                return CommandNoReply;
-            }
-        }
-        std::fill_n(Spectra[1].begin(), hal::MemoryChannels(Slots[1]), 0);
-        BlockBuffer.fill(0);
-        BlockIndex = 1;
-        Slots[1].LiveTime = 0;
-        Slots[1].RealTime = 0;
-    } else {
-        Spectra[slot].fill(0);
-        BlockBuffer.fill(0);
-    }
-    LinkBusy = 0;
-    return result;
+    if (slot == 1)
+        return ApplyClear(TransactClear());
+    Spectra[std::size_t(slot)].fill(0);
+    BlockBuffer.fill(0);
+    return 0;
 }
 
 void TComData::LinkInit()
@@ -342,13 +406,15 @@ void TComData::LinkEnd()
 
 void TComData::SetLinkWait()
 {
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    LinkBusy = 1;
-    try {
-        DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
-    } catch (...) {
-    }
-    LinkBusy = 0;
+    const int32_t wait = hal::UsableLinkWait(McaSetup.LinkWait);
+    RunOnLink([wait] {
+        LinkBusy = 1;
+        try {
+            DllWait(wait);
+        } catch (...) {
+        }
+        LinkBusy = 0;
+    });
 }
 
 void TComData::SetMeasMode()
@@ -358,122 +424,6 @@ void TComData::SetMeasMode()
         Kivo_Meas_Mode(int16_t(McaNo), McaSetup.Mode == 1 ? 2 : 1);
 }
 
-void TComData::AbandonConnect()
-{
-    try {
-        Kivo_HALNETDEV_Close(int16_t(McaNo));
-    } catch (...) {
-    }
-    try {
-        Kivonet_Close();
-    } catch (...) {
-    }
-    Connected = 0;
-    LinkOpen = 0;
-    McaSetup.LinkFlags[1] = '0';
-    McaSetup.LinkActive = '0';
-    Slots[1].LinkActive = '0';
-}
-
-int TComData::ConnectMca()
-{
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    LinkBusy = 1;
-    if (Seams.BusyCursor)
-        Seams.BusyCursor(true);
-    int result = 0;
-    const int16_t no = int16_t(McaNo);
-    std::string pingVersion;
-    // The field need not hold a NUL when a file filled all 16 bytes.
-    const std::string address = hal::GetText(McaSetup.IpAddress);
-    const bool answered = hal::PingCheck(Seams, address.c_str(), 1, 0, pingVersion);
-    PingVersionText = QString::fromStdString(pingVersion);
-    LinkVersionText = QStringLiteral("Halnex:");
-    if (!answered) {
-        result = ConnectNoAnswer;
-    } else {
-        bool linkTouched = false;
-        try {
-            linkTouched = true;
-            Kivonet_Open(LinkPort, hal::UsableLinkTimeout(McaSetup.LinkTimeout));
-            McaSetup.LinkFlags[1] = '0';
-            const int16_t opened = Kivo_HALNETDEV_Open(no, address.c_str());
-            if (opened < 0) {
-                result = opened;
-            } else {
-                char version[128] = {};
-                Halnet_Dll_Ver(version);
-                Kivo_Data_Block(no, 4);
-                Pause(ConnectPause);
-                DllWait(hal::UsableLinkWait(McaSetup.LinkWait));
-                Pause(ConnectPause);
-                Connected = 1;
-                LinkOpen = 1;
-                McaSetup.LinkFlags[1] = '1';
-                McaSetup.LinkActive = '1';
-                Slots[1].LinkActive = '1';
-                for (int which = 1; which <= 4; ++which) {
-                    SendAdcSetting(which);
-                    Pause(ConnectPause);
-                }
-                version[sizeof version - 1] = 0;
-                LinkVersionText = QString::fromLatin1(version);
-                int16_t stored = 0;
-                if (McaSetup.Mode == 1)
-                    stored = Kivo_Pha_Pset_Sub(no, McaSetup.PhaChannels, McaSetup.PresetTime,
-                                               hal::UnitFactor(McaSetup.PhaTimeUnit), McaSetup.StopMode, ZeroGainMode);
-                else
-                    stored = Kivo_Mcs_Pset_Sub(no, McaSetup.McsChannels, McaSetup.SweepFactor, McaSetup.PresetSweeps,
-                                               hal::UsableDwellDigit(McaSetup.McsDwell), McaSetup.McsDwellUnit + 1,
-                                               McaSetup.McsKind, ZeroGainMode);
-                if (stored < 0) {
-                    ErrBeep();
-                    result = stored;
-                }
-            }
-        } catch (...) {
-            result = ConnectLinkFailure;
-        }
-        // A connect that did not succeed leaves nothing half open: the caller shows "unconnected".
-        if (result < 0 && linkTouched)
-            AbandonConnect();
-        LinkBusy = 0;
-        if (result >= 0) {
-            std::memcpy(Slots[1].LinkFlags, McaSetup.LinkFlags, sizeof McaSetup.LinkFlags);
-            BlockIndex = 1;
-            ReadAllData();
-            result = 0;
-        }
-    }
-    LinkBusy = 0;
-    if (Seams.BusyCursor)
-        Seams.BusyCursor(false);
-    return result;
-}
-
-int TComData::DisconnectMca()
-{
-    StopReader();
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    ++ReadGeneration;
-    LinkBusy = 0;
-    if (LinkOpen == 1) {
-        try {
-            Kivo_HALNETDEV_Close(int16_t(McaNo));
-        } catch (...) {
-        }
-        Connected = 0;
-        LinkOpen = 0;
-        try {
-            Kivonet_Close();
-        } catch (...) {
-        }
-        McaSetup.LinkActive = '0';
-        Slots[1].LinkActive = '0';
-    }
-    return 0;
-}
-
 void TComData::ZeroGainAndTimes()
 {
     if (Slots[1].Mode != 1)
@@ -481,36 +431,6 @@ void TComData::ZeroGainAndTimes()
     Kivo_Zero_Gain(int16_t(McaNo), Spectra[1].data());
     Spectra[1][0] = Slots[1].LiveTime;
     Spectra[1][1] = Slots[1].RealTime;
-}
-
-void TComData::ReadAllData()
-{
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
-    if (!Connected)
-        return;
-    if (ReadsMustWait())
-        return;
-    try {
-        const int blocks = LiveChannels() / BlockWords;
-        for (int k = 0; k < blocks; ++k) {
-            if (ReadsMustWait())
-                return;
-            const int32_t r = Kivo_PHA_Read(int16_t(McaNo), k + 1, BlockBuffer.data());
-            Pause(32);
-            if (r != BlockWords * 4) {
-                if (Seams.Beep)
-                    Seams.Beep(0); // a short block always beeps
-                continue;
-            }
-            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[9].begin() + k * BlockWords);
-            std::copy(BlockBuffer.begin(), BlockBuffer.end(), Spectra[1].begin() + k * BlockWords);
-        }
-        Pause(64);
-        ReadStatus(1);
-        Pause(64);
-        ZeroGainAndTimes();
-    } catch (...) {
-    }
 }
 
 // ---- services ----------------------------------------------------------------------------

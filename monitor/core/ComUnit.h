@@ -8,9 +8,12 @@
 // the sleeps - goes through TComSeams, and every message box goes through the Prompter, so each
 // method runs in a test against the simulator. Every link call stands in an exception guard.
 //
-// The periodic block and status reads run on a link thread of their own (ComUnitReader.cpp);
-// every command holds LinkMutex for its transactions, so it runs between two reads, and the
-// spectra are written by the GUI thread alone.
+// The periodic block and status reads run on a link thread of their own (ComUnitReader.cpp); the
+// connect sequence, the disconnect and the commands of jobs and ROI-MCS runs go through a second
+// link thread, the command thread (ComUnitConnect.cpp). Every command holds LinkMutex for its
+// transactions, so it runs between two reads, and the spectra are written by the GUI thread alone:
+// each long command is a transaction half (link thread, settings copied into a plan) and an apply
+// half (GUI thread).
 #pragma once
 
 #include "CodeMaps.h"
@@ -87,6 +90,56 @@ struct TReadPlan {
     bool Pha = true;
 };
 
+// What a start needs of the settings, copied on the GUI thread.
+struct TStartPlan {
+    int16_t McaNo = 1;
+    int32_t Preset = 0;
+    hal::SlotSettings Live;         // Slots[1]
+    int16_t SweepFactor = 0;        // McaSetup's
+    int16_t ZeroGain = 0;
+};
+
+// The link half of a start, stop, clear or clear-mode command, applied on the GUI thread.
+struct TCommandResult {
+    int Result = 0;                 // 0 done (or not connected), CommandNoReply: no reply
+    int Refusals = 0;               // refused transactions: one error beep each
+    bool Emptied = false;           // the live memory's display buffers are to be emptied
+    bool Thrown = false;            // the link raised an error
+};
+
+// The whole memory of the live instrument and its status, read in one go (after a connect and for
+// a job's READ ALL); applied on the GUI thread by ApplyReadAll.
+struct TReadAllResult {
+    bool Read = false;              // false: the link raised an error or was busy, nothing read
+    bool Skipped = false;           // a command held the link: the read gave way, nothing failed
+    int Blocks = 0;                 // blocks read
+    int FailedBlocks = 0;           // blocks without a whole reply
+    std::array<int32_t, hal::MaxChannels> Words{};
+    TStatusReading Status;
+};
+
+// What the connect sequence needs of the settings, copied on the GUI thread.
+struct TConnectPlan {
+    int16_t McaNo = 1;
+    std::string Address;
+    uint16_t Port = DefaultLinkPort;
+    hal::SlotSettings Setup;        // McaSetup: time-out, pause and the stored presets
+    hal::SlotSettings Live;         // Slots[1]: model and discriminators
+    int16_t ZeroGain = 0;
+    TReadPlan Read;
+};
+
+// The connect sequence's transactions, applied on the GUI thread by ApplyConnect.
+struct TConnectResult {
+    int Result = 0;                 // 0 connected, else ConnectMca's failures
+    bool LinkTouched = false;       // the link was opened (and, on a failure, closed again)
+    bool Opened = false;            // the instrument accepted the open
+    int Refusals = 0;               // refused commands: one error beep each
+    std::string PingVersion;
+    QString LinkVersion;
+    TReadAllResult Data;
+};
+
 // One turn of the periodic read: the link transactions done on the link thread, handed to the
 // GUI thread, which applies them to the spectra and the times (ApplyReadCycle).
 struct TReadCycle {
@@ -118,7 +171,7 @@ public:
     int32_t CursorCh = 0;                   // cursor channel of the displayed view
     std::array<double, 35> VfsTable{};      // 1-2-5 full scales, step 0 = 0.0001 .. step 34 = 2e7
     char VfsNames[18][6] = {};              // labels of steps 17..34
-    uint8_t Connected = 0;
+    std::atomic<uint8_t> Connected{0};     // read by the link threads
     int32_t CurSlot = 0;
     std::array<int32_t, 17> Palette{};      // 0x00RRGGBB
     std::array<std::array<int32_t, hal::MaxChannels>, BufferCount> Spectra{};
@@ -165,13 +218,49 @@ public:
     int StartMeas(int32_t preset);
     int StopMeas();
     int ClearMeas(int slot);
+    // The same as a link half (link calls only, under the link lock; any thread) and an apply
+    // half (GUI thread), for the commands a job hands to the command thread.
+    TStartPlan StartPlan(int32_t preset) const;
+    TCommandResult TransactStart(const TStartPlan &plan);
+    int ApplyStart(const TCommandResult &result);
+    TCommandResult TransactStop();
+    TCommandResult TransactClear();          // the live slot
+    int ApplyClear(const TCommandResult &result);
+    TCommandResult TransactClearMode(int type);
+    void ApplyCommand(const TCommandResult &result); // the error beeps
+    // One status transaction (any thread) and its effect on the live slot (GUI thread): 0, or -2
+    // when the instrument did not answer.
+    TStatusReading TransactStatusNow(const TReadPlan &plan);
+    int ApplyStatusReading(const TStatusReading &reading);
     void LinkInit();
     void LinkEnd();
     void SetLinkWait();
     void SetMeasMode();
+    // The connect sequence and its outcome in one call, on the calling thread.
     int ConnectMca();
+    // Ends the connection at once; the link calls of the close go to the command thread when it
+    // runs (behind any command handed to it before), else they are made here.
     int DisconnectMca();
-    void ReadAllData();
+    // Reads the whole live memory and the status: 0 read; -1 when a block or the status got no
+    // reply, and the live spectrum and times are then left as they were.
+    int ReadAllData();
+    // ---- the command thread (ComUnitConnect.cpp) ----------------------------------------------
+    TConnectPlan ConnectPlan() const;
+    TConnectResult TransactConnect(const TConnectPlan &plan); // link calls only; any thread
+    int ApplyConnect(const TConnectResult &result);           // GUI thread; ConnectMca's result
+    TReadAllResult TransactReadAll(const TReadPlan &plan);     // link calls only; any thread
+    int ApplyReadAll(const TReadAllResult &result);            // GUI thread; ReadAllData's result
+    // Runs the connect sequence on the command thread; `done` gets its result on this thread once
+    // the outcome was applied.
+    void ConnectOnLink(std::function<void(int)> done);
+    // The command thread, made at its first use (it needs the GUI thread's event loop).
+    hal::TLinkWorker &CommandThread();
+    // Runs `task` on the command thread when it runs, else here, under the link lock either way.
+    void RunOnLink(std::function<void()> task);
+    // Shut-down: a connect under way gives up at its next step, the commands handed over run,
+    // then the command thread ends; their completions are dropped.
+    void FinishCommands();
+    std::atomic<bool> CancelConnect{false};
     int ReadDataBlock();
     int ReadStatus(int flag);
     int LiveChannels() const; // channel count of the live instrument, at most 8192
@@ -194,7 +283,7 @@ public:
     int RoiMcsClearMemory();
     int RoiMcsPreset(int channels, int32_t preset, int unitFactor, int stopMode);
     int RoiMcsStart();
-    // The status; the live slot's times and the dead time follow it.
+    // The status (the caller applies it to the live slot).
     int RoiMcsStatus(int16_t &state, int32_t &live, int32_t &real, int16_t &dead);
     int RoiMcsReadBlock(int block, int32_t *words);
     void RoiMcsZeroGain(int32_t *spectrum);
@@ -218,7 +307,7 @@ public:
     bool ReaderRunning() const;
     // Raised under LinkMutex by every command that empties or restarts the live spectrum, so a
     // read finished before it is not applied after it.
-    uint64_t ReadGeneration = 0;
+    std::atomic<uint64_t> ReadGeneration{0};
 
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;
@@ -279,8 +368,10 @@ private:
     TStatusReading TransactStatus(int16_t no, bool pha); // throws what the link throws
     int ApplyStatus(const TStatusReading &status, bool pha, int flag);
     void ZeroGainAndTimes();        // PHA: zero/gain correction and the times into channels 0, 1
-    void AbandonConnect();          // leaves link and flags fully disconnected
+    void CloseLink();               // link calls of a close: the device, then the network
+    void ClearLinkFlags();          // the settings' link markers after a failed connect
     std::minstd_rand Random;
+    std::unique_ptr<hal::TLinkWorker> Commands;      // the command thread, once used
     std::unique_ptr<hal::TLinkWorker> Reader;        // the link thread of the periodic read
     std::function<void(const TReadCycle &)> Deliver;  // called on it with each finished read
     bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied

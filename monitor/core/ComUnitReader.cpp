@@ -21,8 +21,13 @@ bool StatusBlock(int b) { return b >= 23 && b <= 175 && (b - 23) % 8 == 0; }
 
 } // namespace
 
-// Here beside the link thread: the thread ends before the data it reads into goes.
-TComData::~TComData() { StopReader(); }
+// Here beside the link thread: the threads end before the data they read into goes.
+TComData::~TComData()
+{
+    StopReader();
+    CancelConnect = true;
+    Commands.reset();
+}
 
 void TComData::StartReader(std::function<void(const TReadCycle &)> deliver)
 {
@@ -197,6 +202,26 @@ int TComData::ApplyStatus(const TStatusReading &r, bool pha, int flag)
         McaSetup.RealTime = r.Real;
     }
     return 0;
+}
+
+TStatusReading TComData::TransactStatusNow(const TReadPlan &plan)
+{
+    TStatusReading r;
+    r.State = -1;
+    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    if (!Connected)
+        return r;
+    try {
+        r = TransactStatus(plan.McaNo, plan.Pha);
+    } catch (...) {
+        r.State = -1;
+    }
+    return r;
+}
+
+int TComData::ApplyStatusReading(const TStatusReading &reading)
+{
+    return ApplyStatus(reading, Slots[1].Mode == 1, 1);
 }
 
 int TComData::ReadStatus(int flag)

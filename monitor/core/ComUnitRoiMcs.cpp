@@ -1,6 +1,8 @@
 // ComUnitRoiMcs.cpp - TComData: the instrument transactions of the ROI-MCS measurement. Each
 // method is one link transaction under the link lock, in an exception guard, so the periodic
 // reader and the measurement never interleave inside a transaction and no link error escapes.
+// They touch no spectrum or record: they run on the command thread, and the window applies
+// their replies.
 #include "ComUnit.h"
 
 #include "halnet.h"
@@ -57,13 +59,8 @@ int TComData::RoiMcsStart()
 int TComData::RoiMcsStatus(int16_t &state, int32_t &live, int32_t &real, int16_t &dead)
 {
     const int r = Guarded(*this, [&](int16_t no) { return Kivo_Mca_Status(no, &live, &real, &dead); });
-    if (r >= 0) {
+    if (r >= 0)
         state = int16_t(r);
-        Slots[1].LiveTime = McaSetup.LiveTime = live;
-        Slots[1].RealTime = McaSetup.RealTime = real;
-        Slots[1].Running = McaSetup.Running = state;
-        DeadTime = dead;
-    }
     return r;
 }
 

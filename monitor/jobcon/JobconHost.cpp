@@ -20,7 +20,20 @@ TJobconHost::TJobconHost(TJobconForm &form) : Form(form) {}
 
 TJobconHost::~TJobconHost() = default;
 
-bool TJobconHost::Connected() { return ComData && ComData->LinkOpen && ComData->Connected; }
+template <class R> void TJobconHost::OnLink(std::function<R()> transact, std::function<void(const R &)> apply)
+{
+    ++Pending;
+    std::weak_ptr<int> alive = Alive;
+    ComData->CommandThread().Post<R>(std::move(transact), [this, alive, apply = std::move(apply)](const R &r) {
+        if (alive.expired())
+            return;
+        --Pending;
+        if (ComData)
+            apply(r);
+    });
+}
+
+bool TJobconHost::Connected() { return ComData && ComData->LinkOpen && ComData->Connected && !Silent; }
 
 int TJobconHost::Mode() { return ComData ? ComData->Slots[1].Mode : 1; }
 
@@ -34,39 +47,99 @@ int32_t TJobconHost::StoredPreset()
 
 void TJobconHost::StartMeas(int32_t preset)
 {
-    if (ComData)
-        ComData->StartMeas(preset);
+    if (!ComData)
+        return;
+    TComData *d = ComData;
+    OnLink<TCommandResult>([d, plan = d->StartPlan(preset)] { return d->TransactStart(plan); },
+                           [](const TCommandResult &r) {
+                               ComData->ApplyStart(r);
+                               if (MainForm) {
+                                   MainForm->NoteReply(r.Result >= 0);
+                                   MainForm->UpdateDispItem(11);
+                               }
+                           });
 }
 
 void TJobconHost::StopMeas()
 {
     if (!ComData)
         return;
-    ComData->StopMeas();
-    ComData->Slots[1].Running = 0;
-    ComData->McaSetup.Running = 0;
+    TComData *d = ComData;
+    OnLink<TCommandResult>([d] { return d->TransactStop(); }, [](const TCommandResult &r) {
+        ComData->ApplyCommand(r);
+        ComData->Slots[1].Running = 0;
+        ComData->McaSetup.Running = 0;
+        if (MainForm)
+            MainForm->NoteReply(r.Result >= 0);
+    });
 }
 
 void TJobconHost::ClearMeas()
 {
-    if (ComData)
-        ComData->ClearMeas(1);
+    if (!ComData)
+        return;
+    TComData *d = ComData;
+    OnLink<TCommandResult>([d] { return d->TransactClear(); }, [](const TCommandResult &r) {
+        ComData->ApplyClear(r);
+        if (MainForm)
+            MainForm->NoteReply(r.Result >= 0);
+    });
 }
 
 void TJobconHost::SetClearMode(int type)
 {
-    if (ComData)
-        ComData->SetClearMode(type);
+    if (!ComData)
+        return;
+    TComData *d = ComData;
+    OnLink<TCommandResult>([d, type] { return d->TransactClearMode(type); },
+                           [](const TCommandResult &r) { ComData->ApplyCommand(r); });
 }
 
 bool TJobconHost::ReadStatus(int32_t &shownTime)
 {
     if (!ComData)
         return false;
-    ComData->ReadStatus(1);
     const hal::SlotSettings &s = ComData->Slots[1];
-    shownTime = (s.Mode == 1 && s.StopMode == 1) ? s.LiveTime : s.RealTime;
-    return s.Running != 0;
+    auto shown = [&s] { return (s.Mode == 1 && s.StopMode == 1) ? s.LiveTime : s.RealTime; };
+    if (StatusReply) {
+        // The reply to the read handed over at the previous check.
+        const TStatusReading r = *StatusReply;
+        StatusReply.reset();
+        shownTime = shown();
+        // Without a reply the acquisition is taken as still running: the wait goes on until the
+        // instrument answers or the link counts as lost.
+        return r.State < 0 || s.Running != 0;
+    }
+    TComData *d = ComData;
+    OnLink<TStatusReading>([d, plan = d->CurrentPlan()] { return d->TransactStatusNow(plan); },
+                           [this](const TStatusReading &r) { StatusReplied(r); });
+    shownTime = shown();
+    return true;
+}
+
+void TJobconHost::StatusReplied(const TStatusReading &r)
+{
+    StatusReply = r;
+    ComData->ApplyStatusReading(r);
+    if (MainForm)
+        MainForm->NoteReply(r.State >= 0);
+    if (r.State >= 0) {
+        FailingSince = -1;
+        return;
+    }
+    if (FailingSince < 0)
+        FailingSince = Ms();
+    else if (Ms() - FailingSince >= SilentLimitMs)
+        Silent = true;
+}
+
+QString TJobconHost::InstrumentName() const
+{
+    if (!ComData)
+        return QString();
+    return QStringLiteral("MCA#%1 (%2)")
+        .arg(ComData->McaNo)
+        .arg(QString::fromStdString(hal::GetText(ComData->McaSetup.IpAddress)));
 }
 
 QString TJobconHost::StartDir() { return ComData ? ComData->StartDir : QString(); }
@@ -86,14 +159,51 @@ int64_t TJobconHost::SpectrumFileBytes()
 
 void TJobconHost::ReadAllData()
 {
-    if (ComData)
-        ComData->ReadAllData();
+    if (!ComData || !ComData->Connected)
+        return;
+    ReadPending = true;
+    RedrawAfterRead = false;
+    WriteAfterRead.reset();
+    PictureAfterRead.reset();
+    TComData *d = ComData;
+    OnLink<TReadAllResult>([d, plan = d->CurrentPlan()] { return d->TransactReadAll(plan); },
+                           [this](const TReadAllResult &r) { ReadReplied(r); });
+}
+
+void TJobconHost::ReadReplied(const TReadAllResult &r)
+{
+    ReadPending = false;
+    const bool read = ComData->ApplyReadAll(r) == 0;
+    if (MainForm)
+        MainForm->NoteReply(read);
+    const auto write = std::move(WriteAfterRead);
+    const auto picture = std::move(PictureAfterRead);
+    WriteAfterRead.reset();
+    PictureAfterRead.reset();
+    if (!read) {
+        // A spectrum not read whole is not written: the file would hold a part of the memory
+        // under the previous times.
+        if (write)
+            Notify(QStringLiteral("%1 did not answer: the spectrum could not be read, and %2 was not written.")
+                       .arg(InstrumentName(), write->first));
+        return;
+    }
+    if (RedrawAfterRead)
+        RedrawSpectrum();
+    if (write && !WriteSpectrum(write->first, write->second))
+        Notify(QStringLiteral("The job could not write the spectrum file %1.").arg(write->first));
+    if (picture && !SavePicture(*picture))
+        Notify(QStringLiteral("The job could not write the picture %1.").arg(*picture));
 }
 
 bool TJobconHost::ImageOption() { return ComData && ComData->McaSetup.ImageWrite == '1'; }
 
 void TJobconHost::RedrawSpectrum()
 {
+    if (ReadPending) {
+        RedrawAfterRead = true;
+        return;
+    }
     if (MainForm)
         MainForm->RedrawSPC();
 }
@@ -102,12 +212,23 @@ bool TJobconHost::WriteSpectrum(const QString &path, bool text)
 {
     if (!ComData)
         return false;
+    if (ReadPending) {
+        WriteAfterRead = std::make_pair(path, text); // written, and any failure said, after the read
+        return true;
+    }
     if (text)
         return ComData->WriteTextFile(path, 1, 1, 1, 1, 0, hal::MemoryChannels(ComData->Slots[1])) == 0;
     return ComData->WriteJobSpectrum(path) == 0;
 }
 
-bool TJobconHost::SavePicture(const QString &path) { return MainForm && MainForm->SaveSPCImage(path); }
+bool TJobconHost::SavePicture(const QString &path)
+{
+    if (ReadPending) {
+        PictureAfterRead = path;
+        return true;
+    }
+    return MainForm && MainForm->SaveSPCImage(path);
+}
 
 bool TJobconHost::ReadSpectrum(const QString &path) { return ComData && ComData->ReadJobSpectrum(path) == 0; }
 
@@ -143,8 +264,19 @@ void TJobconHost::CancelPrint()
 
 void TJobconHost::Notify(const QString &text)
 {
-    if (ComData)
-        ComData->NotifyMessage(QStringLiteral("Jobcon"), text, 'E');
+    if (!ComData)
+        return;
+    if (EndedSilent) {
+        // The engine's word for the lost link: say which instrument went quiet.
+        EndedSilent = false;
+        ComData->NotifyMessage(QStringLiteral("Jobcon"),
+                               QStringLiteral("%1 has not answered for %2 s. The job was stopped.")
+                                   .arg(InstrumentName())
+                                   .arg(SilentLimitMs / 1000),
+                               'E');
+        return;
+    }
+    ComData->NotifyMessage(QStringLiteral("Jobcon"), text, 'E');
 }
 
 void TJobconHost::ShowStatus(const QString &text, hal::JobColour colour)
@@ -177,6 +309,9 @@ void TJobconHost::AcquireStarted()
 
 void TJobconHost::Stopped()
 {
+    EndedSilent = Silent;
+    Silent = false;
+    FailingSince = -1;
     // A program started by the job runs on by itself; the main window comes back at once.
     StepAside(false);
     Form.RunStopped();

@@ -1,9 +1,22 @@
 // JobconHost.h - what the job interpreter does in the monitor: the instrument and its files
 // through the data module, the free-space check of the save-location chooser, print requests to
 // the main window, outside programs, the Wexbrin board, and the job window's labels.
+//
+// Every step that talks to the instrument runs on the data module's command thread as one unit;
+// the engine waits (CommandPending) until its reply is applied here on the GUI thread. A status
+// check hands a status read over and takes its reply at the next check. A WRITE's spectrum is
+// written once the whole-memory read before it came back, and only if it came back whole. When
+// the status reads have failed for SilentLimitMs, the link counts as lost and the job ends with
+// a message naming the instrument.
 #pragma once
 
+#include "ComUnit.h"
 #include "JobDeskHost.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace halmon {
 
@@ -22,6 +35,7 @@ public:
     void ClearMeas() override;
     void SetClearMode(int type) override;
     bool ReadStatus(int32_t &shownTime) override;
+    bool CommandPending() override { return Pending > 0; }
 
     QString StartDir() override;
     bool CheckDiskFree(const QString &path, int64_t bytes) override;
@@ -47,11 +61,28 @@ public:
     void AcquireStarted() override;
     void Stopped() override;
 
+    // How long the status reads may fail before the link counts as lost, in ms.
+    int64_t SilentLimitMs = 30000;
+
 protected:
     void StepAside(bool aside) override;
 
 private:
+    // Runs `transact` on the command thread; `apply` with its result here, afterwards.
+    template <class R> void OnLink(std::function<R()> transact, std::function<void(const R &)> apply);
+    void StatusReplied(const TStatusReading &reading);
+    void ReadReplied(const TReadAllResult &result);
+    QString InstrumentName() const;
     TJobconForm &Form;
+    std::shared_ptr<int> Alive = std::make_shared<int>(0); // completions after this host are dropped
+    int Pending = 0;                       // commands on the command thread
+    std::optional<TStatusReading> StatusReply; // a status reply the engine has not taken yet
+    int64_t FailingSince = -1;             // Ms() of the first failed status read in a row
+    bool Silent = false, EndedSilent = false;
+    // A WRITE waiting for its whole-memory read.
+    bool ReadPending = false, RedrawAfterRead = false;
+    std::optional<std::pair<QString, bool>> WriteAfterRead; // file, text format
+    std::optional<QString> PictureAfterRead;
     bool MainMinimised = false;
 };
 

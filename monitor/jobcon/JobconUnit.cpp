@@ -10,6 +10,7 @@
 #include "JobconHost.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "TrendUnit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -353,6 +354,11 @@ void TJobconForm::StartButtonClick()
     if (!ComData)
         return;
     win::Prompter &prompter = win::CurrentPrompter();
+    // A job's ACQUIRE would preset the instrument under a ROI-MCS measurement: refused both ways.
+    if (frmTrend && frmTrend->Measuring) {
+        ComData->NotifyMessage(QStringLiteral("Other tasks are measuring."), QStringLiteral("Measure Start error"), 'E');
+        return;
+    }
     if (!Host->Connected()) {
         prompter.MessageBox(win::MsgIcon::Question, windowTitle(), MsgText[0], win::BtnYes);
         return;

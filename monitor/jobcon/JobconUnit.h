@@ -60,6 +60,7 @@ public:
     void ShowCodeHint() override;
     // Compiles the grid and writes the auto-save file; false (and said) when it was not written.
     bool SaveAutoFile();
+    TJobconHost &JobHost() { return *Host; }
 
 protected:
     bool event(QEvent *event) override;

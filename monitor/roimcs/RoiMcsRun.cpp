@@ -101,80 +101,145 @@ void RoiMcsRun::End(Outcome outcome)
     Now = Phase::Ended;
 }
 
-void RoiMcsRun::Stop()
+void PerformRoiMcsCall(RoiMcsLink &link, RoiMcsCall &c)
 {
-    if (!Active())
-        return;
-    Link.StopAcquisition();
-    Out = Outcome::None;
-    Now = Phase::Idle;
+    using K = RoiMcsCall::Kind;
+    switch (c.What) {
+    case K::None: c.Result = 0; break;
+    case K::Stop: c.Result = link.StopAcquisition(); break;
+    case K::KeepMemory: c.Result = link.KeepMemoryAtStart(c.Arg); break;
+    case K::KeepTimes: c.Result = link.KeepTimesAtStart(c.Arg); break;
+    case K::Clear: c.Result = link.ClearMemory(); break;
+    case K::Preset: c.Result = link.Preset(c.Channels, c.PresetValue, c.UnitFactor, c.StopMode); break;
+    case K::Start: c.Result = link.Start(); break;
+    case K::Status: c.Result = link.Status(c.Status); break;
+    case K::ReadBlock: c.Result = link.ReadBlock(c.Arg, c.Words.data()); break;
+    }
 }
 
-bool RoiMcsRun::Tick()
+RoiMcsCall RoiMcsRun::Perform(RoiMcsCall call)
+{
+    PerformRoiMcsCall(Link, call);
+    return call;
+}
+
+RoiMcsCall RoiMcsRun::Abort()
 {
     if (!Active())
-        return false;
+        return {};
+    Out = Outcome::None;
+    Now = Phase::Idle;
+    RoiMcsCall c;
+    c.What = RoiMcsCall::Kind::Stop;
+    return c;
+}
+
+void RoiMcsRun::Stop()
+{
+    RoiMcsCall c = Abort();
+    if (c.What != RoiMcsCall::Kind::None)
+        PerformRoiMcsCall(Link, c);
+}
+
+RoiMcsCall RoiMcsRun::NextCall()
+{
+    using K = RoiMcsCall::Kind;
+    RoiMcsCall c;
+    auto start = [&] {
+        // The step's start is the moment its start command goes out.
+        FirstStart = Now == Phase::Starting;
+        StepStart = Clock.Now();
+        c.What = K::Start;
+    };
     switch (Now) {
-    case Phase::Preparing: Prepare(); break;
-    case Phase::Starting: StartAcquisition(); break;
-    case Phase::Waiting: Poll(); break;
-    case Phase::Reading: ReadNextBlock(); break;
-    case Phase::Restarting:
-        if (ClearPending) {
-            if (Link.ClearMemory() == RoiMcsLink::LinkFailed)
-                End(Outcome::LinkLost);
-            ClearPending = false;
-        } else {
-            StartAcquisition();
+    case Phase::Preparing:
+        switch (PrepareIndex) {
+        case 0: c.What = K::Stop; break;
+        case 1: c.What = K::KeepMemory; c.Arg = 0; break;
+        case 2: c.What = K::KeepTimes; c.Arg = 0; break;
+        case 3: c.What = K::Clear; break;
+        case 4: c.What = K::KeepMemory; c.Arg = 1; break;
+        case 5: c.What = K::KeepTimes; c.Arg = 1; break;
+        default:
+            c.What = K::Preset;
+            c.Channels = P.Channels;
+            c.PresetValue = P.Page.Preset;
+            c.UnitFactor = hal::TrendUnitFactor(P.Page.TimeUnit);
+            c.StopMode = P.Page.StopMode;
+            break;
         }
+        break;
+    case Phase::Starting: start(); break;
+    case Phase::Restarting:
+        if (ClearPending)
+            c.What = K::Clear;
+        else
+            start();
+        break;
+    case Phase::Waiting:
+        if (WaitTicks++ % RefreshEvery == 1) {
+            // Between status polls the live display gets one block of the running acquisition.
+            const int n = P.Channels / 256;
+            const int block = RefreshBlock % n + 1;
+            RefreshBlock = block % n;
+            c.What = K::ReadBlock;
+            c.Arg = block;
+        } else {
+            c.What = K::Status;
+        }
+        break;
+    case Phase::Reading:
+        c.What = K::ReadBlock;
+        c.Arg = Block;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+bool RoiMcsRun::Apply(const RoiMcsCall &c)
+{
+    if (!Active() || c.What == RoiMcsCall::Kind::None)
+        return false;
+    if (c.Result == RoiMcsLink::LinkFailed) {
+        End(Outcome::LinkLost);
+        return true;
+    }
+    switch (Now) {
+    case Phase::Preparing: ApplyPrepare(c); break;
+    case Phase::Starting: ApplyStart(c); break;
+    case Phase::Waiting: ApplyPoll(c); break;
+    case Phase::Reading: ApplyBlock(c); break;
+    case Phase::Restarting:
+        if (c.What == RoiMcsCall::Kind::Clear)
+            ClearPending = false;
+        else
+            ApplyStart(c);
         break;
     default: break;
     }
     return Now == Phase::Ended;
 }
 
-void RoiMcsRun::Prepare()
+void RoiMcsRun::ApplyPrepare(const RoiMcsCall &c)
 {
-    int r = 0;
-    switch (PrepareIndex++) {
-    case 0: r = Link.StopAcquisition(); break;
-    case 1: r = Link.KeepMemoryAtStart(0); break;
-    case 2: r = Link.KeepTimesAtStart(0); break;
-    case 3: r = Link.ClearMemory(); break;
-    case 4: r = Link.KeepMemoryAtStart(1); break;
-    case 5: r = Link.KeepTimesAtStart(1); break;
-    default:
-        r = Link.Preset(P.Channels, P.Page.Preset, hal::TrendUnitFactor(P.Page.TimeUnit), P.Page.StopMode);
-        if (r == RoiMcsLink::LinkFailed)
-            return End(Outcome::LinkLost);
-        if (r < 0)
-            return End(Outcome::PresetRefused);
-        Now = Phase::Starting;
+    if (PrepareIndex++ < 6) {
+        if (c.Result < 0)
+            Beep();
         return;
     }
-    if (r == RoiMcsLink::LinkFailed)
-        End(Outcome::LinkLost);
-    else if (r < 0)
-        Beep();
+    if (c.Result < 0)
+        return End(Outcome::PresetRefused);
+    Now = Phase::Starting;
 }
 
-void RoiMcsRun::Stamp()
+void RoiMcsRun::ApplyStart(const RoiMcsCall &c)
 {
-    StepStart = Clock.Now();
-    SetStart(*Page, StepStart);
-}
-
-void RoiMcsRun::StartAcquisition()
-{
-    const bool first = Now == Phase::Starting;
-    Stamp();
-    const int r = Link.Start();
-    if (r == RoiMcsLink::LinkFailed)
-        return End(Outcome::LinkLost);
-    if (r < 0)
+    if (c.Result < 0)
         Beep();
-    if (first) {
-        // The data file's Start line carries this run's start.
+    if (FirstStart) {
+        // The run's start: the page's Start line and the data file's header carry it.
+        SetStart(*Page, StepStart);
         hal::TrendPageRecord head = P.Page;
         SetStart(head, StepStart);
         AppendLine(hal::RoiMcsHeaderText(head));
@@ -185,33 +250,25 @@ void RoiMcsRun::StartAcquisition()
     Now = Phase::Waiting;
 }
 
-void RoiMcsRun::Poll()
+void RoiMcsRun::ApplyPoll(const RoiMcsCall &c)
 {
-    const int n = P.Channels / 256;
-    if (WaitTicks++ % RefreshEvery == 1) {
-        // Between status polls the live display gets one block of the running acquisition.
-        const int block = RefreshBlock % n + 1;
-        RefreshBlock = block % n;
-        const int r = Link.ReadBlock(block, Words.data());
-        if (r == RoiMcsLink::LinkFailed)
-            return End(Outcome::LinkLost);
-        if (r == 1024 && Ev.DisplayBlock)
-            Ev.DisplayBlock(block, Words.data());
+    if (c.What == RoiMcsCall::Kind::ReadBlock) {
+        if (c.Result == 1024 && Ev.DisplayBlock)
+            Ev.DisplayBlock(c.Arg, c.Words.data());
         return;
     }
-    RoiMcsStatus st;
-    const int r = Link.Status(st);
-    if (r == RoiMcsLink::LinkFailed)
-        return End(Outcome::LinkLost);
+    const RoiMcsStatus &st = c.Status;
+    if (c.Result >= 0 && Ev.StatusRead)
+        Ev.StatusRead(st);
     const double now = Clock.Seconds();
-    if (r >= 0 && st.State == 0) {
+    if (c.Result >= 0 && st.State == 0) {
         StepStatus = st;
         Block = 1;
         Tries = 0;
         Now = Phase::Reading;
         return;
     }
-    if (r >= 0 && (st.Real != LastReal || st.Live != LastLive)) {
+    if (c.Result >= 0 && (st.Real != LastReal || st.Live != LastLive)) {
         LastReal = st.Real;
         LastLive = st.Live;
         LastProgress = now;
@@ -220,14 +277,11 @@ void RoiMcsRun::Poll()
     }
 }
 
-void RoiMcsRun::ReadNextBlock()
+void RoiMcsRun::ApplyBlock(const RoiMcsCall &c)
 {
     const int n = P.Channels / 256;
-    const int r = Link.ReadBlock(Block, Words.data());
-    if (r == RoiMcsLink::LinkFailed)
-        return End(Outcome::LinkLost);
-    if (r == 1024) {
-        std::copy(Words.begin(), Words.end(), Work.begin() + (Block - 1) * 256);
+    if (c.Result == 1024) {
+        std::copy(c.Words.begin(), c.Words.end(), Work.begin() + (Block - 1) * 256);
     } else {
         Beep();
         if (++Tries < BlockTries)
@@ -253,7 +307,7 @@ void RoiMcsRun::FinishStep()
         std::array<int32_t, TrendSeriesLength> shown = Work;
         shown[0] = StepStatus.Live;
         shown[1] = StepStatus.Real;
-        Ev.StepSpectrum(shown.data(), channels);
+        Ev.StepSpectrum(shown.data(), channels, StepStart, int32_t(P.Page.Preset));
     }
     if (P.Page.McaSave == 1)
         SaveStepSpectrum(Steps + 1);

@@ -1,12 +1,13 @@
 // RoiMcsRun.h - the ROI-MCS measurement: a series of short acquisitions of the live instrument,
 // one area value per ROI 1..16 at the end of every step.
 //
-// The measurement is a plain state machine advanced by Tick(), which the window calls from a
-// timer on the GUI thread every TickInterval. Each tick does at most one instrument transaction
-// (a command, one status poll or one block read), so the window stays responsive and STOP can be
-// clicked at any time; every wait (for the instrument's preset of a step to end, for a block that
-// failed) is state carried from tick to tick. The instrument is reached through RoiMcsLink and
-// time through RoiMcsClock, so tests drive a run with a fake link and clock.
+// The measurement is a plain state machine advanced one tick at a time, from a 30 ms timer on the
+// GUI thread. Each tick does at most one instrument transaction (a command, one status poll or
+// one block read): NextCall() says which, PerformRoiMcsCall makes it (on the link thread, through
+// RoiMcsLink) and Apply() takes its reply back on the GUI thread, so the window stays responsive
+// and STOP can be clicked at any time; every wait (for the instrument's preset of a step to end,
+// for a block that failed) is state carried from tick to tick. Tick() does the three in one call.
+// Time comes through RoiMcsClock, so tests drive a run with a fake link and clock.
 //
 // Sequence: RUN prepares the instrument over the first ticks (stop, clear at the next start,
 // clear the memory, then keep memory and times at a start, the per-step preset), the next tick
@@ -53,6 +54,21 @@ public:
     virtual void ZeroGain(int32_t *spectrum) = 0;         // 4096-channel correction of models 2, 3
 };
 
+// One instrument transaction of a tick: what the tick asks for, and the reply.
+struct RoiMcsCall {
+    enum class Kind { None, Stop, KeepMemory, KeepTimes, Clear, Preset, Start, Status, ReadBlock };
+    Kind What = Kind::None;
+    int Arg = 0;                         // KeepMemory, KeepTimes: keep; ReadBlock: the block 1..32
+    int Channels = 0, UnitFactor = 1, StopMode = 0; // Preset
+    int32_t PresetValue = 0;             // Preset
+    int Result = 0;                      // the link's result (LinkFailed: the link raised an error)
+    RoiMcsStatus Status;                 // Status
+    std::array<int32_t, 256> Words{};    // ReadBlock
+};
+
+// Makes the call on the link and fills in its reply; the only place a run touches the link.
+void PerformRoiMcsCall(RoiMcsLink &link, RoiMcsCall &call);
+
 class RoiMcsClock {
 public:
     virtual ~RoiMcsClock() = default;
@@ -70,8 +86,12 @@ struct RoiMcsPlan {
 };
 
 struct RoiMcsEvents {
-    // The step's spectrum (channels 0 and 1 hold live and real time) for the live display.
-    std::function<void(const int32_t *counts, int channels)> StepSpectrum;
+    // The step's spectrum (channels 0 and 1 hold live and real time) for the live display, with
+    // the step's start and preset, which the display's record takes.
+    std::function<void(const int32_t *counts, int channels, const hal::DateTimeParts &start, int32_t preset)>
+        StepSpectrum;
+    // A status reply of the running acquisition (the live display's times follow it).
+    std::function<void(const RoiMcsStatus &status)> StatusRead;
     // One block of the running acquisition for the live display between steps.
     std::function<void(int block, const int32_t *words)> DisplayBlock;
     // Writes the live display (holding the step's spectrum) as a text spectrum file.
@@ -103,8 +123,14 @@ public:
     // when the temporary file cannot be created.
     bool Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSeries &series);
     // One tick; returns true when the run ended during it (see Result()).
-    bool Tick();
-    // STOP: the instrument is stopped and the run ends without the data file.
+    bool Tick() { return Apply(Perform(NextCall())); }
+    // The transaction of the next tick (Kind::None: the tick needs none).
+    RoiMcsCall NextCall();
+    // The tick with the reply of the call NextCall gave; true when the run ended during it.
+    bool Apply(const RoiMcsCall &call);
+    // STOP: the run ends without the data file; the returned call stops the instrument.
+    RoiMcsCall Abort();
+    // Abort, with the instrument stopped at once.
     void Stop();
 
     Phase State() const { return Now; }
@@ -119,14 +145,14 @@ public:
     const std::array<int32_t, TrendSeriesLength> &Spectrum() const { return Work; }
 
 private:
+    RoiMcsCall Perform(RoiMcsCall call);
     void End(Outcome outcome);
-    void Prepare();
-    void StartAcquisition();
-    void Poll();
-    void ReadNextBlock();
+    void ApplyPrepare(const RoiMcsCall &call);
+    void ApplyStart(const RoiMcsCall &call);
+    void ApplyPoll(const RoiMcsCall &call);
+    void ApplyBlock(const RoiMcsCall &call);
     void FinishStep();
     void SaveStepSpectrum(int number);
-    void Stamp();
     void AppendLine(const QByteArray &line);
     void Beep();
 
@@ -147,6 +173,7 @@ private:
     int32_t LastReal = -1, LastLive = -1;
     RoiMcsStatus StepStatus;
     hal::DateTimeParts StepStart;
+    bool FirstStart = false;        // the start being made is the run's first
     std::array<int32_t, hal::TrendRois> PrevArea{};
     std::array<int32_t, TrendSeriesLength> Work{};
     std::array<int32_t, 256> Words{};

@@ -56,6 +56,7 @@ public:
 };
 
 bool DataTimerWasActive = false;
+constexpr int MeasureTickMs = 30; // the worker's interval during a measurement
 
 } // namespace
 
@@ -113,10 +114,15 @@ void TfrmTrend::tbtnRUNClick()
     ev.Warn = [](const QString &caption, const QString &text) {
         win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, caption, text, win::BtnOk);
     };
-    ev.StepSpectrum = [](const int32_t *counts, int channels) {
+    ev.StepSpectrum = [](const int32_t *counts, int channels, const hal::DateTimeParts &start, int32_t preset) {
         std::copy_n(counts, channels, ComData->Spectra[1].begin());
-        ComData->Slots[1].LiveTime = counts[0];
-        ComData->Slots[1].RealTime = counts[1];
+        hal::SlotSettings &live = ComData->Slots[1];
+        live.LiveTime = counts[0];
+        live.RealTime = counts[1];
+        // The display holds the step: its record (and a step's text file) carries the step's
+        // start and preset.
+        hal::SetStartDate(live, start);
+        live.PresetTime = preset;
         if (MainForm) {
             MainForm->UpdateDispItem(5);
             MainForm->RedrawSPC();
@@ -134,10 +140,21 @@ void TfrmTrend::tbtnRUNClick()
         if (MainForm && (at + BlockWords >= ComData->LiveChannels()))
             MainForm->RedrawSPCTrend();
     };
+    ev.StatusRead = [](const RoiMcsStatus &st) {
+        TComData &c = *ComData;
+        c.Slots[1].LiveTime = c.McaSetup.LiveTime = st.Live;
+        c.Slots[1].RealTime = c.McaSetup.RealTime = st.Real;
+        c.Slots[1].Running = c.McaSetup.Running = st.State;
+        c.DeadTime = st.Dead;
+        if (MainForm)
+            MainForm->NoteReply(true);
+    };
     ev.SaveTextStep = [](const QString &path) {
         return ComData->WriteTextFile(path, 1, 1, 1, 1, 0, ComData->LiveChannels()) == 0;
     };
     Runner = std::make_unique<RoiMcsRun>(*LinkInUse, *ClockInUse, std::move(ev));
+    ++RunNumber;
+    CallPending = false;
     RoiMcsPlan plan;
     plan.Page = page;
     plan.Channels = d.LiveChannels();
@@ -170,7 +187,8 @@ void TfrmTrend::tbtnRUNClick()
     SetRunButtons(true);
     pnlStatus->setText(QStringLiteral("ROIMCS measuring"));
     pnlStatus->setStyleSheet(QStringLiteral("color: red"));
-    Worker.start(std::max(1, page.TickInterval / 10));
+    // A measurement ticks every 30 ms; the page's TickInterval is what the worker gets back after it.
+    Worker.start(MeasureTickMs);
 }
 
 void TfrmTrend::RoiMcsTick()
@@ -179,10 +197,46 @@ void TfrmTrend::RoiMcsTick()
         Worker.stop();
         return;
     }
+    // A tick whose predecessor's transaction has not come back yet waits for it.
+    if (CallPending)
+        return;
+    PostCall(Runner->NextCall(), true);
+}
+
+void TfrmTrend::PostCall(const RoiMcsCall &call, bool applied)
+{
+    const uint64_t run = RunNumber;
+    if (LinkInUse != OwnLink.get() || !ComData) {
+        // A test's instrument is reached here, on this thread.
+        RoiMcsCall c = call;
+        PerformRoiMcsCall(*LinkInUse, c);
+        if (applied)
+            CallDone(run, c);
+        return;
+    }
+    RoiMcsLink *link = LinkInUse;
+    CallPending = applied;
+    ComData->CommandThread().Post<RoiMcsCall>(
+        [link, call] {
+            RoiMcsCall c = call;
+            PerformRoiMcsCall(*link, c);
+            return c;
+        },
+        [this, run, applied](const RoiMcsCall &c) {
+            if (applied)
+                CallDone(run, c);
+        });
+}
+
+void TfrmTrend::CallDone(uint64_t run, const RoiMcsCall &call)
+{
+    if (run != RunNumber || !Runner)
+        return; // the reply of a run stopped meanwhile
+    CallPending = false;
     const int before = Runner->Step();
     bool ended = false;
     try {
-        ended = Runner->Tick();
+        ended = Runner->Apply(call);
     } catch (...) {
         // A file or link error must not leave the window measuring without ticks.
         StopRoiMcs();
@@ -230,8 +284,12 @@ void TfrmTrend::StopRoiMcs()
     const bool wasRunning = Measuring;
     Measuring = false;
     Worker.stop();
+    ++RunNumber;
+    CallPending = false;
     if (Runner && Runner->Active())
-        Runner->Stop();
+        PostCall(Runner->Abort(), false); // the instrument stops behind the transaction under way
+    if (Runner)
+        Worker.setInterval(std::max(1, Runner->Plan().Page.TickInterval / 10));
     SetRunButtons(false);
     pnlStatus->setText(QString());
     pnlStatus->setStyleSheet(QString());

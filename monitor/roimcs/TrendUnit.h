@@ -123,7 +123,7 @@ public:
     RoiMcsRun *Run() const { return Runner.get(); }
     // Tests put a fake instrument and clock in place before RUN; production uses the data module.
     void UseLink(RoiMcsLink *link, RoiMcsClock *clock);
-    QTimer Worker;                // the measurement's pacing: TickInterval of the page, in 0.1 ms
+    QTimer Worker;                // the measurement's pacing: 30 ms ticks while measuring
     QTimer Timer1;                // idle repaint, 1000 ms
 
     // ---- components (design names) -----------------------------------------------------------
@@ -149,6 +149,10 @@ private:
     void BuildForm();
     void SetRunButtons(bool measuring);
     void EndRunOnMain(RoiMcsRun::Outcome outcome);
+    // A tick's transaction came back from the link thread: the run goes on with its reply.
+    void CallDone(uint64_t run, const RoiMcsCall &call);
+    // Hands a call of the run to the link thread (or makes it here with a test's link).
+    void PostCall(const RoiMcsCall &call, bool applied);
     void DrawTrendFrame();
     void DrawGrid();
     void ChangeScale(int direction);
@@ -164,6 +168,8 @@ private:
     RoiMcsLink *LinkInUse = nullptr;
     RoiMcsClock *ClockInUse = nullptr;
     std::unique_ptr<RoiMcsRun> Runner;
+    uint64_t RunNumber = 0;       // raised by RUN and STOP: a reply of an earlier run is dropped
+    bool CallPending = false;     // a tick's transaction is on the link thread
 };
 
 // The paint box: shows the window's off-screen picture, nothing else.

@@ -581,6 +581,10 @@ void TMainForm::BuildPanels()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // The instrument's state has a part of its own, which menu hints do not overwrite.
+    LinkStateLbl = new QLabel(StatusBar1);
+    LinkStateLbl->setObjectName(QStringLiteral("LinkStateLbl"));
+    StatusBar1->addPermanentWidget(LinkStateLbl);
 }
 
 void TMainForm::MarkServed(QObject *control)
@@ -728,23 +732,33 @@ void TMainForm::FormShow()
     DispThreadPtr->Enabled = true;
     DispThreadPtr->SetInterval(d.McaSetup.RefreshInterval);
 
-    auto zeroStart = [&d] {
-        hal::SlotSettings &s = d.Slots[1];
+    auto zeroStart = [data = &d] {
+        hal::SlotSettings &s = data->Slots[1];
         s.StartYear = s.StartMonth = s.StartDay = s.StartHour = s.StartMinute = s.StartSecond = 0;
     };
-    if (d.McaSetup.LinkActive == '1') {
-        NetConnect();
-        if (d.McaSetup.Running == 0)
-            zeroStart();
-    } else {
-        zeroStart();
-    }
-    UpdateDispItem(11);
-    d.RedrawAll = 1;
-    Renderer.DrawSpectrum(d.CurSlot);
-    Blit();
     d.DetectOs();
     StartupDone = true;
+    // The start-up connect runs on the link thread; the start-up ends when its outcome is in.
+    if (d.McaSetup.LinkActive == '1') {
+        NetConnect([this, zeroStart] {
+            if (ComData && ComData->McaSetup.Running == 0)
+                zeroStart();
+            FinishStartup();
+        });
+    } else {
+        zeroStart();
+        FinishStartup();
+    }
+}
+
+void TMainForm::FinishStartup()
+{
+    if (!ComData)
+        return;
+    UpdateDispItem(11);
+    ComData->RedrawAll = 1;
+    Renderer.DrawSpectrum(ComData->CurSlot);
+    Blit();
     emit StartupFinished();
 }
 
@@ -787,6 +801,8 @@ void TMainForm::FormClose()
     DataTimer.stop();
     ComData->SaveInf(QStringLiteral("HALMON"), ComData->McaNo);
     NetUnconnect();
+    // A connect under way gives up; the closes handed to the link thread run before the end.
+    ComData->FinishCommands();
     ComData->LinkEnd();
 }
 

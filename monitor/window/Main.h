@@ -116,8 +116,18 @@ public:
     void MCAStopP1Click() { MeasCommand(1); }
     void MCAClear1Click() { MeasCommand(2); }
     void NetConnectClick(int tag);
-    void NetConnect();
+    // Starts the connect sequence on the link thread: the window keeps painting with the busy
+    // cursor and the connecting state, the instrument's commands are disabled, and the outcome is
+    // applied when it comes; `then` runs after it (also after a failure).
+    void NetConnect(std::function<void()> then = {});
+    bool Connecting() const { return ConnectRunning; }
     void NetUnconnect();
+    // The status bar's own part for the instrument: connecting, unconnected, acquiring, stopped,
+    // or no reply (until the first good reply).
+    void ShowLinkState();
+    // Remembers whether the instrument's last transaction got a reply, and shows it.
+    void NoteReply(bool replied);
+    QLabel *LinkStateLbl = nullptr;
     void DataTimerTimer();
     // A read the link thread finished: applied to the spectra, failures shown, readouts updated.
     void ReadDelivered(const TReadCycle &cycle);
@@ -489,7 +499,12 @@ private:
     bool CloseDone = false;
     bool InRedraw = false;
     bool ClosingWithoutQuestion = false;
+    bool ConnectRunning = false;    // the connect sequence runs on the link thread
+    bool NoReply = false;           // the instrument's last transaction got no reply
     double YScale = 1.0;
+    void ConnectFinished(int result);
+    void FinishStartup();
+    std::function<void()> AfterConnect;
 };
 
 } // namespace halmon

@@ -34,6 +34,12 @@ constexpr int DefaultReadInterval = 10;  // ms, the settings default
 // Status bar texts of the link's states beyond the designed ones.
 const char *const ConnectingText = "Connecting NETWORK MCA";
 const char *const NoReplyText = "No reply from the NETWORK MCA";
+// The instrument's state in the status bar's own part.
+const char *const StateConnecting = "Connecting";
+const char *const StateUnconnected = "Unconnected";
+const char *const StateAcquiring = "Acquiring";
+const char *const StateStopped = "Stopped";
+const char *const StateNoReply = "No reply";
 
 } // namespace
 
@@ -86,6 +92,8 @@ void TMainForm::MeasCommand(int command)
     // A command the instrument did not answer is said, whatever the beep setting.
     if (result < 0)
         StatusBar1->showMessage(QString::fromLatin1(NoReplyText));
+    if (command != 2 || d.CurSlot == 1)
+        NoteReply(result >= 0);
 }
 
 void TMainForm::ManualButtonClick(QObject *sender)
@@ -171,35 +179,54 @@ void TMainForm::NetConnectClick(int tag)
     std::memset(ComData->McaSetup.LinkFlags, '0', sizeof ComData->McaSetup.LinkFlags);
 }
 
-void TMainForm::NetConnect()
+void TMainForm::NetConnect(std::function<void()> then)
 {
-    if (!ComData)
+    if (!ComData || ConnectRunning) {
+        if (then)
+            then();
         return;
-    // The connect sequence pauses for seconds: the window is painted, with the connecting state
-    // and the busy cursor, before it starts.
+    }
+    // The connect sequence pauses for seconds on the link thread; meanwhile the window paints,
+    // shows the connecting state and the busy cursor, and the instrument's commands are disabled.
+    ConnectRunning = true;
+    AfterConnect = std::move(then);
+    DataTimer.stop();
     StatusBar1->showMessage(QString::fromLatin1(ConnectingText));
     if (ComData->Seams.BusyCursor)
         ComData->Seams.BusyCursor(true);
-    repaint();
-    const int r = ComData->ConnectMca();
+    SetConnectState(4);
+    ShowLinkState();
+    ComData->ConnectOnLink([this](int r) { ConnectFinished(r); });
+}
+
+void TMainForm::ConnectFinished(int r)
+{
+    ConnectRunning = false;
+    NoReply = false;
     if (ComData->Seams.BusyCursor)
         ComData->Seams.BusyCursor(false);
+    auto then = std::move(AfterConnect);
+    AfterConnect = nullptr;
     if (r != 0) {
         StatusBar1->clearMessage();
-        DataTimer.stop();
+        SetConnectState(4);
+        ShowLinkState();
         win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(28),
                                           win::BtnOk);
-        SetConnectState(4);
-        return;
+    } else {
+        // The periodic read runs on the link thread; its results come back queued to this thread.
+        ComData->StartReader([this](const TReadCycle &cycle) {
+            QMetaObject::invokeMethod(this, [this, cycle] { ReadDelivered(cycle); }, Qt::QueuedConnection);
+        });
+        DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
+        DataTimer.start();
+        StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
+        SetConnectState(5);
+        ShowLinkState();
+        UpdateDispItem(5);
     }
-    // The periodic read runs on the link thread; its results come back queued to this thread.
-    ComData->StartReader([this](const TReadCycle &cycle) {
-        QMetaObject::invokeMethod(this, [this, cycle] { ReadDelivered(cycle); }, Qt::QueuedConnection);
-    });
-    DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
-    DataTimer.start();
-    StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
-    SetConnectState(5);
+    if (then)
+        then();
 }
 
 void TMainForm::NetUnconnect()
@@ -209,7 +236,9 @@ void TMainForm::NetUnconnect()
     DataTimer.stop();
     SetConnectState(4);
     ComData->DisconnectMca();
+    NoReply = false;
     StatusBar1->showMessage(QStringLiteral("Unconnect NETWORK MCA"));
+    ShowLinkState();
 }
 
 void TMainForm::DataTimerTimer()
@@ -232,7 +261,40 @@ void TMainForm::ReadDelivered(const TReadCycle &cycle)
     } else if (r < 0) {
         StatusBar1->showMessage(QString::fromLatin1(NoReplyText)); // an instrument gone quiet is said
     }
+    if (r < 0)
+        NoteReply(false);
+    else if (cycle.Read && cycle.Generation == ComData->ReadGeneration && ComData->Connected)
+        NoteReply(true);
     UpdateDispItem(5);
+}
+
+void TMainForm::NoteReply(bool replied)
+{
+    if (!replied) {
+        NoReply = true;
+    } else if (NoReply) {
+        // The first good reply takes the message back.
+        NoReply = false;
+        if (StatusBar1->currentMessage() == QLatin1String(NoReplyText))
+            StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
+    }
+    ShowLinkState();
+}
+
+void TMainForm::ShowLinkState()
+{
+    if (!LinkStateLbl || !ComData)
+        return;
+    const char *text = StateUnconnected;
+    if (ConnectRunning)
+        text = StateConnecting;
+    else if (!ComData->Connected)
+        text = StateUnconnected;
+    else if (NoReply)
+        text = StateNoReply;
+    else
+        text = ComData->Slots[1].Running != 0 ? StateAcquiring : StateStopped;
+    LinkStateLbl->setText(QString::fromLatin1(text));
 }
 
 void TMainForm::Jobcon1Click()
@@ -271,14 +333,15 @@ void TMainForm::SetConnectState(int state)
     }
     if (state != 4 && state != 5)
         return;
-    const bool connected = state == 5;
-    SetBuiltEnabled(Action("Connect1"), !connected);
+    // While the connect sequence runs, neither it nor any instrument command can be given again.
+    const bool connected = state == 5 && !ConnectRunning;
+    SetBuiltEnabled(Action("Connect1"), !connected && !ConnectRunning);
     for (QObject *o : std::initializer_list<QObject *>{Action("Unconnect1"), Button16, Button15, btnOpStart,
                                                        Menu("MCAStart1"), Action("MCAStopP1")})
         SetBuiltEnabled(o, connected);
     // The ROI-MCS window's run button follows with that window.
-    SetBuiltEnabled(Action("IPAddress1"), !connected);
-    SetBuiltEnabled(Action("ChangeStatus1"), !connected);
+    SetBuiltEnabled(Action("IPAddress1"), !connected && !ConnectRunning);
+    SetBuiltEnabled(Action("ChangeStatus1"), !connected && !ConnectRunning);
 }
 
 } // namespace halmon

@@ -471,6 +471,21 @@ TEST_F(JobEngineTest, LoopCountsBeyondSixteenBits)
     EXPECT_EQ(Engine.LoopLeft, 100000 - 40000 + 1);
 }
 
+TEST_F(JobEngineTest, TheMostNegativeWaitAndLoopCountsActAsZero)
+{
+    Engine.Start(Job({{"WAIT", "-2147483648"}, {"CLEAR", ""}}));
+    Run.Run(10000, [&] { return !Host.Calls.empty(); });
+    EXPECT_LE(Host.Millis, 1400); // one second, as WAIT 0
+    Engine.Stop();
+    Host.Calls.clear();
+    RunJob(Job({{"LOOP", "-2147483648"}, {"CLEAR", ""}, {"NEXT", ""}, {"LOOP", "2"}, {"LOOP2", "-2147483648"},
+                {"STOP", ""}, {"NEXT2", ""}, {"NEXT", ""}}),
+           60000);
+    EXPECT_FALSE(Engine.Running);
+    EXPECT_EQ(std::count(Host.Calls.begin(), Host.Calls.end(), "clear"), 1); // one pass, as LOOP 0
+    EXPECT_EQ(std::count(Host.Calls.begin(), Host.Calls.end(), "stop"), 2);
+}
+
 TEST_F(JobEngineTest, ClearModesStopClearAndProgram)
 {
     Host.ProgramTicks = 3;

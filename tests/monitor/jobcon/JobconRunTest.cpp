@@ -1,9 +1,11 @@
 // JobconRunTest.cpp - whole jobs run by the job window's timers against the simulated instrument:
 // the spectrum files a job writes, and the print requests the main window serves.
+#include "JobconHost.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
 #include "PrintPage.h"
 #include "SpcFile.h"
+#include "TrendUnit.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -145,3 +147,53 @@ TEST_F(JobconRun, APrintThatFailsIsSaidAsAFailedWriteIs)
 }
 
 } // namespace
+
+TEST_F(JobconRun, ASilentInstrumentEndsAWaitingJobNamingItAndAWriteWithoutReplyWritesNothing)
+{
+    StartInstrument();
+    JobconForm->JobHost().SilentLimitMs = 1000;
+    mcasim::Fault silence;
+    silence.Kind = mcasim::FaultKind::Silence;
+    silence.Count = -1;
+    Sim.InjectFault(Inst, silence);
+    QTest::qWait(600); // a periodic read under way ends
+    ComData->Spectra[1][300] = 4242;
+    SetJob({{"WRITE", "S.DAT"}, {"WAIT", "-1"}});
+    QTest::mouseClick(JobconForm->StartButton, Qt::LeftButton);
+    ASSERT_TRUE(JobconForm->Running());
+    ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 20000));
+
+    // The read before the WRITE got no reply: nothing written, the live spectrum kept, said.
+    EXPECT_TRUE(QDir(Dir.path()).entryList({QStringLiteral("S*.DAT")}).isEmpty());
+    EXPECT_EQ(ComData->Spectra[1][300], 4242);
+    const auto said = [this](const QString &part) {
+        return std::any_of(Prompter.Asked.begin(), Prompter.Asked.end(),
+                           [&](const auto &q) { return q.Text.contains(part); });
+    };
+    EXPECT_TRUE(said(QStringLiteral("S.DAT was not written")));
+    // The wait for the end of the acquisition gave up when the status reads kept failing.
+    EXPECT_TRUE(said(QStringLiteral("MCA#1 (127.0.0.2) has not answered for 1 s")));
+    EXPECT_EQ(ComData->JobRunning, 0);
+}
+
+TEST_F(JobconRun, AJobDoesNotStartWhileRoiMcsMeasures)
+{
+    StartInstrument();
+    MainForm->Action("DispROIMCS")->trigger();
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.Preset = 100;
+    p.Count = 2;
+    p.StopMode = 0;
+    p.TimeUnit = 0;
+    p.McaSave = 0;
+    hal::SetText(p.FileName, "r.dat");
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    SetJob({{"ACQUIRE", "5"}});
+    QTest::mouseClick(JobconForm->StartButton, Qt::LeftButton);
+    EXPECT_FALSE(JobconForm->Running());
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "Other tasks are measuring.");
+    Prompter.PushButton(win::BtnNo);
+    frmTrend->tbtnSTOPClick();
+}

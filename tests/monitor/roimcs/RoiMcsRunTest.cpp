@@ -116,7 +116,7 @@ protected:
     {
         RoiMcsEvents e;
         e.Warn = [this](const QString &, const QString &t) { Warnings.push_back(t.toStdString()); };
-        e.StepSpectrum = [this](const int32_t *counts, int) { StepSpectra.push_back(counts[0]); };
+        e.StepSpectrum = [this](const int32_t *counts, int, const hal::DateTimeParts &, int32_t) { StepSpectra.push_back(counts[0]); };
         return e;
     }
 

@@ -63,19 +63,37 @@ protected:
     }
 
     // Ends the instrument's preset whenever the run waits for it and records the memory at the
-    // end of each step; stops after `steps` steps or when the run ends. Every worker tick sends at
-    // most one datagram.
+    // end of each step; stops after `steps` steps or when the run ends. Every worker tick hands at
+    // most one command to the link thread.
     std::vector<std::vector<int32_t>> Drive(int steps)
     {
         std::vector<std::vector<int32_t>> memories;
         std::size_t logged = Sim.Log(Inst).size();
+        bool first = true;
+        int chainLeft = 0;
         QMetaObject::Connection perTick = QObject::connect(&frmTrend->Worker, &QTimer::timeout, [&] {
-            // One link command per tick; the preset is the link library's one six-datagram chain.
+            // Between two ticks the link thread makes the command handed over at the last one and
+            // perhaps the one just handed over.
             const auto log = Sim.Log(Inst);
             const std::size_t now = log.size();
-            const bool presetChain = now - logged == 6 && log[logged].Bytes.rfind("$D", 0) == 0 &&
-                                     log[now - 1].Bytes.rfind("$p", 0) == 0;
-            EXPECT_TRUE(now - logged <= 1 || presetChain) << "a tick held the link for more than one command";
+            if (first) {
+                // A periodic read under way at RUN finishes first.
+                first = false;
+                logged = now;
+                return;
+            }
+            // The preset is the link library's one six-datagram chain, one command.
+            std::size_t commands = 0;
+            for (std::size_t k = logged; k < now; ++k) {
+                if (chainLeft > 0) {
+                    --chainLeft;
+                    continue;
+                }
+                ++commands;
+                if (log[k].Bytes.rfind("$D", 0) == 0)
+                    chainLeft = 5;
+            }
+            EXPECT_LE(commands, 2u) << "a tick held the link for more than one command";
             logged = now;
         });
         int lastStep = 0;
@@ -190,7 +208,31 @@ TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
     EXPECT_TRUE(Read(Dir.filePath("roimcs01.tmp")).contains("No.,1,2\r\n0000,"));
     EXPECT_FALSE(Read(Dir.filePath("roimcs01.tmp")).contains("0001,"));
     EXPECT_TRUE(MainForm->DataTimer.isActive());
-    EXPECT_FALSE(Sim.State(Inst).Acquiring);
+    EXPECT_TRUE(WaitFor([this] { return !Sim.State(Inst).Acquiring; })); // stopped from the link thread
+}
+
+TEST_F(TrendWindow, ARunTicksEvery30MsAndItsStepTextFilesCarryTheStepsStartAndPreset)
+{
+    StartConnected();
+    SetPlan('1', 1, 3);
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.TickInterval = 100000; // 10 s: the worker's interval after the run
+    hal::SetText(p.FileName, "run.asc");
+    // The live slot's record still holds an earlier acquisition's start and preset.
+    hal::SlotSettings &live = ComData->Slots[1];
+    live.StartYear = 2001;
+    live.PresetTime = 999;
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    EXPECT_EQ(frmTrend->Worker.interval(), 30);
+    Drive(1);
+    ASSERT_TRUE(frmTrend->Measuring);
+    const QByteArray step = Read(Dir.filePath("run0001.asc"));
+    EXPECT_FALSE(step.contains("2001/")) << step.left(300).toStdString();
+    EXPECT_TRUE(step.contains(",Preset time,1,")) << step.left(300).toStdString();
+    Prompter.PushButton(win::BtnNo);
+    frmTrend->tbtnSTOPClick();
+    EXPECT_EQ(frmTrend->Worker.interval(), 10000);
 }
 
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)

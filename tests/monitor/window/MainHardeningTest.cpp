@@ -1,6 +1,6 @@
 // MainHardeningTest.cpp - the main window's answers to what a new user meets first: the model
-// question with a damaged model, the connect painted before its pauses, commands the instrument
-// does not answer, the periodic read on the link thread, disabled controls that do not act, menus
+// question with a damaged model, the connect on the link thread while the window paints, commands
+// the instrument does not answer and the instrument's state in the status bar, the periodic read on the link thread, disabled controls that do not act, menus
 // whose items cannot act, and the comment edit limited by its encoded length.
 #include "MainFormFixture.h"
 #include "EncodedLengthLimit.h"
@@ -12,14 +12,18 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 using namespace halmon;
 
@@ -68,28 +72,58 @@ TEST_F(MainHardening, AModelOutsideTheListPreselectsTheDefaultAndIsNeverStored)
     }
 }
 
-TEST_F(MainHardening, ConnectPaintsTheWindowAndShowsTheConnectingStateBeforeItsPauses)
+TEST_F(MainHardening, TheConnectRunsOnTheLinkThreadWhileTheWindowPaintsAndItsMenusOpen)
 {
     WriteFastInf('0');
     StartForms(2);
     PaintCounter counter;
     MainForm->StatusBar1->installEventFilter(&counter);
-    QString statusAtPing;
-    int paintsAtPing = -1;
-    bool busyAtPing = false, busy = false;
+    std::atomic<bool> pinged = false, release = false;
+    struct Release {
+        std::atomic<bool> &Flag;
+        ~Release() { Flag = true; }
+    } releaseAtEnd{release};
+    bool busy = false;
     ComData->Seams.BusyCursor = [&busy](bool on) { busy = on; };
+    // The instrument takes its time to answer the ping.
     ComData->Seams.Ping = [&](const char *, std::string &) {
-        statusAtPing = StatusText();
-        paintsAtPing = counter.Paints;
-        busyAtPing = busy;
+        pinged = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     };
-    MainForm->NetConnect();
-    EXPECT_EQ(statusAtPing, "Connecting NETWORK MCA");
-    EXPECT_GE(paintsAtPing, 1);
-    EXPECT_TRUE(busyAtPing);
+    QAction *connect = MainForm->Action("Connect1");
+    connect->trigger(); // Run > Connect
+    ASSERT_TRUE(WaitFor([&] { return pinged.load(); }));
+
+    // Meanwhile this thread paints, shows the state, keeps the instrument's commands disabled ...
+    const int paints = counter.Paints;
+    MainForm->StatusBar1->update();
+    EXPECT_TRUE(WaitFor([&] { return counter.Paints > paints; }));
+    EXPECT_EQ(StatusText(), "Connecting NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Connecting");
+    EXPECT_TRUE(busy);
+    for (const char *name : {"Connect1", "Unconnect1", "IPAddress1"})
+        EXPECT_FALSE(MainForm->Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(MainForm->Button15->isEnabled());
+    // ... and opens a menu clicked on the menu bar.
+    QMenuBar *bar = MainForm->menuBar();
+    QAction *title = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(connect))
+            title = a;
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    EXPECT_TRUE(WaitFor([&] { return title->menu()->isVisible(); }));
+    title->menu()->close();
+
+    release = true;
+    ASSERT_TRUE(WaitFor([] { return ComData->Connected == 1; }));
     EXPECT_FALSE(busy);
     EXPECT_EQ(StatusText(), "Connect NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Stopped");
+    EXPECT_TRUE(MainForm->Action("Unconnect1")->isEnabled());
+    EXPECT_FALSE(connect->isEnabled());
     MainForm->StatusBar1->removeEventFilter(&counter);
 }
 
@@ -109,17 +143,23 @@ TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning
     MainForm->StatusBar1->clearMessage();
     MainForm->Button16->click(); // Stop
     EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
-    // The periodic reads say it too.
+    // The periodic reads say it too, and the status bar's own part keeps it past a menu hint.
     MainForm->StatusBar1->clearMessage();
     EXPECT_TRUE(WaitFor([this] { return StatusText() == "No reply from the NETWORK MCA"; }, 3000));
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "No reply");
+    MainForm->StatusBar1->showMessage(QStringLiteral("a menu hint"));
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "No reply");
+    MainForm->StatusBar1->showMessage(QStringLiteral("No reply from the NETWORK MCA"));
 
-    // Answered again: the start runs and the status bar is not touched.
+    // Answered again: the first good reply takes the message back, the start runs.
     Sim.ClearFaults(Inst);
-    MainForm->StatusBar1->clearMessage();
+    EXPECT_TRUE(WaitFor([this] { return StatusText() != "No reply from the NETWORK MCA"; }, 3000));
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Stopped");
     MainForm->Button15->click();
     EXPECT_TRUE(Sim.State(Inst).Acquiring);
     EXPECT_EQ(ComData->Slots[1].Running, 1);
     EXPECT_NE(StatusText(), "No reply from the NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Acquiring");
 }
 
 TEST_F(MainHardening, ThePeriodicReadRunsOnTheLinkThreadAndEndsWithTheConnection)

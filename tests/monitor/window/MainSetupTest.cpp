@@ -140,7 +140,7 @@ TEST_F(MainSetup, IpAddressIsStoredWithoutBlanksAndRefusedAbove255)
     MainForm->Action("IPAddress1")->trigger();
     EXPECT_EQ(hal::GetText(ComData->McaSetup.IpAddress), Sim.Address(Inst));
     EXPECT_EQ(ComData->Slots[1].LinkWait, 64);
-    EXPECT_EQ(ComData->Connected, 1);
+    EXPECT_TRUE(WaitFor([] { return ComData->Connected == 1; })); // the connect runs on the link thread
     EXPECT_EQ(ParseIpAddress("010.1  .1  .5  "), QString("10.1.1.5"));
     EXPECT_EQ(ParseIpAddress("10 .   .1  .5  "), std::nullopt); // a blank field is no number
 }

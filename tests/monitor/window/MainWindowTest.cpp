@@ -176,7 +176,7 @@ TEST_F(MainWindow, CommandsRefusedWhileUnconnectedAndWithoutPreset)
 
     // Connect, then a preset below 1 in the displayed slot refuses the start.
     MainForm->NetConnectClick(0);
-    ASSERT_EQ(ComData->Connected, 1);
+    ASSERT_TRUE(WaitFor([] { return ComData->Connected == 1; }));
     ComData->Slots[1].PresetTime = 0;
     Prompter.Asked.clear();
     MainForm->menStartCntrlClick(3);
