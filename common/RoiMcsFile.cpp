@@ -121,7 +121,10 @@ RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes)
         return result;
     }
     d.Rois = roiLines;
-    for (; index < lines.size() && int(d.Rows.size()) < TrendMaxSteps; ++index) {
+    // Every step line is written whole with its line end: a last line without one is a step cut
+    // short by a failed write (a full disk), not a step.
+    const int complete = int(lines.size()) - (bytes.endsWith('\n') ? 0 : 1);
+    for (; index < complete && int(d.Rows.size()) < TrendMaxSteps; ++index) {
         const QList<QByteArray> f = lines[index].split(',');
         std::array<int32_t, TrendRois> row{};
         for (int c = 0; c < d.Rois && c + 1 < f.size(); ++c)

@@ -47,7 +47,8 @@ struct RoiMcsReadResult {
 };
 
 // Parses a file image. A file must start with the "ROIMCS DATA" line and carry its "No." line
-// within lines 5 to 21 (16 ROI lines at most); values that do not fit an int32 read as 0.
+// within lines 5 to 21 (16 ROI lines at most); values that do not fit an int32 read as 0. A last
+// step line without its line end (a write cut short) is not read.
 RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes);
 
 } // namespace hal

@@ -344,9 +344,16 @@ void RoiMcsRun::FinishStep()
 void RoiMcsRun::AppendLine(const QByteArray &line)
 {
     QFile f(TempPath);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size())
+    bool written = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    const qint64 before = written ? f.size() : 0;
+    // The bytes must reach the file: a full disk shows only when the buffer is flushed.
+    written = written && f.write(line) == line.size() && f.flush();
+    if (f.isOpen() && !written)
+        f.resize(before); // no cut line is left behind
+    f.close();
+    if (written && f.error() == QFileDevice::NoError)
         return;
-    // The series in memory go on; the file is incomplete from here.
+    // The series in memory go on; the file lacks this step.
     if (Ev.Warn)
         Ev.Warn(QStringLiteral("Warning"), QStringLiteral("Can't save data !!"));
 }

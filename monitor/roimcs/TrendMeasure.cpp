@@ -241,9 +241,10 @@ void TfrmTrend::CallDone(uint64_t run, const RoiMcsCall &call)
         // A file or link error must not leave the window measuring without ticks.
         StopRoiMcs();
         if (ComData)
-            ComData->NotifyMessage(QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
+            ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
+                                   QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
                                        Runner->TempFile(),
-                                   QStringLiteral("ROIMCS Measure"), 'E');
+                                   'E');
         return;
     }
     if (Runner->Step() != before) {
@@ -265,15 +266,17 @@ void TfrmTrend::EndRunOnMain(RoiMcsRun::Outcome outcome)
         ComData->NotifyMessage(QStringLiteral("End of ROIMCS Measure"), QStringLiteral("ROIMCS Measure"), 'I');
         break;
     case RoiMcsRun::Outcome::CopyFailed:
-        ComData->NotifyMessage(QStringLiteral("Can't write the data file ") + Runner->DataFile() +
+        ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
+                               QStringLiteral("Can't write the data file ") + Runner->DataFile() +
                                    QStringLiteral(". The data is in ") + where,
-                               QStringLiteral("ROIMCS Measure"), 'E');
+                               'E');
         break;
     case RoiMcsRun::Outcome::LinkLost:
     case RoiMcsRun::Outcome::NoProgress:
-        ComData->NotifyMessage(QStringLiteral("The instrument does not answer or makes no progress; the measurement "
+        ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
+                               QStringLiteral("The instrument does not answer or makes no progress; the measurement "
                                               "ended. The steps measured so far are in ") + where,
-                               QStringLiteral("ROIMCS Measure"), 'E');
+                               'E');
         break;
     default: break; // a refused preset ends RUN without a message
     }

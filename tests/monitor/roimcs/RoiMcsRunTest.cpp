@@ -3,12 +3,14 @@
 // tick, the step rules, the files, and the ways a run ends.
 #include "RoiMcsRun.h"
 
+#include "FileSizeLimit.h"
 #include "RoiMcsFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <string>
@@ -297,6 +299,29 @@ TEST_F(RoiMcsRunTest, RefusedPresetLostLinkAndFailedCopyEndTheRun)
     RunSteps(1, 1);
     EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::CopyFailed);
     EXPECT_TRUE(Read(Run.TempFile()).endsWith("0000,9\r\n")); // the data stays in the temporary file
+}
+
+// The start folder fills after the first step: every later step is said, the run measures on to
+// its end, the temporary file keeps only whole lines, and its reader sees exactly the steps that
+// were written.
+TEST_F(RoiMcsRunTest, AFullDiskLosesNoWrittenStepAndLeavesNoCutLine)
+{
+    ASSERT_TRUE(Run.Arm(Plan('1', 1, 4), Page, Series));
+    RunSteps(1, 1);
+    const qint64 oneStep = QFileInfo(Run.TempFile()).size();
+    {
+        FileSizeLimit full(rlim_t(oneStep + 3)); // room for three bytes of the next line
+        RunSteps(3, 2);
+    }
+    EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed); // the data file is written after
+    EXPECT_EQ(std::count(Warnings.begin(), Warnings.end(), "Can't save data !!"), 3);
+    const QByteArray temp = Read(Run.TempFile());
+    EXPECT_EQ(temp.size(), oneStep);
+    EXPECT_TRUE(temp.endsWith("0000,9\r\n"));
+    const hal::RoiMcsReadResult cut = hal::DecodeRoiMcsFile(temp + "0001");
+    ASSERT_EQ(cut.Status, hal::RoiMcsReadStatus::Ok);
+    EXPECT_EQ(cut.Data.Count, 1); // a last line without its end is no step
+    EXPECT_EQ(hal::DecodeRoiMcsFile(temp + "0001,18\r\n").Data.Count, 2);
 }
 
 TEST_F(RoiMcsRunTest, StopEndsTheRunWithTheStepsSoFarAndNoDataFile)
