@@ -7,11 +7,11 @@
 # Jobcon... (jobcon.png, closed again from its File menu), the comment and save-path grids of
 # File > Set File Comment and Set File Path (setcomment.png, setpath.png) and the name question
 # of File > Quick Save Files (savename.png), each closed with Escape, starts the instruments and
-# opens the work window on instruments 1..8 and 9..16 (work1-8.png, work9-16.png), the spectrum
+# captures the control window with its sixteen lamps lit (control.png), opens the work window on
+# instruments 1..8 and 9..16 (work1-8.png, work9-16.png), the spectrum
 # window from a double click on a work-window panel for a PHA and an MCS instrument, linear and
 # logarithmic (spectrum-pha-log.png, spectrum-pha-lin.png, spectrum-mcs-log.png,
-# spectrum-mcs-lin.png, closed again from its File menu), captures the
-# control window with its sixteen lamps lit (control.png), the status panel of Option > Disp
+# spectrum-mcs-lin.png, closed again from its File menu), captures the status panel of Option > Disp
 # Status Panel (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic
 # dialog of Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and
 # answers it with OK. English runs under an English locale with the default font,
@@ -152,8 +152,10 @@ sleep 0.3
 # on 9..16 (work9-16.png), after a few seconds of acquisition and polling.
 xdotool windowfocus --sync "$main" key alt+s
 # The polling reads the sixteen 4096-channel memories one block a tick: the first full pass
-# of all sixteen, each at the reading interval of 48 ms, takes half a minute.
-sleep 45
+# of all sixteen, each at the reading interval of 48 ms, takes up to a minute.
+sleep 70
+# The control window with its sixteen lamps lit, before the work window covers part of it.
+import -window "$main" "$out/control.png"
 option_menu
 xdotool key 1
 if work=$(find_window "Multi Diplay" 50); then
@@ -194,7 +196,6 @@ if work=$(find_window "Multi Diplay" 50); then
 else
   missing=1
 fi
-import -window "$main" "$out/control.png"
 option_menu
 xdotool key d
 if panel=$(find_window "Connect Network MCA Status" 50); then
