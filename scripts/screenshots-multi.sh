@@ -7,8 +7,11 @@
 # Jobcon... (jobcon.png, closed again from its File menu), the comment and save-path grids of
 # File > Set File Comment and Set File Path (setcomment.png, setpath.png) and the name question
 # of File > Quick Save Files (savename.png), each closed with Escape, starts the instruments and
-# opens the work window on instruments 1..8 and 9..16 (work1-8.png, work9-16.png), captures the
-# control window with its sixteen lamps lit (control.png), the status panel of Option > Disp
+# captures the control window with its sixteen lamps lit (control.png), opens the work window on
+# instruments 1..8 and 9..16 (work1-8.png, work9-16.png), the spectrum
+# window from a double click on a work-window panel for a PHA and an MCS instrument, linear and
+# logarithmic (spectrum-pha-log.png, spectrum-pha-lin.png, spectrum-mcs-log.png,
+# spectrum-mcs-lin.png, closed again from its File menu), captures the status panel of Option > Disp
 # Status Panel (statuspanel.png), its Ref. Interval dialog (refreshinterval.png), the Net Trafic
 # dialog of Shift+F12 (nettrafic.png) and the exit question of File > Exit (exit.png), and
 # answers it with OK. English runs under an English locale with the default font,
@@ -33,7 +36,7 @@ shoot() { # language locale
   mkdir -p "$out/$lang"
   write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 2 16)" >/dev/null
   local status=0
-  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" xvfb-run -a -s "-screen 0 800x600x24" \
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash -s "$build/bin/halmulti" "$work" "$out/$lang" <<'INNER' || status=$?
 set -euo pipefail
 program=$1 work=$2 out=$3
@@ -58,6 +61,12 @@ capture() { # name file key: captures the window that appears, then closes it wi
   else
     missing=1
   fi
+}
+# Option, chosen with the mouse: Alt+O also names the St&op button. "Option" is the second title
+# of the menu bar, about 60 pixels in at either font.
+option_menu() {
+  xdotool windowfocus --sync "$main" mousemove --window "$main" 60 10 click 1
+  sleep 0.3
 }
 missing=0
 main=$(find_window HALMULTI)
@@ -127,8 +136,7 @@ else
   missing=1
 fi
 sleep 0.3
-xdotool windowfocus --sync "$main" key alt+o
-sleep 0.3
+option_menu
 xdotool key j
 if jobcon=$(find_window Jobcon 50); then
   sleep 0.3
@@ -143,26 +151,52 @@ sleep 0.3
 # Start all instruments, then the work window on instruments 1..8 (work1-8.png) and, relabelled,
 # on 9..16 (work9-16.png), after a few seconds of acquisition and polling.
 xdotool windowfocus --sync "$main" key alt+s
-sleep 4
-xdotool windowfocus --sync "$main" key alt+o
-sleep 0.3
+# The polling reads the sixteen 4096-channel memories one block a tick: the first full pass
+# of all sixteen, each at the reading interval of 48 ms, takes up to a minute.
+sleep 70
+# The control window with its sixteen lamps lit, before the work window covers part of it.
+import -window "$main" "$out/control.png"
+option_menu
 xdotool key 1
 if work=$(find_window "Multi Diplay" 50); then
   sleep 3
   import -window "$work" "$out/work1-8.png"
-  xdotool windowfocus --sync "$main" key alt+o
-  sleep 0.3
+  option_menu
   xdotool key 9
   sleep 3
   import -window "$work" "$out/work9-16.png"
+  # The spectrum window: a double click on panel 1 (instrument 9, PHA) opens it, a double click
+  # on panel 4 (instrument 12, MCS) shows that instrument in it; F8 switches the vertical scale
+  # between logarithmic (the settings' default) and linear, and back (the scale is shared by
+  # every instrument). The panels lie in
+  # two rows of four below the information box and above the status bar.
+  eval "$(xdotool getwindowgeometry --shell "$work")"
+  row1=$((40 + (HEIGHT - 64) / 4))
+  for item in 1:pha 4:mcs; do
+    panel=${item%%:*} kind=${item#*:}
+    xdotool mousemove --window "$work" $((WIDTH * (2 * panel - 1) / 8)) "$row1" click --repeat 2 --delay 60 1
+    if spectrum=$(find_window "Network MCA monitoring program.*" 50); then
+      sleep 2
+      import -window "$spectrum" "$out/spectrum-$kind-log.png"
+      xdotool windowfocus --sync "$spectrum" key F8
+      sleep 2
+      import -window "$spectrum" "$out/spectrum-$kind-lin.png"
+      xdotool windowfocus --sync "$spectrum" key F8
+      sleep 0.3
+    else
+      missing=1
+    fi
+  done
+  if [ -n "${spectrum:-}" ]; then
+    xdotool windowfocus --sync "$spectrum" key alt+f
+    sleep 0.3
+    xdotool key c
+    sleep 0.3
+  fi
 else
   missing=1
 fi
-import -window "$main" "$out/control.png"
-# Option > Disp Status Panel, chosen with the mouse: Alt+O would also name the St&op button.
-# "Option" is the second title of the menu bar, about 60 pixels in at either font.
-xdotool mousemove --window "$main" 60 10 click 1
-sleep 0.3
+option_menu
 xdotool key d
 if panel=$(find_window "Connect Network MCA Status" 50); then
   sleep 1.5 # a tick of the one-second refresh

@@ -254,6 +254,9 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
         s.LinkFlags[1] = '1';
         s.LinkActive = '1';
         ComData->ConnRecords[k].Reconnect = '1';
+        // Nothing of this instrument is read yet: the display, and a save before the first
+        // polling pass, hold no counts rather than the start-up pattern.
+        ComData->Spectra[k].fill(0);
         DataTimer.setInterval(std::max<int32_t>(s.ReadInterval, 10));
         ComData->LinkOpen = 1;
         if (MainForm)

@@ -145,6 +145,28 @@ TEST_F(BatchSave, SaveFilesWritesEveryConnectedInstrumentAsItsMemoryHoldsIt)
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
 }
 
+// A save right after a connect, before the polling has read a whole pass, holds no counts the
+// instrument did not give (the data module's start-up pattern was saved as its spectrum).
+TEST_F(BatchSave, ASaveBeforeTheFirstPassWritesNoCountsTheInstrumentDidNotGive)
+{
+    AddInstrument(2, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    ASSERT_TRUE(Connected(2));
+    Prompter.PushInput(QStringLiteral("EARLY"));
+    RunSave(frmMain->QuickSaveFiles1);
+    const hal::SlotSettings &s = ComData->Slots[2];
+    std::vector<int32_t> counts(hal::MaxChannels, 0);
+    counts[0] = s.LiveTime;
+    counts[1] = s.RealTime;
+    const std::vector<uint8_t> image = hal::EncodeSpcFile(s, counts.data());
+    EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("EARLY.#02"))),
+              QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+    EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+}
+
 TEST_F(BatchSave, TheTypedNameGivesTheBaseNameAndTheKindOfFiles)
 {
     StartForms();

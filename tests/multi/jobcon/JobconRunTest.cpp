@@ -10,6 +10,7 @@
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -195,6 +196,31 @@ TEST_F(JobconRun, AJobOverFourInstrumentsWritesEveryPassAfterTheAcquisitionsEnde
     EXPECT_FALSE(QFileInfo(Dir.filePath(QStringLiteral("STOPREAD.TMP"))).permissions() & QFile::WriteOwner);
     frmJobcon->close();
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("halmulti.TMP"))));
+}
+
+// A running job owns the instruments' files: the control window's four File items are off from
+// Start until END, then on again.
+TEST_F(JobconRun, TheControlWindowsFileItemsAreOffWhileAJobRunsAndOnAgainAfterEnd)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"CLEAR", ""}, {"ACQUIRE", "2"}, {"WAIT", "-1"}, {"END", ""}});
+    const QList<QAction *> items = {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1,
+                                    frmMain->SetFilePath1};
+    for (QAction *a : items)
+        ASSERT_TRUE(a->isEnabled()) << a->text().toStdString();
+    Start();
+    ASSERT_TRUE(frmJobcon->Running());
+    for (QAction *a : items)
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    RunToEnd();
+    EXPECT_EQ(ComData->JobRunning, 0);
+    for (QAction *a : items)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // Enabled for real: the comment grid opens from the File menu again.
+    Prompter.Asked.clear();
+    frmMain->SetFileComment1->trigger();
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Kind, "modal");
 }
 
 TEST_F(JobconRun, TheStateSumAsksEachConnectedInstrumentOnceAndKeepsTheSilentOnesLastState)

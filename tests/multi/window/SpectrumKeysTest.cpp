@@ -1,7 +1,8 @@
 // SpectrumKeysTest.cpp - the controller's spectrum window driven by real key and mouse events on
 // the offscreen platform: the last channel as the limit of every rightward move, the fifteenth
 // marker, the keys that only redraw, Space with and without the comment field, auto-repeat
-// releases and DispTimer, Shift with minus on both layouts, the close, and the window's sizes.
+// releases and DispTimer, Shift with minus on both layouts and its jump question, Delete's marker
+// question from the list and the comment field, the close, and the window's sizes.
 #include "SpectrumFixture.h"
 
 #include "KeyPreview.h"
@@ -191,6 +192,65 @@ TEST_F(SpectrumKeys, ShiftWithMinusOnUsAndJapaneseLayouts)
         QTest::keyClick(MainForm->ListBox1, Qt::Key(c.Key), c.Mods);
         const bool redrawn = MainForm->Label9->text() == "1024";
         EXPECT_EQ(redrawn, c.Key != Qt::Key_Equal || c.Jump) << c.Key;
+    }
+}
+
+// The jump question is asked from either layout's Shift with minus, never from minus or '=' alone.
+TEST_F(SpectrumKeys, ShiftWithMinusOpensTheCursorJumpDialog)
+{
+    struct Case {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        bool Asks;
+    };
+    const Case cases[] = {{Qt::Key_Underscore, Qt::ShiftModifier, true},
+                          {Qt::Key_Equal, Qt::ShiftModifier, true}, // Japanese layout
+                          {Qt::Key_Minus, Qt::NoModifier, false},
+                          {Qt::Key_Equal, Qt::NoModifier, false}};
+    FocusList();
+    for (const Case &c : cases) {
+        Prompter.Asked.clear();
+        Prompter.Answers.clear();
+        win::ScriptedPrompter::Answer jump;
+        jump.Result = QDialog::Accepted;
+        jump.Fill = [](QDialog &d) { d.findChildren<QLineEdit *>()[0]->setText(QStringLiteral("700")); };
+        Prompter.Push(jump);
+        ComData->Views[1].Cursor = 10;
+        QTest::keyClick(MainForm->ListBox1, Qt::Key(c.Key), c.Mods);
+        const bool asked = !Prompter.Asked.empty() && Prompter.Asked.back().Kind == "modal" &&
+                           Prompter.Asked.back().Title == "Curs Jump";
+        EXPECT_EQ(asked, c.Asks) << c.Key;
+        EXPECT_EQ(Cursor(), c.Asks ? 700 : 10) << c.Key;
+    }
+}
+
+// Delete clears the markers after the question, from the paint box's list and from the comment
+// field alike.
+TEST_F(SpectrumKeys, DeleteAsksTheClearMarkerQuestionAlsoFromTheCommentField)
+{
+    for (bool inComment : {false, true}) {
+        if (inComment) {
+            MainForm->activateWindow();
+            MainForm->edtCmnt->setFocus();
+            ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
+        } else {
+            FocusList();
+        }
+        QWidget *target = inComment ? static_cast<QWidget *>(MainForm->edtCmnt) : MainForm->ListBox1;
+        MainForm->MarkerOn[4] = '1';
+        MainForm->MarkerCh[4] = 77;
+        MainForm->MarkerCount = 5;
+        Prompter.Asked.clear();
+        Prompter.PushButton(win::BtnCancel);
+        QTest::keyClick(target, Qt::Key_Delete);
+        ASSERT_EQ(Prompter.Asked.size(), 1u) << inComment;
+        EXPECT_EQ(Prompter.Asked.back().Title, "Clear mark");
+        EXPECT_EQ(Prompter.Asked.back().Text, "All Mark Clear ＯＫ？");
+        EXPECT_EQ(MainForm->MarkerOn[4], '1') << inComment;
+        Prompter.PushButton(win::BtnOk);
+        QTest::keyClick(target, Qt::Key_Delete);
+        EXPECT_EQ(MainForm->MarkerOn[4], '0') << inComment;
+        EXPECT_EQ(MainForm->MarkerCount, 0) << inComment;
     }
 }
 
