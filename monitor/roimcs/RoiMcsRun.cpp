@@ -344,15 +344,16 @@ void RoiMcsRun::FinishStep()
 void RoiMcsRun::AppendLine(const QByteArray &line)
 {
     QFile f(TempPath);
-    bool written = f.open(QIODevice::WriteOnly | QIODevice::Append);
-    const qint64 before = written ? f.size() : 0;
+    const bool opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    const qint64 before = opened ? f.size() : 0;
     // The bytes must reach the file: a full disk shows only when the buffer is flushed.
-    written = written && f.write(line) == line.size() && f.flush();
-    if (f.isOpen() && !written)
-        f.resize(before); // no cut line is left behind
+    bool written = opened && f.write(line) == line.size() && f.flush();
     f.close();
-    if (written && f.error() == QFileDevice::NoError)
+    written = written && f.error() == QFileDevice::NoError;
+    if (written)
         return;
+    if (opened)
+        QFile::resize(TempPath, before); // no cut line is left behind
     // The series in memory go on; the file lacks this step.
     if (Ev.Warn)
         Ev.Warn(QStringLiteral("Warning"), QStringLiteral("Can't save data !!"));
