@@ -1,5 +1,6 @@
 // About.cpp - the about box.
 #include "About.h"
+#include "PanelFrame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,9 +18,8 @@ TAboutBox::TAboutBox(QWidget *parent, const AboutBoxOptions &options) : QDialog(
     auto *v = new QVBoxLayout(this);
     if (options.FixedSize)
         v->setSizeConstraint(QLayout::SetFixedSize);
-    auto *panel = new QFrame(this);
+    auto *panel = new PanelFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
     auto *p = new QVBoxLayout(panel);
     auto label = [panel, p](const char *name) -> QLabel * {
         if (!name || !*name)

@@ -1,6 +1,7 @@
 // CpyTextDataDlg.cpp - the channel-range dialog.
 #include "CpyTextDataDlg.h"
 #include "DialogButtons.h"
+#include "PanelFrame.h"
 
 #include "NumericEditGuard.h"
 
@@ -46,9 +47,8 @@ TfrmCopyTextData::TfrmCopyTextData(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmCopyTextData"));
     setWindowTitle(QStringLiteral("Copy Text Data"));
     auto *v = new QVBoxLayout(this);
-    Bevel1 = new QFrame(this);
+    Bevel1 = new PanelFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::StyledPanel);
     auto *g = new QGridLayout(Bevel1);
     Label1 = new QLabel(QStringLiteral("Start Ch"), Bevel1);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -4,6 +4,7 @@
 #include "ComUnit.h"
 #include "DialogButtons.h"
 #include "NumericEditGuard.h"
+#include "PanelFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -45,9 +46,8 @@ TRefreshIntDlg::TRefreshIntDlg(TComData &data, QWidget *parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("RefreshIntDlg"));
     auto *v = new QVBoxLayout(this);
-    Bevel1 = new QFrame(this);
+    Bevel1 = new hal::PanelFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::StyledPanel);
     auto *g = new QGridLayout(Bevel1);
     Label3 = new QLabel(QStringLiteral("Data reading time [ms]"), Bevel1);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -7,6 +7,7 @@
 #include "EncodedLengthLimit.h"
 #include "Forms.h"
 #include "OutPUnit.h"
+#include "PanelFrame.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "Readouts.h"
@@ -81,9 +82,8 @@ struct Gauge {
 Gauge MakeGauge(QWidget *parent, const char *panelName, const char *shapeName, QColor colour,
                 const char *labelName, const QString &text, int labelWidth)
 {
-    auto *panel = new QFrame(parent);
+    auto *panel = new hal::PanelFrame(parent);
     panel->setObjectName(QString::fromLatin1(panelName));
-    panel->setFrameShape(QFrame::StyledPanel);
     panel->setFixedHeight(16);
     auto *shape = new QFrame(panel);
     shape->setObjectName(QString::fromLatin1(shapeName));

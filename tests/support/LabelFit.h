@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -232,6 +233,60 @@ inline QStringList FramesThatDoNotFit(QWidget *root)
                            .arg(min.width())
                            .arg(min.height());
         }
+    }
+    return out;
+}
+
+// Frames of `root` whose border a desktop scaled by `ratio` (1.5 for 144 dpi) does not draw whole:
+// rendered alone at that ratio, one of the four edges leaves its outermost device pixels in the
+// background colour (a line at half a pixel outside the frame falls outside it and is lost).
+// What a font scaled at one pixel per pixel shows whole may still lose its top and left line on
+// such a screen. Empty when every border is drawn.
+inline QStringList FramesDrawnCut(QWidget *root, qreal ratio = 1.5)
+{
+    QStringList out;
+    for (QFrame *f : root->findChildren<QFrame *>()) {
+        if (!f->isVisibleTo(root) || f->isWindow() || f->frameShape() == QFrame::NoFrame || f->frameWidth() == 0)
+            continue;
+        if (qobject_cast<QAbstractScrollArea *>(f) || qobject_cast<QLabel *>(f) || f->width() < 8 || f->height() < 8)
+            continue;
+        // Whole device pixels only: a fraction of a pixel past the frame is no pixel it can paint.
+        QImage image(int(f->width() * ratio), int(f->height() * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        const QColor background = f->palette().color(f->backgroundRole());
+        image.fill(background);
+        f->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        const int w = image.width(), h = image.height();
+        // Whether any pixel of the middle half of a device row (or column) differs from the
+        // background.
+        const auto rowDrawn = [&](int y) {
+            for (int x = w / 4; x < 3 * w / 4; ++x)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+            return false;
+        };
+        const auto columnDrawn = [&](int x) {
+            for (int y = h / 4; y < 3 * h / 4; ++y)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+            return false;
+        };
+        QStringList lost;
+        if (!rowDrawn(0))
+            lost << QStringLiteral("top");
+        if (!columnDrawn(0))
+            lost << QStringLiteral("left");
+        if (!rowDrawn(h - 1))
+            lost << QStringLiteral("bottom");
+        if (!columnDrawn(w - 1))
+            lost << QStringLiteral("right");
+        if (!lost.isEmpty())
+            out << QStringLiteral("%1 (%2 x %3): its %4 edge not drawn at %5 x scale")
+                       .arg(Name(f))
+                       .arg(f->width())
+                       .arg(f->height())
+                       .arg(lost.join(QStringLiteral(", ")))
+                       .arg(ratio);
     }
     return out;
 }

@@ -58,7 +58,7 @@ protected:
     static QStringList WhatDoesNotFit(QWidget *window)
     {
         return labelfit::TextsThatDoNotFit(window) + labelfit::FramesThatDoNotFit(window) +
-               labelfit::WindowThatDoesNotFit(window, Screen());
+               labelfit::FramesDrawnCut(window) + labelfit::WindowThatDoesNotFit(window, Screen());
     }
 
     // Shows a dialog at its default size and lists what it cuts.
