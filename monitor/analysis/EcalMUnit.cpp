@@ -8,6 +8,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 #include "Win.h"
 #include "mensura.h"
 
@@ -39,24 +40,22 @@ void SortBytes(QStringList &list)
 TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEcalM"));
-    setWindowTitle(QStringLiteral("ｴﾈﾙｷﾞｰ校正 (20 Point)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     MarkerCh.fill(-1);
     auto *v = new QVBoxLayout(this);
     MainMenu = new QMenuBar(this);
-    File1 = MainMenu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    File1 = MainMenu->addMenu(QString());
     File1->setObjectName(QStringLiteral("File1"));
-    ReadTextFile1 = File1->addAction(QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ開く(&R)..."));
+    ReadTextFile1 = File1->addAction(QString());
     ReadTextFile1->setObjectName(QStringLiteral("ReadTextFile1"));
-    WriteTextFile1 = File1->addAction(QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ保存(&W)..."));
+    WriteTextFile1 = File1->addAction(QString());
     WriteTextFile1->setObjectName(QStringLiteral("WriteTextFile1"));
     File1->addSeparator();
-    NewCreate1 = File1->addAction(QStringLiteral("新規作成(&N)..."));
+    NewCreate1 = File1->addAction(QString());
     NewCreate1->setObjectName(QStringLiteral("NewCreate1"));
     v->setMenuBar(MainMenu);
     StringGrid1 = new QTableWidget(Rows, 2, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Energy"), QStringLiteral("Channel")});
     QStringList numbers;
     for (int r = 1; r <= Rows; ++r)
         numbers << QString::number(r);
@@ -72,7 +71,7 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     StringGrid1->installEventFilter(this);
     v->addWidget(StringGrid1);
     auto *h = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Chn Set"), this);
+    Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     h->addWidget(Button1);
     h->addStretch(1);
@@ -84,6 +83,7 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     h->addWidget(OKBtn);
     h->addWidget(CancelBtn);
     v->addLayout(h);
+    ApplyUiTexts();
     connect(OKBtn, &QPushButton::clicked, this, &TfrmEcalM::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfrmEcalM::CancelBtnClick);
     connect(Button1, &QPushButton::clicked, this, &TfrmEcalM::Button1Click);
@@ -92,6 +92,17 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     connect(NewCreate1, &QAction::triggered, this, &TfrmEcalM::NewCreate1Click);
     connect(StringGrid1, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { SelRow = std::clamp(row + 1, 1, Rows); });
+}
+
+void TfrmEcalM::ApplyUiTexts()
+{
+    setWindowTitle(UiTextOf(UiText::EcalMTitle));
+    File1->setTitle(UiTextOf(UiText::EcalMFile));
+    ReadTextFile1->setText(UiTextOf(UiText::EcalMReadText));
+    WriteTextFile1->setText(UiTextOf(UiText::EcalMWriteText));
+    NewCreate1->setText(UiTextOf(UiText::EcalMNew));
+    StringGrid1->setHorizontalHeaderLabels({UiTextOf(UiText::EcalEnergyHead), UiTextOf(UiText::EcalChannelHead)});
+    Button1->setText(UiTextOf(UiText::EcalChnSet));
 }
 
 QString TfrmEcalM::Cell(int col, int row) const
@@ -240,7 +251,7 @@ QString TfrmEcalM::TableText()
 
 void TfrmEcalM::WriteTextFile1Click()
 {
-    const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Write Manual Energy Table to File"),
+    const QString name = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::EcalMWriteTitle),
                                                              QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;
@@ -280,7 +291,7 @@ void TfrmEcalM::FillFromText(const QString &text, int lines)
 
 void TfrmEcalM::ReadTextFile1Click()
 {
-    const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("Read Manual Energy Table from File"),
+    const QString name = win::CurrentPrompter().OpenFileName(UiTextOf(UiText::EcalMReadTitle),
                                                              QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;

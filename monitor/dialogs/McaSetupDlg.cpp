@@ -4,6 +4,7 @@
 #include "ComUnit.h"
 #include "DialogButtons.h"
 #include "NumericEditGuard.h"
+#include "UiTexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,7 +29,7 @@ constexpr int16_t MaxLld = 4095, MaxZero = 511;
 constexpr int PhaUnitNames[] = {5, 6, 8, 9}; // "1sec", "10sec", "100sec", "255sec": units 0..3
 constexpr int McsUnitCount = 8;              // "10μs" .. "EXT"
 
-TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<const char *> items)
+TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<QString> items)
 {
     TRadioGroup g;
     g.Box = new QGroupBox(parent);
@@ -36,8 +37,8 @@ TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<c
     g.Buttons = new QButtonGroup(g.Box);
     auto *h = new QHBoxLayout(g.Box);
     int id = 0;
-    for (const char *item : items) {
-        auto *b = new QRadioButton(QString::fromLatin1(item), g.Box);
+    for (const QString &item : items) {
+        auto *b = new QRadioButton(item, g.Box);
         b->setObjectName(QString::fromLatin1(name) + QString::number(id));
         g.Buttons->addButton(b, id++);
         h->addWidget(b);
@@ -103,9 +104,9 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     setObjectName(QStringLiteral("frmMCASetup"));
     auto *v = new QVBoxLayout(this);
     auto *head = new QGridLayout;
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("MCA No. :"));
+    Label1 = MakeLabel(this, "Label1", UiTextOf(UiText::McaNoLabel));
     Label2 = MakeLabel(this, "Label2");
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("IP Address :"));
+    Label3 = MakeLabel(this, "Label3", UiTextOf(UiText::McaIpLabel));
     PortLbl = MakeLabel(this, "PortLbl");
     head->addWidget(Label1, 0, 0);
     head->addWidget(Label2, 0, 1);
@@ -113,28 +114,28 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     head->addWidget(PortLbl, 1, 1);
     v->addLayout(head);
 
-    MCAModeGrp = MakeGroup(this, "MCAModeGrp", {"1.PHA", "2.MCS"});
-    MCAModeGrp.Box->setTitle(QStringLiteral("Mode"));
-    StopModeGrp = MakeGroup(this, "StopModeGrp", {"0.Real", "1.Live"});
-    SetupModeGrp = MakeGroup(this, "SetupModeGrp", {"0.MCSS", "1.MCSR"});
+    MCAModeGrp = MakeGroup(this, "MCAModeGrp", {QStringLiteral("1.PHA"), QStringLiteral("2.MCS")});
+    MCAModeGrp.Box->setTitle(UiTextOf(UiText::McaModeTitle));
+    StopModeGrp = MakeGroup(this, "StopModeGrp", {UiTextOf(UiText::McaRealItem), UiTextOf(UiText::McaLiveItem)});
+    SetupModeGrp = MakeGroup(this, "SetupModeGrp", {QStringLiteral("0.MCSS"), QStringLiteral("1.MCSR")});
     v->addWidget(MCAModeGrp.Box);
     v->addWidget(StopModeGrp.Box);
     v->addWidget(SetupModeGrp.Box);
 
     auto *g = new QGridLayout;
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("Memory size :"));
+    Label4 = MakeLabel(this, "Label4", UiTextOf(UiText::McaMemSize));
     MemSizCmb = new QComboBox(this);
     MemSizCmb->setObjectName(QStringLiteral("MemSizCmb"));
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Time unit :"));
+    Label5 = MakeLabel(this, "Label5", UiTextOf(UiText::McaTimeUnit));
     TUnitComb = new QComboBox(this);
     TUnitComb->setObjectName(QStringLiteral("TUnitComb"));
-    Label6 = MakeLabel(this, "Label6", QStringLiteral("Preset time :"));
+    Label6 = MakeLabel(this, "Label6", UiTextOf(UiText::McaPresetTime));
     PresetMask = MakeEdit(this, "PresetMask", 5);
-    Label10 = MakeLabel(this, "Label10", QStringLiteral("Dwell time :"));
+    Label10 = MakeLabel(this, "Label10", UiTextOf(UiText::McaDwellTime));
     DowelMask = MakeEdit(this, "DowelMask", 1);
-    Label11 = MakeLabel(this, "Label11", QStringLiteral("Preset sweeps :"));
+    Label11 = MakeLabel(this, "Label11", UiTextOf(UiText::McaPresetSweeps));
     PSweepMask = MakeEdit(this, "PSweepMask", 5);
-    Label8 = MakeLabel(this, "Label8", QStringLiteral("Sweep factor :"));
+    Label8 = MakeLabel(this, "Label8", UiTextOf(UiText::McaSweepFactor));
     edtSweepS = MakeEdit(this, "edtSweepS", 3);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("(1-255)"));
     lblLLD = MakeLabel(this, "lblLLD");
@@ -200,9 +201,9 @@ void TfrmMCASetup::FormShow()
     SetupModeGrp.SetItemIndex(hal::McsKindNumber(s.McsKind));
     s.McsDwell = std::min<int16_t>(s.McsDwell, MaxDwell);
     DowelMask->setText(QString::number(s.McsDwell));
-    lblLLD->setText(QString::asprintf("LLD : (0-4095 %dvolts)", 10));
-    lblULD->setText(QString::asprintf("ULD : (0-4095 %dvolts)", 10));
-    lblZERO->setText(QString::asprintf("ZERO : (0-511 %dvolts)", 10));
+    lblLLD->setText(UiTextOf(UiText::McaLld));
+    lblULD->setText(UiTextOf(UiText::McaUld));
+    lblZERO->setText(UiTextOf(UiText::McaZero));
     edtLLD->setText(QString::number(s.Lld));
     edtULD->setText(QString::number(s.Uld));
     edtZERO->setText(QString::number(s.Zero));
