@@ -21,7 +21,7 @@ class TfrmEcalM : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEcalM(QWidget *parent = nullptr);
-    // Shows the captions in the language loaded last.
+    // Shows the captions the window does not take on opening in the language loaded last.
     void ApplyUiTexts();
 
     static constexpr int Rows = 20;

@@ -21,7 +21,7 @@ class TfrmEcalS : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEcalS(QWidget *parent = nullptr);
-    // Shows the captions in the language loaded last.
+    // Shows the captions the window does not take on opening in the language loaded last.
     void ApplyUiTexts();
 
     int16_t Slot = 0;                    // display slot to calibrate, set by the caller

@@ -3,7 +3,6 @@
 
 #include "ComUnit.h"
 #include "DialogButtons.h"
-#include "UiTexts.h"
 #include "Win.h"
 
 #include <QHBoxLayout>
@@ -17,11 +16,11 @@ namespace halmon {
 TfrmKev::TfrmKev(TComData &data, QWidget *parent) : QDialog(parent), Data(data)
 {
     setObjectName(QStringLiteral("frmKev"));
-    setWindowTitle(UiTextOf(UiText::KevTitle));
+    setWindowTitle(QStringLiteral("Set energy unit"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *v = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    Label1 = new QLabel(UiTextOf(UiText::KevLabel), this);
+    Label1 = new QLabel(QStringLiteral("Display energy unit"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     row->addWidget(Label1);
     MaskEdit1 = new QLineEdit(this);

@@ -26,36 +26,15 @@ enum class UiText {
     PeakFitLinear,      // the peak search's fit choices: 1 ...
     PeakFitOnePoint,    // ... 2 ...
     PeakFitHint,        // ... and their hint
-    McaNoLabel, // Setup MCA: label of the MCA number
-    McaIpLabel, // Setup MCA: label of the IP address
-    McaModeTitle, // Setup MCA: title of the mode group
     McaRealItem, // Setup MCA: real time stop
     McaLiveItem, // Setup MCA: live time stop
-    McaMemSize, // Setup MCA: label of the memory size
-    McaTimeUnit, // Setup MCA: label of the time unit
-    McaPresetTime, // Setup MCA: label of the preset time
-    McaDwellTime, // Setup MCA: label of the dwell time
-    McaPresetSweeps, // Setup MCA: label of the preset sweeps
     McaSweepFactor, // Setup MCA: label of the sweep factor
     McaLld, // Setup MCA: label of the lower level
     McaUld, // Setup MCA: label of the upper level
     McaZero, // Setup MCA: label of the zero
-    EcalMTitle, // Caption of the 20 point calibration
-    EcalMFile, // 20 point calibration: file menu
-    EcalMReadText, // 20 point calibration: read the table from a text file
-    EcalMWriteText, // 20 point calibration: write the table to a text file
-    EcalMNew, // 20 point calibration: empty the table
-    EcalEnergyHead, // Calibration: energy column or label
-    EcalChannelHead, // Calibration: channel column
     EcalChnSet, // Calibration: take the cursor channel
     EcalMReadTitle, // 20 point calibration: caption of the read dialog
     EcalMWriteTitle, // 20 point calibration: caption of the write dialog
-    EcalSTitle, // Caption of the 2 point calibration
-    EcalSLowEnergy, // 2 point calibration: lower peak energy
-    EcalSPeakChannel, // 2 point calibration: peak channel
-    EcalSHighEnergy, // 2 point calibration: upper peak energy
-    KevTitle, // Caption of the energy unit dialog
-    KevLabel, // Energy unit dialog: label of the unit
     UsrEngTitle, // Caption of the user energy table
     UsrEngFileLabel, // User energy table: label of the file name
     UsrEngFileHint, // User energy table: hint of the file name
@@ -85,7 +64,6 @@ enum class UiText {
     JobStartHint, // Job window: hint of start
     JobStopHint, // Job window: hint of stop
     JobSetupGroup, // Job window: title of the job group
-    JobMeasureGroup, // Job window: title of the measure group
     JobStatusGroup, // Job window: title of the status group
     JobLoopGroup, // Job window: title of the loop group
     JobNumLength, // Job window: label of the number length

@@ -104,9 +104,9 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     setObjectName(QStringLiteral("frmMCASetup"));
     auto *v = new QVBoxLayout(this);
     auto *head = new QGridLayout;
-    Label1 = MakeLabel(this, "Label1", UiTextOf(UiText::McaNoLabel));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("MCA No. :"));
     Label2 = MakeLabel(this, "Label2");
-    Label3 = MakeLabel(this, "Label3", UiTextOf(UiText::McaIpLabel));
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("IP Address :"));
     PortLbl = MakeLabel(this, "PortLbl");
     head->addWidget(Label1, 0, 0);
     head->addWidget(Label2, 0, 1);
@@ -115,7 +115,7 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     v->addLayout(head);
 
     MCAModeGrp = MakeGroup(this, "MCAModeGrp", {QStringLiteral("1.PHA"), QStringLiteral("2.MCS")});
-    MCAModeGrp.Box->setTitle(UiTextOf(UiText::McaModeTitle));
+    MCAModeGrp.Box->setTitle(QStringLiteral("Mode"));
     StopModeGrp = MakeGroup(this, "StopModeGrp", {UiTextOf(UiText::McaRealItem), UiTextOf(UiText::McaLiveItem)});
     SetupModeGrp = MakeGroup(this, "SetupModeGrp", {QStringLiteral("0.MCSS"), QStringLiteral("1.MCSR")});
     v->addWidget(MCAModeGrp.Box);
@@ -123,17 +123,17 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     v->addWidget(SetupModeGrp.Box);
 
     auto *g = new QGridLayout;
-    Label4 = MakeLabel(this, "Label4", UiTextOf(UiText::McaMemSize));
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Memory size :"));
     MemSizCmb = new QComboBox(this);
     MemSizCmb->setObjectName(QStringLiteral("MemSizCmb"));
-    Label5 = MakeLabel(this, "Label5", UiTextOf(UiText::McaTimeUnit));
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Time unit :"));
     TUnitComb = new QComboBox(this);
     TUnitComb->setObjectName(QStringLiteral("TUnitComb"));
-    Label6 = MakeLabel(this, "Label6", UiTextOf(UiText::McaPresetTime));
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Preset time :"));
     PresetMask = MakeEdit(this, "PresetMask", 5);
-    Label10 = MakeLabel(this, "Label10", UiTextOf(UiText::McaDwellTime));
+    Label10 = MakeLabel(this, "Label10", QStringLiteral("Dwell time :"));
     DowelMask = MakeEdit(this, "DowelMask", 1);
-    Label11 = MakeLabel(this, "Label11", UiTextOf(UiText::McaPresetSweeps));
+    Label11 = MakeLabel(this, "Label11", QStringLiteral("Preset sweeps :"));
     PSweepMask = MakeEdit(this, "PSweepMask", 5);
     Label8 = MakeLabel(this, "Label8", UiTextOf(UiText::McaSweepFactor));
     edtSweepS = MakeEdit(this, "edtSweepS", 3);

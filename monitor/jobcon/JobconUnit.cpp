@@ -85,7 +85,7 @@ TJobconForm::TJobconForm(QWidget *parent)
     edit->addWidget(AllClearButton, 4, 1);
     edit->setColumnStretch(0, 1);
 
-    GroupBox3 = Named(new QGroupBox(this), "GroupBox3");
+    GroupBox3 = Named(new QGroupBox(QStringLiteral("Measure"), this), "GroupBox3");
     StopButton->setEnabled(false);
     auto *measure = new QVBoxLayout(GroupBox3);
     measure->addWidget(StartButton);
@@ -177,7 +177,6 @@ void TJobconForm::ApplyUiTexts()
     Hint(StartButton, UiTextOf(UiText::JobStartHint));
     Hint(StopButton, UiTextOf(UiText::JobStopHint));
     GroupBox1->setTitle(UiTextOf(UiText::JobSetupGroup));
-    GroupBox3->setTitle(UiTextOf(UiText::JobMeasureGroup));
     GroupBox4->setTitle(UiTextOf(UiText::JobStatusGroup));
     GroupBox2->setTitle(UiTextOf(UiText::JobLoopGroup));
     set(Label7, UiText::JobNumLength);
