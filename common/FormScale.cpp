@@ -1,6 +1,7 @@
 // FormScale.cpp - 96-dpi design sizes scaled with the font.
 #include "FormScale.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -19,5 +20,15 @@ double FormScale(const QWidget &widget)
 }
 
 int ScaledPx(int px96, double scale) { return int(std::lround(px96 * scale)); }
+
+void GrowToFitTexts(QWidget &window)
+{
+    // The layouts still hold the size hints of the old texts until they are told otherwise.
+    for (QLayout *l : window.findChildren<QLayout *>())
+        l->invalidate();
+    if (QLayout *l = window.layout())
+        l->activate();
+    window.resize(window.size().expandedTo(window.sizeHint()));
+}
 
 } // namespace hal

@@ -14,4 +14,8 @@ double FormScale(const QWidget &widget);
 // A 96-dpi size in pixels at `scale`.
 int ScaledPx(int px96, double scale);
 
+// Widens (or heightens) a laid-out window whose texts just changed to what its layout now asks
+// for; it never shrinks it.
+void GrowToFitTexts(QWidget &window);
+
 } // namespace hal

@@ -8,6 +8,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 #include "Win.h"
 #include "mensura.h"
 
@@ -72,7 +73,7 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     StringGrid1->installEventFilter(this);
     v->addWidget(StringGrid1);
     auto *h = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Chn Set"), this);
+    Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     h->addWidget(Button1);
     h->addStretch(1);
@@ -84,6 +85,7 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     h->addWidget(OKBtn);
     h->addWidget(CancelBtn);
     v->addLayout(h);
+    ApplyUiTexts();
     connect(OKBtn, &QPushButton::clicked, this, &TfrmEcalM::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfrmEcalM::CancelBtnClick);
     connect(Button1, &QPushButton::clicked, this, &TfrmEcalM::Button1Click);
@@ -93,6 +95,8 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     connect(StringGrid1, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { SelRow = std::clamp(row + 1, 1, Rows); });
 }
+
+void TfrmEcalM::ApplyUiTexts() { Button1->setText(UiTextOf(UiText::EcalChnSet)); }
 
 QString TfrmEcalM::Cell(int col, int row) const
 {
@@ -240,7 +244,7 @@ QString TfrmEcalM::TableText()
 
 void TfrmEcalM::WriteTextFile1Click()
 {
-    const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Write Manual Energy Table to File"),
+    const QString name = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::EcalMWriteTitle),
                                                              QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;
@@ -280,7 +284,7 @@ void TfrmEcalM::FillFromText(const QString &text, int lines)
 
 void TfrmEcalM::ReadTextFile1Click()
 {
-    const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("Read Manual Energy Table from File"),
+    const QString name = win::CurrentPrompter().OpenFileName(UiTextOf(UiText::EcalMReadTitle),
                                                              QString(), hal::DialogFilter(TxtFilter));
     if (name.isEmpty())
         return;

@@ -21,6 +21,8 @@ class TfrmEcalM : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEcalM(QWidget *parent = nullptr);
+    // Shows the captions the window does not take on opening in the language loaded last.
+    void ApplyUiTexts();
 
     static constexpr int Rows = 20;
 

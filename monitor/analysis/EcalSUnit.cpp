@@ -8,6 +8,7 @@
 #include "NumericEditGuard.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
         hal::NumericEditGuard::Attach(edit, o);
         grid->addWidget(edit, r, 1);
         if (button) {
-            *button = new QPushButton(QStringLiteral("Chn Set"), this);
+            *button = new QPushButton(this);
             (*button)->setObjectName(QString::fromLatin1(buttonName));
             grid->addWidget(*button, r, 2);
         }
@@ -71,6 +72,13 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
     CancelBtn = buttons.CancelBtn;
     connect(Button1, &QPushButton::clicked, this, &TfrmEcalS::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmEcalS::Button2Click);
+    ApplyUiTexts();
+}
+
+void TfrmEcalS::ApplyUiTexts()
+{
+    Button1->setText(UiTextOf(UiText::EcalChnSet));
+    Button2->setText(UiTextOf(UiText::EcalChnSet));
 }
 
 void TfrmEcalS::showEvent(QShowEvent *event)

@@ -21,6 +21,8 @@ class TfrmEcalS : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEcalS(QWidget *parent = nullptr);
+    // Shows the captions the window does not take on opening in the language loaded last.
+    void ApplyUiTexts();
 
     int16_t Slot = 0;                    // display slot to calibrate, set by the caller
     char UseMarkers = 0;                 // '1' when the caller passed markers

@@ -7,6 +7,7 @@
 #include "NumericEditGuard.h"
 #include "Prompter.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 #include "mensura.h"
 
 #include <QFileInfo>
@@ -27,19 +28,19 @@ const QString EngFilter = QStringLiteral("Eng data(*.eng)|*.eng|All(*.*)|*.*");
 TUserEngForm::TUserEngForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UserEngForm"));
-    setWindowTitle(QStringLiteral("Edit User Energy Table"));
+    setWindowTitle(UiTextOf(UiText::UsrEngTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("ENG File Name (*:File Select)"), this));
+    v->addWidget(new QLabel(UiTextOf(UiText::UsrEngFileLabel), this));
     PathEdit = new QLineEdit(QStringLiteral("*.eng"), this);
     PathEdit->setObjectName(QStringLiteral("PathEdit"));
     PathEdit->setMaxLength(63);
-    PathEdit->setToolTip(QStringLiteral("Save energy file name"));
+    PathEdit->setToolTip(UiTextOf(UiText::UsrEngFileHint));
     PathEdit->setMinimumWidth(300);
     PathEdit->installEventFilter(this);
     v->addWidget(PathEdit);
     auto *info = new QGridLayout;
-    info->addWidget(new QLabel(QStringLiteral("Last Check Date       :"), this), 0, 0);
+    info->addWidget(new QLabel(UiTextOf(UiText::UsrEngCheckDate), this), 0, 0);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     info->addWidget(Label3, 0, 1);
@@ -54,7 +55,7 @@ TUserEngForm::TUserEngForm(QWidget *parent) : QDialog(parent)
     o.Accept = hal::NumericEditOptions::Syntax::SignedDecimal;
     o.EnterMovesFocus = true;
     for (int i = 0; i < 20; ++i) {
-        auto *label = new QLabel(QString::asprintf("STD Energy # %2d", i + 1), this);
+        auto *label = new QLabel(UiTextOf(UiText::UsrEngStd).arg(i + 1, 2), this);
         auto *e = new QLineEdit(QStringLiteral("0.0"), this);
         e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         e->setMaxLength(9);
@@ -67,14 +68,14 @@ TUserEngForm::TUserEngForm(QWidget *parent) : QDialog(parent)
     }
     v->addLayout(grid);
     auto *h = new QHBoxLayout;
-    Button3 = new QPushButton(QStringLiteral("Refer..."), this);
+    Button3 = new QPushButton(UiTextOf(UiText::UsrEngRefer), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setToolTip(QStringLiteral("Select load energy file"));
+    Button3->setToolTip(UiTextOf(UiText::UsrEngReferHint));
     h->addWidget(Button3);
     h->addStretch(1);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setToolTip(QStringLiteral("Write energy table to file."));
+    Button1->setToolTip(UiTextOf(UiText::UsrEngOkHint));
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     h->addWidget(Button1);
@@ -123,7 +124,7 @@ void TUserEngForm::Button3Click()
 
 int TUserEngForm::ChooseEngFile(int readFlag, QString &path)
 {
-    const QString title = readFlag == 1 ? QStringLiteral("Read Energy Table File") : QStringLiteral("Write Energy Table File");
+    const QString title = readFlag == 1 ? UiTextOf(UiText::UsrEngReadTitle) : UiTextOf(UiText::UsrEngWriteTitle);
     const QString name = win::CurrentPrompter().OpenFileName(title, QString(), hal::DialogFilter(EngFilter));
     if (name.isEmpty())
         return 0;
@@ -155,7 +156,7 @@ bool TUserEngForm::FormCloseQuery()
     if (!QFileInfo(FilePath).fileName().contains(QLatin1Char('.')))
         FilePath += QStringLiteral(".eng");
     if (FilePath.startsWith(QLatin1Char('*'))) {
-        const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Write Energy Table File"), QString(),
+        const QString name = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::UsrEngWriteTitle), QString(),
                                                                  hal::DialogFilter(EngFilter));
         if (name.isEmpty()) {
             Result = -1;

@@ -26,6 +26,97 @@ enum class UiText {
     PeakFitLinear,      // the peak search's fit choices: 1 ...
     PeakFitOnePoint,    // ... 2 ...
     PeakFitHint,        // ... and their hint
+    McaRealItem, // Setup MCA: real time stop
+    McaLiveItem, // Setup MCA: live time stop
+    McaSweepFactor, // Setup MCA: label of the sweep factor
+    McaLld, // Setup MCA: label of the lower level
+    McaUld, // Setup MCA: label of the upper level
+    McaZero, // Setup MCA: label of the zero
+    EcalChnSet, // Calibration: take the cursor channel
+    EcalMReadTitle, // 20 point calibration: caption of the read dialog
+    EcalMWriteTitle, // 20 point calibration: caption of the write dialog
+    UsrEngTitle, // Caption of the user energy table
+    UsrEngFileLabel, // User energy table: label of the file name
+    UsrEngFileHint, // User energy table: hint of the file name
+    UsrEngCheckDate, // User energy table: label of the last check date
+    UsrEngStd, // User energy table: label of a standard energy (%1 its number)
+    UsrEngRefer, // User energy table: choose a file
+    UsrEngReferHint, // User energy table: hint of the file choice
+    UsrEngOkHint, // User energy table: hint of OK
+    UsrEngReadTitle, // User energy table: caption of the read dialog
+    UsrEngWriteTitle, // User energy table: caption of the write dialog
+    JobFile, // Job window: file menu
+    JobLoad, // Job window: load a job file
+    JobSave, // Job window: save the job file
+    JobEnd, // Job window: close the window
+    JobSetup, // Job window: setup menu
+    JobOpenPath, // Job window: set the file paths
+    JobChange, // Job window: change button
+    JobInsert, // Job window: insert button
+    JobDelete, // Job window: delete button
+    JobAllClear, // Job window: all clear button
+    JobStart, // Job window: start button
+    JobStop, // Job window: stop button
+    JobChangeHint, // Job window: hint of change
+    JobInsertHint, // Job window: hint of insert
+    JobDeleteHint, // Job window: hint of delete
+    JobAllClearHint, // Job window: hint of all clear
+    JobStartHint, // Job window: hint of start
+    JobStopHint, // Job window: hint of stop
+    JobSetupGroup, // Job window: title of the job group
+    JobStatusGroup, // Job window: title of the status group
+    JobLoopGroup, // Job window: title of the loop group
+    JobNumLength, // Job window: label of the number length
+    JobParamGroup, // Job window: title of the parameter group
+    JobLoadTitle, // Job window: caption of the load dialog
+    JobSaveTitle, // Job window: caption of the save dialog
+    RmcsTitle, // Caption of the ROI-MCS set-up
+    RmcsPreset, // ROI-MCS set-up: label of the preset time
+    RmcsTimeUnit, // ROI-MCS set-up: label of the time unit
+    RmcsMeasCount, // ROI-MCS set-up: label of the measurement count
+    RmcsFileName, // ROI-MCS set-up: label of the file name
+    RmcsFileHint, // ROI-MCS set-up: hint of the file name
+    RmcsRefer, // ROI-MCS set-up: choose the folder
+    RmcsPath, // ROI-MCS set-up: label of the save folder
+    RmcsStopMode, // ROI-MCS set-up: title of the stop mode group
+    RmcsRoiMode, // ROI-MCS set-up: title of the ROI mode group
+    RmcsClearMode, // ROI-MCS set-up: title of the data clear group
+    RmcsContinue, // ROI-MCS set-up: keep the data between steps
+    ClearText, // Clear the data
+    RmcsMcaSave, // ROI-MCS set-up: save the spectrum of each step
+    RealText, // Real time stop
+    LiveText, // Live time stop
+    RmcsPathTitle, // Caption of the ROI-MCS path dialog
+    RmcsPathName, // ROI-MCS path: label of the path
+    RmcsPathRefer, // ROI-MCS path: choose the folder
+    RmcsPathGroup, // ROI-MCS path: title of the path group
+    RmcsPathFile, // ROI-MCS path: label of the file name
+    RmcsPathCapacity, // ROI-MCS path: label of the capacity
+    RmcsPathUsed, // ROI-MCS path: label of the used space
+    RmcsPathFree, // ROI-MCS path: label of the free space
+    TrendTitle, // Caption of the trend window
+    TrendFile, // Trend window: file menu
+    TrendFileRead, // Trend window: read a ROI-MCS file
+    TrendFileWrite, // Trend window: write a ROI-MCS file
+    TrendDispMonitor, // Trend window: show the measured trend
+    TrendDispMem, // Trend window: show the trend read from a file
+    TrendClose, // Trend window: close the window
+    TrendSetup, // Trend window: setup menu
+    TrendParam, // Trend window: the measurement set-up
+    TrendRead, // Trend window: read button
+    TrendWrite, // Trend window: write button
+    TrendParamButton, // Trend window: set-up button
+    TrendPreset, // Trend window: label of the preset
+    TrendMode, // Trend window: label of the stop mode
+    TrendData, // Trend window: label of the ROI mode
+    TrendMeasure, // Trend window: label of the step count
+    TrendCursor, // Trend window: label of the cursor
+    TrendMonitorInfo, // Trend window: title of the measured trend's group
+    TrendMemInfo, // Trend window: title of the read trend's group
+    TrendSelectSpc, // Trend window: label of the slot choice
+    TrendClearCaption, // Trend window: caption of the clear question
+    TrendClearQuestion, // Trend window: clear question
+    TrendMeasuring, // Trend window: refusal while measuring
     Count
 };
 

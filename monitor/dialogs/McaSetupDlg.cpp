@@ -4,6 +4,7 @@
 #include "ComUnit.h"
 #include "DialogButtons.h"
 #include "NumericEditGuard.h"
+#include "UiTexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -28,7 +29,7 @@ constexpr int16_t MaxLld = 4095, MaxZero = 511;
 constexpr int PhaUnitNames[] = {5, 6, 8, 9}; // "1sec", "10sec", "100sec", "255sec": units 0..3
 constexpr int McsUnitCount = 8;              // "10μs" .. "EXT"
 
-TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<const char *> items)
+TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<QString> items)
 {
     TRadioGroup g;
     g.Box = new QGroupBox(parent);
@@ -36,8 +37,8 @@ TRadioGroup MakeGroup(QWidget *parent, const char *name, std::initializer_list<c
     g.Buttons = new QButtonGroup(g.Box);
     auto *h = new QHBoxLayout(g.Box);
     int id = 0;
-    for (const char *item : items) {
-        auto *b = new QRadioButton(QString::fromLatin1(item), g.Box);
+    for (const QString &item : items) {
+        auto *b = new QRadioButton(item, g.Box);
         b->setObjectName(QString::fromLatin1(name) + QString::number(id));
         g.Buttons->addButton(b, id++);
         h->addWidget(b);
@@ -113,10 +114,10 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     head->addWidget(PortLbl, 1, 1);
     v->addLayout(head);
 
-    MCAModeGrp = MakeGroup(this, "MCAModeGrp", {"1.PHA", "2.MCS"});
+    MCAModeGrp = MakeGroup(this, "MCAModeGrp", {QStringLiteral("1.PHA"), QStringLiteral("2.MCS")});
     MCAModeGrp.Box->setTitle(QStringLiteral("Mode"));
-    StopModeGrp = MakeGroup(this, "StopModeGrp", {"0.Real", "1.Live"});
-    SetupModeGrp = MakeGroup(this, "SetupModeGrp", {"0.MCSS", "1.MCSR"});
+    StopModeGrp = MakeGroup(this, "StopModeGrp", {UiTextOf(UiText::McaRealItem), UiTextOf(UiText::McaLiveItem)});
+    SetupModeGrp = MakeGroup(this, "SetupModeGrp", {QStringLiteral("0.MCSS"), QStringLiteral("1.MCSR")});
     v->addWidget(MCAModeGrp.Box);
     v->addWidget(StopModeGrp.Box);
     v->addWidget(SetupModeGrp.Box);
@@ -134,7 +135,7 @@ TfrmMCASetup::TfrmMCASetup(TComData &data, QWidget *parent) : QDialog(parent), D
     DowelMask = MakeEdit(this, "DowelMask", 1);
     Label11 = MakeLabel(this, "Label11", QStringLiteral("Preset sweeps :"));
     PSweepMask = MakeEdit(this, "PSweepMask", 5);
-    Label8 = MakeLabel(this, "Label8", QStringLiteral("Sweep factor :"));
+    Label8 = MakeLabel(this, "Label8", UiTextOf(UiText::McaSweepFactor));
     edtSweepS = MakeEdit(this, "edtSweepS", 3);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("(1-255)"));
     lblLLD = MakeLabel(this, "lblLLD");
@@ -200,9 +201,9 @@ void TfrmMCASetup::FormShow()
     SetupModeGrp.SetItemIndex(hal::McsKindNumber(s.McsKind));
     s.McsDwell = std::min<int16_t>(s.McsDwell, MaxDwell);
     DowelMask->setText(QString::number(s.McsDwell));
-    lblLLD->setText(QString::asprintf("LLD : (0-4095 %dvolts)", 10));
-    lblULD->setText(QString::asprintf("ULD : (0-4095 %dvolts)", 10));
-    lblZERO->setText(QString::asprintf("ZERO : (0-511 %dvolts)", 10));
+    lblLLD->setText(UiTextOf(UiText::McaLld));
+    lblULD->setText(UiTextOf(UiText::McaUld));
+    lblZERO->setText(UiTextOf(UiText::McaZero));
     edtLLD->setText(QString::number(s.Lld));
     edtULD->setText(QString::number(s.Uld));
     edtZERO->setText(QString::number(s.Zero));

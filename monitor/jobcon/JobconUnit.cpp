@@ -3,6 +3,7 @@
 
 #include "ComUnit.h"
 #include "DialogFilter.h"
+#include "FormScale.h"
 #include "Forms.h"
 #include "HlpPthUnit.h"
 #include "JobFile.h"
@@ -11,6 +12,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "TrendUnit.h"
+#include "UiTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,25 +62,21 @@ void Hint(QPushButton *button, const QString &hint)
 } // namespace
 
 TJobconForm::TJobconForm(QWidget *parent)
-    : hal::TJobWindow(parent, "%5d", QStringLiteral("&Setup ")), Host(std::make_unique<TJobconHost>(*this))
+    : hal::TJobWindow(parent, "%5d", QString()), Host(std::make_unique<TJobconHost>(*this))
 {
     SetEngine(std::make_unique<hal::JobEngine>(*Host));
     setObjectName(QStringLiteral("JobconForm"));
     setWindowTitle(QStringLiteral("Jobcon"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    OpenFielPathDialog1 = Named(Setup1->addAction(QStringLiteral("&Open File Path Dialog")), "OpenFielPathDialog1");
+    OpenFielPathDialog1 = Named(Setup1->addAction(QString()), "OpenFielPathDialog1");
     OpenFielPathDialog1->setCheckable(true);
 
-    GroupBox1 = Named(new QGroupBox(QStringLiteral("Jobcon monitor , setup"), this), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     CntrlGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     CntrlGrid->setMinimumWidth(260);
     for (int i = 0; i < hal::JobCommandCount - 1; ++i)
         CodeList->addItem(QString::fromLatin1(hal::JobCommandNameList[i]));
-    Hint(ChangeButton, QStringLiteral("Change item in grid"));
-    Hint(InsertButton, QStringLiteral("Insert item in grid"));
-    Hint(DeleteButton, QStringLiteral("Delete item in grid"));
-    Hint(AllClearButton, QStringLiteral("Delete all item in grid"));
     auto *edit = new QGridLayout(GroupBox1);
     edit->addWidget(CntrlGrid, 0, 0, 5, 1);
     edit->addWidget(CodeList, 0, 1);
@@ -89,14 +87,12 @@ TJobconForm::TJobconForm(QWidget *parent)
     edit->setColumnStretch(0, 1);
 
     GroupBox3 = Named(new QGroupBox(QStringLiteral("Measure"), this), "GroupBox3");
-    Hint(StartButton, QStringLiteral("Jobcon Start"));
-    Hint(StopButton, QStringLiteral("Jobcon Stop"));
     StopButton->setEnabled(false);
     auto *measure = new QVBoxLayout(GroupBox3);
     measure->addWidget(StartButton);
     measure->addWidget(StopButton);
 
-    GroupBox4 = Named(new QGroupBox(QStringLiteral("Status"), this), "GroupBox4");
+    GroupBox4 = Named(new QGroupBox(this), "GroupBox4");
     MeasModeLbl = Named(new QLabel(QStringLiteral("MCA"), GroupBox4), "MeasModeLbl");
     StatusLbl = Named(new QLabel(GroupBox4), "StatusLbl");
     StatusLbl->setAlignment(Qt::AlignCenter);
@@ -104,10 +100,10 @@ TJobconForm::TJobconForm(QWidget *parent)
     StatusLbl->setMinimumWidth(70);
     Label8 = Named(new QLabel(QStringLiteral("RTime :"), GroupBox4), "Label8");
     NowRtLbl = Named(new QLabel(GroupBox4), "NowRtLbl");
-    GroupBox2 = Named(new QGroupBox(QStringLiteral("Loop :"), GroupBox4), "GroupBox2");
+    GroupBox2 = Named(new QGroupBox(GroupBox4), "GroupBox2");
     NowLoopLbl = Named(new QLabel(GroupBox2), "NowLoopLbl");
     SetLoopLbl = Named(new QLabel(GroupBox2), "SetLoopLbl");
-    Label7 = Named(new QLabel(QStringLiteral("Num. Length"), GroupBox2), "Label7");
+    Label7 = Named(new QLabel(GroupBox2), "Label7");
     cbxNumLeng = Named(new QComboBox(GroupBox2), "cbxNumLeng");
     cbxNumLeng->addItems({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     cbxNumLeng->setCurrentIndex(2);
@@ -124,7 +120,7 @@ TJobconForm::TJobconForm(QWidget *parent)
     status->addWidget(NowRtLbl, 1, 1);
     status->addWidget(GroupBox2, 2, 0, 1, 2);
 
-    GroupBox5 = Named(new QGroupBox(QStringLiteral("Parameter"), this), "GroupBox5");
+    GroupBox5 = Named(new QGroupBox(this), "GroupBox5");
     Label4 = Named(new QLabel(GroupBox5), "Label4");
     Label5 = Named(new QLabel(GroupBox5), "Label5");
     Label2 = Named(new QLabel(GroupBox5), "Label2");
@@ -149,6 +145,7 @@ TJobconForm::TJobconForm(QWidget *parent)
     top->setMenuBar(MainMenu1);
     top->addLayout(body, 1);
     top->addWidget(StatusBar1);
+    ApplyUiTexts();
     resize(std::max(sizeHint().width(), 360), std::max(sizeHint().height(), 331));
 
     connect(OpenFielPathDialog1, &QAction::triggered, this, [this] { OpenFielPathDialog1Click(); });
@@ -158,6 +155,35 @@ TJobconForm::TJobconForm(QWidget *parent)
 }
 
 TJobconForm::~TJobconForm() = default;
+
+void TJobconForm::ApplyUiTexts()
+{
+    const auto set = [](auto *w, UiText text) { w->setText(UiTextOf(text)); };
+    File1->setTitle(UiTextOf(UiText::JobFile));
+    set(Load1, UiText::JobLoad);
+    set(Save1, UiText::JobSave);
+    set(End1, UiText::JobEnd);
+    Setup1->setTitle(UiTextOf(UiText::JobSetup));
+    set(OpenFielPathDialog1, UiText::JobOpenPath);
+    set(ChangeButton, UiText::JobChange);
+    set(InsertButton, UiText::JobInsert);
+    set(DeleteButton, UiText::JobDelete);
+    set(AllClearButton, UiText::JobAllClear);
+    set(StartButton, UiText::JobStart);
+    set(StopButton, UiText::JobStop);
+    Hint(ChangeButton, UiTextOf(UiText::JobChangeHint));
+    Hint(InsertButton, UiTextOf(UiText::JobInsertHint));
+    Hint(DeleteButton, UiTextOf(UiText::JobDeleteHint));
+    Hint(AllClearButton, UiTextOf(UiText::JobAllClearHint));
+    Hint(StartButton, UiTextOf(UiText::JobStartHint));
+    Hint(StopButton, UiTextOf(UiText::JobStopHint));
+    GroupBox1->setTitle(UiTextOf(UiText::JobSetupGroup));
+    GroupBox4->setTitle(UiTextOf(UiText::JobStatusGroup));
+    GroupBox2->setTitle(UiTextOf(UiText::JobLoopGroup));
+    set(Label7, UiText::JobNumLength);
+    GroupBox5->setTitle(UiTextOf(UiText::JobParamGroup));
+    hal::GrowToFitTexts(*this);
+}
 
 hal::JobNames TJobconForm::CommandNames() const { return Names(); }
 
@@ -287,7 +313,7 @@ int TJobconForm::LoadJobFile(const QString &path)
 
 void TJobconForm::Load1Click()
 {
-    const QString path = win::CurrentPrompter().OpenFileName(QStringLiteral("Load KIVO jobcon data"), QString(), JobFileFilter);
+    const QString path = win::CurrentPrompter().OpenFileName(UiTextOf(UiText::JobLoadTitle), QString(), JobFileFilter);
     if (path.isEmpty())
         return;
     if (LoadJobFile(path) != 0 && ComData)
@@ -297,7 +323,7 @@ void TJobconForm::Load1Click()
 void TJobconForm::Save1Click()
 {
     GridToTable(false);
-    const QString chosen = win::CurrentPrompter().SaveFileName(QStringLiteral("Save KIVO jobcon data"), QString(), JobFileFilter);
+    const QString chosen = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::JobSaveTitle), QString(), JobFileFilter);
     if (chosen.isEmpty() || !ComData)
         return;
     const QString path = hal::ReplaceExtension(chosen, QStringLiteral(".job"));

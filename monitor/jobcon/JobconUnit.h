@@ -24,6 +24,8 @@ class TJobconForm : public hal::TJobWindow {
 public:
     explicit TJobconForm(QWidget *parent = nullptr);
     ~TJobconForm() override;
+    // Shows the captions in the language loaded last.
+    void ApplyUiTexts();
 
     // Texts from the main window's message table (entries 33..46), used as the table below says.
     std::array<QString, 14> MsgText;

@@ -6,6 +6,7 @@
 #include "HlpPthUnit.h"
 #include "NumericEditGuard.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QButtonGroup>
@@ -25,16 +26,17 @@ namespace halmon {
 bool BrowseRoiMcsPath(QWidget *parent, QString &dir, QString &fileName)
 {
     TfrmHelpPath dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Setup ROIMCS File Path"));
-    dialog.Label1->setText(QStringLiteral("Path name"));
-    dialog.Button1->setText(QStringLiteral("&Refer..."));
+    dialog.setWindowTitle(UiTextOf(UiText::RmcsPathTitle));
+    dialog.Label1->setText(UiTextOf(UiText::RmcsPathName));
+    dialog.Button1->setText(UiTextOf(UiText::RmcsPathRefer));
     const QString start = ComData ? ComData->StartDir : QString();
     hal::SetText(dialog.Params.FallbackDir, start.toStdString());
     dialog.Params.Filter = QStringLiteral(
         "ROIMCS file (*.rmc)|*.rmc|Kivo format file (*.dat)|*.dat|Text file (*.asc)|*.asc|All(*.*)|*.*");
-    const char *captions[5] = {"Setup path", "File Name :", "Capacity :", "Use area :", "Empty area :"};
+    const UiText captions[5] = {UiText::RmcsPathGroup, UiText::RmcsPathFile, UiText::RmcsPathCapacity,
+                                UiText::RmcsPathUsed, UiText::RmcsPathFree};
     for (int i = 0; i < 5; ++i)
-        hal::SetText(dialog.Params.SetDirCaptions[i], captions[i]);
+        hal::SetText(dialog.Params.SetDirCaptions[i], UiTextOf(captions[i]).toStdString());
     hal::SetText(dialog.Params.Path, dir.left(63).toStdString());
     hal::SetText(dialog.Params.FileName, fileName.toStdString());
     dialog.Params.FileMode = 1;
@@ -70,7 +72,7 @@ QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title, c
 TfrmSetROIMCS::TfrmSetROIMCS(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSetROIMCS"));
-    setWindowTitle(QStringLiteral("Setup ROIMCS"));
+    setWindowTitle(UiTextOf(UiText::RmcsTitle));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto *grid = new QGridLayout;
@@ -85,16 +87,16 @@ TfrmSetROIMCS::TfrmSetROIMCS(QWidget *parent) : QDialog(parent)
     edtPSet = new QLineEdit(this);
     edtPSet->setObjectName(QStringLiteral("edtPSet"));
     edtPSet->setMaxLength(5);
-    addRow(QStringLiteral("ﾌﾟﾘｾｯﾄ時間："), edtPSet, QStringLiteral("(1 - 65000) "));
+    addRow(UiTextOf(UiText::RmcsPreset), edtPSet, QStringLiteral("(1 - 65000) "));
     TUnitComb = new QComboBox(this);
     TUnitComb->setObjectName(QStringLiteral("TUnitComb"));
     TUnitComb->addItems({QStringLiteral("1   sec"), QStringLiteral("10  sec"), QStringLiteral("100sec"),
                          QStringLiteral("255sec")});
-    addRow(QStringLiteral("時間単位："), TUnitComb);
+    addRow(UiTextOf(UiText::RmcsTimeUnit), TUnitComb);
     edtMeasCnt = new QLineEdit(this);
     edtMeasCnt->setObjectName(QStringLiteral("edtMeasCnt"));
     edtMeasCnt->setMaxLength(4);
-    addRow(QStringLiteral("測定回数："), edtMeasCnt, QStringLiteral("(1 - 8192) "));
+    addRow(UiTextOf(UiText::RmcsMeasCount), edtMeasCnt, QStringLiteral("(1 - 8192) "));
     for (auto [edit, high] : {std::pair{edtPSet, 65000}, std::pair{edtMeasCnt, 8192}}) {
         hal::NumericEditOptions o;
         o.EnterMovesFocus = true;
@@ -107,26 +109,26 @@ TfrmSetROIMCS::TfrmSetROIMCS(QWidget *parent) : QDialog(parent)
     }
     edtFName = new QLineEdit(this);
     edtFName->setObjectName(QStringLiteral("edtFName"));
-    edtFName->setToolTip(QStringLiteral("拡張子を asc とすると保存データはﾃｷｽﾄﾌｫｰﾏｯﾄになります"));
-    addRow(QStringLiteral("ﾌｧｲﾙ名："), edtFName);
+    edtFName->setToolTip(UiTextOf(UiText::RmcsFileHint));
+    addRow(UiTextOf(UiText::RmcsFileName), edtFName);
     edtFPath = new QLineEdit(this);
     edtFPath->setObjectName(QStringLiteral("edtFPath"));
-    Button1 = new QPushButton(QStringLiteral("参照..."), this);
+    Button1 = new QPushButton(UiTextOf(UiText::RmcsRefer), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, &TfrmSetROIMCS::Button1Click);
-    addRow(QStringLiteral("保存ﾊﾟｽ名："), edtFPath);
+    addRow(UiTextOf(UiText::RmcsPath), edtFPath);
     grid->addWidget(Button1, row - 1, 2);
 
     auto *groups = new QHBoxLayout;
-    groups->addWidget(RadioGroup(this, "rgrpRorL", QStringLiteral("Stop mode"), QStringLiteral("Real"),
-                                 QStringLiteral("Live"), rgrpRorL, false));
-    groups->addWidget(RadioGroup(this, "rgrpNetGross", QStringLiteral("ROI Mode"), QStringLiteral("NET"),
+    groups->addWidget(RadioGroup(this, "rgrpRorL", UiTextOf(UiText::RmcsStopMode), UiTextOf(UiText::RealText),
+                                 UiTextOf(UiText::LiveText), rgrpRorL, false));
+    groups->addWidget(RadioGroup(this, "rgrpNetGross", UiTextOf(UiText::RmcsRoiMode), QStringLiteral("NET"),
                                  QStringLiteral("GROSS"), rgrpNetGross, false));
-    QGroupBox *clear = RadioGroup(this, "rgrpMDataClear", QStringLiteral("MCA Data clear mode"),
-                                  QStringLiteral("Continue"), QStringLiteral("Clear"), rgrpMDataClear, true);
+    QGroupBox *clear = RadioGroup(this, "rgrpMDataClear", UiTextOf(UiText::RmcsClearMode),
+                                  UiTextOf(UiText::RmcsContinue), UiTextOf(UiText::ClearText), rgrpMDataClear, true);
     for (QRadioButton *b : rgrpMDataClear)
         connect(b, &QRadioButton::clicked, this, &TfrmSetROIMCS::rgrpMDataClearClick);
-    ckbxMCASave = new QCheckBox(QStringLiteral("MCA Data Save"), this);
+    ckbxMCASave = new QCheckBox(UiTextOf(UiText::RmcsMcaSave), this);
     ckbxMCASave->setObjectName(QStringLiteral("ckbxMCASave"));
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "SpcRenderer.h"
 #include "TrendGrid.h"
+#include "UiTexts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -290,7 +291,7 @@ void TfrmTrend::ShowTrendLabel(int item)
         break;
     }
     case 6: lblPreset->setText(QString::number(p.Preset)); break;
-    case 7: lblStop->setText(p.StopMode != 0 ? QStringLiteral("Live") : QStringLiteral("Real")); break;
+    case 7: lblStop->setText(UiTextOf(p.StopMode != 0 ? UiText::LiveText : UiText::RealText)); break;
     case 8: lblROIMode->setText(p.RoiMode != 0 ? QStringLiteral("GROSS") : QStringLiteral("NET")); break;
     case 9: lblAllMeasCnt->setText(QString::number(p.Count)); break;
     case 10:

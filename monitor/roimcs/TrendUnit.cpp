@@ -3,9 +3,11 @@
 #include "TrendUnit.h"
 
 #include "ComUnit.h"
+#include "FormScale.h"
 #include "Forms.h"
 #include "Main.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QAction>
@@ -80,7 +82,6 @@ QToolButton *ToolButton(QToolBar *bar, const char *name, const QString &text)
 TfrmTrend::TfrmTrend(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(QStringLiteral("Trend Monitor Window"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     for (int p = 0; p < 2; ++p)
@@ -95,19 +96,47 @@ TfrmTrend::TfrmTrend(QWidget *parent) : QDialog(parent)
 
 TfrmTrend::~TfrmTrend() = default;
 
+void TfrmTrend::ApplyUiTexts()
+{
+    setWindowTitle(UiTextOf(UiText::TrendTitle));
+    File1->setTitle(UiTextOf(UiText::TrendFile));
+    FileRead1->setText(UiTextOf(UiText::TrendFileRead));
+    FileWrite1->setText(UiTextOf(UiText::TrendFileWrite));
+    DispMonitor->setText(UiTextOf(UiText::TrendDispMonitor));
+    DispMEM->setText(UiTextOf(UiText::TrendDispMem));
+    Close1->setText(UiTextOf(UiText::TrendClose));
+    Setup1->setTitle(UiTextOf(UiText::TrendSetup));
+    MesureParameter1->setText(UiTextOf(UiText::TrendParam));
+    tbtnRead->setText(UiTextOf(UiText::TrendRead));
+    tbtnWrite->setText(UiTextOf(UiText::TrendWrite));
+    tbtnParam->setText(UiTextOf(UiText::TrendParamButton));
+    // The tool bar's captions keep their spacing from the values before them.
+    PresetCaption->setText(QLatin1Char(' ') + UiTextOf(UiText::TrendPreset) + QLatin1Char(' '));
+    ModeCaption->setText(QStringLiteral("  ") + UiTextOf(UiText::TrendMode) + QLatin1Char(' '));
+    DataCaption->setText(QStringLiteral("  ") + UiTextOf(UiText::TrendData) + QLatin1Char(' '));
+    MeasureCaption->setText(QStringLiteral("  ") + UiTextOf(UiText::TrendMeasure) + QLatin1Char(' '));
+    CursCaption->setText(UiTextOf(UiText::TrendCursor));
+    btnClear->setText(UiTextOf(UiText::ClearText));
+    grpRoi->setTitle(UiTextOf(CurrentPage == 1 ? UiText::TrendMemInfo : UiText::TrendMonitorInfo));
+    SelectCaption->setText(UiTextOf(UiText::TrendSelectSpc));
+    hal::GrowToFitTexts(*this);
+}
+
 void TfrmTrend::BuildForm()
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *menus = new QMenuBar(this);
-    QMenu *file = menus->addMenu(QStringLiteral("File(&f)"));
+    QMenu *file = File1 = menus->addMenu(QString());
     file->setObjectName(QStringLiteral("File1"));
-    connect(file->addAction(QStringLiteral("File &Read...")), &QAction::triggered, this, &TfrmTrend::FileRead1Click);
-    connect(file->addAction(QStringLiteral("File &Write...")), &QAction::triggered, this, &TfrmTrend::FileWrite1Click);
+    FileRead1 = file->addAction(QString());
+    FileWrite1 = file->addAction(QString());
+    connect(FileRead1, &QAction::triggered, this, &TfrmTrend::FileRead1Click);
+    connect(FileWrite1, &QAction::triggered, this, &TfrmTrend::FileWrite1Click);
     file->addSeparator();
-    DispMonitor = file->addAction(QStringLiteral("Disp Moni&tor"));
+    DispMonitor = file->addAction(QString());
     DispMonitor->setObjectName(QStringLiteral("DispMonitor1"));
-    DispMEM = file->addAction(QStringLiteral("Disp &MEM"));
+    DispMEM = file->addAction(QString());
     DispMEM->setObjectName(QStringLiteral("DispMEM1"));
     for (QAction *a : {DispMonitor, DispMEM})
         a->setCheckable(true);
@@ -115,17 +144,18 @@ void TfrmTrend::BuildForm()
     connect(DispMonitor, &QAction::triggered, this, [this] { DispCntrlClick(0); });
     connect(DispMEM, &QAction::triggered, this, [this] { DispCntrlClick(1); });
     file->addSeparator();
-    connect(file->addAction(QStringLiteral("&Close")), &QAction::triggered, this, &TfrmTrend::Close1Click);
-    QMenu *setup = menus->addMenu(QStringLiteral("Setup(&p)"));
-    MesureParameter1 = setup->addAction(QStringLiteral("Mesure &Parameter..."));
+    Close1 = file->addAction(QString());
+    connect(Close1, &QAction::triggered, this, &TfrmTrend::Close1Click);
+    Setup1 = menus->addMenu(QString());
+    MesureParameter1 = Setup1->addAction(QString());
     MesureParameter1->setObjectName(QStringLiteral("MesureParameter1"));
     connect(MesureParameter1, &QAction::triggered, this, &TfrmTrend::MesureParameter);
     outer->setMenuBar(menus);
 
     auto *bar = new QToolBar(this);
-    tbtnRead = ToolButton(bar, "tbtnRead", QStringLiteral("Read"));
-    tbtnWrite = ToolButton(bar, "tbtnWrite", QStringLiteral("Write"));
-    tbtnParam = ToolButton(bar, "tbtnParam", QStringLiteral("Param"));
+    tbtnRead = ToolButton(bar, "tbtnRead", QString());
+    tbtnWrite = ToolButton(bar, "tbtnWrite", QString());
+    tbtnParam = ToolButton(bar, "tbtnParam", QString());
     tbtnRUN = ToolButton(bar, "tbtnRUN", QStringLiteral("RUN"));
     tbtnSTOP = ToolButton(bar, "tbtnSTOP", QStringLiteral("STOP"));
     tbtnSTOP->setEnabled(false);
@@ -135,13 +165,13 @@ void TfrmTrend::BuildForm()
     connect(tbtnRUN, &QToolButton::clicked, this, &TfrmTrend::tbtnRUNClick);
     connect(tbtnSTOP, &QToolButton::clicked, this, &TfrmTrend::tbtnSTOPClick);
     bar->addSeparator();
-    bar->addWidget(new QLabel(QStringLiteral(" Preset "), bar));
+    bar->addWidget(PresetCaption = new QLabel(bar));
     bar->addWidget(lblPreset = NamedLabel(bar, "lblPreset", QStringLiteral("0")));
-    bar->addWidget(new QLabel(QStringLiteral("  Mode "), bar));
-    bar->addWidget(lblStop = NamedLabel(bar, "lblStop", QStringLiteral("Real")));
-    bar->addWidget(new QLabel(QStringLiteral("  Data "), bar));
+    bar->addWidget(ModeCaption = new QLabel(bar));
+    bar->addWidget(lblStop = NamedLabel(bar, "lblStop", UiTextOf(UiText::RealText)));
+    bar->addWidget(DataCaption = new QLabel(bar));
     bar->addWidget(lblROIMode = NamedLabel(bar, "lblROIMode", QStringLiteral("NET")));
-    bar->addWidget(new QLabel(QStringLiteral("  Measure "), bar));
+    bar->addWidget(MeasureCaption = new QLabel(bar));
     bar->addWidget(lblNowMeasCnt = NamedLabel(bar, "lblNowMeasCnt", QStringLiteral("0")));
     bar->addWidget(new QLabel(QStringLiteral(" / "), bar));
     bar->addWidget(lblAllMeasCnt = NamedLabel(bar, "lblAllMeasCnt", QStringLiteral("0")));
@@ -160,7 +190,7 @@ void TfrmTrend::BuildForm()
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(StrtChnLbl = NamedLabel(pnlDispChn, "StrtChnLbl", QStringLiteral("0")));
     row->addStretch();
-    row->addWidget(CursCaption = NamedLabel(pnlDispChn, "Label1", QStringLiteral("Curs :")));
+    row->addWidget(CursCaption = NamedLabel(pnlDispChn, "Label1", QString()));
     row->addWidget(ChnLbl = NamedLabel(pnlDispChn, "ChnLbl", QStringLiteral("0")));
     row->addSpacing(16);
     row->addWidget(CntLbl = NamedLabel(pnlDispChn, "CntLbl", QStringLiteral("Cnt")));
@@ -180,16 +210,16 @@ void TfrmTrend::BuildForm()
         connect(b, &QPushButton::clicked, this, [this, tag] { btnPlotCntrl(tag); });
         right->addWidget(b);
     }
-    auto *clear = new QPushButton(QStringLiteral("Clear"), this);
+    auto *clear = btnClear = new QPushButton(this);
     clear->setObjectName(QStringLiteral("btnClear"));
     clear->setFocusPolicy(Qt::NoFocus);
     connect(clear, &QPushButton::clicked, this, &TfrmTrend::btnClearClick);
     right->addWidget(clear);
-    grpRoi = new QGroupBox(QStringLiteral("Monitor Information"), this);
+    grpRoi = new QGroupBox(this);
     grpRoi->setObjectName(QStringLiteral("grpRoi"));
     auto *g = new QVBoxLayout(grpRoi);
     auto *sel = new QHBoxLayout;
-    sel->addWidget(new QLabel(QStringLiteral("Select SPC"), grpRoi));
+    sel->addWidget(SelectCaption = new QLabel(grpRoi));
     sel->addWidget(lblSPCNum = NamedLabel(grpRoi, "lblSPCNum", QStringLiteral("1")));
     lblSPCNum->setAutoFillBackground(true);
     lblSPCNum->setMinimumWidth(24);
@@ -220,6 +250,7 @@ void TfrmTrend::BuildForm()
     ListBox1->move(-100, -100);
     ListBox1->installEventFilter(this);
     // The design size, or larger where the font needs it (the tool bar shows all its items).
+    ApplyUiTexts();
     resize(sizeHint().expandedTo(QSize(760, 520)));
 }
 
@@ -272,6 +303,8 @@ void TfrmTrend::FormShow()
     SelectedIndex = std::clamp(Pages[0].SelectedRoi - 1, 0, hal::TrendRois - 1);
     ShowSelectedRoi();
     SyncTrendChecks();
+    // The readouts just filled may ask for more room than the captions alone.
+    hal::GrowToFitTexts(*this);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         int top = Pages[0].WindowTop, left = Pages[0].WindowLeft;
@@ -292,7 +325,7 @@ bool TfrmTrend::FormCloseQuery()
 {
     if (Measuring || (Runner && Runner->Active())) {
         if (ComData)
-            ComData->NotifyMessage(QStringLiteral("Now ROIMCS Measuring"), QStringLiteral("ROIMCS Measure"), 'I');
+            ComData->NotifyMessage(UiTextOf(UiText::TrendMeasuring), QStringLiteral("ROIMCS Measure"), 'I');
         return false;
     }
     Pages[std::size_t(CurrentPage)].WindowTop = Pages[0].WindowTop = int16_t(std::clamp(y(), -32768, 32767));
@@ -322,7 +355,7 @@ void TfrmTrend::DispCntrlClick(int tag)
     CurrentPage = tag == 1 ? 1 : 0;
     DispMonitor->setChecked(CurrentPage == 0);
     DispMEM->setChecked(CurrentPage == 1);
-    grpRoi->setTitle(CurrentPage == 1 ? QStringLiteral("MEM Information") : QStringLiteral("Monitor Information"));
+    grpRoi->setTitle(UiTextOf(CurrentPage == 1 ? UiText::TrendMemInfo : UiText::TrendMonitorInfo));
     Relayout = 1;
     SyncTrendChecks();
     RedrawTrend();
@@ -358,7 +391,7 @@ void TfrmTrend::CheckListBox1ClickCheck(int item)
 void TfrmTrend::btnClearClick()
 {
     if (CurrentPage == 0 && ComData &&
-        !ComData->ConfirmMessage(QStringLiteral("Data clear"), QStringLiteral("Data clear OK ?"), 'X'))
+        !ComData->ConfirmMessage(UiTextOf(UiText::TrendClearCaption), UiTextOf(UiText::TrendClearQuestion), 'X'))
         return;
     for (auto &s : RoiMcsSeries[std::size_t(CurrentPage)])
         s.fill(0);

@@ -24,6 +24,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QPushButton;
 class QToolButton;
 class QFrame;
 
@@ -35,6 +36,8 @@ class TfrmTrend : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmTrend(QWidget *parent = nullptr);
+    // Shows the captions in the language loaded last.
+    void ApplyUiTexts();
     ~TfrmTrend() override;
 
     // ---- pages -------------------------------------------------------------------------------
@@ -138,6 +141,11 @@ public:
     QToolButton *tbtnRead = nullptr, *tbtnWrite = nullptr, *tbtnParam = nullptr, *tbtnRUN = nullptr,
                 *tbtnSTOP = nullptr;
     QAction *DispMonitor = nullptr, *DispMEM = nullptr, *MesureParameter1 = nullptr;
+    QMenu *File1 = nullptr, *Setup1 = nullptr;
+    QAction *FileRead1 = nullptr, *FileWrite1 = nullptr, *Close1 = nullptr;
+    QLabel *PresetCaption = nullptr, *ModeCaption = nullptr, *DataCaption = nullptr, *MeasureCaption = nullptr,
+           *SelectCaption = nullptr;
+    QPushButton *btnClear = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

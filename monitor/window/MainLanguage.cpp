@@ -3,8 +3,12 @@
 #include "MainWidgets.h"
 
 #include "ComUnit.h"
+#include "EcalMUnit.h"
+#include "EcalSUnit.h"
 #include "Forms.h"
+#include "JobconUnit.h"
 #include "ShippedFiles.h"
+#include "TrendUnit.h"
 #include "UiTexts.h"
 
 #include <QAbstractButton>
@@ -109,6 +113,15 @@ void TMainForm::LoadLanguageFile()
     for (const auto &f : fixed)
         if (HasUiText(f.Text))
             SetCaption(f.Name, UiTextOf(f.Text));
+    // The windows made before the language file was read take its texts now.
+    if (JobconForm)
+        JobconForm->ApplyUiTexts();
+    if (frmEcalM)
+        frmEcalM->ApplyUiTexts();
+    if (frmEcalS)
+        frmEcalS->ApplyUiTexts();
+    if (frmTrend)
+        frmTrend->ApplyUiTexts();
     YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)
