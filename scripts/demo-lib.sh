@@ -50,7 +50,9 @@ write_multi_settings() {
   local mkinf=$1 dir=$2 reconnect=$3 k model mode
   for k in $(seq 1 16); do
     read -r model mode < <(multi_model "$k")
-    "$mkinf" "$dir/$(printf 'HALMON%02d.INF' "$k")" IpAddress=127.0.0.$((k + 1)) McaModel="$model" Mode="$mode"
+    # MCS instruments sweep at 10 ms a channel, so their spectra grow while one looks.
+    "$mkinf" "$dir/$(printf 'HALMON%02d.INF' "$k")" IpAddress=127.0.0.$((k + 1)) McaModel="$model" Mode="$mode" \
+      McsDwell=1 McsDwellUnit=3
   done
   if [ -n "$reconnect" ]; then
     "$mkinf" --multi "$dir/HALMULTI.INF" Reconnect="$reconnect"

@@ -20,10 +20,12 @@ namespace {
 
 const char *const Usage =
     "Usage: mkinf FILE [IpAddress=A.B.C.D] [McaModel=0..3] [Mode=1|2] [LinkActive=0|1]\n"
+    "                  [McsDwell=1..9] [McsDwellUnit=0..7]\n"
     "       mkinf --multi FILE [Reconnect=N[,N...]]\n"
     "  The first form writes a monitor settings file (HALMONnn.INF) with the monitor's defaults;\n"
-    "  Mode 1 is PHA, 2 MCS. The second writes the controller's settings file (HALMULTI.INF) with\n"
-    "  the controller's defaults, the save paths set to FILE's folder; Reconnect lists the\n"
+    "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s).\n"
+    "  The second writes the controller's settings file (HALMULTI.INF) with the controller's\n"
+    "  defaults, the save paths set to FILE's folder; Reconnect lists the\n"
     "  instrument slots (1..16) that the controller reconnects at start-up.\n";
 
 int Bad(const std::string &arg)
@@ -95,6 +97,10 @@ int WriteMonitorFile(int argc, char **argv)
             s.Mode = int16_t(value[0] - '0');
         } else if (key == "LinkActive" && (value == "0" || value == "1")) {
             s.LinkActive = value[0];
+        } else if (key == "McsDwell" && value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
+            s.McsDwell = int16_t(value[0] - '0');
+        } else if (key == "McsDwellUnit" && value.size() == 1 && value[0] >= '0' && value[0] <= '7') {
+            s.McsDwellUnit = int16_t(value[0] - '0');
         } else {
             return Bad(arg);
         }

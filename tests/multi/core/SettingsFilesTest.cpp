@@ -274,7 +274,9 @@ TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndNotRewritten)
 
 TEST_F(SettingsFiles, MonitorSettingsFileIsReadIntoItsSlotOnlyAndNeverWritten)
 {
-    ASSERT_EQ(RunMkinf({Path("HALMON03.INF").toStdString(), "IpAddress=127.0.0.9", "McaModel=3", "Mode=2"}), 0);
+    ASSERT_EQ(RunMkinf({Path("HALMON03.INF").toStdString(), "IpAddress=127.0.0.9", "McaModel=3", "Mode=2",
+                        "McsDwell=2", "McsDwellUnit=3"}),
+              0);
     const QByteArray written = ReadAll(Path("HALMON03.INF"));
     ASSERT_EQ(written.size(), 1024);
     QByteArray oldKind = written;
@@ -292,6 +294,8 @@ TEST_F(SettingsFiles, MonitorSettingsFileIsReadIntoItsSlotOnlyAndNeverWritten)
     EXPECT_STREQ(s.IpAddress, "127.0.0.9");
     EXPECT_EQ(s.McaModel, 3);
     EXPECT_EQ(s.Mode, 2);
+    EXPECT_EQ(s.McsDwell, 2);
+    EXPECT_EQ(s.McsDwellUnit, 3);
     EXPECT_EQ(s.Lld, 66);       // the monitor's defaults, not the controller's
     EXPECT_EQ(s.LinkWait, 64);
     // Nothing but slot 3's record changed.
@@ -333,7 +337,8 @@ TEST_F(SettingsFiles, MkinfWritesTheControllersFileWithTheReconnectFlags)
 
     for (const char *bad : {"Reconnect=17", "Reconnect=0", "Reconnect=2,,3", "Reconnect=", "Mode=2"})
         EXPECT_EQ(RunMkinf({"--multi", Path("bad.INF").toStdString(), bad}), 2) << bad;
-    EXPECT_EQ(RunMkinf({Path("bad.INF").toStdString(), "Mode=3"}), 2);
+    for (const char *bad : {"Mode=3", "McsDwell=0", "McsDwell=10", "McsDwellUnit=8"})
+        EXPECT_EQ(RunMkinf({Path("bad.INF").toStdString(), bad}), 2) << bad;
     EXPECT_FALSE(QFileInfo::exists(Path("bad.INF")));
 }
 
