@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -220,6 +221,12 @@ void TMainForm::btnADCCloseClick()
         // The layouts learn first that the panel is gone, so the window may shrink again.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         resize(SizeBeforeAdc);
+        // A layout pass still pending at a busy moment can keep the panel's height in the
+        // window's minimum; the size is given back once more after it.
+        QTimer::singleShot(0, this, [this, size = SizeBeforeAdc] {
+            if (!AdcPanelOpen && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                resize(size);
+        });
     }
     SizeBeforeAdc = QSize();
 }

@@ -100,8 +100,8 @@ TEST_F(MainAdc, ClosingThePanelGivesBackTheWindowsSize)
     MainForm->Action("menADC")->trigger();
     QTest::qWait(20);
     MainForm->findChild<QPushButton *>("btnADCClose")->click();
-    QTest::qWait(20);
-    EXPECT_EQ(MainForm->size(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MainForm->size() == before; }, 3000))
+        << MainForm->width() << " x " << MainForm->height();
 }
 
 TEST_F(MainAdc, MovingTheVerticalScrollBarMovesTheView)
