@@ -13,11 +13,18 @@ namespace {
 
 constexpr int32_t NoModule = TUDPModule::NoReply;
 
-// Runs call on the data module, or gives NoModule when there is none.
+// Runs call on the data module, or gives NoModule when there is none. What the zero/gain
+// correction reads is then published for it.
 template <typename Call>
 int32_t Forward(Call call)
 {
-    return UDPModule ? call(*UDPModule) : NoModule;
+    if (!UDPModule)
+        return NoModule;
+    struct Publish {
+        TUDPModule &M;
+        ~Publish() { M.PublishCorrections(); }
+    } publish{*UDPModule};
+    return call(*UDPModule);
 }
 
 } // namespace
@@ -201,7 +208,8 @@ int32_t Kivo_PHA_AllRead(int16_t module, int32_t *destination)
 
 int32_t Kivo_Zero_Gain(int16_t module, int32_t *spectrum)
 {
-    return Forward([&](TUDPModule &m) { return m.ZeroGainCorrection(module, spectrum); });
+    // Reads only what the other calls published: safe beside a call running on another thread.
+    return UDPModule ? UDPModule->ZeroGainCorrection(module, spectrum) : NoModule;
 }
 
 int32_t Kivo_Biend_t(void)

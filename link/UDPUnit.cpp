@@ -524,6 +524,7 @@ int32_t TUDPModule::PHAAllRead(int16_t module, int32_t *destination)
         destination[0] = 0;
         destination[1] = 0;
     }
+    PublishCorrections();
     ZeroGainCorrection(module, destination);
     return 0;
 }
@@ -534,10 +535,22 @@ int32_t TUDPModule::ZeroGainCorrection(int16_t module, int32_t *spectrum)
         return BadModule;
     if (!spectrum)
         return OutOfRange;
-    const ModuleRecord &record = Record(module);
-    if (record.ZeroGain != 1 || record.Mode != 2)
-        return record.ZeroShift;
-    return ZeroGainCorrect(spectrum, record.ZeroShift, record.MemorySize);
+    const uint64_t c = Corrections[module].load(std::memory_order_acquire);
+    const auto shift = static_cast<int16_t>(static_cast<uint16_t>(c >> 16));
+    if ((c & 3) != 3)
+        return shift;
+    return ZeroGainCorrect(spectrum, shift, static_cast<int32_t>(static_cast<uint32_t>(c >> 32)));
+}
+
+void TUDPModule::PublishCorrections()
+{
+    for (int16_t m = 0; m < halnet::MaxModules; ++m) {
+        const ModuleRecord &r = Record(m);
+        const uint64_t c = uint64_t(r.ZeroGain == 1) | uint64_t(r.Mode == 2) << 1 |
+                           uint64_t(static_cast<uint16_t>(r.ZeroShift)) << 16 |
+                           uint64_t(static_cast<uint32_t>(r.MemorySize)) << 32;
+        Corrections[m].store(c, std::memory_order_release);
+    }
 }
 
 // ---- byte order ---------------------------------------------------------------------------------

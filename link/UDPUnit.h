@@ -10,6 +10,7 @@
 #include "halnet.h"
 #include "udp/UdpClient.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,12 @@ public:
     char CommandBuffer[halnet::CommandBufferSize] = {};
     uint8_t ReplyBuffer[halnet::MaxReply] = {};
     std::string ReplyText;    // the last datagram as received
+
+    // What the zero/gain correction reads of each module (the flag, the mode, the shift and the
+    // memory size), copied after every other call: the correction may then run on a thread other
+    // than the one talking to the instruments, while that one changes the records.
+    std::atomic<uint64_t> Corrections[halnet::MaxModules] = {};
+    void PublishCorrections();
 
     static bool ValidModule(int16_t module) { return module >= 0 && module < halnet::MaxModules; }
     // The record that holds a module's state (through the module's Slot).

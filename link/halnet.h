@@ -100,6 +100,7 @@ HALNET_API int16_t Kivo_R_L_time(int16_t module, int32_t *live, int32_t *real);
 HALNET_API int16_t Kivo_Dtime(int16_t module);
 HALNET_API int32_t Kivo_PHA_Read(int16_t module, int32_t block, int32_t *destination);
 HALNET_API int32_t Kivo_PHA_AllRead(int16_t module, int32_t *destination); /* 4096 words */
+/* Kivo_Zero_Gain may run on another thread than the other calls, beside them. */
 HALNET_API int32_t Kivo_Zero_Gain(int16_t module, int32_t *spectrum);      /* 4096 words */
 
 /* Byte order */
