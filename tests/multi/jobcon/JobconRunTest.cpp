@@ -286,7 +286,9 @@ TEST_F(JobconRun, ReadFillsSlot17AndSlot0AndTheNextClearReachesOnlyTheConnected)
     EXPECT_EQ(work.LinkActive, '0');
     EXPECT_EQ(work.LinkFlags[1], '0');
     EXPECT_EQ(work.Running, 0);
-    EXPECT_EQ(work.LiveTime, ComData->Slots[2].LiveTime);
+    // The file's live time: the preset the acquisition stopped at (the instrument itself has been
+    // cleared since, and polling may already have read its zero).
+    EXPECT_EQ(work.LiveTime, 3);
     EXPECT_EQ(work.ColorIndex[0], 7);
     const QByteArray file = ReadAll(Dir.filePath(QStringLiteral("X.DAT.#02")));
     ASSERT_EQ(file.size(), 1024 + 4 * 1024);
