@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then configures, builds (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs every test. A full run then builds the tests of the
-# link threads (the monitor's periodic read, the shared link worker, the controller's polling and
-# commands) and of the calculation library's threads a second time, with ThreadSanitizer, in a
+# link threads (the shared link worker; the monitor's periodic read, connects, jobs and ROI-MCS
+# runs through its windows; the controller's polling and commands) and of the calculation
+# library's threads a second time, with ThreadSanitizer, in a
 # build of their own, and starts that build's monitor offscreen against the simulator for a few
 # seconds (it must load, start up and end on SIGTERM without a report).
 #   HAL_TSAN_SMOKE_ADDRESS     loopback address of the smoke run's simulated instrument (127.0.0.57)
@@ -20,8 +21,16 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
   cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test link_worker_tests control_link_tests \
-    halmon mcasim mkinf
-  TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/comdata_reader_tests"
+    main_hardening_tests jobcon_window_tests roimcs_window_tests halmon mcasim mkinf
+  TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/comdata_reader_tests"
+  # The monitor's windows against the simulator: connects, reads, a job and a ROI-MCS run, with
+  # their link calls on the link threads. The job step that starts a program is left out: Qt
+  # starts the child outside the sanitizer's sight, which then reports accesses it cannot order.
+  qt_tsan="halt_on_error=1 suppressions=$root/scripts/tsan-qt.supp"
+  for t in main_hardening_tests roimcs_window_tests; do
+    TSAN_OPTIONS=$qt_tsan QT_QPA_PLATFORM=offscreen "$tsan/bin/$t"
+  done
+  TSAN_OPTIONS=$qt_tsan QT_QPA_PLATFORM=offscreen "$tsan/bin/jobcon_window_tests" --gtest_filter='-*AProgramStep*'
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/mensura_test" --gtest_filter='MensuraParallel.*'
   # The link worker, and the controller's polling, connects and group commands on it.
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/link_worker_tests"

@@ -296,7 +296,8 @@ public:
     // -1 failed block read, -2 failed status read, 0 nothing to apply (stale or not read), else
     // the block read's byte count.
     int ApplyReadCycle(const TReadCycle &cycle);
-    // Starts the link thread; `deliver` is called on it with each finished read.
+    // Starts the link thread; `deliver` is called on the calling thread (which runs an event
+    // loop) with each finished read.
     void StartReader(std::function<void(const TReadCycle &)> deliver);
     // Hands the next read to the link thread: false while the previous one is not yet applied.
     bool RequestRead();
@@ -373,7 +374,7 @@ private:
     std::minstd_rand Random;
     std::unique_ptr<hal::TLinkWorker> Commands;      // the command thread, once used
     std::unique_ptr<hal::TLinkWorker> Reader;        // the link thread of the periodic read
-    std::function<void(const TReadCycle &)> Deliver;  // called on it with each finished read
+    std::function<void(const TReadCycle &)> Deliver;  // called on the GUI thread with each read
     bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied
 };
 

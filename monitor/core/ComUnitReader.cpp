@@ -41,11 +41,13 @@ bool TComData::RequestRead()
     if (!Reader || ReadInFlight)
         return false;
     ReadInFlight = true;
-    Reader->Post([this, plan = CurrentPlan()] {
-        const TReadCycle cycle = TransactReadCycle(plan);
-        if (Deliver)
-            Deliver(cycle);
-    });
+    // The transactions on the link thread; the finished read comes back to this thread through
+    // the worker's own completion queue.
+    Reader->Post<TReadCycle>([this, plan = CurrentPlan()] { return TransactReadCycle(plan); },
+                             [this](const TReadCycle &cycle) {
+                                 if (Deliver)
+                                     Deliver(cycle);
+                             });
     return true;
 }
 

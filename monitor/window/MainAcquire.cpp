@@ -215,9 +215,7 @@ void TMainForm::ConnectFinished(int r)
                                           win::BtnOk);
     } else {
         // The periodic read runs on the link thread; its results come back queued to this thread.
-        ComData->StartReader([this](const TReadCycle &cycle) {
-            QMetaObject::invokeMethod(this, [this, cycle] { ReadDelivered(cycle); }, Qt::QueuedConnection);
-        });
+        ComData->StartReader([this](const TReadCycle &cycle) { ReadDelivered(cycle); });
         DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
         DataTimer.start();
         StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));

@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,24 +74,15 @@ protected:
     }
 };
 
-// Collects the reads the link thread delivers, for the test thread to apply in order.
+// Collects the reads the link thread hands back to this thread, for the test to apply in order.
 struct Mailbox {
-    std::mutex Mutex;
-    std::condition_variable Arrived;
     std::deque<TReadCycle> Cycles;
 
-    void Put(const TReadCycle &c)
-    {
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            Cycles.push_back(c);
-        }
-        Arrived.notify_one();
-    }
+    void Put(const TReadCycle &c) { Cycles.push_back(c); }
     TReadCycle Take()
     {
-        std::unique_lock<std::mutex> lock(Mutex);
-        Arrived.wait(lock, [this] { return !Cycles.empty(); });
+        while (Cycles.empty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         TReadCycle c = Cycles.front();
         Cycles.pop_front();
         return c;
