@@ -37,6 +37,7 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     v->addLayout(grid);
+    // A leading '*' stands for the mark of a setting that depends on the one above it.
     static const char *captions[16] = {nullptr,
                                        "Low Ch",
                                        "High Ch",
@@ -45,14 +46,14 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
                                        "Filter Width",
                                        "Recognized Ch",
                                        "Eng. Calib Sw (No, Yes: Sens.=10.0 fixed)",
-                                       "･Energy Table File Name (*:File Select)",
-                                       "･Diff. Energy from Eng. Tabel (2.0:Standard)",
-                                       "･Auto Eng. Calib. Type (1 or 2)",
-                                       "･Known Peak Ch - effect Type2 (0.00: Nothing)",
-                                       "･Known Standard Energy - effect Type2",
+                                       "*Energy Table File Name (*:File Select)",
+                                       "*Diff. Energy from Eng. Tabel (2.0:Standard)",
+                                       "*Auto Eng. Calib. Type (1 or 2)",
+                                       "*Known Peak Ch - effect Type2 (0.00: Nothing)",
+                                       "*Known Standard Energy - effect Type2",
                                        "Print Out SW (0:No, 1:Printer, 2:Clipboard)",
-                                       "･Isotope Table File Name (*:File Select)",
-                                       "･Diff. Energy from Isotope Table"};
+                                       "*Isotope Table File Name (*:File Select)",
+                                       "*Diff. Energy from Isotope Table"};
     auto edit = [this](const char *name, int max) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -103,7 +104,10 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     QWidget *fields[16] = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, ComboBox1, editEngFName,
                            Edit7, ComboBox2, Edit8, Edit9, ComboBox3, editIsoFName, Edit10};
     for (int i = 1; i <= 15; ++i) {
-        Labels[std::size_t(i)] = new QLabel(QString::fromUtf8(captions[i]), this);
+        QString caption = QString::fromLatin1(captions[i]);
+        if (caption.startsWith(QLatin1Char('*')))
+            caption.replace(0, 1, UiTextOf(UiText::PeakFindBullet));
+        Labels[std::size_t(i)] = new QLabel(caption, this);
         Labels[std::size_t(i)]->setObjectName(QStringLiteral("Label%1").arg(i));
         grid->addWidget(Labels[std::size_t(i)], i - 1, 0);
         grid->addWidget(fields[i], i - 1, 1);

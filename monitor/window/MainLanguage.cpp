@@ -7,6 +7,7 @@
 #include "EcalSUnit.h"
 #include "Forms.h"
 #include "JobconUnit.h"
+#include "SetDirUnit.h"
 #include "ShippedFiles.h"
 #include "TrendUnit.h"
 #include "UiTexts.h"
@@ -122,6 +123,8 @@ void TMainForm::LoadLanguageFile()
         frmEcalS->ApplyUiTexts();
     if (frmTrend)
         frmTrend->ApplyUiTexts();
+    if (frmSetDir)
+        frmSetDir->ApplyUiTexts();
     YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)
