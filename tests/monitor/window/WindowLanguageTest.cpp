@@ -240,6 +240,17 @@ TEST_F(EnglishInterface, WindowsDialogsAndQuestionsShowNoJapanese)
     }
     EXPECT_EQ(Prompter.Asked.size(), 5u);
 
+    // The peak channel report of a ROI wider than the channels it lists.
+    MainForm->SelectSPC(0);
+    hal::SlotSettings &s = ComData->Slots[0];
+    s.CurrentRoi = 1;
+    s.RoiLow[1] = 100;
+    s.RoiHigh[1] = 140;
+    Prompter.PushButton(win::BtnOk);
+    MainForm->Action("PeackCh1")->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 6u);
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral(" 140 [ch]"))) << Prompter.Asked.back().Text.toStdString();
+
     // The dialogs, each opened by its command.
     const struct {
         const char *What;
