@@ -151,6 +151,37 @@ enum class UiText {
     HelpPathName, // Path dialog: label of the path
     HelpPathRefer, // Path dialog: choose the folder
     PeakChEllipsis, // Peak channel report: channels left out
+    PeakFindTitle, // Caption of the peak search
+    PeakFindLowCh, // Peak search: label of the first channel
+    PeakFindHighCh, // Peak search: label of the last channel
+    PeakFindSensitivity, // Peak search: label of the sensitivity
+    PeakFindFwhm, // Peak search: label of the estimated FWHM
+    PeakFindFilter, // Peak search: label of the filter width
+    PeakFindRecognized, // Peak search: label of the recognized channels
+    PeakFindCalibSw, // Peak search: label of the calibration switch
+    PeakFindEngFile, // Peak search: label of the energy table file
+    PeakFindEngDiff, // Peak search: label of the energy tolerance
+    PeakFindCalibType, // Peak search: label of the calibration type
+    PeakFindKnownCh, // Peak search: label of the known peak's channel
+    PeakFindKnownEnergy, // Peak search: label of the known peak's energy
+    PeakFindPrintSw, // Peak search: label of the report output
+    PeakFindIsoFile, // Peak search: label of the isotope table file
+    PeakFindIsoDiff, // Peak search: label of the isotope tolerance
+    PeakFindRefer, // Peak search: choose a table file
+    PeakFindLoad, // Peak search: read the settings
+    PeakFindSave, // Peak search: write the settings
+    ViewSpectrum, // File > Write > View spectrum
+    NormalStart, // Start menu: start with all cleared
+    MemNoClear, // Start menu: keep the spectrum
+    RtLtNoClear, // Start menu: keep the times
+    AllNoClear, // Start menu: keep spectrum and times
+    MemNoClearPopup, // Start button's menu: keep the spectrum
+    RtLtNoClearPopup, // Start button's menu: keep the times
+    AllNoClearPopup, // Start button's menu: keep spectrum and times
+    IpPort, // IP dialog: label of the port
+    IpTraffic, // IP dialog: label of the network traffic
+    JobMeasureGroup, // Job window: title of the measurement group
+    NaturalChTitle, // Caption of the natural channel window
     Count
 };
 

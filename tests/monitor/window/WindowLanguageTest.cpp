@@ -45,6 +45,8 @@ struct Expected {
     const char *TrendClear; // and its Clear button
     const char *EcalMTitle; // the 20 point calibration's caption
     const char *SetDirTitle; // the save location chooser's caption
+    const char *JobMeasure; // the job window's measurement group
+    const char *NaturalCh; // the natural channel window's caption
 };
 
 QByteArray Shipped(const char *name)
@@ -68,12 +70,13 @@ TEST_P(WindowLanguage, EarlyWindowsTakeTheTextsOfTheLanguageFile)
 {
     const Expected cases[] = {
         {"Japanese", Shipped("HALMNJPN.LNG"), "Ch設定", "開始(&T)", "ファイル(&F)", "状態", "トレンドモニタ",
-         "ファイル(&F)", "クリア", "ｴﾈﾙｷﾞｰ校正 (20 Point)", "保存場所の設定"},
+         "ファイル(&F)", "クリア", "ｴﾈﾙｷﾞｰ校正 (20 Point)", "保存場所の設定", "測定", "ナチュラルチャンネル"},
         {"English", Shipped("HALMNUSA.LNG"), "Chn Set", "Star&t", "&File", "Status", "Trend Monitor Window",
-         "File(&f)", "Clear", "Energy Calibration (20 Point)", "Save Location"},
+         "File(&f)", "Clear", "Energy Calibration (20 Point)", "Save Location", "Measure",
+         "Natural Channel"},
         // A Japanese file ending with the peak search's hint (line 252): the design's texts.
         {"older Japanese", FirstLines(Shipped("HALMNJPN.LNG"), 252), "Chn Set", "Star&t", "&File", "Status",
-         "Trend Monitor Window", "File(&f)", "Clear", "ｴﾈﾙｷﾞｰ校正 (20 Point)", "保存場所の設定"},
+         "Trend Monitor Window", "File(&f)", "Clear", "ｴﾈﾙｷﾞｰ校正 (20 Point)", "保存場所の設定", "Measure", "Natural Channel"},
     };
     const Expected &e = cases[GetParam()];
     SCOPED_TRACE(e.Name);
@@ -84,7 +87,7 @@ TEST_P(WindowLanguage, EarlyWindowsTakeTheTextsOfTheLanguageFile)
     out.close();
     WriteInf(mcasim::Model::Quissa, '0');
     StartForms(int(mcasim::Model::Quissa));
-    ASSERT_TRUE(frmEcalS && frmEcalM && JobconForm && frmTrend && frmSetDir);
+    ASSERT_TRUE(frmEcalS && frmEcalM && JobconForm && frmTrend && frmSetDir && FrmNaturalCh);
 
     const auto u = [](const char *s) { return QString::fromUtf8(s); };
     EXPECT_EQ(frmEcalS->Button1->text(), u(e.ChnSet));
@@ -97,6 +100,8 @@ TEST_P(WindowLanguage, EarlyWindowsTakeTheTextsOfTheLanguageFile)
     EXPECT_EQ(frmTrend->findChild<QPushButton *>(QStringLiteral("btnClear"))->text(), u(e.TrendClear));
     EXPECT_EQ(frmEcalM->windowTitle(), u(e.EcalMTitle));
     EXPECT_EQ(frmSetDir->windowTitle(), u(e.SetDirTitle));
+    EXPECT_EQ(JobconForm->findChild<QGroupBox *>(QStringLiteral("GroupBox3"))->title(), u(e.JobMeasure));
+    EXPECT_EQ(FrmNaturalCh->windowTitle(), u(e.NaturalCh));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<int> &info)
