@@ -4,6 +4,7 @@
 #include "CalcUnit.h"
 #include "DialogButtons.h"
 #include "NumericEditGuard.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ TAddMEMDlg::TAddMEMDlg(QWidget *parent) : QDialog(parent)
     Row->addWidget(Label1);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("＋"), QStringLiteral("－"), QStringLiteral("×"), QStringLiteral("÷")});
+    ComboBox1->addItems({UiTextOf(UiText::ArithPlus), UiTextOf(UiText::ArithMinus), QStringLiteral("×"), QStringLiteral("÷")});
     Row->addWidget(ComboBox1);
     MaskEdit1 = new QLineEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));

@@ -7,6 +7,7 @@
 #include "MClcMcaUnit.h"
 #include "SpcFile.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QComboBox>
@@ -150,7 +151,7 @@ void TCalcModule::ArithmeticWithFactor(const QString &caption, const QString &op
     ApplyFactor(ArithOp(std::clamp(dlg.ComboBox1->currentIndex(), 0, 3)), k, SpecA, SpecB);
 }
 
-void TCalcModule::CalcMca() { ArithmeticWithFactor(MsgText[0], QStringLiteral("× MCA ）")); }
+void TCalcModule::CalcMca() { ArithmeticWithFactor(MsgText[0], UiTextOf(UiText::ArithMcaClose)); }
 
 int TCalcModule::CalcFile()
 {
@@ -158,7 +159,7 @@ int TCalcModule::CalcFile()
     if (r != 0)
         return r;
     DataName = QFileInfo(DataName).fileName();
-    ArithmeticWithFactor(MsgText[0] + QStringLiteral(" ") + DataName, QStringLiteral("× FILE）"));
+    ArithmeticWithFactor(MsgText[0] + QStringLiteral(" ") + DataName, UiTextOf(UiText::ArithFileClose));
     return 0;
 }
 

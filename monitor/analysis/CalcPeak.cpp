@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "ShippedFiles.h"
 #include "TextLines.h"
+#include "UiTexts.h"
 #include "mensura.h"
 
 #include <QComboBox>
@@ -330,7 +331,8 @@ int TCalcModule::PeakFind()
     }
 
     if (!TakeRoiTable(b, Header)) {
-        CalcMessage(win::MsgIcon::Warning, QStringLiteral("Calcエラー\n\nCalcデータが範囲外です!"));
+        CalcMessage(win::MsgIcon::Warning,
+                    UiTextOf(UiText::CalcRangeCaption) + QStringLiteral("\n\n") + UiTextOf(UiText::CalcRangeText));
         return -1;
     }
     Header.PeakStartCh = int16_t(b.Params.StartCh);

@@ -5,6 +5,7 @@
 #include "CFormat.h"
 #include "PeakReport.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "mensura.h"
 
 #include <QStringList>
@@ -90,7 +91,7 @@ float Centroid(const Spectrum &s, int32_t lo, int32_t hi)
 
 QString PeakChText(const Spectrum &s, int roi, int32_t lo, int32_t hi, float centroid)
 {
-    static const QString dots = QString::fromUtf8("\uFF65\uFF65\uFF65");
+    const QString dots = UiTextOf(UiText::PeakChEllipsis);
     int32_t start = lo, end = hi;
     if (hi - lo + 1 > 11) {
         start = std::max<int32_t>(lo, int32_t(centroid - 5.0f));

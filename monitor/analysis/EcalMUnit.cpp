@@ -40,19 +40,18 @@ void SortBytes(QStringList &list)
 TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEcalM"));
-    setWindowTitle(QStringLiteral("ｴﾈﾙｷﾞｰ校正 (20 Point)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     MarkerCh.fill(-1);
     auto *v = new QVBoxLayout(this);
     MainMenu = new QMenuBar(this);
-    File1 = MainMenu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    File1 = MainMenu->addMenu(QString());
     File1->setObjectName(QStringLiteral("File1"));
-    ReadTextFile1 = File1->addAction(QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ開く(&R)..."));
+    ReadTextFile1 = File1->addAction(QString());
     ReadTextFile1->setObjectName(QStringLiteral("ReadTextFile1"));
-    WriteTextFile1 = File1->addAction(QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ保存(&W)..."));
+    WriteTextFile1 = File1->addAction(QString());
     WriteTextFile1->setObjectName(QStringLiteral("WriteTextFile1"));
     File1->addSeparator();
-    NewCreate1 = File1->addAction(QStringLiteral("新規作成(&N)..."));
+    NewCreate1 = File1->addAction(QString());
     NewCreate1->setObjectName(QStringLiteral("NewCreate1"));
     v->setMenuBar(MainMenu);
     StringGrid1 = new QTableWidget(Rows, 2, this);
@@ -96,7 +95,15 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
             [this](int row, int, int, int) { SelRow = std::clamp(row + 1, 1, Rows); });
 }
 
-void TfrmEcalM::ApplyUiTexts() { Button1->setText(UiTextOf(UiText::EcalChnSet)); }
+void TfrmEcalM::ApplyUiTexts()
+{
+    setWindowTitle(UiTextOf(UiText::EcalMTitle));
+    File1->setTitle(UiTextOf(UiText::EcalMFile));
+    ReadTextFile1->setText(UiTextOf(UiText::EcalMReadText));
+    WriteTextFile1->setText(UiTextOf(UiText::EcalMWriteText));
+    NewCreate1->setText(UiTextOf(UiText::EcalMNew));
+    Button1->setText(UiTextOf(UiText::EcalChnSet));
+}
 
 QString TfrmEcalM::Cell(int col, int row) const
 {

@@ -34,7 +34,6 @@ bool TwoPointCalibration(double e1, double c1, double e2, double c2, float &b, f
 TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEcalS"));
-    setWindowTitle(QStringLiteral("ｴﾈﾙｷﾞｰ校正 (2ﾎﾟｲﾝﾄ)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     MarkerCh.fill(-1);
     auto *v = new QVBoxLayout(this);
@@ -44,10 +43,10 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
     energy.EnterMovesFocus = true;
     hal::NumericEditOptions channel = energy;
     channel.Accept = hal::NumericEditOptions::Syntax::Digits;
-    auto row = [&](int r, QLabel *&label, const char *labelName, const char *caption, QLineEdit *&edit,
+    auto row = [&](int r, QLabel *&label, const char *labelName, QLineEdit *&edit,
                    const char *editName, int max, const hal::NumericEditOptions &o, QPushButton **button,
                    const char *buttonName) {
-        label = new QLabel(QString::fromUtf8(caption), this);
+        label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(labelName));
         grid->addWidget(label, r, 0);
         edit = new QLineEdit(this);
@@ -62,10 +61,10 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
             grid->addWidget(*button, r, 2);
         }
     };
-    row(0, Label1, "Label1", "下位ﾋﾟｰｸｴﾈﾙｷﾞｰ", Edit1, "Edit1", 10, energy, nullptr, nullptr);
-    row(1, Label2, "Label2", "ﾋﾟｰｸﾁｬﾝﾈﾙ番号", Edit2, "Edit2", 4, channel, &Button1, "Button1");
-    row(2, Label3, "Label3", "上位ﾋﾟｰｸｴﾈﾙｷﾞｰ", Edit3, "Edit3", 10, energy, nullptr, nullptr);
-    row(3, Label4, "Label4", "ﾋﾟｰｸﾁｬﾝﾈﾙ番号", Edit4, "Edit4", 4, channel, &Button2, "Button2");
+    row(0, Label1, "Label1", Edit1, "Edit1", 10, energy, nullptr, nullptr);
+    row(1, Label2, "Label2", Edit2, "Edit2", 4, channel, &Button1, "Button1");
+    row(2, Label3, "Label3", Edit3, "Edit3", 10, energy, nullptr, nullptr);
+    row(3, Label4, "Label4", Edit4, "Edit4", 4, channel, &Button2, "Button2");
     v->addLayout(grid);
     const hal::OkCancelButtons buttons = hal::AddOkCancelRow(this, v);
     OKBtn = buttons.OKBtn;
@@ -77,6 +76,11 @@ TfrmEcalS::TfrmEcalS(QWidget *parent) : QDialog(parent)
 
 void TfrmEcalS::ApplyUiTexts()
 {
+    setWindowTitle(UiTextOf(UiText::EcalSTitle));
+    Label1->setText(UiTextOf(UiText::EcalSLowEnergy));
+    Label2->setText(UiTextOf(UiText::EcalSPeakCh));
+    Label3->setText(UiTextOf(UiText::EcalSHighEnergy));
+    Label4->setText(UiTextOf(UiText::EcalSPeakCh));
     Button1->setText(UiTextOf(UiText::EcalChnSet));
     Button2->setText(UiTextOf(UiText::EcalChnSet));
 }

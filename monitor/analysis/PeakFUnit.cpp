@@ -33,26 +33,30 @@ const QString IsoFilter = QStringLiteral("ISO data(*.iso)|*.iso|All(*.*)|*.*");
 TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPeakFind"));
-    setWindowTitle(QStringLiteral("Peak Find"));
+    setWindowTitle(UiTextOf(UiText::PeakFindTitle));
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     v->addLayout(grid);
-    static const char *captions[16] = {nullptr,
-                                       "Low Ch",
-                                       "High Ch",
-                                       "Sensitivity",
-                                       "Estimate FWHM",
-                                       "Filter Width",
-                                       "Recognized Ch",
-                                       "Eng. Calib Sw (No, Yes: Sens.=10.0 fixed)",
-                                       "･Energy Table File Name (*:File Select)",
-                                       "･Diff. Energy from Eng. Tabel (2.0:Standard)",
-                                       "･Auto Eng. Calib. Type (1 or 2)",
-                                       "･Known Peak Ch - effect Type2 (0.00: Nothing)",
-                                       "･Known Standard Energy - effect Type2",
-                                       "Print Out SW (0:No, 1:Printer, 2:Clipboard)",
-                                       "･Isotope Table File Name (*:File Select)",
-                                       "･Diff. Energy from Isotope Table"};
+    // The settings that depend on the one above them are marked.
+    static const struct {
+        UiText Text;
+        bool Dependent;
+    } captions[16] = {{UiText::Count, false},
+                      {UiText::PeakFindLowCh, false},
+                      {UiText::PeakFindHighCh, false},
+                      {UiText::PeakFindSensitivity, false},
+                      {UiText::PeakFindFwhm, false},
+                      {UiText::PeakFindFilter, false},
+                      {UiText::PeakFindRecognized, false},
+                      {UiText::PeakFindCalibSw, false},
+                      {UiText::PeakFindEngFile, true},
+                      {UiText::PeakFindEngDiff, true},
+                      {UiText::PeakFindCalibType, true},
+                      {UiText::PeakFindKnownCh, true},
+                      {UiText::PeakFindKnownEnergy, true},
+                      {UiText::PeakFindPrintSw, false},
+                      {UiText::PeakFindIsoFile, true},
+                      {UiText::PeakFindIsoDiff, true}};
     auto edit = [this](const char *name, int max) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -103,7 +107,9 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
     QWidget *fields[16] = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, ComboBox1, editEngFName,
                            Edit7, ComboBox2, Edit8, Edit9, ComboBox3, editIsoFName, Edit10};
     for (int i = 1; i <= 15; ++i) {
-        Labels[std::size_t(i)] = new QLabel(QString::fromUtf8(captions[i]), this);
+        const QString caption = UiTextOf(captions[i].Text);
+        Labels[std::size_t(i)] =
+            new QLabel(captions[i].Dependent ? UiTextOf(UiText::PeakFindBullet) + caption : caption, this);
         Labels[std::size_t(i)]->setObjectName(QStringLiteral("Label%1").arg(i));
         grid->addWidget(Labels[std::size_t(i)], i - 1, 0);
         grid->addWidget(fields[i], i - 1, 1);
@@ -117,9 +123,9 @@ TfrmPeakFind::TfrmPeakFind(QWidget *parent) : QDialog(parent)
         h->addWidget(b);
         return b;
     };
-    Button1 = button("Button1", QStringLiteral("(&R)efer..."), 0);
-    Button2 = button("Button2", QStringLiteral("(&L)oad Par..."), 1);
-    Button3 = button("Button3", QStringLiteral("(&S)ave Par..."), 2);
+    Button1 = button("Button1", UiTextOf(UiText::PeakFindRefer), 0);
+    Button2 = button("Button2", UiTextOf(UiText::PeakFindLoad), 1);
+    Button3 = button("Button3", UiTextOf(UiText::PeakFindSave), 2);
     h->addStretch(1);
     OKBtn = button("OKBtn", QStringLiteral("OK(&O)"), 1);
     OKBtn->setDefault(true);

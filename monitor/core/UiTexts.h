@@ -117,6 +117,71 @@ enum class UiText {
     TrendClearCaption, // Trend window: caption of the clear question
     TrendClearQuestion, // Trend window: clear question
     TrendMeasuring, // Trend window: refusal while measuring
+    ThreshCaption, // Caption of the THRESH question (Shift+F10)
+    NetTimeoutCaption, // Caption of the network time-out question (Shift+F11)
+    MarkClearCaption, // Caption of the question before all markers are cleared
+    MarkClearQuestion, // Question before all markers are cleared
+    PasteTypeCaption, // Paste: caption of the wrong data type message
+    PasteTypeText, // Paste: the wrong data type message
+    PasteReadCaption, // Paste: caption of the read error message
+    PasteReadText, // Paste: the read error message
+    CalcRangeCaption, // Peak search: heading of the out of range message
+    CalcRangeText, // Peak search: the out of range message
+    EcalMTitle, // Caption of the 20 point calibration
+    EcalMFile, // 20 point calibration: file menu
+    EcalMReadText, // 20 point calibration: read a text file
+    EcalMWriteText, // 20 point calibration: write a text file
+    EcalMNew, // 20 point calibration: start a new table
+    EcalSTitle, // Caption of the 2 point calibration
+    EcalSLowEnergy, // 2 point calibration: label of the lower peak's energy
+    EcalSPeakCh, // 2 point calibration: label of a peak's channel
+    EcalSHighEnergy, // 2 point calibration: label of the upper peak's energy
+    ArithOpen, // Spectrum arithmetic: the bracket before the factor
+    ArithMcaClose, // Spectrum arithmetic: after the factor, with the instrument's spectrum
+    ArithFileClose, // Spectrum arithmetic: after the factor, with a file's spectrum
+    ArithPlus, // Spectrum arithmetic: the operator add
+    ArithMinus, // Spectrum arithmetic: the operator subtract
+    PeakFindBullet, // Peak search: the mark before a dependent setting
+    SetDirTitle, // Caption of the save location chooser
+    SetDirFile, // Save location: label of the file name
+    SetDirCapacity, // Save location: label of the capacity
+    SetDirUsed, // Save location: label of the used space
+    SetDirFree, // Save location: label of the free space
+    HelpPathTitle, // Caption of the path dialog
+    HelpPathName, // Path dialog: label of the path
+    HelpPathRefer, // Path dialog: choose the folder
+    PeakChEllipsis, // Peak channel report: channels left out
+    PeakFindTitle, // Caption of the peak search
+    PeakFindLowCh, // Peak search: label of the first channel
+    PeakFindHighCh, // Peak search: label of the last channel
+    PeakFindSensitivity, // Peak search: label of the sensitivity
+    PeakFindFwhm, // Peak search: label of the estimated FWHM
+    PeakFindFilter, // Peak search: label of the filter width
+    PeakFindRecognized, // Peak search: label of the recognized channels
+    PeakFindCalibSw, // Peak search: label of the calibration switch
+    PeakFindEngFile, // Peak search: label of the energy table file
+    PeakFindEngDiff, // Peak search: label of the energy tolerance
+    PeakFindCalibType, // Peak search: label of the calibration type
+    PeakFindKnownCh, // Peak search: label of the known peak's channel
+    PeakFindKnownEnergy, // Peak search: label of the known peak's energy
+    PeakFindPrintSw, // Peak search: label of the report output
+    PeakFindIsoFile, // Peak search: label of the isotope table file
+    PeakFindIsoDiff, // Peak search: label of the isotope tolerance
+    PeakFindRefer, // Peak search: choose a table file
+    PeakFindLoad, // Peak search: read the settings
+    PeakFindSave, // Peak search: write the settings
+    ViewSpectrum, // File > Write > View spectrum
+    NormalStart, // Start menu: start with all cleared
+    MemNoClear, // Start menu: keep the spectrum
+    RtLtNoClear, // Start menu: keep the times
+    AllNoClear, // Start menu: keep spectrum and times
+    MemNoClearPopup, // Start button's menu: keep the spectrum
+    RtLtNoClearPopup, // Start button's menu: keep the times
+    AllNoClearPopup, // Start button's menu: keep spectrum and times
+    IpPort, // IP dialog: label of the port
+    IpTraffic, // IP dialog: label of the network traffic
+    JobMeasureGroup, // Job window: title of the measurement group
+    NaturalChTitle, // Caption of the natural channel window
     Count
 };
 

@@ -5,6 +5,7 @@
 #include "Prompter.h"
 #include "SetDirUnit.h"
 #include "SlotSettings.h"
+#include "UiTexts.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,13 +24,13 @@ TfrmHelpPath::TfrmHelpPath(QWidget *parent, TfrmSetDir *chooser)
     : QDialog(parent), Chooser(chooser ? chooser : frmSetDir)
 {
     setObjectName(QStringLiteral("frmHelpPath"));
-    setWindowTitle(QStringLiteral("ﾍﾙﾌﾟﾊﾟｽ設定"));
-    Label1 = new QLabel(QStringLiteral("ﾊﾟｽ名："), this);
+    setWindowTitle(UiTextOf(UiText::HelpPathTitle));
+    Label1 = new QLabel(UiTextOf(UiText::HelpPathName), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(300);
-    Button1 = new QPushButton(QStringLiteral("参照..."), this);
+    Button1 = new QPushButton(UiTextOf(UiText::HelpPathRefer), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

@@ -2,6 +2,7 @@
 #include "SetDirUnit.h"
 
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QComboBox>
@@ -28,7 +29,6 @@ QString ByteText(double v) { return QLocale(QLocale::English).toString(v, 'f', 0
 TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSetDir"));
-    setWindowTitle(QStringLiteral("保存場所の設定"));
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;
@@ -39,11 +39,11 @@ TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent)
     FileListBox1 = named(new QListWidget(this), "FileListBox1");
     FilterComboBox1 = named(new QComboBox(this), "FilterComboBox1");
     FNameEdit = named(new QLineEdit(this), "FNameEdit");
-    Label7 = named(new QLabel(QStringLiteral("ﾌｧｲﾙ名:"), this), "Label7");
+    Label7 = named(new QLabel(this), "Label7");
     Label8 = named(new QLabel(this), "Label8");
-    Label6 = named(new QLabel(QStringLiteral("容量："), this), "Label6");
-    Label1 = named(new QLabel(QStringLiteral("使用領域："), this), "Label1");
-    Label2 = named(new QLabel(QStringLiteral("空き領域："), this), "Label2");
+    Label6 = named(new QLabel(this), "Label6");
+    Label1 = named(new QLabel(this), "Label1");
+    Label2 = named(new QLabel(this), "Label2");
     Label3 = named(new QLabel(this), "Label3");
     Label4 = named(new QLabel(this), "Label4");
     Label5 = named(new QLabel(this), "Label5");
@@ -82,6 +82,7 @@ TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     top->addLayout(buttons);
     resize(420, 360);
+    ApplyUiTexts();
 
     SetFilter(QStringLiteral("All file (*.*)|*.*"));
     connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Change(); });
@@ -90,6 +91,15 @@ TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent)
     connect(FilterComboBox1, &QComboBox::activated, this, [this] { FillFileList(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TfrmSetDir::ApplyUiTexts()
+{
+    setWindowTitle(UiTextOf(UiText::SetDirTitle));
+    Label7->setText(UiTextOf(UiText::SetDirFile));
+    Label6->setText(UiTextOf(UiText::SetDirCapacity));
+    Label1->setText(UiTextOf(UiText::SetDirUsed));
+    Label2->setText(UiTextOf(UiText::SetDirFree));
 }
 
 void TfrmSetDir::showEvent(QShowEvent *event)

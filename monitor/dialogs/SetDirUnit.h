@@ -45,6 +45,10 @@ public:
     // Fills the filter box from "description|pattern|description|pattern..." pairs.
     void SetFilter(const QString &filter);
 
+    // The caption and labels in the interface's language (this chooser is made before the
+    // language file is read).
+    void ApplyUiTexts();
+
     void FormShow();
     void DriveComboBox1Change();
     void DirectoryListBox1DblClick();

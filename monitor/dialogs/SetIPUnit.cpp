@@ -3,6 +3,7 @@
 
 #include "CodeMaps.h"
 #include "DialogButtons.h"
+#include "UiTexts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,12 +46,12 @@ TSetIPDlg::TSetIPDlg(QWidget *parent) : QDialog(parent)
     // Digits optional, blanks for missing ones, the dots kept in the text.
     IPMaskEdit->setInputMask(QStringLiteral("000.000.000.000; "));
     IPMaskEdit->setMinimumWidth(IPMaskEdit->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000")) + 16);
-    Label2 = new QLabel(QStringLiteral("Port"), this);
+    Label2 = new QLabel(UiTextOf(UiText::IpPort), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     PortMaskEdit = new QLineEdit(this);
     PortMaskEdit->setObjectName(QStringLiteral("PortMaskEdit"));
     PortMaskEdit->setInputMask(QStringLiteral("HHHH; "));
-    Label3 = new QLabel(QStringLiteral("Network trafic :"), this);
+    Label3 = new QLabel(UiTextOf(UiText::IpTraffic), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     cmbNetTrafic = new QComboBox(this);
     cmbNetTrafic->setObjectName(QStringLiteral("cmbNetTrafic"));

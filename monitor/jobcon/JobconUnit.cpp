@@ -160,6 +160,7 @@ void TJobconForm::ApplyUiTexts()
 {
     const auto set = [](auto *w, UiText text) { w->setText(UiTextOf(text)); };
     File1->setTitle(UiTextOf(UiText::JobFile));
+    GroupBox3->setTitle(UiTextOf(UiText::JobMeasureGroup));
     set(Load1, UiText::JobLoad);
     set(Save1, UiText::JobSave);
     set(End1, UiText::JobEnd);

@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "RoiClearUnit.h"
 #include "SpcFileCommands.h"
+#include "UiTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,13 +83,13 @@ void TMainForm::PasteDataFile1Click()
     TComData &d = *ComData;
     QString path;
     if (!ParseClipFileText(held->text(), path)) {
-        d.NotifyMessage(QStringLiteral("データタイプのチェック"), QStringLiteral("データタイプ型がいます!"), 'E');
+        d.NotifyMessage(UiTextOf(UiText::PasteTypeCaption), UiTextOf(UiText::PasteTypeText), 'E');
         return;
     }
     StatusBar1->showMessage(QStringLiteral("Read:") + path);
     ResetTrace(0);
     if (ReadClipFile(d, 6, QDir::fromNativeSeparators(path)) != 0) {
-        d.NotifyMessage(QStringLiteral("ファイルを開く"), QStringLiteral("データ読み込みでエラーが生じました!"), 'E');
+        d.NotifyMessage(UiTextOf(UiText::PasteReadCaption), UiTextOf(UiText::PasteReadText), 'E');
         return;
     }
     if (d.Slots[6].RoiDisplay == 1)

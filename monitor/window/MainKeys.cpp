@@ -7,6 +7,7 @@
 #include "KeyPreview.h"
 #include "Prompter.h"
 #include "TrendUnit.h"
+#include "UiTexts.h"
 #include "ViewMath.h"
 #include "Win.h"
 
@@ -290,7 +291,7 @@ void TMainForm::AddMarker()
 
 void TMainForm::ClearAllMarkers()
 {
-    if (!ComData || !ComData->ConfirmMessage(QStringLiteral("Clear mark"), QStringLiteral("All Mark Clear ＯＫ？"), 'X'))
+    if (!ComData || !ComData->ConfirmMessage(UiTextOf(UiText::MarkClearCaption), UiTextOf(UiText::MarkClearQuestion), 'X'))
         return;
     const int g = ComData->CurSlot == 1 ? 1 : 0;
     for (int k = 0; k < 16; ++k) {
@@ -306,7 +307,7 @@ void TMainForm::SetThresh()
     if (m.Thresh <= 0)
         m.Thresh = 1000;
     QString answer = QString::number(m.Thresh);
-    if (!win::CurrentPrompter().InputQuery(QStringLiteral("THRESH 設定"), QStringLiteral("0-4095"), answer) ||
+    if (!win::CurrentPrompter().InputQuery(UiTextOf(UiText::ThreshCaption), QStringLiteral("0-4095"), answer) ||
         answer.isEmpty())
         return;
     if (!AllDigits(answer)) {
@@ -333,8 +334,8 @@ void TMainForm::SetNetTimeout()
     if (m.LinkTimeout <= 0)
         m.LinkTimeout = 110;
     QString answer = QString::number(m.LinkTimeout);
-    if (!win::CurrentPrompter().InputQuery(QStringLiteral("Network timeout error 設定"),
-                                           QStringLiteral("Set timeout (msec)"), answer) ||
+    if (!win::CurrentPrompter().InputQuery(UiTextOf(UiText::NetTimeoutCaption), QStringLiteral("Set timeout (msec)"),
+                                           answer) ||
         answer.isEmpty())
         return;
     const int64_t v = AnswerValue(answer, 32767);

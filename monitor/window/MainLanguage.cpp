@@ -7,6 +7,8 @@
 #include "EcalSUnit.h"
 #include "Forms.h"
 #include "JobconUnit.h"
+#include "NatChUnit.h"
+#include "SetDirUnit.h"
 #include "ShippedFiles.h"
 #include "TrendUnit.h"
 #include "UiTexts.h"
@@ -109,7 +111,11 @@ void TMainForm::LoadLanguageFile()
     } fixed[] = {{UiText::ChLabel, "Label21"},          {UiText::CountLabel, "Label24"},
                  {UiText::EnergyLabel, "Label25"},      {UiText::AsciiFileRead, "ASCIIFileRead"},
                  {UiText::AsciiFileWrite, "FileWriteASCI1"}, {UiText::ImageWrite, ImageWriteObjectName},
-                 {UiText::DispRoiMcs, "DispROIMCS"}};
+                 {UiText::DispRoiMcs, "DispROIMCS"},    {UiText::ViewSpectrum, "WriteViewSpectrum1"},
+                 {UiText::NormalStart, "NormalStart1"}, {UiText::MemNoClear, "MEMnoclear1"},
+                 {UiText::RtLtNoClear, "RTLTnoclear1"}, {UiText::AllNoClear, "MEMRTLTnoclear1"},
+                 {UiText::MemNoClearPopup, "MEMnoclear"}, {UiText::RtLtNoClearPopup, "RTLTnoclear"},
+                 {UiText::AllNoClearPopup, "MEMRTLTnoclear"}};
     for (const auto &f : fixed)
         if (HasUiText(f.Text))
             SetCaption(f.Name, UiTextOf(f.Text));
@@ -122,6 +128,10 @@ void TMainForm::LoadLanguageFile()
         frmEcalS->ApplyUiTexts();
     if (frmTrend)
         frmTrend->ApplyUiTexts();
+    if (frmSetDir)
+        frmSetDir->ApplyUiTexts();
+    if (FrmNaturalCh)
+        FrmNaturalCh->setWindowTitle(UiTextOf(UiText::NaturalChTitle));
     YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)

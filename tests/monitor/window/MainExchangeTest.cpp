@@ -99,10 +99,10 @@ TEST_F(MainExchange, DataFileCopyAndPasteThroughClipTempIntoTheMemSlot)
     const struct {
         const char *Text;
         const char *Caption;
-    } refused[] = {{"kivo:duderor mcafile=/x(MCA #01)", "データタイプのチェック"},
-                   {"just text", "データタイプのチェック"},
-                   {"Kivo:DudEror McaFile", "ファイルを開く"},
-                   {"Kivo:DudEror McaFile=/(MCA #01)", "ファイルを開く"}}; // a folder is not read
+    } refused[] = {{"kivo:duderor mcafile=/x(MCA #01)", "Data type check"},
+                   {"just text", "Data type check"},
+                   {"Kivo:DudEror McaFile", "Open file"},
+                   {"Kivo:DudEror McaFile=/(MCA #01)", "Open file"}}; // a folder is not read
     for (const auto &c : refused) {
         Prompter.Asked.clear();
         Prompter.PushButton(win::BtnOk);

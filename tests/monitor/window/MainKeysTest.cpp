@@ -99,7 +99,7 @@ TEST_F(MainKeys, InsertSetsRoiPointsAndMarkersDeleteClearsOnlyTheDisplayedGroup)
     Prompter.PushButton(win::BtnCancel);
     Key(Qt::Key_Delete);
     ASSERT_EQ(Prompter.Asked.size(), 1u);
-    EXPECT_EQ(Prompter.Asked[0].Text, "All Mark Clear ＯＫ？");
+    EXPECT_EQ(Prompter.Asked[0].Text, "All Mark Clear OK ?");
     EXPECT_EQ(MainForm->MarkerCount[1], 14);
     Prompter.PushButton(win::BtnOk);
     Key(Qt::Key_Delete);
@@ -113,7 +113,7 @@ TEST_F(MainKeys, ThreshAndTimeoutAnswersAreCheckedBeforeTheyAreStored)
     ASSERT_EQ(ComData->ZeroGainMode, 1);
     ShiftF(Qt::Key_F10, "5000");
     ASSERT_EQ(Prompter.Asked.size(), 1u);
-    EXPECT_EQ(Prompter.Asked[0].Title, "THRESH 設定");
+    EXPECT_EQ(Prompter.Asked[0].Title, "THRESH Setting");
     EXPECT_EQ(Prompter.Asked[0].Value, "1000"); // 0 or less asks with 1000
     EXPECT_EQ(ComData->McaSetup.Thresh, 1000);
     const struct {
