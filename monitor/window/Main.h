@@ -109,7 +109,11 @@ public:
     TSpcRenderer &View() { return Renderer; }
 
     // ---- acquisition -------------------------------------------------------------------------
+    // Start (3), Stop (1) or Clear (2): the link calls run on the command thread after those
+    // handed over before them, the window painting meanwhile; the outcome is applied here.
     void MeasCommand(int command);
+    // Commands handed to the command thread whose outcome has not come back yet.
+    int CommandsRunning() const { return CommandsPending; }
     void ManualButtonClick(QObject *sender);
     void menStartCntrlClick(int tag);
     void ClearModeCntrl(int tag);
@@ -503,6 +507,12 @@ private:
     bool NoReply = false;           // the instrument's last transaction got no reply
     double YScale = 1.0;
     void ConnectFinished(int result);
+    int CommandsPending = 0;
+    // Runs `transact` on the command thread and `apply` with its result here, with the busy
+    // cursor meanwhile.
+    template <class R> void CommandOnLink(std::function<R()> transact, std::function<void(const R &)> apply);
+    void SetClearModeOnLink(int tag);
+    void MeasDone(int command, bool liveSlot, int result);
     void FinishStartup();
     std::function<void()> AfterConnect;
 };

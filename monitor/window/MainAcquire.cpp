@@ -7,6 +7,8 @@
 #include "Prompter.h"
 #include "Win.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -52,6 +55,30 @@ int TMainForm::UsableReadInterval(int ms)
     return std::clamp(ms, MinReadInterval, MaxReadInterval);
 }
 
+template <class R>
+void TMainForm::CommandOnLink(std::function<R()> transact, std::function<void(const R &)> apply)
+{
+    if (CommandsPending++ == 0 && ComData->Seams.BusyCursor)
+        ComData->Seams.BusyCursor(true);
+    QPointer<TMainForm> self(this);
+    ComData->CommandThread().Post<R>(std::move(transact), [self, apply = std::move(apply)](const R &r) {
+        if (!self || !ComData)
+            return;
+        if (--self->CommandsPending == 0 && ComData->Seams.BusyCursor)
+            ComData->Seams.BusyCursor(false);
+        apply(r);
+    });
+}
+
+void TMainForm::SetClearModeOnLink(int tag)
+{
+    TComData *d = ComData;
+    if (!d->Connected)
+        return;
+    CommandOnLink<TCommandResult>([d, tag] { return d->TransactClearMode(tag); },
+                                  [](const TCommandResult &r) { ComData->ApplyCommand(r); });
+}
+
 void TMainForm::MeasCommand(int command)
 {
     if (!ComData)
@@ -63,16 +90,25 @@ void TMainForm::MeasCommand(int command)
         return;
     }
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
-    int result = 0;
+    TComData *data = &d;
     switch (command) {
     case 1:
         d.DeadTime = 0;
-        result = d.StopMeas();
+        CommandOnLink<TCommandResult>([data] { return data->TransactStop(); }, [this](const TCommandResult &r) {
+            ComData->ApplyCommand(r);
+            MeasDone(1, true, r.Result);
+        });
         break;
     case 2:
         if (d.Slots[std::size_t(slot)].ClearConfirm == '1' && !d.ConfirmMessage(Msg(29), Msg(30), 'W'))
             return;
-        result = d.ClearMeas(d.CurSlot);
+        if (d.CurSlot != 1 || !d.Connected) {
+            // A stored or calculated slot, or no instrument: the memory only.
+            MeasDone(2, false, d.ClearMeas(d.CurSlot));
+            break;
+        }
+        CommandOnLink<TCommandResult>([data] { return data->TransactClear(); },
+                                      [this](const TCommandResult &r) { MeasDone(2, true, ComData->ApplyClear(r)); });
         break;
     case 3: {
         ShowPresetProgress(0);
@@ -82,17 +118,25 @@ void TMainForm::MeasCommand(int command)
             return;
         }
         const int32_t preset = d.McaSetup.Mode == 1 ? d.McaSetup.PresetTime : d.McaSetup.PresetSweeps;
-        result = d.StartMeas(preset);
-        UpdateDispItem(11);
+        CommandOnLink<TCommandResult>([data, plan = d.StartPlan(preset)] { return data->TransactStart(plan); },
+                                      [this](const TCommandResult &r) {
+                                          const int result = ComData->ApplyStart(r);
+                                          UpdateDispItem(11);
+                                          MeasDone(3, true, result);
+                                      });
         break;
     }
     default:
         break;
     }
+}
+
+void TMainForm::MeasDone(int command, bool liveSlot, int result)
+{
     // A command the instrument did not answer is said, whatever the beep setting.
     if (result < 0)
         StatusBar1->showMessage(QString::fromLatin1(NoReplyText));
-    if (command != 2 || d.CurSlot == 1)
+    if (command != 2 || liveSlot)
         NoteReply(result >= 0);
 }
 
@@ -102,7 +146,7 @@ void TMainForm::ManualButtonClick(QObject *sender)
         return;
     switch (sender->property("Tag").toInt()) {
     case 3:
-        ComData->SetClearMode(0);
+        SetClearModeOnLink(0);
         MeasCommand(3);
         break;
     case 1: MeasCommand(1); break;
@@ -115,7 +159,7 @@ void TMainForm::menStartCntrlClick(int tag)
 {
     if (!ComData)
         return;
-    ComData->SetClearMode(tag);
+    SetClearModeOnLink(tag);
     MeasCommand(3);
 }
 
@@ -123,7 +167,7 @@ void TMainForm::ClearModeCntrl(int tag)
 {
     if (!ComData)
         return;
-    ComData->SetClearMode(tag);
+    SetClearModeOnLink(tag);
     MeasCommand(3);
 }
 

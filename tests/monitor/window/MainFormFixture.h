@@ -37,6 +37,12 @@ inline bool WaitFor(const std::function<bool()> &done, int ms = 5000)
 
 class MainFormFixture : public ::testing::Test {
 protected:
+    // Start, Stop and Clear run on the command thread: waits until their outcomes came back.
+    static bool WaitForCommands(int ms = 5000)
+    {
+        return WaitFor([] { return MainForm && MainForm->CommandsRunning() == 0; }, ms);
+    }
+
     QTemporaryDir Dir;
     QString OldDir;
     mcasim::Simulator Sim{0.0}; // frozen clock: only AdvanceClock moves it

@@ -137,11 +137,15 @@ TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning
     silence.Count = -1;
     Sim.InjectFault(Inst, silence);
     MainForm->Button15->click(); // Start
+    // The click came back before the reply time-outs: the window paints while they run.
+    EXPECT_GT(MainForm->CommandsRunning(), 0);
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
     EXPECT_EQ(ComData->Slots[1].Running, 0);
 
     MainForm->StatusBar1->clearMessage();
     MainForm->Button16->click(); // Stop
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_EQ(StatusText(), "No reply from the NETWORK MCA");
     // The periodic reads say it too, and the status bar's own part keeps it past a menu hint.
     MainForm->StatusBar1->clearMessage();
@@ -156,6 +160,7 @@ TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning
     EXPECT_TRUE(WaitFor([this] { return StatusText() != "No reply from the NETWORK MCA"; }, 3000));
     EXPECT_EQ(MainForm->LinkStateLbl->text(), "Stopped");
     MainForm->Button15->click();
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_TRUE(Sim.State(Inst).Acquiring);
     EXPECT_EQ(ComData->Slots[1].Running, 1);
     EXPECT_NE(StatusText(), "No reply from the NETWORK MCA");
@@ -168,9 +173,11 @@ TEST_F(MainHardening, ThePeriodicReadRunsOnTheLinkThreadAndEndsWithTheConnection
     StartForms(2);
     ASSERT_TRUE(ComData->ReaderRunning());
     MainForm->Button15->click();
+    ASSERT_TRUE(WaitForCommands());
     ASSERT_TRUE(Sim.State(Inst).Acquiring);
     Sim.AdvanceClock(30);
     MainForm->Button16->click(); // stopped: the memory no longer changes
+    ASSERT_TRUE(WaitForCommands());
     const std::vector<int32_t> counts = Sim.Counts(Inst);
     // The reads reach the display slot through the GUI thread: wait until the whole memory came.
     const bool arrived = WaitFor(

@@ -96,6 +96,7 @@ TEST_F(MainWindow, StartsConnectedAcquiresStopsAndClearsThroughTheButtons)
     EXPECT_NE(MainForm->Msg(28), QString::fromLatin1(MissingMessageText));
 
     Button("Button15")->click(); // Start: memory and times cleared, then start
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_TRUE(ReceivedCommand("$m0;"));
     EXPECT_TRUE(ReceivedCommand("$N0;"));
     EXPECT_TRUE(ReceivedCommand("$G;"));
@@ -105,6 +106,7 @@ TEST_F(MainWindow, StartsConnectedAcquiresStopsAndClearsThroughTheButtons)
     Sim.AdvanceClock(20.0);
     ASSERT_TRUE(WaitFor([] { return ComData->Slots[1].RealTime == 20; }));
     Button("Button16")->click(); // Stop
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_TRUE(ReceivedCommand("$S;"));
     EXPECT_EQ(ComData->DeadTime, 0);
     ASSERT_TRUE(WaitFor([] { return ComData->Slots[1].Running == 0; }));
@@ -145,6 +147,7 @@ TEST_F(MainWindow, StartsConnectedAcquiresStopsAndClearsThroughTheButtons)
     ASSERT_EQ(ComData->Slots[1].ClearConfirm, '1');
     Prompter.PushButton(win::BtnOk);
     Button("Button17")->click();
+    ASSERT_TRUE(WaitForCommands());
     EXPECT_TRUE(ReceivedCommand("$C;"));
     EXPECT_EQ(ComData->Slots[1].RealTime, 0);
     EXPECT_EQ(ComData->Spectra[1][300], 0);
@@ -183,7 +186,7 @@ TEST_F(MainWindow, CommandsRefusedWhileUnconnectedAndWithoutPreset)
     ASSERT_EQ(Prompter.Asked.size(), 1u);
     EXPECT_EQ(Prompter.Asked[0].Text, MainForm->Msg(31));
     EXPECT_FALSE(ReceivedCommand("$G;"));
-    EXPECT_TRUE(ReceivedCommand("$m1;")); // the clear mode was sent first
+    EXPECT_TRUE(WaitFor([this] { return ReceivedCommand("$m1;"); })); // the clear mode was sent first
 
     // A user disconnect marks the link closed in the settings.
     MainForm->NetConnectClick(1);
