@@ -1,67 +1,205 @@
-// StallBench.cpp - how long the monitor's event loop stalls while it acquires. The real main
-// window runs against a simulated instrument on loopback; a 1 ms probe timer records the longest
-// gap between its ticks over a few seconds of acquisition (the periodic block and status reads
-// running, the display refreshing), with the link pause at 64 ms and at 192 ms, next to the same
-// figure with the window unconnected. Reports "stall_ms" of each case and its excess over the
-// unconnected baseline (target: at most 20 ms).
-//   monitor_stall_bench [seconds per case, default 5]
+// StallBench.cpp - how long the monitor's event loop stalls while it talks to its instrument. The
+// real main window runs against simulated instruments on loopback; a 1 ms probe timer records the
+// longest gap between its ticks, next to the same figure with the window unconnected (first):
+//   - acquiring for a few seconds (the periodic block and status reads running, the display
+//     refreshing), with the link pause at 64 ms and at 192 ms;
+//   - the start-up, from showing the window until it has finished: unconnected (the window's own
+//     first showing), and connecting to a live instrument and to a silent one (the connect runs
+//     into its reply time-outs);
+//   - Run > Connect from an unconnected start;
+//   - a job of a few cycles of CLEAR, ACQUIRE 2, WAIT -1, WRITE, started with the job window's
+//     Start button, until it ends;
+//   - a ROI-MCS run of a few 1 s steps with one ROI, started with the trend window's RUN button.
+// Reports "stall_ms" of each case and its excess over the unconnected baseline (target: at most
+// 20 ms), with when the longest stall ended and how long the case ran.
+//   monitor_stall_bench [seconds per acquiring case, default 5]
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
 #include "McaSim.h"
 #include "Prompter.h"
-#include "SelMUnit.h"
 #include "StallProbe.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 using namespace halmon;
 
 namespace {
 
-// Starts the windows with the instrument's settings file; connected when `connect` is true.
-double Case(mcasim::Simulator &sim, int inst, const QString &dir, int linkWait, bool connect, int ms)
-{
+constexpr int TailMs = 500;       // measured on after a case's end
+constexpr int ConnectLimitMs = 30000;
+constexpr int JobCycles = 3;
+constexpr int RoiMcsSteps = 3;
+
+struct Instrument {
+    mcasim::Simulator *Sim = nullptr;
+    int Index = -1;
+};
+
+// The windows of one case, started from a fresh settings file for `inst`.
+class Windows {
+public:
+    Windows(const Instrument &inst, const QString &dir, bool connect, int linkWait)
     {
         TComData d;
         d.SetDefaults();
         d.StartDir = dir;
-        hal::SetText(d.McaSetup.IpAddress, sim.Address(inst));
+        hal::SetText(d.McaSetup.IpAddress, inst.Sim->Address(inst.Index));
         d.McaSetup.McaModel = int16_t(mcasim::Model::Quissa);
         d.McaSetup.LinkActive = connect ? '1' : '0';
         d.McaSetup.LinkWait = linkWait;
         d.McaSetup.LinkTimeout = 200;
-        d.McaSetup.PresetTime = 100000;
+        d.McaSetup.PresetTime = 60000; // the link takes 1..65535; a refused preset fails the connect
+        d.McaSetup.PhaTimeUnit = 0;    // seconds
+        d.McaSetup.StopMode = 0;
         d.SaveInf(QStringLiteral("HALMON"), 1);
+
+        win::ScriptedPrompter::Answer model; // the model question at start-up keeps the file's
+        model.Result = QDialog::Accepted;
+        Prompter.Push(model);
+        McaNoText = QStringLiteral("1");
+        CreateForms();
+        ComData->LinkPort = inst.Sim->Port(inst.Index);
+        ComData->Seams.Ping = [](const char *, std::string &) { return 0; }; // loopback answers pings
+        QObject::connect(MainForm, &TMainForm::StartupFinished, [this] { Started = true; });
     }
-    win::ScriptedPrompter prompter;
-    win::ScriptedPrompter::Answer model;
-    model.Result = QDialog::Accepted;
-    prompter.Push(model);
-    McaNoText = QStringLiteral("1");
-    CreateForms();
-    ComData->LinkPort = sim.Port(inst);
-    ComData->Seams.Ping = [](const char *, std::string &) { return 0; };
-    bool started = false;
-    QObject::connect(MainForm, &TMainForm::StartupFinished, [&started] { started = true; });
-    MainForm->show();
-    while (!started)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (connect)
-        MainForm->MeasCommand(3);
-    bench::LongestStall(300); // settle: the first cycle and the first repaints
+    ~Windows()
+    {
+        for (const auto &q : Prompter.Asked) // what the windows said (a case gone wrong shows here)
+            if (q.Kind == QLatin1String("message"))
+                std::fprintf(stderr, "  message: %s: %s\n", qPrintable(q.Title), qPrintable(q.Text));
+        MainForm->CloseWithoutQuestion();
+        DestroyForms();
+    }
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+
+    void Show() { MainForm->show(); }
+    void ShowAndWait()
+    {
+        Show();
+        while (!Started)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        bench::LongestStall(300); // settle: the first cycle and the first repaints
+    }
+
+    win::ScriptedPrompter Prompter; // messages are answered with their default
+    bool Started = false;
+};
+
+void Report(const char *name, const bench::Stall &s, double baseline, const char *note = "")
+{
+    std::printf("%-30s stall_ms %7.2f  excess_ms %7.2f (target <= 20)  worst at %5.2f of %5.2f s%s%s\n", name,
+                s.WorstMs, s.WorstMs - baseline, s.WorstAtS, s.ElapsedS, s.Done ? "" : "  DID NOT FINISH", note);
+    std::fflush(stdout);
+}
+
+double Unconnected(const Instrument &inst, const QString &dir, int ms)
+{
+    Windows w(inst, dir, false, 64);
+    w.ShowAndWait();
+    return bench::LongestStall(ms);
+}
+
+double Acquiring(const Instrument &inst, const QString &dir, int linkWait, int ms, bool *acquiring)
+{
+    Windows w(inst, dir, true, linkWait);
+    w.ShowAndWait();
+    MainForm->MeasCommand(3);
+    bench::LongestStall(300);
     const double stall = bench::LongestStall(ms);
-    MainForm->CloseWithoutQuestion();
-    DestroyForms();
+    *acquiring = inst.Sim->State(inst.Index).Acquiring;
+    MainForm->MeasCommand(1); // the next case starts with the instrument stopped
     return stall;
+}
+
+// The instrument's state in the status bar, after a connect.
+std::string LinkState() { return "  (" + MainForm->LinkStateLbl->text().toStdString() + ")"; }
+
+// From showing the window until its start-up, the connect (if any) included, has finished.
+bench::Stall Startup(const Instrument &inst, const QString &dir, bool connect, std::string *state)
+{
+    Windows w(inst, dir, connect, 64);
+    const bench::Stall s = bench::MeasureStall([&w] { w.Show(); }, [&w] { return w.Started; }, TailMs, ConnectLimitMs,
+                                               [] { return MainForm->Connecting(); });
+    *state = LinkState();
+    return s;
+}
+
+bench::Stall MenuConnect(const Instrument &inst, const QString &dir, std::string *state)
+{
+    Windows w(inst, dir, false, 64);
+    w.ShowAndWait();
+    const bench::Stall s = bench::MeasureStall([] { MainForm->Action("Connect1")->trigger(); },
+                                               [] { return !MainForm->Connecting(); }, TailMs, ConnectLimitMs);
+    *state = LinkState();
+    return s;
+}
+
+int CountFiles(const QString &dir, const QString &pattern)
+{
+    return int(QDir(dir).entryList({pattern}, QDir::Files).size());
+}
+
+bench::Stall Job(const Instrument &inst, const QString &dir, int *written)
+{
+    Windows w(inst, dir, true, 64);
+    w.ShowAndWait();
+    MainForm->Action("Jobcon1")->trigger();
+    const QByteArray cycles = QByteArray::number(JobCycles);
+    const std::pair<const char *, const char *> rows[] = {{"LOOP", cycles.constData()}, {"CLEAR", ""},
+                                                          {"ACQUIRE", "2"},            {"WAIT", "-1"},
+                                                          {"WRITE", "J$$$.DAT"},       {"NEXT", ""}};
+    JobconForm->AllClearButtonClick();
+    int row = 1;
+    for (const auto &[command, param] : rows)
+        JobconForm->Grid.At(row++) = {QString::fromLatin1(command), QString::fromLatin1(param)};
+    JobconForm->Grid.At(row).Command = QStringLiteral("END");
+    JobconForm->ShowGrid();
+    bench::LongestStall(300);
+    const bench::Stall s = bench::MeasureStall([] { JobconForm->StartButton->click(); },
+                                               [] { return !JobconForm->Running(); }, TailMs, 20000 * JobCycles);
+    *written = CountFiles(dir, QStringLiteral("J*.DAT"));
+    return s;
+}
+
+bench::Stall RoiMcs(const Instrument &inst, const QString &dir, int *steps)
+{
+    Windows w(inst, dir, true, 64);
+    w.ShowAndWait();
+    ComData->Slots[1].RoiLow[1] = 100;
+    ComData->Slots[1].RoiHigh[1] = 900;
+    MainForm->Action("DispROIMCS")->trigger();
+    hal::TrendPageRecord &p = frmTrend->Pages[0];
+    p.Preset = 1;
+    p.TimeUnit = 0;
+    p.StopMode = 0;
+    p.Count = RoiMcsSteps;
+    p.ClearMode = '1';
+    p.RoiMode = 0;
+    p.McaSave = 1;
+    hal::SetText(p.FileName, "trend.dat");
+    hal::SetText(p.SavePath, "");
+    bench::LongestStall(300);
+    const bench::Stall s = bench::MeasureStall(
+        [] { frmTrend->tbtnRUN->click(); },
+        [] { return !frmTrend->Measuring && !(frmTrend->Run() && frmTrend->Run()->Active()); }, TailMs,
+        20000 * RoiMcsSteps);
+    *steps = frmTrend->Run() ? frmTrend->Run()->Step() : -1;
+    return s;
 }
 
 } // namespace
@@ -74,21 +212,49 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNLNG.LNG"), dir.filePath(QStringLiteral("HALMNLNG.LNG")));
     mcasim::Simulator sim(1.0);
     mcasim::InstrumentConfig cfg;
     cfg.Address = "127.0.0.2";
     cfg.Port = 0;
     cfg.Kind = mcasim::Model::Quissa;
-    const int inst = sim.AddInstrument(cfg);
+    const Instrument live{&sim, sim.AddInstrument(cfg)};
+    cfg.Address = "127.0.0.3";
+    const Instrument silent{&sim, sim.AddInstrument(cfg)};
     sim.Start();
+    mcasim::Fault never;
+    never.Kind = mcasim::FaultKind::Silence;
+    never.Count = -1;
+    sim.InjectFault(silent.Index, never);
 
-    const double baseline = Case(sim, inst, dir.path(), 64, false, ms);
-    std::printf("unconnected           stall_ms %7.2f\n", baseline);
+    const double baseline = Unconnected(live, dir.path(), ms);
+    std::printf("%-30s stall_ms %7.2f\n", "unconnected", baseline);
     for (int pause : {64, 192}) {
-        const double stall = Case(sim, inst, dir.path(), pause, true, ms);
-        std::printf("acquiring, pause %3d  stall_ms %7.2f  excess_ms %7.2f (target <= 20)\n", pause, stall,
-                    stall - baseline);
+        bool acquiring = false;
+        const double stall = Acquiring(live, dir.path(), pause, ms, &acquiring);
+        std::printf("%-30s stall_ms %7.2f  excess_ms %7.2f (target <= 20)%s\n",
+                    QStringLiteral("acquiring, pause %1").arg(pause).toLatin1().constData(), stall, stall - baseline,
+                    acquiring ? "" : "  (not acquiring)");
     }
+    std::string state;
+    bench::Stall s = Startup(live, dir.path(), false, &state);
+    Report("start-up, unconnected", s, baseline); // the window's own first showing
+    for (const Instrument *inst : {&live, &silent}) {
+        s = Startup(*inst, dir.path(), true, &state);
+        const bool isLive = inst == &live;
+        Report(isLive ? "start-up connect, live" : "start-up connect, silent", s, baseline, state.c_str());
+        // The same from the end of the start-up's first pass, when the connect was handed over.
+        std::printf("%-30s stall_ms %7.2f  excess_ms %7.2f (target <= 20)  after the first pass\n",
+                    "  the connect itself", s.LaterMs, s.LaterMs - baseline);
+    }
+    s = MenuConnect(live, dir.path(), &state);
+    Report("Run > Connect, live", s, baseline, state.c_str());
+    int done = 0;
+    s = Job(live, dir.path(), &done);
+    Report("job, 3 x ACQUIRE 2 + WRITE", s, baseline,
+           QStringLiteral("  (%1 files)").arg(done).toLatin1().constData());
+    s = RoiMcs(live, dir.path(), &done);
+    Report("ROI-MCS, 3 x 1 s steps", s, baseline, QStringLiteral("  (%1 steps)").arg(done).toLatin1().constData());
     QDir::setCurrent(old);
     return 0;
 }

@@ -11,8 +11,8 @@ namespace halmon {
 
 int TComData::WriteJobSpectrum(const QString &path)
 {
-    // The periodic reader fills the live slot: hold the link while taking it.
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    // The live slot is the GUI thread's own (the link threads hand their reads over to it), so the
+    // file is written without waiting for a transaction that holds the link.
     hal::SlotSettings s = Slots[1];
     s.VerticalScroll = 0;
     return hal::WriteSpcFile(path, s, Spectra[1].data()) ? 0 : -1;
@@ -20,7 +20,6 @@ int TComData::WriteJobSpectrum(const QString &path)
 
 int TComData::ReadJobSpectrum(const QString &path)
 {
-    std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     hal::SpcReadResult r = hal::ReadSpcFile(path, Slots[0], hal::GetText(McaSetup.Signature));
     if (r.Status != hal::SpcReadStatus::Ok)
         return -1;

@@ -362,9 +362,14 @@ void RoiMcsRun::AppendLine(const QByteArray &line)
 void RoiMcsRun::SaveStepSpectrum(int number)
 {
     QString name = BuildStepFileName(SaveDir(P), QString::fromStdString(hal::GetText(P.Page.FileName)), number);
+    // A step spectrum that cannot be written is said; the run measures on, as for a step line.
+    const auto said = [this](bool saved, const QString &file) {
+        if (!saved && Ev.Warn)
+            Ev.Warn(QStringLiteral("Warning"), QStringLiteral("Can't save the step spectrum %1 !!").arg(file));
+    };
     if (QFileInfo(name).suffix().compare(QStringLiteral("asc"), Qt::CaseInsensitive) == 0) {
         if (Ev.SaveTextStep)
-            Ev.SaveTextStep(name);
+            said(Ev.SaveTextStep(name), name);
         return;
     }
     name = hal::ReplaceExtension(name, QStringLiteral(".dat"));
@@ -382,7 +387,7 @@ void RoiMcsRun::SaveStepSpectrum(int number)
         const char le[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
         bytes.append(le, 4);
     }
-    hal::SaveFileReplacing(name, bytes);
+    said(hal::SaveFileReplacing(name, bytes), name);
 }
 
 } // namespace halmon

@@ -13,7 +13,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace halmon;
 using namespace spctest;
@@ -367,4 +372,34 @@ TEST(SpcFileCommands, RefusedTextFileLeavesTheSlotUntouched)
     EXPECT_TRUE(quiet.Asked.empty());
     EXPECT_EQ(d->ReadTextFile(dir.filePath(QStringLiteral("count100000.asc")), 9), -1);
     EXPECT_EQ(d->WriteTextFile(dir.filePath(QStringLiteral("x.asc")), -1, 1, 1, 1, 0, 4), -1);
+}
+
+TEST(SpcFileCommands, JobSpectrumFilesDoNotWaitForATransactionHoldingTheLink)
+{
+    // The job's WRITE and READ use the GUI thread's own slots: a link thread in the middle of a
+    // long transaction (here holding the link until told, at most 5 s) does not hold them up.
+    QTemporaryDir dir;
+    auto d = MakeData(dir.path());
+    PutEveryField(*d, 1);
+    std::promise<void> held;
+    std::promise<void> release;
+    std::atomic<bool> holding{false};
+    std::thread link([&] {
+        std::lock_guard<std::recursive_mutex> lock(d->LinkMutex);
+        holding = true;
+        held.set_value();
+        release.get_future().wait_for(std::chrono::seconds(5));
+        holding = false;
+    });
+    held.get_future().wait();
+    const QString path = dir.filePath(QStringLiteral("job.dat"));
+    const int written = d->WriteJobSpectrum(path);
+    const int read = d->ReadJobSpectrum(path);
+    const bool whileHeld = holding;
+    release.set_value();
+    link.join();
+    EXPECT_TRUE(whileHeld);
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(read, 0);
+    EXPECT_EQ(d->Spectra[0], d->Spectra[1]);
 }

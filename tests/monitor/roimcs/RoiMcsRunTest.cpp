@@ -110,6 +110,7 @@ protected:
     FakeClock Clock;
     std::vector<std::string> Warnings;
     std::vector<int> StepSpectra;
+    std::vector<QString> TextSteps; // the text step spectra asked for; one a folder holds is not written
     RoiMcsRun Run{Link, Clock, Events()};
     hal::TrendPageRecord Page = hal::TrendDefaults("Orvane");
     TrendSeries Series{};
@@ -119,6 +120,10 @@ protected:
         RoiMcsEvents e;
         e.Warn = [this](const QString &, const QString &t) { Warnings.push_back(t.toStdString()); };
         e.StepSpectrum = [this](const int32_t *counts, int, const hal::DateTimeParts &, int32_t) { StepSpectra.push_back(counts[0]); };
+        e.SaveTextStep = [this](const QString &path) {
+            TextSteps.push_back(path);
+            return !QFileInfo(path).isDir();
+        };
         return e;
     }
 
@@ -322,6 +327,32 @@ TEST_F(RoiMcsRunTest, AFullDiskLosesNoWrittenStepAndLeavesNoCutLine)
     ASSERT_EQ(cut.Status, hal::RoiMcsReadStatus::Ok);
     EXPECT_EQ(cut.Data.Count, 1); // a last line without its end is no step
     EXPECT_EQ(hal::DecodeRoiMcsFile(temp + "0001,18\r\n").Data.Count, 2);
+}
+
+// A step spectrum that cannot be written (a folder holds its name) is said with its name; the
+// run measures on and writes the next step's spectrum and its data file.
+TEST_F(RoiMcsRunTest, AStepSpectrumThatCannotBeWrittenIsSaidAndTheRunGoesOn)
+{
+    for (const char *name : {"run.dat", "run.asc"}) {
+        SCOPED_TRACE(name);
+        RoiMcsPlan p = Plan('1', 1, 2);
+        p.Page.McaSave = 1;
+        hal::SetText(p.Page.FileName, name);
+        const QString blocked = BuildStepFileName(Dir.path(), QString::fromLatin1(name), 1);
+        const QString second = BuildStepFileName(Dir.path(), QString::fromLatin1(name), 2);
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        Warnings.clear();
+        TextSteps.clear();
+        Link = FakeLink();
+        ASSERT_TRUE(Run.Arm(p, Page, Series));
+        RunSteps(2, 1);
+        EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+        EXPECT_EQ(Warnings, std::vector<std::string>{("Can't save the step spectrum " + blocked + " !!").toStdString()});
+        if (QFileInfo(second).suffix() == QLatin1String("dat"))
+            EXPECT_TRUE(QFileInfo(second).isFile());
+        else
+            EXPECT_EQ(TextSteps, (std::vector<QString>{blocked, second}));
+    }
 }
 
 TEST_F(RoiMcsRunTest, StopEndsTheRunWithTheStepsSoFarAndNoDataFile)
