@@ -93,8 +93,8 @@ void TMainForm::MeasCommand(int command)
     TComData *data = &d;
     switch (command) {
     case 1:
-        d.DeadTime = 0;
         CommandOnLink<TCommandResult>([data] { return data->TransactStop(); }, [this](const TCommandResult &r) {
+            ComData->DeadTime = 0;
             ComData->ApplyCommand(r);
             MeasDone(1, true, r.Result);
         });

@@ -468,6 +468,7 @@ TEST_F(BlockReadTest, WholeSpectrumGetsTheZeroShiftAndCompression)
     EXPECT_EQ(Kivo_Zero_Gain(Module, again.data()), 4);
     EXPECT_EQ(again, expected);
     Rec().ZeroGain = 0;
+    UDPModule->PublishCorrections(); // as every other call does after it changed a record
     again = Counts;
     EXPECT_EQ(Kivo_Zero_Gain(Module, again.data()), 4);
     EXPECT_EQ(again, Counts);

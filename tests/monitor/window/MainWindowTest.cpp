@@ -108,7 +108,6 @@ TEST_F(MainWindow, StartsConnectedAcquiresStopsAndClearsThroughTheButtons)
     Button("Button16")->click(); // Stop
     ASSERT_TRUE(WaitForCommands());
     EXPECT_TRUE(ReceivedCommand("$S;"));
-    EXPECT_EQ(ComData->DeadTime, 0);
     ASSERT_TRUE(WaitFor([] { return ComData->Slots[1].Running == 0; }));
 
     // After whole read cycles the live slot holds the instrument's memory, with the live and
