@@ -18,7 +18,8 @@
 #   scripts/screenshots.sh out-folder
 # HAL_DEMO_ADDRESS names the simulated instrument's loopback address (default 127.0.0.2) and
 # HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR), so two runs
-# can go at once; HAL_JOBS limits the build jobs.
+# can go at once; HAL_SCREENSHOT_DPI the resolutions to take (default "96 144"); HAL_JOBS limits
+# the build jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots.sh out-folder}")
@@ -138,11 +139,19 @@ sleep 1
 import -window "$main" "$out/adc.png"
 import -window root "$out/screen-adc.png"
 geometry "$main" main-adc
-# The ROI-MCS window's file dialogs.
+# The ROI-MCS window's file dialogs. Its title is in the interface's language, which the window
+# search cannot match in Japanese: the window is the one that appears.
+before=$(visible)
 xdotool windowfocus --sync "$main" key alt+m
 sleep 0.4
 xdotool key d
-if trend=$(find_window "Trend Monitor Window" 50); then
+trend=
+for _ in $(seq 50); do
+  trend=$(comm -13 <(echo "$before") <(visible) | tail -n 1)
+  [ -n "$trend" ] && break
+  sleep 0.1
+done
+if [ -n "$trend" ]; then
   sleep 0.5
   capture_new "$trend" rmc-read.png alt+f r
   capture_new "$trend" rmc-write.png alt+f w
@@ -170,7 +179,7 @@ INNER
 }
 
 status=0
-for dpi in 96 144; do
+for dpi in ${HAL_SCREENSHOT_DPI:-96 144}; do
   shoot HALMNLNG.LNG en_US.UTF-8 "$dpi" "$out/en-$dpi" || status=1
   shoot HALMNJPN.LNG ja_JP.UTF-8 "$dpi" "$out/ja-$dpi" || status=1
 done
