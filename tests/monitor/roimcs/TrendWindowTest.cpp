@@ -235,6 +235,24 @@ TEST_F(TrendWindow, ARunTicksEvery30MsAndItsStepTextFilesCarryTheStepsStartAndPr
     EXPECT_EQ(frmTrend->Worker.interval(), 10000);
 }
 
+// The data file cannot be written at the end of the run: the message's caption names the
+// measurement and its text says what failed and where the data is.
+TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
+{
+    StartConnected();
+    SetPlan('1', 1, 1);
+    hal::SetText(frmTrend->Pages[0].SavePath, Dir.filePath("no/such/folder").toLocal8Bit().constData());
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(1);
+    ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "ROIMCS Measure");
+    EXPECT_TRUE(Prompter.Asked.back().Text.startsWith("Can't write the data file "))
+        << Prompter.Asked.back().Text.toStdString();
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains("roimcs01.tmp")) << Prompter.Asked.back().Text.toStdString();
+}
+
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
 {
     StartConnected();
