@@ -85,10 +85,11 @@ TEST_F(MainHardening, TheConnectRunsOnTheLinkThreadWhileTheWindowPaintsAndItsMen
     } releaseAtEnd{release};
     bool busy = false;
     ComData->Seams.BusyCursor = [&busy](bool on) { busy = on; };
-    // The instrument takes its time to answer the ping.
+    // The instrument takes its time to answer the ping (at most 10 s, so a connect made on this
+    // thread fails the checks below instead of waiting here for good).
     ComData->Seams.Ping = [&](const char *, std::string &) {
         pinged = true;
-        while (!release)
+        for (int waited = 0; !release && waited < 10000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     };
