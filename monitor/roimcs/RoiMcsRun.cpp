@@ -205,6 +205,8 @@ bool RoiMcsRun::Apply(const RoiMcsCall &c)
         End(Outcome::LinkLost);
         return true;
     }
+    if (c.Result >= 0)
+        LastAnswer = Clock.Seconds();
     switch (Now) {
     case Phase::Preparing: ApplyPrepare(c); break;
     case Phase::Starting: ApplyStart(c); break;
@@ -245,6 +247,7 @@ void RoiMcsRun::ApplyStart(const RoiMcsCall &c)
         AppendLine(hal::RoiMcsHeaderText(head));
     }
     LastProgress = Clock.Seconds();
+    LastAnswer = LastProgress;
     LastReal = LastLive = -1;
     WaitTicks = 0;
     Now = Phase::Waiting;
@@ -283,9 +286,16 @@ void RoiMcsRun::ApplyBlock(const RoiMcsCall &c)
     if (c.Result == 1024) {
         std::copy(c.Words.begin(), c.Words.end(), Work.begin() + (Block - 1) * 256);
     } else {
-        Beep();
+        if (Tries < BlockTries)
+            Beep();
         if (++Tries < BlockTries)
             return; // tried again at the next tick
+        // Past its tries the block is still asked again, tick by tick, rather than taken from an
+        // earlier step: a step is recorded only from its own counts. An instrument that has not
+        // answered for the stall time ends the run, the steps measured so far kept.
+        if (Clock.Seconds() - LastAnswer > StallSeconds)
+            End(Outcome::LinkLost);
+        return;
     }
     Tries = 0;
     if (++Block <= n)

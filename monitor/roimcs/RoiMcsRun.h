@@ -113,7 +113,7 @@ public:
     enum class Phase { Idle, Preparing, Starting, Waiting, Reading, Restarting, Ended };
     enum class Outcome { None, Completed, PresetRefused, LinkLost, NoProgress, CopyFailed };
 
-    static constexpr int BlockTries = 3;           // tries of one block read
+    static constexpr int BlockTries = 3;           // beeping tries of one block read
     static constexpr double StallSeconds = 15.0;   // no progress reported by the instrument
     static constexpr int RefreshEvery = 2;         // waiting ticks: status, then a display block
 
@@ -170,6 +170,7 @@ private:
     int RefreshBlock = 0, WaitTicks = 0;
     bool ClearPending = false;
     double LastProgress = 0;
+    double LastAnswer = 0;   // when the instrument last answered a call
     int32_t LastReal = -1, LastLive = -1;
     RoiMcsStatus StepStatus;
     hal::DateTimeParts StepStart;

@@ -243,23 +243,38 @@ TEST_F(RoiMcsRunTest, EditsDuringARunDoNotChangeTheSeries)
     EXPECT_TRUE(Read(Dir.filePath("run.RMC")).endsWith("No.,2\r\n0000,18\r\n0001,18\r\n"));
 }
 
-TEST_F(RoiMcsRunTest, AFailingBlockIsRetriedThenKeptAndTheRunGoesOn)
+TEST_F(RoiMcsRunTest, AFailingBlockIsAskedAgainUntilItComesOrTheInstrumentIsLost)
 {
-    // {failures of block 1, area}: a read that succeeds within the tries counts; one that never
-    // does keeps the block's previous contents (zeroed at RUN) and the step still completes.
-    for (auto [fails, area] : {std::pair{RoiMcsRun::BlockTries - 1, 27}, std::pair{RoiMcsRun::BlockTries, 0}}) {
+    // Failures of block 1 within the tries, past them, and for good: the step is recorded only
+    // from its own counts, never from the block's earlier contents (zeroed at RUN).
+    struct Case { int Fails; double Silence; RoiMcsRun::Outcome Result; int Steps; };
+    const int many = 5 * RoiMcsRun::BlockTries;
+    for (const Case c : {Case{RoiMcsRun::BlockTries - 1, 0, RoiMcsRun::Outcome::Completed, 1},
+                         Case{many, RoiMcsRun::StallSeconds - 1, RoiMcsRun::Outcome::Completed, 1},
+                         Case{1000, RoiMcsRun::StallSeconds + 1, RoiMcsRun::Outcome::LinkLost, 0}}) {
+        SCOPED_TRACE(c.Fails);
         Link = FakeLink();
         ASSERT_TRUE(Run.Arm(Plan('1', 1, 1), Page, Series));
         TickUntilWaiting();
         Link.EndPreset(3, 10);
         Run.Tick(); // the status poll that finds the step due
         Link.Log.clear();
-        Link.FailReads = fails;
-        for (int i = 0; i < 20 && Run.Active(); ++i)
+        Link.FailReads = c.Fails;
+        const double start = Clock.T;
+        for (int i = 0; i < 200 && Run.Active(); ++i) {
             Run.Tick();
-        EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "read 1"), std::min(fails + 1, RoiMcsRun::BlockTries));
-        EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
-        EXPECT_EQ(Series[1][0], area) << fails;
+            // The silence lasts as long as the failures, spread over their ticks.
+            if (Link.FailReads > 0)
+                Clock.T = std::min(Clock.T + c.Silence / std::min(c.Fails, many), start + c.Silence);
+        }
+        EXPECT_EQ(Run.Result(), c.Result);
+        if (c.Result == RoiMcsRun::Outcome::Completed) {
+            EXPECT_EQ(std::count(Link.Log.begin(), Link.Log.end(), "read 1"), c.Fails + 1);
+            EXPECT_EQ(Series[1][0], 27);
+        } else {
+            EXPECT_EQ(Series[1][0], 0); // no step recorded
+        }
+        EXPECT_EQ(Read(Run.TempFile()).contains("\r\n0000,"), c.Steps == 1);
     }
 }
 
