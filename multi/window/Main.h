@@ -12,6 +12,7 @@
 
 #include "SlotSettings.h"
 #include "SpcCanvas.h"
+#include "ViewMath.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -148,6 +149,8 @@ public:
     void EndChnLblClick();
     void ExpandView();
     void CompressView();
+    // Around the cursor, by the view rule given (hal::ExpandView or hal::CompressView).
+    void ZoomView(hal::ViewSpan (*zoom)(const hal::ViewSpan &, int32_t, int32_t));
     void PlotCntrlButton(QObject *sender);
     void PlotControl(int action);
     void SPCPntBoxMouseDown(Qt::MouseButton button, int x, int y);

@@ -66,28 +66,20 @@ void TMainForm::EndChnLblClick()
         CursorToRight(ShownView().Cursor + 1);
 }
 
-void TMainForm::ExpandView()
+void TMainForm::ExpandView() { ZoomView(hal::ExpandView); }
+
+void TMainForm::CompressView() { ZoomView(hal::CompressView); }
+
+void TMainForm::ZoomView(hal::ViewSpan (*zoom)(const hal::ViewSpan &, int32_t, int32_t))
 {
     if (!ComData)
         return;
     ClampCursor();
     hal::ViewParams &v = ShownView();
-    const hal::ViewSpan s = hal::ExpandView(SpanOf(v), v.Cursor, MemSize);
+    const hal::ViewSpan s = zoom(SpanOf(v), v.Cursor, MemSize);
     v.Start = s.Start;
     v.Width = s.Width;
     ClampCursor(); // a memory below 64 channels keeps the view inside it
-}
-
-void TMainForm::CompressView()
-{
-    if (!ComData)
-        return;
-    ClampCursor();
-    hal::ViewParams &v = ShownView();
-    const hal::ViewSpan s = hal::CompressView(SpanOf(v), v.Cursor, MemSize);
-    v.Start = s.Start;
-    v.Width = s.Width;
-    ClampCursor();
 }
 
 // ---- plot controls --------------------------------------------------------------------------
