@@ -1,5 +1,5 @@
-// LinkWorker.cpp - the link thread.
-#include "LinkWorker.h"
+// WorkerThread.cpp - the worker thread.
+#include "WorkerThread.h"
 
 #include <QCoreApplication>
 
@@ -8,7 +8,7 @@
 
 namespace hal {
 
-TLinkWorker::TLinkWorker() : Thread([this] { Run(); })
+TWorkerThread::TWorkerThread() : Thread([this] { Run(); })
 {
     // Completions need an event loop to run in; a worker made without an application (a test of
     // tasks alone) takes none.
@@ -23,7 +23,7 @@ TLinkWorker::TLinkWorker() : Thread([this] { Run(); })
     });
 }
 
-TLinkWorker::~TLinkWorker()
+TWorkerThread::~TWorkerThread()
 {
     Stop();
     // The thread has ended: no completion can be queued any more, and the receiver's pending
@@ -34,7 +34,7 @@ TLinkWorker::~TLinkWorker()
         ::close(WakeFd);
 }
 
-void TLinkWorker::Post(std::function<void()> task)
+void TWorkerThread::Post(std::function<void()> task)
 {
     {
         std::lock_guard<std::mutex> lock(Mutex);
@@ -45,7 +45,7 @@ void TLinkWorker::Post(std::function<void()> task)
     Wake.notify_one();
 }
 
-void TLinkWorker::Stop()
+void TWorkerThread::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(Mutex);
@@ -57,7 +57,7 @@ void TLinkWorker::Stop()
         Thread.join();
 }
 
-void TLinkWorker::Deliver(std::function<void()> completion)
+void TWorkerThread::Deliver(std::function<void()> completion)
 {
     {
         std::lock_guard<std::mutex> lock(CompletionMutex);
@@ -68,7 +68,7 @@ void TLinkWorker::Deliver(std::function<void()> completion)
         [[maybe_unused]] const auto n = ::write(WakeFd, &one, sizeof one);
 }
 
-void TLinkWorker::RunCompletions()
+void TWorkerThread::RunCompletions()
 {
     for (;;) {
         std::function<void()> completion;
@@ -83,7 +83,7 @@ void TLinkWorker::RunCompletions()
     }
 }
 
-void TLinkWorker::Finish()
+void TWorkerThread::Finish()
 {
     {
         std::lock_guard<std::mutex> lock(Mutex);
@@ -96,19 +96,19 @@ void TLinkWorker::Finish()
     Stopping = true;
 }
 
-bool TLinkWorker::Running() const
+bool TWorkerThread::Running() const
 {
     std::lock_guard<std::mutex> lock(Mutex);
     return !Stopping;
 }
 
-bool TLinkWorker::Busy() const
+bool TWorkerThread::Busy() const
 {
     std::lock_guard<std::mutex> lock(Mutex);
     return Active || !Tasks.empty();
 }
 
-void TLinkWorker::Run()
+void TWorkerThread::Run()
 {
     for (;;) {
         std::function<void()> task;
