@@ -3,72 +3,101 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace hal {
 
-TWorkerThread::TWorkerThread() : Thread([this] { Run(); })
+struct TWorkerThread::State {
+    ~State()
+    {
+        if (WakeFd >= 0)
+            ::close(WakeFd);
+    }
+    void Run();
+    void RunCompletions();
+
+    int WakeFd = -1;
+    std::mutex CompletionMutex;
+    std::deque<std::function<void()>> Completions;
+    mutable std::mutex Mutex;
+    std::condition_variable Wake;
+    std::condition_variable Idle; // a task ended with none waiting
+    std::deque<std::function<void()>> Tasks;
+    bool Stopping = false;
+    bool Finishing = false;
+    bool Active = false;
+};
+
+TWorkerThread::TWorkerThread() : S(std::make_shared<State>())
 {
     // Completions need an event loop to run in; a worker made without an application (a test of
     // tasks alone) takes none.
-    if (!QCoreApplication::instance())
-        return;
-    WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    Receiver = std::make_unique<QSocketNotifier>(qintptr(WakeFd), QSocketNotifier::Read);
-    QObject::connect(Receiver.get(), &QSocketNotifier::activated, [this] {
-        uint64_t count = 0;
-        [[maybe_unused]] const auto n = ::read(WakeFd, &count, sizeof count);
-        RunCompletions();
-    });
+    if (QCoreApplication::instance()) {
+        S->WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        Receiver = std::make_unique<QSocketNotifier>(qintptr(S->WakeFd), QSocketNotifier::Read);
+        QObject::connect(Receiver.get(), &QSocketNotifier::activated, [state = S.get()] {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(state->WakeFd, &count, sizeof count);
+            state->RunCompletions();
+        });
+    }
+    Thread = std::thread([state = S] { state->Run(); });
 }
 
 TWorkerThread::~TWorkerThread()
 {
     Stop();
-    // The thread has ended: no completion can be queued any more, and the receiver's pending
-    // calls and the completions not yet run are dropped with it.
+    // The thread has ended (or was abandoned): the receiver's pending calls and the completions
+    // not yet run are dropped with it.
     Receiver.reset();
-    Completions.clear();
-    if (WakeFd >= 0)
-        ::close(WakeFd);
+    std::lock_guard<std::mutex> lock(S->CompletionMutex);
+    S->Completions.clear();
 }
 
 void TWorkerThread::Post(std::function<void()> task)
 {
     {
-        std::lock_guard<std::mutex> lock(Mutex);
-        if (Stopping || Finishing)
+        std::lock_guard<std::mutex> lock(S->Mutex);
+        if (S->Stopping || S->Finishing)
             return;
-        Tasks.push_back(std::move(task));
+        S->Tasks.push_back(std::move(task));
     }
-    Wake.notify_one();
+    S->Wake.notify_one();
 }
 
 void TWorkerThread::Stop()
 {
+    std::deque<std::function<void()>> dropped; // destroyed outside the lock
     {
-        std::lock_guard<std::mutex> lock(Mutex);
-        Stopping = true;
-        Tasks.clear();
+        std::lock_guard<std::mutex> lock(S->Mutex);
+        S->Stopping = true;
+        dropped.swap(S->Tasks);
     }
-    Wake.notify_all();
+    S->Wake.notify_all();
+    S->Idle.notify_all();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.join();
 }
 
-void TWorkerThread::Deliver(std::function<void()> completion)
+void TWorkerThread::Deliver(State &state, std::function<void()> completion)
 {
     {
-        std::lock_guard<std::mutex> lock(CompletionMutex);
-        Completions.push_back(std::move(completion));
+        std::lock_guard<std::mutex> lock(state.CompletionMutex);
+        state.Completions.push_back(std::move(completion));
     }
     const uint64_t one = 1;
-    if (WakeFd >= 0)
-        [[maybe_unused]] const auto n = ::write(WakeFd, &one, sizeof one);
+    if (state.WakeFd >= 0)
+        [[maybe_unused]] const auto n = ::write(state.WakeFd, &one, sizeof one);
 }
 
-void TWorkerThread::RunCompletions()
+void TWorkerThread::State::RunCompletions()
 {
     for (;;) {
         std::function<void()> completion;
@@ -83,32 +112,56 @@ void TWorkerThread::RunCompletions()
     }
 }
 
+void TWorkerThread::DeliverNow() { S->RunCompletions(); }
+
 void TWorkerThread::Finish()
 {
     {
-        std::lock_guard<std::mutex> lock(Mutex);
-        Finishing = true;
+        std::lock_guard<std::mutex> lock(S->Mutex);
+        S->Finishing = true;
     }
-    Wake.notify_all();
+    S->Wake.notify_all();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.join();
-    std::lock_guard<std::mutex> lock(Mutex);
-    Stopping = true;
+    std::lock_guard<std::mutex> lock(S->Mutex);
+    S->Stopping = true;
+}
+
+bool TWorkerThread::WaitIdle(int ms)
+{
+    std::unique_lock<std::mutex> lock(S->Mutex);
+    return S->Idle.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                            [this] { return S->Stopping || (!S->Active && S->Tasks.empty()); }) &&
+           !S->Active && S->Tasks.empty();
+}
+
+void TWorkerThread::Abandon()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(S->Mutex);
+        S->Stopping = true;
+        dropped.swap(S->Tasks);
+    }
+    S->Wake.notify_all();
+    S->Idle.notify_all();
+    if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
+        Thread.detach();
 }
 
 bool TWorkerThread::Running() const
 {
-    std::lock_guard<std::mutex> lock(Mutex);
-    return !Stopping;
+    std::lock_guard<std::mutex> lock(S->Mutex);
+    return !S->Stopping;
 }
 
 bool TWorkerThread::Busy() const
 {
-    std::lock_guard<std::mutex> lock(Mutex);
-    return Active || !Tasks.empty();
+    std::lock_guard<std::mutex> lock(S->Mutex);
+    return S->Active || !S->Tasks.empty();
 }
 
-void TWorkerThread::Run()
+void TWorkerThread::State::Run()
 {
     for (;;) {
         std::function<void()> task;
@@ -122,8 +175,11 @@ void TWorkerThread::Run()
             Active = true;
         }
         task();
+        task = nullptr; // its captures go before the task counts as done
         std::lock_guard<std::mutex> lock(Mutex);
         Active = false;
+        if (Tasks.empty())
+            Idle.notify_all();
     }
 }
 

@@ -1,20 +1,18 @@
-// WorkerThread.h - the worker threads of both programs (the link threads, TLinkWorker): one thread
-// that runs the tasks handed to it, one at a time in the order they were handed over, so the GUI
-// thread never waits for them. A task's result goes back to the thread that made the worker (the
-// GUI thread) as a queued copy, where its completion runs.
+// WorkerThread.h - the worker threads of both programs (the link threads, TLinkWorker; the file
+// writer, FileWriter.h): one thread that runs the tasks handed to it, one at a time in the order
+// they were handed over, so the GUI thread never waits for them. A task's result goes back to the
+// thread that made the worker (the GUI thread) as a queued copy, where its completion runs.
 //
 // Stop (and the destructor) ends the thread after the task it is running; tasks not yet started
-// are dropped, and completions not yet delivered never run.
+// are dropped, and completions not yet delivered never run. A close that must not wait for ever
+// waits a bounded time (WaitIdle) and, when a task hangs, leaves the thread to the end of the
+// process (Abandon): the queues live as long as the thread that uses them.
 #pragma once
 
 #include <QSocketNotifier>
 
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace hal {
@@ -33,8 +31,8 @@ public:
     // the worker.
     template <class R> void Post(std::function<R()> task, std::function<void(const R &)> done)
     {
-        Post([this, task = std::move(task), done = std::move(done)] {
-            Deliver([done, result = task()] { done(result); });
+        Post([state = S.get(), task = std::move(task), done = std::move(done)] {
+            Deliver(*state, [done, result = task()] { done(result); });
         });
     }
 
@@ -43,28 +41,29 @@ public:
     // Ends the thread once every task handed over so far has run (their completions are not
     // delivered), and waits for it.
     void Finish();
+    // Waits at most `ms` until every task handed over so far has run; true when they all have.
+    bool WaitIdle(int ms);
+    // Runs the completions delivered so far, here and now (on the thread that made the worker):
+    // for a close that cannot wait for the event loop to pass them on.
+    void DeliverNow();
+    // Leaves a thread that is stuck in its task to the end of the process: the tasks not started
+    // are dropped, the thread runs on detached (it takes no further task and its completions are
+    // never run), and this object may be destroyed meanwhile.
+    void Abandon();
     bool Running() const;
     // True while a task runs or waits (for tests and the shut-down).
     bool Busy() const;
 
 private:
-    void Run();
-    // Worker thread: queues a completion and wakes the making thread, which runs it. Only this
-    // object's queue, under its lock, passes between the threads; the wake-up is an event
-    // counter the making thread's event loop watches.
-    void Deliver(std::function<void()> completion);
-    void RunCompletions();
+    struct State;
+    // Worker thread: queues a completion and wakes the making thread, which runs it. Only the
+    // state's queue, under its lock, passes between the threads; the wake-up is an event counter
+    // the making thread's event loop watches.
+    static void Deliver(State &state, std::function<void()> completion);
 
-    int WakeFd = -1;
+    // Shared with the thread, which holds it until it ends (an abandoned thread outlives this).
+    std::shared_ptr<State> S;
     std::unique_ptr<QSocketNotifier> Receiver;
-    std::mutex CompletionMutex;
-    std::deque<std::function<void()>> Completions;
-    mutable std::mutex Mutex;
-    std::condition_variable Wake;
-    std::deque<std::function<void()>> Tasks;
-    bool Stopping = false;
-    bool Finishing = false;
-    bool Active = false;
     std::thread Thread; // last: starts once the members above exist
 };
 
