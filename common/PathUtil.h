@@ -24,6 +24,8 @@ QString ReplaceExtension(const QString &path, const QString &newExtension);
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
 // replaced only by a complete new one. False when any step failed, including a write error that
 // only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
-bool SaveFileReplacing(const QString &path, const QByteArray &data);
+// The new file is synced to the disk before the rename. `why`, when given, gets the system's
+// reason for a failure.
+bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why = nullptr);
 
 } // namespace hal
