@@ -27,14 +27,15 @@ std::shared_ptr<const SpectrumCopy> CopySpectrum(const SlotSettings &s, const in
 
 FileWrite BytesFileWrite(const QString &path, QByteArray bytes)
 {
-    return {path, [bytes = std::move(bytes)] { return bytes; }};
+    return {path, [bytes = std::move(bytes)] { return std::optional<QByteArray>(bytes); }};
 }
 
 FileWrite SpcFileWrite(const QString &path, const SlotSettings &s, const int32_t *spectrum)
 {
     return {path, [copy = CopySpectrum(s, spectrum)] {
                 const std::vector<uint8_t> image = EncodeSpcFile(copy->Settings, copy->Counts.data());
-                return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
+                return std::optional<QByteArray>(
+                    QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
             }};
 }
 
@@ -45,7 +46,7 @@ FileWrite TextSpectrumWrite(const QString &path, const SlotSettings &s, const in
                    deadTime] {
                 const std::string text = EncodeTextSpectrum(copy->Settings, copy->Counts.data(), o, name, reportTime,
                                                             deadTime);
-                return QByteArray(text.data(), qsizetype(text.size()));
+                return std::optional<QByteArray>(QByteArray(text.data(), qsizetype(text.size())));
             }};
 }
 
@@ -53,7 +54,12 @@ FileWriteOutcome WriteFileNow(const FileWrite &file)
 {
     FileWriteOutcome o;
     o.Path = file.Path;
-    o.Written = SaveFileReplacing(file.Path, file.Bytes ? file.Bytes() : QByteArray(), &o.Reason);
+    const std::optional<QByteArray> bytes = file.Bytes ? file.Bytes() : std::nullopt;
+    if (!bytes) {
+        o.Reason = QStringLiteral("its contents could not be made");
+        return o;
+    }
+    o.Written = SaveFileReplacing(file.Path, *bytes, &o.Reason);
     if (o.Written)
         o.Reason.clear();
     return o;

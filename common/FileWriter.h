@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace hal {
@@ -35,7 +36,8 @@ namespace hal {
 struct FileWrite {
     QString Path;
     // Makes the file's bytes; runs on the writer thread, so it may only use what it holds itself.
-    std::function<QByteArray()> Bytes;
+    // Empty when they cannot be made (the file is then not written).
+    std::function<std::optional<QByteArray>()> Bytes;
 };
 
 struct FileWriteOutcome {

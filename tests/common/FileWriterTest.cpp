@@ -8,6 +8,7 @@
 #include "PlainUserAccess.h"
 #include "SpcFile.h"
 #include "SpcFileTestSupport.h"
+#include "WriteGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -38,31 +37,6 @@ QByteArray Read(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-// A write that waits until the test lets it go.
-class Gate {
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(M);
-            Opened = true;
-        }
-        C.notify_all();
-    }
-    void Pass()
-    {
-        Arrived = true;
-        std::unique_lock<std::mutex> lock(M);
-        C.wait(lock, [this] { return Opened; });
-    }
-    std::atomic<bool> Arrived = false;
-
-private:
-    std::mutex M;
-    std::condition_variable C;
-    bool Opened = false;
-};
 
 class FileWriterTest : public ::testing::Test {
 protected:
@@ -127,7 +101,7 @@ TEST_F(FileWriterTest, WritesBatchesInOrderOffTheGuiThreadFromTheCopiesTakenAtTh
 TEST_F(FileWriterTest, NothingIsReportedBeforeItsWriteReturnedAndARefusedFolderIsNamed)
 {
     hal::TFileWriter writer;
-    Gate gate;
+    WriteGate gate;
     writer.WriteOne = [&](const hal::FileWrite &f) {
         gate.Pass();
         PlainUserAccess plain; // the writer thread's own capabilities, as a user's
@@ -177,7 +151,7 @@ TEST_F(FileWriterTest, TheCloseWritesWhatWasHandedOverAndWritesLaterFilesAtOnce)
 
 TEST_F(FileWriterTest, TheCloseGivesUpOnAWriteThatHangsAndNamesItWithTheFilesBehindIt)
 {
-    auto gate = std::make_shared<Gate>(); // outlives the writer: the hung thread still holds it
+    auto gate = std::make_shared<WriteGate>(); // outlives the writer: the hung thread still holds it
     std::atomic<bool> returned = false; // the abandoned thread has written its last file
     QStringList left;
     {
