@@ -22,6 +22,7 @@ struct TWorkerThread::State {
     }
     void Run();
     void RunCompletions();
+    void StopTaking(); // no further task: those waiting are dropped
 
     int WakeFd = -1;
     std::mutex CompletionMutex;
@@ -72,16 +73,21 @@ void TWorkerThread::Post(std::function<void()> task)
     S->Wake.notify_one();
 }
 
-void TWorkerThread::Stop()
+void TWorkerThread::State::StopTaking()
 {
     std::deque<std::function<void()>> dropped; // destroyed outside the lock
     {
-        std::lock_guard<std::mutex> lock(S->Mutex);
-        S->Stopping = true;
-        dropped.swap(S->Tasks);
+        std::lock_guard<std::mutex> lock(Mutex);
+        Stopping = true;
+        dropped.swap(Tasks);
     }
-    S->Wake.notify_all();
-    S->Idle.notify_all();
+    Wake.notify_all();
+    Idle.notify_all();
+}
+
+void TWorkerThread::Stop()
+{
+    S->StopTaking();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.join();
 }
@@ -137,14 +143,7 @@ bool TWorkerThread::WaitIdle(int ms)
 
 void TWorkerThread::Abandon()
 {
-    std::deque<std::function<void()>> dropped;
-    {
-        std::lock_guard<std::mutex> lock(S->Mutex);
-        S->Stopping = true;
-        dropped.swap(S->Tasks);
-    }
-    S->Wake.notify_all();
-    S->Idle.notify_all();
+    S->StopTaking();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.detach();
 }

@@ -5,6 +5,7 @@
 // hangs.
 #include "FileWriter.h"
 
+#include "EventLoopWait.h"
 #include "PlainUserAccess.h"
 #include "SpcFile.h"
 #include "SpcFileTestSupport.h"
@@ -23,14 +24,6 @@
 #include <thread>
 
 namespace {
-
-void SpinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QByteArray Read(const QString &path)
 {

@@ -3,15 +3,14 @@
 // tick, the step rules, the files, and the ways a run ends.
 #include "RoiMcsRun.h"
 
+#include "EventLoopWait.h"
 #include "FileSizeLimit.h"
 #include "RoiMcsFile.h"
 #include "WriteGate.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -409,10 +408,7 @@ TEST_F(RoiMcsRunTest, StepFilesGoThroughTheWriterAndTheRunEndsAfterThem)
     EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
 
     gate.Open();
-    QElapsedTimer t;
-    t.start();
-    while (writer.Pending() > 0 && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SpinUntil([&writer] { return writer.Pending() == 0; });
     EXPECT_TRUE(run.Tick());
     EXPECT_EQ(run.Result(), RoiMcsRun::Outcome::Completed);
     EXPECT_EQ(Read(Dir.filePath("run.RMC")), Read(run.TempFile()));
