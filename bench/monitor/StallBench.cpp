@@ -125,12 +125,16 @@ void Report(const char *name, const bench::Stall &s, double baseline, const char
     std::fflush(stdout);
 }
 
-double Unconnected(const Instrument &inst, const QString &dir, int ms)
+bench::Stall UnconnectedStall(const Instrument &inst, const QString &dir, int ms)
 {
     Windows w(inst, dir, false, 64);
     w.ShowAndWait();
-    return bench::LongestStall(ms);
+    bench::Stall s = bench::MeasureStall({}, [] { return false; }, 0, ms);
+    s.Done = true; // an idle window has no end to reach
+    return s;
 }
+
+double Unconnected(const Instrument &inst, const QString &dir, int ms) { return UnconnectedStall(inst, dir, ms).WorstMs; }
 
 double Acquiring(const Instrument &inst, const QString &dir, int linkWait, int ms, bool *acquiring)
 {
@@ -296,7 +300,8 @@ double Median(std::vector<double> v)
 }
 
 // Runs `one` `runs` times; prints the median and the worst stall, the worst's excess over
-// `baseline` and what the case did in each run.
+// `baseline` (none when it is negative) and, per run, where its longest stall went and what the
+// case did.
 double Repeated(const char *name, int runs, double baseline, const std::function<bench::Stall(std::string *)> &one)
 {
     std::vector<double> stalls;
@@ -307,11 +312,21 @@ double Repeated(const char *name, int runs, double baseline, const std::function
         const bench::Stall s = one(&note);
         stalls.push_back(s.WorstMs);
         finished = finished && s.Done;
-        notes += (i ? ", " : "") + note + QStringLiteral(" %1 s").arg(s.ElapsedS, 0, 'f', 1).toStdString();
+        notes += QStringLiteral("\n    run %1: %2 ms at %3 of %4 s (on a processor %5 ms, waiting for one %6 ms), %7")
+                     .arg(i + 1)
+                     .arg(s.WorstMs, 0, 'f', 1)
+                     .arg(s.WorstAtS, 0, 'f', 2)
+                     .arg(s.ElapsedS, 0, 'f', 1)
+                     .arg(s.WorstOnCpuMs, 0, 'f', 1)
+                     .arg(s.WorstQueuedMs, 0, 'f', 1)
+                     .arg(QString::fromStdString(note))
+                     .toStdString();
     }
     const double worst = *std::max_element(stalls.begin(), stalls.end());
-    std::printf("%-44s median %7.2f  worst %7.2f  excess_ms %7.2f (target <= 16)  (%s)%s\n", name, Median(stalls),
-                worst, worst - baseline, notes.c_str(), finished ? "" : "  DID NOT FINISH");
+    const std::string excess =
+        baseline < 0 ? std::string() : QStringLiteral("  excess_ms %1 (target <= 16)").arg(worst - baseline, 7, 'f', 2).toStdString();
+    std::printf("%-44s median %7.2f  worst %7.2f%s%s%s\n", name, Median(stalls), worst, excess.c_str(),
+                finished ? "" : "  DID NOT FINISH", notes.c_str());
     std::fflush(stdout);
     return worst;
 }
@@ -320,11 +335,13 @@ void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
 {
     std::printf("file writer cases, %d runs each (the machine may be shared: figures are noisy)\n", runs);
     std::vector<double> quiet;
-    for (int i = 0; i < runs; ++i)
-        quiet.push_back(Unconnected(live, dir, ms));
+    Repeated("unconnected, quiet disk", runs, -1, [&](std::string *note) {
+        *note = "idle";
+        const bench::Stall s = UnconnectedStall(live, dir, ms);
+        quiet.push_back(s.WorstMs);
+        return s;
+    });
     const double baseline = Median(quiet);
-    std::printf("%-44s median %7.2f  worst %7.2f\n", "unconnected, quiet disk", baseline,
-                *std::max_element(quiet.begin(), quiet.end()));
     for (const bool busy : {false, true}) {
         std::unique_ptr<BusyDisk> load;
         if (busy) {
@@ -334,12 +351,8 @@ void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
                 return;
             }
             Repeated("unconnected, busy disk", runs, baseline, [&](std::string *note) {
-                bench::Stall s;
-                s.WorstMs = Unconnected(live, dir, ms);
-                s.ElapsedS = ms / 1000.0;
-                s.Done = true;
                 *note = "idle";
-                return s;
+                return UnconnectedStall(live, dir, ms);
             });
         }
         const char *disk = busy ? ", busy disk" : ", quiet disk";

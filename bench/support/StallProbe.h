@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 
 namespace bench {
@@ -18,7 +20,26 @@ struct Stall {
     double ElapsedS = 0;   // the whole measurement
     bool Done = false;     // `done` held before the limit
     double LaterMs = 0;    // the longest gap after `later` first held (0 without one)
+    // Where the longest gap went, from the kernel's accounting of the event loop's thread: running
+    // on a processor, and runnable but waiting for one (other programs had the processors); the
+    // rest it was blocked (a system call, a page to be read). -1 when the kernel does not say.
+    double WorstOnCpuMs = -1, WorstQueuedMs = -1;
 };
+
+// The calling thread's time on a processor and waiting in a run queue, in ns; false when the
+// kernel gives no scheduler statistics.
+inline bool ThreadSchedStat(uint64_t &onCpu, uint64_t &queued)
+{
+    std::FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return false;
+    unsigned long long run = 0, wait = 0;
+    const bool ok = std::fscanf(f, "%llu %llu", &run, &wait) == 2;
+    std::fclose(f);
+    onCpu = run;
+    queued = wait;
+    return ok;
+}
 
 // Runs the event loop with the probe: `start` (if any) runs in the loop's first pass, and the
 // measurement ends `tailMs` after `done` first holds (checked at every tick), or at `limitMs`.
@@ -32,16 +53,24 @@ inline Stall MeasureStall(const std::function<void()> &start, const std::functio
     clock.start();
     qint64 last = clock.nsecsElapsed(), worst = 0, worstAt = 0, worstLater = 0;
     bool inLater = false;
+    uint64_t lastCpu = 0, lastQueued = 0;
+    bool sched = ThreadSchedStat(lastCpu, lastQueued);
     QEventLoop loop;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        uint64_t cpu = 0, queued = 0;
+        sched = sched && ThreadSchedStat(cpu, queued);
         if (now - last > worst) {
             worst = now - last;
             worstAt = now;
+            s.WorstOnCpuMs = sched ? double(cpu - lastCpu) / 1e6 : -1;
+            s.WorstQueuedMs = sched ? double(queued - lastQueued) / 1e6 : -1;
         }
+        lastCpu = cpu;
+        lastQueued = queued;
         if (inLater)
             worstLater = std::max(worstLater, now - last);
         else if (later && later())
