@@ -5,11 +5,12 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SettingsFile.h"
-#include "TextFile.h"
+#include "SlotFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,16 +222,8 @@ int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, boo
 {
     if (!ValidSlot(slot))
         return -1;
-    hal::TextFileOptions o;
-    o.Header = header;
-    o.OneColumn = oneColumn;
-    o.ChannelNumbers = channelNumbers;
-    o.First = first;
-    o.End = end;
-    const hal::SlotSettings &s = Slots[std::size_t(slot)];
-    hal::DateTimeParts now;
-    hal::NowText(&now);
-    if (!hal::WriteTextSpectrum(path, s, Spectra[std::size_t(slot)].data(), o, now, hal::TextDeadTime(s)))
+    if (!WriteSlotText(path, Slots[std::size_t(slot)], Spectra[std::size_t(slot)].data(), header, oneColumn,
+                       channelNumbers, first, end))
         return -1;
     // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
     const int from = std::clamp(first, 0, hal::MaxChannels);

@@ -31,6 +31,14 @@ constexpr uint16_t DefaultLinkPort = 36051;
 using Spectrum = std::array<int32_t, hal::MaxChannels>;
 using BlockBuffer = std::array<int32_t, BlockWords>;
 
+// The status read at the start of a pass: what a file writes with that pass's counts.
+struct TPassStatus {
+    bool Valid = false;      // a pass has completed since the slot connected
+    int16_t Running = 0;     // 1 acquiring, 0 done
+    int32_t Live = 0;        // PHA live time in s, or the MCS progress
+    int32_t Real = 0;        // PHA real time in s (MCS: not read)
+};
+
 class TComData {
 public:
     TComData();
@@ -63,6 +71,10 @@ public:
     ConnRecordTable ConnRecords{};
     uint8_t SpectrumShown = 0;
     char StatusModeTexts[8][6] = {};
+
+    // Per slot the status of the pass that Spectra holds; the slot's record holds the latest
+    // status, which may already belong to the pass being read (GUI thread).
+    std::array<TPassStatus, SlotCount> SpectraStatus{};
 
     // The instruments' port given to Kivonet_Open (tests point it at the simulator).
     uint16_t LinkPort = DefaultLinkPort;
