@@ -159,44 +159,42 @@ bool TJobconHost::SpectraCurrent()
         return true;
     }
     const bool restart = !WriteMark;
-    if (restart)
+    if (restart) {
         WriteMark = frmMain->PollSteps;
+        GaveUp.clear();
+    }
     const uint64_t mark = *WriteMark;
     const auto stale = [mark](int slot) { return frmMain->CompletedPassBegun[std::size_t(slot)] <= mark; };
-    const std::vector<int> silent =
-        SilentSlots(frmMain->PollAnswers, frmMain->PollTurns, restart, frmMain->PollingActive(), stale);
+    const auto gaveUp = [this](int slot) { return std::find(GaveUp.begin(), GaveUp.end(), slot) != GaveUp.end(); };
+    // An instrument silent for JobSilenceMs is waited on no longer; the others are, until their
+    // new passes complete (a pass of every instrument may take longer than the silence).
+    for (int slot : SilentSlots(frmMain->PollAnswers, frmMain->PollTurns, restart, frmMain->PollingActive(), stale))
+        if (!gaveUp(slot))
+            GaveUp.push_back(slot);
     std::vector<int> left;
-    for (int slot : WriteSlots())
-        (stale(slot) ? left : Fresh).push_back(slot);
-    if (!left.empty() && silent.empty()) {
-        Fresh.clear();
-        return false;
+    for (int slot : WriteSlots()) {
+        if (!stale(slot))
+            Fresh.push_back(slot);
+        else if (gaveUp(slot))
+            left.push_back(slot);
+        else {
+            Fresh.clear();
+            return false;
+        }
     }
     WriteMark.reset();
     if (left.empty())
         return true;
-    // An instrument silent for JobSilenceMs: the others' current spectra are written, and none of
-    // an instrument left out, whose spectrum held would be older than the row.
-    const auto named = [](const std::vector<int> &which) {
-        QStringList names;
-        for (int slot : which)
-            names << QStringLiteral("MCA#%1 (%2)")
-                         .arg(slot)
-                         .arg(QString::fromStdString(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress)));
-        return names.join(QStringLiteral(", "));
-    };
-    std::vector<int> waiting;
+    // None of a silent instrument is written: the spectrum held would be older than the row.
+    QStringList names;
     for (int slot : left)
-        if (std::find(silent.begin(), silent.end(), slot) == silent.end())
-            waiting.push_back(slot);
-    QStringList text;
-    text << (silent.size() == 1 ? QStringLiteral("%1 has not answered for %2 s: its spectrum was not written.")
+        names << QStringLiteral("MCA#%1 (%2)")
+                     .arg(slot)
+                     .arg(QString::fromStdString(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress)));
+    LeftOut = (left.size() == 1 ? QStringLiteral("%1 has not answered for %2 s: its spectrum was not written.")
                                 : QStringLiteral("%1 have not answered for %2 s: their spectra were not written."))
-                .arg(named(silent))
-                .arg(JobSilenceMs / 1000);
-    if (!waiting.empty())
-        text << QStringLiteral("%1: no complete new spectrum yet, not written.").arg(named(waiting));
-    LeftOut = text.join(QLatin1Char('\n'));
+                  .arg(names.join(QStringLiteral(", ")))
+                  .arg(JobSilenceMs / 1000);
     return true;
 }
 

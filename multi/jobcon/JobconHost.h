@@ -2,7 +2,8 @@
 // control window over every connected instrument (run on the link thread; the engine waits for
 // each to complete), the state sum of WAIT -1, the spectra written and read for all connected
 // slots, and the job window's labels. An instrument silent for 30 s during WAIT -1 ends the job,
-// naming it; during a WRITE the spectra that are current are written first. Silence is counted
+// naming it; a WRITE waits on it no longer, writes the others once their new passes are in, names
+// it and ends the job. Silence is counted
 // over the time the instruments are being asked only: a modal question that holds the polling
 // (the exit question) does not make a healthy instrument silent.
 #pragma once
@@ -92,6 +93,7 @@ private:
     std::optional<uint64_t> WriteMark;    // the polling step count when the WRITE row was reached
     std::array<THearing, 19> Heard{};
     int64_t LookedAt = 0;                 // Ms() of the last look
+    std::vector<int> GaveUp;              // slots the WRITE row waits on no longer: silent
     std::vector<int> Fresh;               // the slots the WRITE row writes
     QString LeftOut;                      // the slots it leaves out, named
 };

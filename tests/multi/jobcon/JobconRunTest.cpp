@@ -503,8 +503,9 @@ TEST_F(JobconRun, AnExitQuestionLeftOpenAtAWriteBlamesNoInstrument)
             << slot;
 }
 
-// One instrument silent at a WRITE: after 30 s of polling it, the current spectra of the others
-// are written and the silent one is named, with no file of it; then the job ends.
+// One instrument silent at a WRITE: after 30 s of polling it, the row waits on it no longer; the
+// others' new spectra are written (though they take longer than the silence to come in) and the
+// silent one is named, with no file of it; then the job ends.
 TEST_F(JobconRun, AWriteWithOneInstrumentSilentWritesTheOthersAndNamesIt)
 {
     AddInstrument(1, Model::Quorra);
@@ -521,16 +522,23 @@ TEST_F(JobconRun, AWriteWithOneInstrumentSilentWritesTheOthersAndNamesIt)
             ++passes[slot];
     });
     Start();
-    // The clock runs once both others have a pass begun after the row: a pass needs 4 turns.
+    // The silence is reached before the others have a pass begun after the row (a pass needs
+    // 4 turns): the clock leaps 40 s once the row waits and the silent instrument has been asked.
+    int64_t silentAt = -1;
     ASSERT_TRUE(WaitFor(
         [&] {
             atWrite = atWrite || frmJobcon->StatusLbl->text() == QStringLiteral("SAVE");
-            if (passes[1] >= 2 && passes[3] >= 2)
-                now += 250;
+            if (atWrite && silentAt < 0 && frmMain->PollTurns[2] > 0) {
+                now += 40000;
+                silentAt = passes[1] + passes[3];
+            }
+            now += 100;
             return !frmJobcon->Running();
         },
         60000));
-    EXPECT_GE(now, 30000);
+    EXPECT_LT(silentAt, 2);
+    EXPECT_GE(passes[1], 1);
+    EXPECT_GE(passes[3], 1);
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#01"))));
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#03"))));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("D*")}, QDir::Files),
