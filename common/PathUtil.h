@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace hal {
 
@@ -25,5 +26,10 @@ QString ReplaceExtension(const QString &path, const QString &newExtension);
 // replaced only by a complete new one. False when any step failed, including a write error that
 // only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
 bool SaveFileReplacing(const QString &path, const QByteArray &data);
+
+// A list of files for a message box: each folder once on a line of its own, then its file names
+// a few to a line, so that long folders do not push the names out of the box. With `maxNames`
+// above 0 only the first that many names are listed, then how many there are in all.
+QString FilesByFolderText(const QStringList &paths, int maxNames = 0);
 
 } // namespace hal

@@ -257,6 +257,7 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
         // Nothing of this instrument is read yet: the display, and a save before the first
         // polling pass, hold no counts rather than the start-up pattern.
         ComData->Spectra[k].fill(0);
+        ComData->SpectraStatus[k] = {};
         DataTimer.setInterval(std::max<int32_t>(s.ReadInterval, 10));
         ComData->LinkOpen = 1;
         if (MainForm)
@@ -268,6 +269,7 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
         s.LinkActive = '0';
         ComData->ConnRecords[k].Reconnect = '0';
         ComData->Spectra[k].fill(0);
+        ComData->SpectraStatus[k] = {};
         if (ComData->WorkShown == 1)
             RedrawWorkPanels();
     }

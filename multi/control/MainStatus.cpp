@@ -251,6 +251,7 @@ int TfrmMain::SumSlotStates()
                                       ++StateSums;
                                       for (const auto &[slot, state] : r.States) {
                                           hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+                                          ++StateAsked[std::size_t(slot)];
                                           if (state < 0) {
                                               ErrBeep();
                                           } else if (s.LinkActive == '1') {

@@ -152,11 +152,16 @@ public:
     bool SumPending() const { return SumRunning; }
     uint64_t StateSums = 0;                          // sums applied so far
     std::array<uint64_t, MainSlots> StateAnswered{}; // the sum that last heard each slot
+    std::array<uint64_t, MainSlots> StateAsked{};    // sums that asked each slot
     // The polling: steps handed to the link thread so far; per slot the step that began the
-    // last completed pass, and the steps it answered.
+    // last completed pass, the steps made to it (turns) and the steps it answered.
     uint64_t PollSteps = 0;
     std::array<uint64_t, MainSlots> CompletedPassBegun{};
+    std::array<uint64_t, MainSlots> PollTurns{};
     std::array<uint64_t, MainSlots> PollAnswers{};
+    // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
+    // question stops it (the exit question, a lamp's connect).
+    bool PollingActive() const { return DataTimer.isActive() || PollRunning; }
 
     // What the instrument control needs of the desktop; tests replace these before the first show.
     hal::TComSeams Seams = hal::DefaultSeams();
@@ -247,6 +252,7 @@ private:
     bool PollRunning = false;
     bool SumRunning = false;
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
+    std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
     std::array<bool, MainSlots> Quiet{};   // the slot's last polling step got no reply
     int NetCheckShown = 0;

@@ -326,7 +326,11 @@ TStateSum TControlLink::SumStates(const std::vector<TSlotPlan> &connected)
     try {
         for (const TSlotPlan &p : connected) {
             const auto no = int16_t(p.Slot);
-            Kivo_PHA_Read(no, 1, discarded.data());
+            // The block the slot's polling asks next: the instrument sees the request it expects.
+            int32_t next = NextBlock[std::size_t(p.Slot)];
+            if (next < 0 || next * BlockWords >= std::max(PassChannels(p.Settings, p.ZeroGain), 1))
+                next = 0;
+            Kivo_PHA_Read(no, next + 1, discarded.data());
             int16_t state = 0;
             if (p.Settings.Mode == 1) {
                 int32_t live = 0, real = 0;

@@ -115,9 +115,9 @@ public:
     TGroupResult ClearAll(const std::vector<TSlotPlan> &connected);
     TGroupResult SetClearModeAll(const std::vector<TSlotPlan> &connected, int type);
 
-    // Per slot a block request whose data are discarded and a status request (MCS instruments
-    // with the MCS call, which leaves the library's MCS record alone); the block counters do not
-    // move.
+    // Per slot a request of the block its polling asks next, whose data are discarded, and a
+    // status request (MCS instruments with the MCS call, which leaves the library's MCS record
+    // alone); the block counters do not move.
     TStateSum SumStates(const std::vector<TSlotPlan> &connected);
 
     TPollResult Poll(const TPollPlan &plan);

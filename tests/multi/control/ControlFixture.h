@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,6 +168,17 @@ protected:
         frmMain->DataTimerTimer();
         Settle();
         return slot;
+    }
+
+    // Opens a top menu of the control window with its Alt key and chooses an item by its
+    // mnemonic.
+    static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
+    {
+        frmMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));
     }
 
     std::vector<std::string> Log(int slot)

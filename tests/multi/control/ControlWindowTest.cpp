@@ -29,16 +29,6 @@ protected:
         return names.join(QLatin1Char(' '));
     }
 
-    // Opens a top menu with its Alt key and chooses an item by its mnemonic.
-    static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
-    {
-        frmMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
-        QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
-        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
-        QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));
-    }
-
     // A double click on lamp k whose connect fails at once (the slot has no usable address):
     // waits for its message.
     void DoubleClickFailingLamp(int k)
@@ -212,6 +202,32 @@ TEST_F(ControlWindow, ExitAsksCancelKeepsTheWindowAndItsPollingOkSavesAndCloses)
     // A second close (the program's end) asks nothing more.
     frmMain->close();
     EXPECT_EQ(Prompter.Asked.size(), 3u);
+}
+
+// An unreadable HALMULTI.INF at start-up is said, naming the file and where it went; the exit's
+// save then writes the settings in memory without destroying the user's file.
+TEST_F(ControlWindow, AnUnreadableSettingsFileIsMovedAsideAtStartUpAndKeptThroughTheExit)
+{
+    const QString inf = Dir.filePath(QStringLiteral("HALMULTI.INF"));
+    const QByteArray junk(30, 'x');
+    {
+        QFile f(inf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    StartForms();
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, QStringLiteral("Open INF[0]. File load"));
+    EXPECT_TRUE(Prompter.Asked[0].Text.startsWith(QStringLiteral("The error occurred!")));
+    EXPECT_TRUE(Prompter.Asked[0].Text.contains(inf + QStringLiteral(" could not be read")));
+    EXPECT_TRUE(Prompter.Asked[0].Text.contains(QStringLiteral("It was moved to ") + inf + QStringLiteral(".bad")));
+    Prompter.PushButton(win::BtnOk);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    ASSERT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(QFileInfo(inf).size(), 10752);
+    QFile bad(inf + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), junk);
 }
 
 TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsTheProgram)

@@ -402,6 +402,34 @@ TEST_F(ControlSteps, PassesOfPlainAndZeroGainInstruments)
     EXPECT_TRUE(std::equal(r.Pass.begin(), r.Pass.begin() + 1024, expected.begin()));
 }
 
+// The state sum's discarded block request is the block each slot's polling asks next, so the
+// instrument sees the request it expects; the counters do not move.
+TEST_F(ControlSteps, TheStateSumAsksEachSlotsNextBlockAndLeavesTheCountersAlone)
+{
+    Add(1, mcasim::Model::Quorra);
+    Add(2, mcasim::Model::Quissa); // zero/gain: a pass of 16 blocks
+    Open();
+    const TSlotPlan plan1 = Plan(1, 1, 1024), plan2 = Plan(2, 1, 1024);
+    ASSERT_EQ(Link->Connect(plan1).Result, 0);
+    ASSERT_EQ(Link->Connect(plan2).Result, 0);
+    for (int i = 0; i < 2; ++i)
+        Link->Poll({1, true, true, false, 1024});
+    for (int i = 0; i < 6; ++i)
+        Link->Poll({2, true, true, true, 4096});
+    ClearLogs();
+    const TStateSum sum = Link->SumStates({plan1, plan2});
+    ASSERT_FALSE(sum.Exception);
+    EXPECT_EQ(Texts(Merged({1, 2}))[0], "1$R3;");
+    EXPECT_EQ(Texts(Merged({1, 2}))[2], "2$R7;");
+    EXPECT_EQ(Link->NextBlock[1], 2);
+    EXPECT_EQ(Link->NextBlock[2], 6);
+    // A counter past the pass (a memory size changed meanwhile) asks the first block.
+    Link->NextBlock[1] = 9;
+    ClearLogs();
+    Link->SumStates({plan1});
+    EXPECT_EQ(Texts(Merged({1}))[0], "1$R1;");
+}
+
 TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)
 {
     Add(1, mcasim::Model::Quorra);
