@@ -4,44 +4,22 @@
 #include "EcalMUnit.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
+#include "MenuLetters.h"
 #include "TrendUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-
-#include <map>
 
 using namespace halmon;
 
 namespace {
 
-// The Alt letter of a caption, or an empty sequence.
-QKeySequence Letter(const QString &text) { return QKeySequence::mnemonic(text); }
-
-// Where two entries of one menu (or of the menu bar) share a letter.
-void ExpectUniqueLetters(const QString &where, const QList<QAction *> &actions, QStringList &faults)
-{
-    std::map<QString, QString> seen;
-    for (QAction *a : actions) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        const QKeySequence k = Letter(a->text());
-        if (k.isEmpty())
-            continue;
-        const QString key = k.toString();
-        if (seen.count(key))
-            faults << QStringLiteral("%1: \"%2\" and \"%3\"").arg(where, seen[key], a->text());
-        else
-            seen[key] = a->text();
-        if (QMenu *sub = a->menu())
-            ExpectUniqueLetters(where + QStringLiteral(" > ") + a->text(), sub->actions(), faults);
-    }
-}
+using menuletters::ExpectUniqueLetters;
+using menuletters::Letter;
 
 class MenuLetters : public MainFormFixture, public ::testing::WithParamInterface<const char *> {};
 
