@@ -1,12 +1,18 @@
 // MenuLetters.h - the Alt letters of a window's menus, for the tests that walk them: within the
-// menu bar and within each menu every letter is given once.
+// menu bar and within each menu every letter is given once, and Alt with a title's letter, typed
+// on the real window, opens that menu.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <map>
 
@@ -32,6 +38,35 @@ inline void ExpectUniqueLetters(const QString &where, const QList<QAction *> &ac
             seen[key] = a->text();
         if (QMenu *sub = a->menu())
             ExpectUniqueLetters(where + QStringLiteral(" > ") + a->text(), sub->actions(), faults);
+    }
+}
+
+// Types Alt and each menu title's letter on the shown window, as a user would: each opens its
+// menu (also where a button of the window bears the letter), and every title has a letter.
+inline void ExpectTitleLettersOpenMenus(const char *name, QWidget *window, QMenuBar *bar)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+    for (QAction *title : bar->actions()) {
+        if (!title->isVisible() || !title->menu())
+            continue;
+        const QKeySequence k = Letter(title->text());
+        EXPECT_FALSE(k.isEmpty()) << name << ": " << title->text().toStdString() << " has no letter";
+        if (k.isEmpty())
+            continue;
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
+        const bool opened = QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 1000);
+        EXPECT_TRUE(opened) << name << ": Alt+" << k.toString().toStdString() << " for " << title->text().toStdString();
+        // Escape closes the menu and a second one leaves the menu bar, as a user would.
+        if (opened)
+            QTest::keyClick(title->menu(), Qt::Key_Escape);
+        if (bar->activeAction())
+            QTest::keyClick(bar, Qt::Key_Escape);
+        (void)QTest::qWaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, 1000);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << name;
     }
 }
 

@@ -19,7 +19,6 @@ using namespace halmon;
 namespace {
 
 using menuletters::ExpectUniqueLetters;
-using menuletters::Letter;
 
 class MenuLetters : public MainFormFixture, public ::testing::WithParamInterface<const char *> {};
 
@@ -53,32 +52,8 @@ TEST_P(MenuLetters, EveryMenuTitlesLetterOpensItsMenu)
                             faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
-    for (const Window &w : windows) {
-        w.Widget->show();
-        w.Widget->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
-        for (QAction *title : w.Bar->actions()) {
-            if (!title->isVisible() || !title->menu())
-                continue;
-            const QKeySequence k = Letter(title->text());
-            EXPECT_FALSE(k.isEmpty()) << w.Name << ": " << title->text().toStdString() << " has no letter";
-            if (k.isEmpty())
-                continue;
-            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.Widget;
-            QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
-            const bool opened = WaitFor([&] { return title->menu()->isVisible(); }, 1000);
-            EXPECT_TRUE(opened) << w.Name << ": Alt+" << k.toString().toStdString() << " for "
-                                << title->text().toStdString();
-            // Escape closes the menu and a second one leaves the menu bar, as a user would.
-            if (opened)
-                QTest::keyClick(title->menu(), Qt::Key_Escape);
-            if (w.Bar->activeAction())
-                QTest::keyClick(w.Bar, Qt::Key_Escape);
-            WaitFor([&] { return !title->menu()->isVisible() && !w.Bar->activeAction(); }, 1000);
-            w.Widget->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
-        }
-    }
+    for (const Window &w : windows)
+        menuletters::ExpectTitleLettersOpenMenus(w.Name, w.Widget, w.Bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuLetters, ::testing::Values("HALMNUSA.LNG", "HALMNJPN.LNG"),
