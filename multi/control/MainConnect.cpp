@@ -11,8 +11,10 @@
 #include "Prompter.h"
 
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace halmulti {
 
@@ -58,7 +60,21 @@ void TfrmMain::RunNextOp()
     Ops.pop_front();
     op([this] {
         OpRunning = false;
-        RunNextOp();
+        // Ops end inside a link result: the next one starts from the event loop, so that what it
+        // may ask (a settings file it cannot read, the marker) is not asked from inside one.
+        QTimer::singleShot(0, this, [this] { RunNextOp(); });
+    });
+}
+
+void TfrmMain::Tell(const QString &title, const QString &text)
+{
+    ++PendingNotices;
+    QTimer::singleShot(0, this, [this, title, text] {
+        --PendingNotices;
+        std::optional<win::StderrPrompter> closing; // nobody is left to click
+        if (ShutDownDone)
+            closing.emplace();
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, title, text, win::BtnOk);
     });
 }
 
@@ -211,9 +227,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
                                    // The next command goes on while a failure is told.
                                    done();
                                    if (!failure.isEmpty())
-                                       win::CurrentPrompter().MessageBox(win::MsgIcon::Warning,
-                                                                         QStringLiteral("Network connect"), failure,
-                                                                         win::BtnOk);
+                                       Tell(QStringLiteral("Network connect"), failure);
                                });
 }
 
@@ -390,15 +404,14 @@ void TfrmMain::StartAllSlots()
         }
     };
     // A refused preset is told once the next command may go on.
-    const auto tell = [](const TGroupResult &r) {
+    const auto tell = [this](const TGroupResult &r) {
         if (r.Refused.empty())
             return;
         QString text;
         for (const auto &[slot, what] : r.Refused)
             text += SlotName(slot) + QStringLiteral(": the instrument refused the %1; it was not started.\n")
                                          .arg(QString::fromStdString(what));
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Data Start"), text.trimmed(),
-                                          win::BtnOk);
+        Tell(QStringLiteral("Data Start"), text.trimmed());
     };
     RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell);
 }

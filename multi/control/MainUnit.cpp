@@ -327,6 +327,8 @@ void TfrmMain::FormClose()
 void TfrmMain::CloseWithoutQuestion()
 {
     ClosingWithoutQuestion = true;
+    // A close by signal asks nothing: what the shut-down would show goes to standard error.
+    win::StderrPrompter quiet;
     FormClose();
     // While the exit question is open a close is already under way and close() returns at once;
     // the program ends all the same.

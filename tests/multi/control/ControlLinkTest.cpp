@@ -9,6 +9,7 @@
 #include "UDPUnit.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -185,6 +186,31 @@ TEST_F(ControlLink, FailedConnectsAreToldAndLeaveTheLampOff)
     EXPECT_TRUE(Connected(3)); // a monitor's MCS file with the dwell 100
     // A failed slot's display spectrum is emptied.
     EXPECT_TRUE(std::all_of(ComData->Spectra[1].begin(), ComData->Spectra[1].end(), [](int32_t c) { return c == 0; }));
+}
+
+TEST_F(ControlLink, ASignalWhileAConnectWarningIsOpenEndsTheProgramSafely)
+{
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "0.0.0.0"); });
+    AddInstrument(2, Model::Quorra);
+    WriteControllerInf({1, 2});
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The signal's close runs while the warning is on the screen, inside its event loop.
+    struct TSignalDuringWarning : win::ScriptedPrompter {
+        win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+        {
+            const win::MsgButton answer = ScriptedPrompter::MessageBox(icon, title, text, buttons);
+            if (title == QStringLiteral("Network connect"))
+                frmMain->CloseWithoutQuestion();
+            return answer;
+        }
+    } p;
+    frmMain->Timer1Timer(); // the start-up reconnect
+    ASSERT_TRUE(WaitFor([&] { return closed.size() == 1; }));
+    ASSERT_EQ(p.Asked.size(), 1u);
+    EXPECT_EQ(p.Asked[0].Text, QStringLiteral("0.0.0.0:接続できません!!"));
+    EXPECT_FALSE(frmMain->isVisible());
+    QTest::qWait(50);
 }
 
 TEST_F(ControlLink, GroupButtonsAndTheirFailures)

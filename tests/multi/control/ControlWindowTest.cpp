@@ -235,6 +235,28 @@ TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsThePr
     EXPECT_FALSE(frmMain->DataTimer.isActive());
 }
 
+TEST_F(ControlWindow, ACloseBySignalAsksNothingAndWritesWhatItWouldHaveShownToStandardError)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The marker replaced by a symbolic link: the shut-down cannot make it read-only.
+    const QString marker = Dir.filePath(QStringLiteral("STOPREAD.TMP"));
+    ASSERT_TRUE(QFile::remove(marker));
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("elsewhere")), marker));
+    ::testing::internal::CaptureStderr();
+    frmMain->CloseWithoutQuestion();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_NE(said.find("STOPREAD.TMP"), std::string::npos) << said;
+    EXPECT_NE(said.find("symbolic link"), std::string::npos) << said;
+    EXPECT_TRUE(QFileInfo(marker).isSymLink());
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("elsewhere"))));
+    // The program's questions are asked again afterwards (here: of the test's prompter).
+    EXPECT_EQ(&win::CurrentPrompter(), static_cast<win::Prompter *>(&Prompter));
+}
+
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
 {
     StartForms();
