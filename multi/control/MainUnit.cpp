@@ -12,6 +12,7 @@
 #include "Prompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -116,6 +117,9 @@ void TfrmMain::CreateComponents()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &text) {
+        StatusBar1->setToolTip(text == StatusShort && !text.isEmpty() ? StatusFull : text);
+    });
     const int statusHeight = StatusBar1->sizeHint().height();
     client->setFixedSize(px(ClientWidth), std::max(px(ContentsHeight), px(ContentsHeight + 22) - statusHeight));
 }
@@ -197,6 +201,22 @@ void TfrmMain::PaintLamp(int k, bool connected)
     QPalette pal = shape->palette();
     pal.setColor(QPalette::Window, connected ? QColor(LampTeal) : palette().color(QPalette::Button));
     shape->setPalette(pal);
+}
+
+void TfrmMain::ShowStatus(const QString &text, const QString &full)
+{
+    if (!StatusBar1)
+        return;
+    StatusShort = text;
+    StatusFull = full.isEmpty() ? text : full;
+    StatusBar1->showMessage(text);
+    StatusBar1->setToolTip(StatusFull);
+}
+
+bool TfrmMain::FitsStatusBar(const QString &text) const
+{
+    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
+    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - 18;
 }
 
 bool TfrmMain::event(QEvent *event)
@@ -313,6 +333,10 @@ void TfrmMain::FormClose()
     DataTimer.stop();
     Timer1.stop();
     Timer2.stop();
+    // The windows go at once; what follows may wait for the transaction under way.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != frmJobcon)
+            w->hide();
     if (!ComData)
         return;
     // Saved while the reconnect flags still name the connected instruments.

@@ -237,6 +237,12 @@ private:
     void ApplyPoll(const TPollResult &r, uint64_t step);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
+    // The status bar's text and, as its tip, the whole of it (`full`, else the text itself): a
+    // text cut by the narrow window can still be read.
+    void ShowStatus(const QString &text, const QString &full = {});
+    // True when the text shows whole in the status bar.
+    bool FitsStatusBar(const QString &text) const;
+    QString StatusShort, StatusFull;
     void ErrBeep();
     void ToggleErrorBeep();
     // The network traffic dialog on slot 0's link pause; an accepted entry's pause is stored.
