@@ -71,7 +71,9 @@ void TfrmMain::CreateComponents()
     QFont buttonFont = font();
     buttonFont.setPixelSize(px(ButtonFontPx));
     const char *names[] = {"Button1", "Button2", "Button3"};
-    const QString captions[] = {QStringLiteral("&Start"), QStringLiteral("St&op"), QStringLiteral("&Clear")};
+    // Alt+O belongs to the Option menu: the Stop button takes T, so each Alt letter of the
+    // window has one use.
+    const QString captions[] = {QStringLiteral("&Start"), QStringLiteral("S&top"), QStringLiteral("&Clear")};
     QPushButton **buttons[] = {&Button1, &Button2, &Button3};
     for (int tag = 0; tag < 3; ++tag) {
         auto *b = new QPushButton(captions[tag], client);

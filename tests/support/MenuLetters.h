@@ -1,10 +1,12 @@
 // MenuLetters.h - the Alt letters of a window's menus, for the tests that walk them: within the
-// menu bar and within each menu every letter is given once, and Alt with a title's letter, typed
-// on the real window, opens that menu.
+// menu bar and within each menu every letter is given once, a window's buttons take none of
+// its titles' letters nor each other's, and Alt with a title's letter, typed on the real window,
+// opens that menu.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -41,6 +43,25 @@ inline void ExpectUniqueLetters(const QString &where, const QList<QAction *> &ac
     }
 }
 
+// Where a button of the window takes the letter of a menu title or of another button: Alt and
+// that letter would reach only one of them.
+inline void ExpectUniqueWindowLetters(const QString &where, QWidget *window, QMenuBar *bar, QStringList &faults)
+{
+    std::map<QString, QString> seen;
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && !Letter(a->text()).isEmpty())
+            seen[Letter(a->text()).toString()] = a->text();
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (b->window() != window || !b->isVisible() || Letter(b->text()).isEmpty())
+            continue;
+        const QString key = Letter(b->text()).toString();
+        if (seen.count(key))
+            faults << QStringLiteral("%1: \"%2\" and \"%3\"").arg(where, seen[key], b->text());
+        else
+            seen[key] = b->text();
+    }
+}
+
 // Types Alt and each menu title's letter on the shown window, as a user would: each opens its
 // menu (also where a button of the window bears the letter), and every title has a letter.
 inline void ExpectTitleLettersOpenMenus(const char *name, QWidget *window, QMenuBar *bar)
@@ -58,7 +79,7 @@ inline void ExpectTitleLettersOpenMenus(const char *name, QWidget *window, QMenu
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
         const bool opened = QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 1000);
-        EXPECT_TRUE(opened) << name << ": Alt+" << k.toString().toStdString() << " for " << title->text().toStdString();
+        EXPECT_TRUE(opened) << name << ": " << k.toString().toStdString() << " for " << title->text().toStdString();
         // Escape closes the menu and a second one leaves the menu bar, as a user would.
         if (opened)
             QTest::keyClick(title->menu(), Qt::Key_Escape);

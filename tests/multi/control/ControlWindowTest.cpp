@@ -3,6 +3,7 @@
 // real window in a temporary data folder.
 #include "ControlFixture.h"
 
+#include "MenuLetters.h"
 #include "NetCheckUnit.h"
 
 #include <QAction>
@@ -76,7 +77,7 @@ TEST_F(ControlWindow, FormButtonsLampsAndStatusBarAtTheDesignSizes)
               std::max(231, 209 + frmMain->StatusBar1->height()));
     EXPECT_EQ(frmMain->minimumSize(), frmMain->maximumSize()); // single border: not resizable
     const QPushButton *buttons[] = {frmMain->Button1, frmMain->Button2, frmMain->Button3};
-    const char *captions[] = {"&Start", "St&op", "&Clear"};
+    const char *captions[] = {"&Start", "S&top", "&Clear"};
     for (int tag = 0; tag < 3; ++tag) {
         EXPECT_EQ(buttons[tag]->text(), captions[tag]);
         EXPECT_EQ(buttons[tag]->property("Tag").toInt(), tag);
@@ -153,6 +154,20 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
         for (QAction *a : {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1, frmMain->SetFilePath1})
             EXPECT_EQ(a->isEnabled(), enabled) << a->objectName().toStdString();
     }
+}
+
+TEST_F(ControlWindow, EachAltLetterHasOneUseAndTheMenuTitlesOpenTheirMenus)
+{
+    StartForms();
+    QStringList faults;
+    menuletters::ExpectUniqueLetters(QStringLiteral("control window"), frmMain->menuBar()->actions(), faults);
+    menuletters::ExpectUniqueWindowLetters(QStringLiteral("control window"), frmMain, frmMain->menuBar(), faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    menuletters::ExpectTitleLettersOpenMenus("control window", frmMain, frmMain->menuBar());
+    // The buttons' letters press them: Alt+T stops.
+    QSignalSpy clicked(frmMain->Button2, &QPushButton::clicked);
+    QTest::keyClick(frmMain, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return clicked.size() == 1; }, 2000)); // the button shows its press first
 }
 
 TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)
