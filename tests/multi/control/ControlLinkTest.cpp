@@ -341,9 +341,12 @@ TEST_F(ControlLink, ExitGivesUpTheCommandUnderWayOnSilentInstruments)
 
 TEST_F(ControlLink, AReplyTimeOutReadFromTheSettingsFileIsBounded)
 {
+    AddInstrument(1, Model::Quorra);
     WriteControllerInf({}, 10000);
     StartForms();
-    EXPECT_TRUE(WaitFor([] { return UDPModule && UDPModule->UDPClient.ReceiveTimeout == hal::MaxLinkTimeout; }));
+    DoubleClickLamp(1); // the link's set-up, made on the link thread before, is seen from here after it
+    ASSERT_TRUE(Connected(1));
+    EXPECT_EQ(UDPModule->UDPClient.ReceiveTimeout, hal::MaxLinkTimeout);
 }
 
 TEST_F(ControlLink, ASignalWhileAConnectWarningIsOpenEndsTheProgramSafely)
