@@ -318,7 +318,8 @@ TEST_F(ControlLink, ExitGivesUpTheCommandUnderWayOnSilentInstruments)
 {
     for (int slot : {1, 2, 3})
         AddInstrument(slot, Model::Quissa);
-    WriteControllerInf({}, 250);
+    // A time-out long enough that the exit surely comes while the first reply is awaited.
+    WriteControllerInf({}, 1000);
     StartForms();
     for (int slot : {1, 2, 3})
         DoubleClickLamp(slot);
