@@ -25,6 +25,8 @@ TLinkWorker::TLinkWorker() : Thread([this] { Run(); })
 
 TLinkWorker::~TLinkWorker()
 {
+    if (Destroyed)
+        *Destroyed = true;
     Stop();
     // The thread has ended: no completion can be queued any more, and the receiver's pending
     // calls and the completions not yet run are dropped with it.
@@ -70,17 +72,27 @@ void TLinkWorker::Deliver(std::function<void()> completion)
 
 void TLinkWorker::RunCompletions()
 {
+    bool destroyed = false;
+    bool *const outer = Destroyed;
+    Destroyed = &destroyed;
     for (;;) {
         std::function<void()> completion;
         {
             std::lock_guard<std::mutex> lock(CompletionMutex);
             if (Completions.empty())
-                return;
+                break;
             completion = std::move(Completions.front());
             Completions.pop_front();
         }
         completion();
+        if (destroyed) {
+            // The worker is gone: tell a loop further out, and touch nothing of it.
+            if (outer)
+                *outer = true;
+            return;
+        }
     }
+    Destroyed = outer;
 }
 
 void TLinkWorker::Finish()

@@ -4,7 +4,9 @@
 // worker (the GUI thread) as a queued copy, where its completion runs.
 //
 // Stop (and the destructor) ends the thread after the task it is running; tasks not yet started
-// are dropped, and completions not yet delivered never run.
+// are dropped, and completions not yet delivered never run. A completion may destroy the worker
+// (a close that ends the program while a completion waits in a nested event loop): the
+// completions after it are dropped and nothing of the worker is touched again.
 #pragma once
 
 #include <QSocketNotifier>
@@ -54,6 +56,9 @@ private:
     // counter the making thread's event loop watches.
     void Deliver(std::function<void()> completion);
     void RunCompletions();
+    // While completions run: the flag that the destructor raises, so the running loops end
+    // without touching the destroyed worker (nested loops each have their own flag, chained).
+    bool *Destroyed = nullptr;
 
     int WakeFd = -1;
     std::unique_ptr<QSocketNotifier> Receiver;

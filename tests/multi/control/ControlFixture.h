@@ -149,8 +149,9 @@ protected:
 
     bool Connected(int slot) const { return ComData->Slots[std::size_t(slot)].LinkActive == '1'; }
 
-    // Waits until no command and no polling step is on the link thread.
-    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy(); })); }
+    // Waits until no command and no polling step is on the link thread, and every failure they
+    // brought has been told.
+    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); })); }
 
     // Double-clicks lamp k with the mouse and waits for the connect or disconnect.
     void DoubleClickLamp(int k)

@@ -3,6 +3,7 @@
 // real window in a temporary data folder.
 #include "ControlFixture.h"
 
+#include "MenuLetters.h"
 #include "NetCheckUnit.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ TEST_F(ControlWindow, FormButtonsLampsAndStatusBarAtTheDesignSizes)
               std::max(231, 209 + frmMain->StatusBar1->height()));
     EXPECT_EQ(frmMain->minimumSize(), frmMain->maximumSize()); // single border: not resizable
     const QPushButton *buttons[] = {frmMain->Button1, frmMain->Button2, frmMain->Button3};
-    const char *captions[] = {"&Start", "St&op", "&Clear"};
+    const char *captions[] = {"&Start", "S&top", "&Clear"};
     for (int tag = 0; tag < 3; ++tag) {
         EXPECT_EQ(buttons[tag]->text(), captions[tag]);
         EXPECT_EQ(buttons[tag]->property("Tag").toInt(), tag);
@@ -143,6 +144,20 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
         for (QAction *a : {frmMain->SaveFiles1, frmMain->QuickSaveFiles1, frmMain->SetFileComment1, frmMain->SetFilePath1})
             EXPECT_EQ(a->isEnabled(), enabled) << a->objectName().toStdString();
     }
+}
+
+TEST_F(ControlWindow, EachAltLetterHasOneUseAndTheMenuTitlesOpenTheirMenus)
+{
+    StartForms();
+    QStringList faults;
+    menuletters::ExpectUniqueLetters(QStringLiteral("control window"), frmMain->menuBar()->actions(), faults);
+    menuletters::ExpectUniqueWindowLetters(QStringLiteral("control window"), frmMain, frmMain->menuBar(), faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    menuletters::ExpectTitleLettersOpenMenus("control window", frmMain, frmMain->menuBar());
+    // The buttons' letters press them: Alt+T stops.
+    QSignalSpy clicked(frmMain->Button2, &QPushButton::clicked);
+    QTest::keyClick(frmMain, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return clicked.size() == 1; }, 2000)); // the button shows its press first
 }
 
 TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)
@@ -249,6 +264,28 @@ TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsThePr
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(closed.size(), 1);
     EXPECT_FALSE(frmMain->DataTimer.isActive());
+}
+
+TEST_F(ControlWindow, ACloseBySignalAsksNothingAndWritesWhatItWouldHaveShownToStandardError)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The marker replaced by a symbolic link: the shut-down cannot make it read-only.
+    const QString marker = Dir.filePath(QStringLiteral("STOPREAD.TMP"));
+    ASSERT_TRUE(QFile::remove(marker));
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("elsewhere")), marker));
+    ::testing::internal::CaptureStderr();
+    frmMain->CloseWithoutQuestion();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_NE(said.find("STOPREAD.TMP"), std::string::npos) << said;
+    EXPECT_NE(said.find("symbolic link"), std::string::npos) << said;
+    EXPECT_TRUE(QFileInfo(marker).isSymLink());
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("elsewhere"))));
+    // The program's questions are asked again afterwards (here: of the test's prompter).
+    EXPECT_EQ(&win::CurrentPrompter(), static_cast<win::Prompter *>(&Prompter));
 }
 
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
