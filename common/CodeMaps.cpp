@@ -1,6 +1,7 @@
 // CodeMaps.cpp - code maps, rounding, log transform, speed classes, stamps and file opening.
 #include "CodeMaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <ctime>
@@ -45,7 +46,7 @@ ClearModePair ClearModes(int type)
 }
 
 int32_t UsableLinkWait(int32_t ms) { return ms < 0 ? 0 : ms > 1000 ? 1000 : ms; }
-int32_t UsableLinkTimeout(int16_t ms) { return ms > 0 ? ms : 110; }
+int32_t UsableLinkTimeout(int16_t ms) { return ms <= 0 ? 110 : std::min<int32_t>(ms, MaxLinkTimeout); }
 int32_t UsableDwellDigit(int16_t d) { return (d >= 1 && d <= 9) ? d : 1; }
 
 int16_t MemSizeCode(int16_t v)

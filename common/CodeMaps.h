@@ -36,8 +36,14 @@ ClearModePair ClearModes(int type);
 // Models above 1 take the software discriminators (LLD, ULD, ZERO, THRESH).
 inline bool SendsDiscriminators(int16_t model) { return model > 1; }
 
+// The longest reply time-out in ms that the time-out setting takes, the longest the programs
+// choose themselves (the speed class of the fastest processors): a silent instrument holds a
+// command, and the shut-down, no longer than this.
+constexpr int16_t MaxLinkTimeout = 1600;
+
 // Link pause and reply time-out as read from a settings file, bounded where they are used: a
-// negative pause means none, and a time-out of 0 or below would make every reply fail.
+// negative pause means none, a time-out of 0 or below would make every reply fail, and one above
+// MaxLinkTimeout becomes MaxLinkTimeout.
 int32_t UsableLinkWait(int32_t ms);
 int32_t UsableLinkTimeout(int16_t ms);
 

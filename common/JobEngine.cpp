@@ -514,7 +514,7 @@ void JobEngine::WriteEverySlot(const QString &param)
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     const bool text = dot >= 0 && file.mid(dot).compare(QStringLiteral(".asc"), Qt::CaseInsensitive) == 0;
     QStringList failed;
-    for (int slot : Host.WriteSlots()) {
+    for (int slot : Host.FreshSlots()) {
         const QString name = JobSlotWriteName(param, InLoop, LoopNo, Loop2Left, slot, Host.StartDir());
         if (!Host.WriteSlotSpectrum(slot, name, text))
             failed << name;
@@ -523,8 +523,18 @@ void JobEngine::WriteEverySlot(const QString &param)
         ++LoopNo;
     Host.WriteFinished();
     Next();
+    QStringList message;
+    const QString leftOut = Host.WriteLeftOut();
+    if (!leftOut.isEmpty())
+        message << leftOut;
     if (!failed.isEmpty())
-        Host.Notify(QStringLiteral("The job could not write the spectrum files %1.").arg(failed.join(QStringLiteral(", "))));
+        message << QStringLiteral("The job could not write these spectrum files:\n") + FilesByFolderText(failed);
+    if (!leftOut.isEmpty()) {
+        Stop();
+        message << QStringLiteral("The job was stopped.");
+    }
+    if (!message.isEmpty())
+        Host.Notify(message.join(QStringLiteral("\n\n")));
 }
 
 void JobEngine::Read(const QString &param)

@@ -76,10 +76,16 @@ public:
     // False while the spectra held do not yet describe the instruments as they are at the WRITE
     // row: the row is asked again at the next step tick.
     virtual bool SpectraCurrent() { return true; }
+    // The slots the WRITE row writes once SpectraCurrent() answered true: all of WriteSlots(),
+    // unless the host gave up waiting on some (WriteLeftOut() then names them).
+    virtual std::vector<int> FreshSlots() { return WriteSlots(); }
     // Writes slot `slot`'s spectrum (a text file when `text`, else binary); false when not written.
     virtual bool WriteSlotSpectrum(int /*slot*/, const QString & /*path*/, bool /*text*/) { return false; }
     // The WRITE row has written its last slot.
     virtual void WriteFinished() {}
+    // Why the WRITE row left slots out, empty when it left none out; the job then ends after the
+    // row with this text.
+    virtual QString WriteLeftOut() { return {}; }
 
     // ---- clock ----
     virtual DateTimeParts Now() = 0;         // local date and time
@@ -129,8 +135,8 @@ struct JobPolicy {
     // - WRITE advances the pass number (LoopNo) once per row inside a LOOP, LOOP and NEXT do not;
     //   names come from JobSlotWriteName with LoopNo + 1 and Loop2Left + 1;
     bool PassNumbersByWrite = false;
-    // - WRITE writes every slot of WriteSlots() once SpectraCurrent(), without reading the
-    //   instrument, checking free space or saving a picture;
+    // - WRITE writes every slot of FreshSlots() once SpectraCurrent(), without reading the
+    //   instrument, checking free space or saving a picture; slots left out end the job;
     bool WriteEverySlot = false;
     // - READ of a file with a bad channel count runs the row again with the next number inside a
     //   LOOP;

@@ -3,6 +3,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace hal {
 
 QString JoinPath(const QString &dir, const QString &name)
@@ -42,6 +44,44 @@ bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why
         return false;
     }
     return file.commit() || failed();
+}
+
+QString FilesByFolderText(const QStringList &paths, int maxNames)
+{
+    constexpr int LineChars = 48; // names on one line before the next one starts
+    QStringList folders;
+    QList<QStringList> names;
+    const int listed = maxNames > 0 ? std::min<int>(maxNames, int(paths.size())) : int(paths.size());
+    for (int i = 0; i < listed; ++i) {
+        const QString &path = paths[i];
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : path.left(slash);
+        qsizetype at = folders.indexOf(folder);
+        if (at < 0) {
+            folders << folder;
+            names.append(QStringList());
+            at = folders.size() - 1;
+        }
+        names[at] << path.mid(slash + 1);
+    }
+    QStringList lines;
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        if (!folders[f].isEmpty())
+            lines << folders[f] + QLatin1Char(':');
+        QString line;
+        for (const QString &name : names[f]) {
+            if (!line.isEmpty() && line.size() + name.size() > LineChars) {
+                lines << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QStringLiteral("    ") : QStringLiteral("   ")) + name;
+        }
+        if (!line.isEmpty())
+            lines << line;
+    }
+    if (listed < paths.size())
+        lines << QStringLiteral("    ... %1 files in all").arg(paths.size());
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace hal

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace hal {
 
@@ -27,5 +28,10 @@ QString ReplaceExtension(const QString &path, const QString &newExtension);
 // The new file is synced to the disk before the rename. `why`, when given, gets the system's
 // reason for a failure.
 bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why = nullptr);
+
+// A list of files for a message box: each folder once on a line of its own, then its file names
+// a few to a line, so that long folders do not push the names out of the box. With `maxNames`
+// above 0 only the first that many names are listed, then how many there are in all.
+QString FilesByFolderText(const QStringList &paths, int maxNames = 0);
 
 } // namespace hal

@@ -247,4 +247,6 @@ int MemoryChannels(const SlotSettings &s)
     return std::min(n, MaxChannels);
 }
 
+int FirstCountChannel(const SlotSettings &s) { return s.Mode == 1 ? PhaFirstCountChannel : 0; }
+
 } // namespace hal

@@ -134,4 +134,10 @@ template <std::size_t N> std::string GetText(const char (&field)[N]) { return Ge
 // Channel count of a slot: PhaChannels in PHA mode (Mode 1), else McsChannels, never above 8192.
 int MemoryChannels(const SlotSettings &s);
 
+// Words 0 and 1 of a PHA spectrum (Mode 1, as MemoryChannels decides) hold the live and real
+// times, not counts; an MCS spectrum counts from word 0. The first channel of a slot's spectrum
+// that holds a count: PhaFirstCountChannel in PHA mode, else 0.
+constexpr int PhaFirstCountChannel = 2;
+int FirstCountChannel(const SlotSettings &s);
+
 } // namespace hal

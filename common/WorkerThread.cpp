@@ -43,7 +43,10 @@ TWorkerThread::TWorkerThread() : S(std::make_shared<State>())
     if (QCoreApplication::instance()) {
         S->WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         Receiver = std::make_unique<QSocketNotifier>(qintptr(S->WakeFd), QSocketNotifier::Read);
-        QObject::connect(Receiver.get(), &QSocketNotifier::activated, [state = S.get()] {
+        QObject::connect(Receiver.get(), &QSocketNotifier::activated, [weak = std::weak_ptr<State>(S)] {
+            const std::shared_ptr<State> state = weak.lock();
+            if (!state)
+                return;
             uint64_t count = 0;
             [[maybe_unused]] const auto n = ::read(state->WakeFd, &count, sizeof count);
             state->RunCompletions();
@@ -56,7 +59,8 @@ TWorkerThread::~TWorkerThread()
 {
     Stop();
     // The thread has ended (or was abandoned): the receiver's pending calls and the completions
-    // not yet run are dropped with it.
+    // not yet run are dropped with it. A delivery under way (this destroyed by one of its
+    // completions) holds the state and finds nothing more to run.
     Receiver.reset();
     std::lock_guard<std::mutex> lock(S->CompletionMutex);
     S->Completions.clear();
@@ -118,7 +122,11 @@ void TWorkerThread::State::RunCompletions()
     }
 }
 
-void TWorkerThread::DeliverNow() { S->RunCompletions(); }
+void TWorkerThread::DeliverNow()
+{
+    const std::shared_ptr<State> state = S; // a completion may destroy this
+    state->RunCompletions();
+}
 
 void TWorkerThread::Finish()
 {

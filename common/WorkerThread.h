@@ -4,7 +4,10 @@
 // thread that made the worker (the GUI thread) as a queued copy, where its completion runs.
 //
 // Stop (and the destructor) ends the thread after the task it is running; tasks not yet started
-// are dropped, and completions not yet delivered never run. A close that must not wait for ever
+// are dropped, and completions not yet delivered never run. A completion may destroy the worker
+// (a close that ends the program while a completion waits in a nested event loop): the
+// completions after it are dropped and nothing of the worker is touched again. A close that must
+// not wait for ever
 // waits a bounded time (WaitIdle) and, when a task hangs, leaves the thread to the end of the
 // process (Abandon): the queues live as long as the thread that uses them.
 #pragma once
@@ -61,7 +64,8 @@ private:
     // the making thread's event loop watches.
     static void Deliver(State &state, std::function<void()> completion);
 
-    // Shared with the thread, which holds it until it ends (an abandoned thread outlives this).
+    // Shared with the thread, which holds it until it ends (an abandoned thread outlives this), and
+    // with a delivery of completions while it runs (a completion may destroy this).
     std::shared_ptr<State> S;
     std::unique_ptr<QSocketNotifier> Receiver;
     std::thread Thread; // last: starts once the members above exist

@@ -62,10 +62,9 @@ capture() { # name file key: captures the window that appears, then closes it wi
     missing=1
   fi
 }
-# Option, chosen with the mouse: Alt+O also names the St&op button. "Option" is the second title
-# of the menu bar, about 60 pixels in at either font.
+# The Option menu, opened by its Alt letter as a user would.
 option_menu() {
-  xdotool windowfocus --sync "$main" mousemove --window "$main" 60 10 click 1
+  xdotool windowfocus --sync "$main" key alt+o
   sleep 0.3
 }
 missing=0

@@ -5,6 +5,7 @@
 #include "CFormat.h"
 #include "PeakReport.h"
 #include "Prompter.h"
+#include "RoiArea.h"
 #include "UiTexts.h"
 #include "mensura.h"
 
@@ -45,6 +46,12 @@ void BoundRoi(int32_t &lo, int32_t &hi)
     hi = std::clamp<int32_t>(hi, 0, hal::MaxChannels - 1);
 }
 
+bool CountedRoi(const hal::SlotSettings &h, int32_t &lo, int32_t &hi)
+{
+    BoundRoi(lo, hi);
+    return hal::CountedRange(hal::FirstCountChannel(h), lo, hi);
+}
+
 // The current ROI of a header; lo 0 (also for a ROI number outside the table) means none.
 static void CurrentRoiOf(const hal::SlotSettings &h, int &r, int32_t &lo, int32_t &hi)
 {
@@ -61,11 +68,10 @@ float TCalcModule::Fwhm()
     int r;
     int32_t lo, hi;
     CurrentRoiOf(Header, r, lo, hi);
-    if (lo == 0) {
+    if (lo == 0 || !CountedRoi(Header, lo, hi)) {
         CalcMessage(win::MsgIcon::Warning, MsgText[0]);
         return -1.0f;
     }
-    BoundRoi(lo, hi);
     const float x = CalcFwhmCal(SpecA.data(), lo, hi);
     // The library gives -1 when the range holds no peak whose half height it can find.
     if (!(x >= 0.0f)) {
@@ -116,11 +122,10 @@ float TCalcModule::PeakCh()
     int r;
     int32_t lo, hi;
     CurrentRoiOf(Header, r, lo, hi);
-    if (lo == 0) {
+    if (lo == 0 || !CountedRoi(Header, lo, hi)) {
         CalcMessage(win::MsgIcon::Warning, MsgText[0]);
         return -1.0f;
     }
-    BoundRoi(lo, hi);
     const float c = Centroid(SpecA, lo, hi);
     CalcMessage(win::MsgIcon::Information, QStringLiteral("** Peak Ch **\n\n") + PeakChText(SpecA, r, lo, hi, c));
     return c;

@@ -66,6 +66,9 @@ int DecodeOperandFile(const QByteArray &bytes, hal::SlotSettings &header, Spectr
 // ---- FWHM and peak channel ----------------------------------------------------------------
 // The ROI of a header bounded to the spectrum: lo and hi within 0..8191.
 void BoundRoi(int32_t &lo, int32_t &hi);
+// BoundRoi, then lo raised to the first count channel of the header's mode (a PHA spectrum's
+// channels 0 and 1 hold the times). False when no channel of the ROI holds a count.
+bool CountedRoi(const hal::SlotSettings &h, int32_t &lo, int32_t &hi);
 // Count-weighted mean channel of lo..hi in single precision; 0 when the counts sum to 0.
 float Centroid(const Spectrum &s, int32_t lo, int32_t hi);
 // The text of the peak channel message: the listing around the centroid and the result.

@@ -2,9 +2,9 @@
 #include "RoiMcsRun.h"
 
 #include "PathUtil.h"
+#include "RoiArea.h"
 #include "RoiMcsFile.h"
 #include "SpcFile.h"
-#include "mensura.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -337,9 +337,10 @@ void RoiMcsRun::FinishStep()
     for (int k = 1; k <= hal::TrendRois; ++k) {
         if (P.Page.RoiHigh[k] <= 0)
             continue;
-        float gross = 0, net = 0, third = 0;
-        CalcAreaNet(Work.data(), P.Page.RoiLow[k], P.Page.RoiHigh[k], &gross, &net, &third);
-        const float area = P.Page.RoiMode == 0 ? net : gross;
+        // The run always measures PHA: the areas start at its first count channel.
+        const hal::TRoiArea a = hal::RangeNetArea(Work.data(), hal::PhaFirstCountChannel, P.Page.RoiLow[k],
+                                                  P.Page.RoiHigh[k]);
+        const float area = float(P.Page.RoiMode == 0 ? a.Net : a.Gross);
         int32_t v;
         if (!clear && P.Page.RoiMode == 0)
             v = int32_t(std::trunc(area - float(PrevArea[k - 1])));

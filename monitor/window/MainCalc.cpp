@@ -241,6 +241,7 @@ void FillCurrentRoi(const TComData &d, int s, TCalcModule &m, const QString &noR
 {
     const hal::SlotSettings &slot = d.Slots[std::size_t(s)];
     const int r = slot.CurrentRoi;
+    m.Header.Mode = slot.Mode; // which channels hold counts
     m.Header.CurrentRoi = int16_t(r);
     if (r >= 0 && r < hal::RoiCount) {
         m.Header.RoiLow[std::size_t(r)] = slot.RoiLow[std::size_t(r)];

@@ -338,8 +338,8 @@ void TMainForm::SetNetTimeout()
                                            answer) ||
         answer.isEmpty())
         return;
-    const int64_t v = AnswerValue(answer, 32767);
-    if (v < 1 || v > 32767) {
+    const int64_t v = AnswerValue(answer, hal::MaxLinkTimeout);
+    if (v < 1 || v > hal::MaxLinkTimeout) {
         d.Seams.Beep(0);
         return;
     }

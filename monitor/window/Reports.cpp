@@ -138,8 +138,12 @@ bool PrintROIPage(hal::TPrintPage &page, const TReportSource &src, int first, in
         if (!hal::RoiRange(*src.Settings, r, left, right))
             continue;
         const TRoiArea area = RoiNetArea(src.Counts, *src.Settings, r);
+        // The title names the ROI's stored edges; its rows show only the channels that hold
+        // counts (a PHA spectrum's channels 0 and 1 hold the times and stay blank).
+        int32_t counted = left;
+        hal::CountedRange(hal::FirstCountChannel(*src.Settings), counted, right);
         bool titleDue = true;
-        for (int32_t s = left; right + 9 >= s; s += 10) {
+        for (int32_t s = counted; right + 9 >= s; s += 10) {
             // The title block (blank, title, column header) and one row must fit above the last
             // line; a row alone must start above it.
             const int needed = titleDue ? 3 : 0;
@@ -164,7 +168,7 @@ bool PrintROIPage(hal::TPrintPage &page, const TReportSource &src, int first, in
             const int32_t rowStart = s / 10 * 10;
             QString row = QString::asprintf("%4d", int(rowStart));
             for (int32_t ch = rowStart; ch < rowStart + 10; ++ch)
-                row += ch >= left && ch <= right ? CountCell(Count(src, ch)) : Blank();
+                row += ch >= counted && ch <= right ? CountCell(Count(src, ch)) : Blank();
             page.PrintTextLine(row);
             ++page.LineNo;
             linesOnPage = true;

@@ -40,7 +40,7 @@ inline int32_t FirstRowChannel(int32_t lch) { return lch - lch % 10; }
 // The count listing of channels lch..hch (lch >= 0, hch <= 8191): the header on every page, rows
 // of ten channels, channels of the first row below lch blank.
 void PrintCountList(hal::TPrintPage &page, const TReportSource &source, int32_t lch, int32_t hch);
-// The ROI report of ROIs first..last (1..99); ROIs whose left channel is 0 are skipped. Returns
+// The ROI report of ROIs first..last (1..99); ROIs that are not set (RoiRange) are skipped. Returns
 // false (and prints nothing) when the numbers are outside 1..99.
 bool PrintROIPage(hal::TPrintPage &page, const TReportSource &source, int first, int last);
 // The tab-separated count report of channels lch..hch as put on the clipboard.

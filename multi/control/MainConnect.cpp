@@ -11,8 +11,10 @@
 #include "Prompter.h"
 
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace halmulti {
 
@@ -25,6 +27,23 @@ bool Connected(int slot) { return ComData->Slots[std::size_t(slot)].LinkActive !
 QString SlotName(int slot)
 {
     return QStringLiteral("MCA#%1 (%2)").arg(slot).arg(AddressOf(ComData->Slots[std::size_t(slot)]));
+}
+
+// Slot numbers as short as they go: "2,5-7".
+QString SlotList(std::vector<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    QString list;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(numbers[i]);
+        if (j > i)
+            list += QStringLiteral("-") + QString::number(numbers[j]);
+        i = j + 1;
+    }
+    return list;
 }
 
 } // namespace
@@ -58,7 +77,21 @@ void TfrmMain::RunNextOp()
     Ops.pop_front();
     op([this] {
         OpRunning = false;
-        RunNextOp();
+        // Ops end inside a link result: the next one starts from the event loop, so that what it
+        // may ask (a settings file it cannot read, the marker) is not asked from inside one.
+        QTimer::singleShot(0, this, [this] { RunNextOp(); });
+    });
+}
+
+void TfrmMain::Tell(const QString &title, const QString &text)
+{
+    ++PendingNotices;
+    QTimer::singleShot(0, this, [this, title, text] {
+        --PendingNotices;
+        std::optional<win::StderrPrompter> closing; // nobody is left to click
+        if (ShutDownDone)
+            closing.emplace();
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, title, text, win::BtnOk);
     });
 }
 
@@ -80,6 +113,9 @@ void TfrmMain::StopLink()
     if (!Link)
         return;
     Ops.clear();
+    // A connect or command under way on a silent instrument ends after its current transaction
+    // and sends nothing more.
+    Steps->GiveUp();
     // The shut-down makes the marker read-only once, after this.
     for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
         if (ComData->Slots[std::size_t(slot)].LinkActive == '1')
@@ -211,9 +247,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
                                    // The next command goes on while a failure is told.
                                    done();
                                    if (!failure.isEmpty())
-                                       win::CurrentPrompter().MessageBox(win::MsgIcon::Warning,
-                                                                         QStringLiteral("Network connect"), failure,
-                                                                         win::BtnOk);
+                                       Tell(QStringLiteral("Network connect"), failure);
                                });
 }
 
@@ -245,8 +279,12 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
 {
     const auto k = std::size_t(r.Slot);
     hal::SlotSettings &s = ComData->Slots[k];
-    ComData->PingVersionText = QString::fromStdString(r.PingVersion);
-    ComData->LinkVersionText = QString::fromStdString(r.LinkVersion);
+    // The about box names the libraries that served: a connect that did not ping or did not
+    // connect leaves the texts of the ones before it.
+    if (!r.PingVersion.empty())
+        ComData->PingVersionText = QString::fromStdString(r.PingVersion);
+    if (r.Result == 0)
+        ComData->LinkVersionText = QString::fromStdString(r.LinkVersion);
     for (int i = 0; i < r.Negatives; ++i)
         ErrBeep();
     const QString address = AddressOf(s);
@@ -257,19 +295,21 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
         // Nothing of this instrument is read yet: the display, and a save before the first
         // polling pass, hold no counts rather than the start-up pattern.
         ComData->Spectra[k].fill(0);
+        ComData->SpectraStatus[k] = {};
         DataTimer.setInterval(std::max<int32_t>(s.ReadInterval, 10));
         ComData->LinkOpen = 1;
         if (MainForm)
             MainForm->LoadSlotView(r.Slot);
-        if (StatusBar1)
-            StatusBar1->showMessage(QStringLiteral(" Connect:") + address);
+        ShowStatus(QStringLiteral(" Connect:") + address);
     } else {
         s.LinkFlags[1] = '0';
         s.LinkActive = '0';
         ComData->ConnRecords[k].Reconnect = '0';
         ComData->Spectra[k].fill(0);
+        ComData->SpectraStatus[k] = {};
         if (ComData->WorkShown == 1)
             RedrawWorkPanels();
+        ShowStatus(QStringLiteral(" Failed:") + address);
     }
     // Slot 0 takes the pause and the reading interval of the instrument connected last.
     ComData->Slots[0].LinkWait = s.LinkWait;
@@ -281,6 +321,8 @@ QString TfrmMain::ApplyConnect(const TConnectResult &r)
     if (!r.Refused.empty())
         text = address + QStringLiteral(": the instrument refused the %1; not connected.")
                              .arg(QString::fromStdString(r.Refused));
+    else if (r.NoReply)
+        text = address + QStringLiteral(": the instrument did not answer; not connected.");
     else if (r.Exception)
         text = address + QStringLiteral(": the network failed while connecting; not connected.");
     return text;
@@ -390,15 +432,14 @@ void TfrmMain::StartAllSlots()
         }
     };
     // A refused preset is told once the next command may go on.
-    const auto tell = [](const TGroupResult &r) {
+    const auto tell = [this](const TGroupResult &r) {
         if (r.Refused.empty())
             return;
         QString text;
         for (const auto &[slot, what] : r.Refused)
             text += SlotName(slot) + QStringLiteral(": the instrument refused the %1; it was not started.\n")
                                          .arg(QString::fromStdString(what));
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Data Start"), text.trimmed(),
-                                          win::BtnOk);
+        Tell(QStringLiteral("Data Start"), text.trimmed());
     };
     RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell);
 }
@@ -444,25 +485,22 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
         return;
     if (restartPolling)
         PolledSlot = 1;
-    // Instruments the command found silent are said here; the polling does not say them again.
+    // Instruments the command found silent are said here, and marked in the status panel until
+    // they answer again; the polling does not say them again.
+    for (int slot : r.Done)
+        Quiet[std::size_t(slot)] = false;
     for (int slot : r.NoReply)
         Quiet[std::size_t(slot)] = true;
-    if (r.NoReply.empty() || !StatusBar1)
+    for (const std::vector<int> *told : {&r.Done, &r.NoReply})
+        for (int slot : *told)
+            RefreshStatusTimes(slot);
+    if (r.NoReply.empty())
         return;
-    // Short enough for the narrow window: " Stop: no reply 2,5-7".
-    std::vector<int> silent = r.NoReply;
-    std::sort(silent.begin(), silent.end());
-    QString list;
-    for (std::size_t i = 0; i < silent.size();) {
-        std::size_t j = i;
-        while (j + 1 < silent.size() && silent[j + 1] == silent[j] + 1)
-            ++j;
-        list += (list.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(silent[i]);
-        if (j > i)
-            list += QStringLiteral("-") + QString::number(silent[j]);
-        i = j + 1;
-    }
-    StatusBar1->showMessage(QStringLiteral(" %1: no reply %2").arg(QString::fromLatin1(what), list));
+    // " Stop: no reply 2,5-7"; where that is too long for the narrow window, how many, and the
+    // list in the status bar's tip.
+    const QString name = QString::fromLatin1(what);
+    const QString full = QStringLiteral(" %1: no reply %2").arg(name, SlotList(r.NoReply));
+    ShowStatus(FitsStatusBar(full) ? full : QStringLiteral(" %1: %2 no reply").arg(name).arg(r.NoReply.size()), full);
 }
 
 void TfrmMain::measBtnCntrl(int tag)

@@ -54,11 +54,13 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         if (failed && !Quiet[s] && StatusBar1)
             StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
         Quiet[s] = failed;
+        ++PollTurns[s];
         if (!failed)
             ++PollAnswers[s];
         if (r.Block == 0)
             PassBegun[s] = step;
         if (r.StatusRead && !r.StatusFailed) {
+            PassStatus[s] = {true, r.State, r.Live, r.Real};
             hal::SlotSettings &set = ComData->Slots[s];
             set.Running = r.State;
             set.LiveTime = r.Live;
@@ -70,6 +72,8 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         if (r.PassDone) {
             std::copy(r.Pass.begin(), r.Pass.end(), ComData->Spectra[s].begin());
             CompletedPassBegun[s] = PassBegun[s];
+            // The times that go with these counts: those read at the start of this pass.
+            ComData->SpectraStatus[s] = PassStatus[s];
             emit PassApplied(r.Slot);
         }
     }

@@ -10,9 +10,13 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SetCommentUnit.h"
-#include "SpcFile.h"
+#include "SlotFile.h"
 
+#include <QFileInfo>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace halmulti {
 
@@ -36,6 +40,35 @@ QString SaveFolder(const TComData &d, int slot)
     if (path.isEmpty())
         return d.StartDir;
     return hal::IsAbsolutePath(path) ? path : hal::JoinPath(d.StartDir, path);
+}
+
+// The files a save under `base` writes: one per connected instrument, "<folder>/<base>.#nn".
+std::vector<std::pair<int, QString>> SaveFiles(const TComData &d, const QString &base)
+{
+    std::vector<std::pair<int, QString>> files;
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (d.Slots[std::size_t(slot)].LinkActive == '1')
+            files.emplace_back(slot, hal::JoinPath(SaveFolder(d, slot),
+                                                   base + QStringLiteral(".#%1").arg(slot, 2, 10, QLatin1Char('0'))));
+    return files;
+}
+
+// Asks once before a save replaces files that exist: true to write, false to ask the name again.
+bool ReplaceExisting(const std::vector<std::pair<int, QString>> &files)
+{
+    constexpr int NamesShown = 8;
+    QStringList existing;
+    for (const auto &[slot, path] : files)
+        if (QFileInfo::exists(path))
+            existing << path;
+    if (existing.isEmpty())
+        return true;
+    const QString text = (existing.size() == 1 ? QStringLiteral("This file exists already:\n")
+                                               : QStringLiteral("These files exist already:\n")) +
+                         hal::FilesByFolderText(existing, NamesShown) +
+                         (existing.size() == 1 ? QStringLiteral("\n\nReplace it?") : QStringLiteral("\n\nReplace them?"));
+    return win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save Files"), text,
+                                             win::BtnYes | win::BtnNo) == win::BtnYes;
 }
 
 } // namespace
@@ -133,6 +166,9 @@ bool TfrmMain::AskSaveName()
         const QString kept = hal::FitEncodedLength(answer, NameBytes);
         const QString base = kept.left(kept.indexOf(QLatin1Char('.')));
         if (!base.isEmpty() && !answer.contains(QLatin1Char('/'))) {
+            // Files of an earlier save under this name are replaced only when the user says so.
+            if (!ReplaceExisting(SaveFiles(d, base)))
+                continue;
             SaveBinary = answer.endsWith(QLatin1String(".asc")) ? 0 : 1;
             hal::SetText(d.ConnRecords[0].FileName, base.toStdString());
             return true;
@@ -148,28 +184,28 @@ void TfrmMain::WriteSaveFiles()
 {
     TComData &d = *ComData;
     const QString base = QString::fromStdString(hal::GetText(d.ConnRecords[0].FileName));
-    QStringList failed;
-    for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
-        hal::SlotSettings &s = d.Slots[std::size_t(slot)];
-        if (s.LinkActive != '1')
-            continue;
-        const QString path = hal::JoinPath(SaveFolder(d, slot), base + QStringLiteral(".#%1").arg(slot, 2, 10, QLatin1Char('0')));
-        bool ok;
-        if (SaveBinary == 1) {
-            // Channels 0 and 1 carry the times in every mode; the display keeps them.
-            Spectrum &counts = d.Spectra[std::size_t(slot)];
-            counts[0] = s.LiveTime;
-            counts[1] = s.RealTime;
-            ok = hal::WriteSpcFile(path, s, counts.data());
-        } else {
-            ok = d.WriteAsciiSpectrum(path, slot, true, true, true, 0, hal::MemoryChannels(s)) >= 0;
+    const bool text = SaveBinary != 1;
+    // First the copies, each of one moment (the counts with the times of their own pass), then
+    // the writing, which needs nothing but the copies.
+    std::vector<std::pair<QString, TSlotFileCopy>> copies;
+    for (const auto &[slot, path] : SaveFiles(d, base)) {
+        // A binary file has the times in channels 0 and 1 in every mode, and the display keeps
+        // them; a text file has the counts as shown.
+        copies.emplace_back(path, CopySlotForFile(d, slot, !text));
+        if (!text) {
+            Spectrum &shown = d.Spectra[std::size_t(slot)];
+            shown[0] = copies.back().second.Counts[0];
+            shown[1] = copies.back().second.Counts[1];
         }
-        if (!ok)
-            failed << QStringLiteral("#%1  %2").arg(slot, 2, 10, QLatin1Char('0')).arg(path);
     }
+    QStringList failed;
+    for (const auto &[path, copy] : copies)
+        if (!WriteSlotFile(path, copy, text))
+            failed << path;
     if (!failed.isEmpty())
         win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save Files"),
-                                          QStringLiteral("These files could not be written:\n") + failed.join(QLatin1Char('\n')),
+                                          QStringLiteral("These files could not be written:\n") +
+                                              hal::FilesByFolderText(failed),
                                           win::BtnOk);
 }
 

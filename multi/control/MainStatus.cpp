@@ -145,7 +145,11 @@ void TfrmMain::RefreshStatusTimes(int slot)
         return;
     QTableWidget *g2 = frmStatusPanel->StringGrid2;
     const int row = slot + 1;
-    TfrmStatusPanel::SetCell(g2, ColStatus, row, s.Running == 0 ? QStringLiteral("Done") : QStringLiteral("Busy"));
+    // An instrument that did not answer its last command or polling step: its state is not known.
+    const QString state = Quiet[std::size_t(slot)] ? QStringLiteral("Silent")
+                          : s.Running == 0             ? QStringLiteral("Done")
+                                                       : QStringLiteral("Busy");
+    TfrmStatusPanel::SetCell(g2, ColStatus, row, state);
     TfrmStatusPanel::SetCell(g2, ColLive, row, QString::number(s.LiveTime));
     TfrmStatusPanel::SetCell(g2, ColReal, row, QString::number(s.RealTime));
     TfrmStatusPanel::SetCell(g2, ColDead, row, QString::number(DeadTimes[std::size_t(slot)]));
@@ -251,6 +255,7 @@ int TfrmMain::SumSlotStates()
                                       ++StateSums;
                                       for (const auto &[slot, state] : r.States) {
                                           hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+                                          ++StateAsked[std::size_t(slot)];
                                           if (state < 0) {
                                               ErrBeep();
                                           } else if (s.LinkActive == '1') {

@@ -12,6 +12,7 @@
 #include "Prompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -70,7 +71,9 @@ void TfrmMain::CreateComponents()
     QFont buttonFont = font();
     buttonFont.setPixelSize(px(ButtonFontPx));
     const char *names[] = {"Button1", "Button2", "Button3"};
-    const QString captions[] = {QStringLiteral("&Start"), QStringLiteral("St&op"), QStringLiteral("&Clear")};
+    // Alt+O belongs to the Option menu: the Stop button takes T, so each Alt letter of the
+    // window has one use.
+    const QString captions[] = {QStringLiteral("&Start"), QStringLiteral("S&top"), QStringLiteral("&Clear")};
     QPushButton **buttons[] = {&Button1, &Button2, &Button3};
     for (int tag = 0; tag < 3; ++tag) {
         auto *b = new QPushButton(captions[tag], client);
@@ -116,6 +119,9 @@ void TfrmMain::CreateComponents()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &text) {
+        StatusBar1->setToolTip(text == StatusShort && !text.isEmpty() ? StatusFull : text);
+    });
     const int statusHeight = StatusBar1->sizeHint().height();
     client->setFixedSize(px(ClientWidth), std::max(px(ContentsHeight), px(ContentsHeight + 22) - statusHeight));
 }
@@ -197,6 +203,22 @@ void TfrmMain::PaintLamp(int k, bool connected)
     QPalette pal = shape->palette();
     pal.setColor(QPalette::Window, connected ? QColor(LampTeal) : palette().color(QPalette::Button));
     shape->setPalette(pal);
+}
+
+void TfrmMain::ShowStatus(const QString &text, const QString &full)
+{
+    if (!StatusBar1)
+        return;
+    StatusShort = text;
+    StatusFull = full.isEmpty() ? text : full;
+    StatusBar1->showMessage(text);
+    StatusBar1->setToolTip(StatusFull);
+}
+
+bool TfrmMain::FitsStatusBar(const QString &text) const
+{
+    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
+    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - 18;
 }
 
 bool TfrmMain::event(QEvent *event)
@@ -313,6 +335,10 @@ void TfrmMain::FormClose()
     DataTimer.stop();
     Timer1.stop();
     Timer2.stop();
+    // The windows go at once; what follows may wait for the transaction under way.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != frmJobcon)
+            w->hide();
     if (!ComData)
         return;
     // Saved while the reconnect flags still name the connected instruments.
@@ -327,6 +353,8 @@ void TfrmMain::FormClose()
 void TfrmMain::CloseWithoutQuestion()
 {
     ClosingWithoutQuestion = true;
+    // A close by signal asks nothing: what the shut-down would show goes to standard error.
+    win::StderrPrompter quiet;
     FormClose();
     // While the exit question is open a close is already under way and close() returns at once;
     // the program ends all the same.

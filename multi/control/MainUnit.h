@@ -120,6 +120,12 @@ public:
     bool LinkCommandsPending() const { return OpRunning || !Ops.empty(); }
     // True while anything at all (a command or a polling step) is on the link thread.
     bool LinkBusy() const { return LinkCommandsPending() || PollRunning; }
+    // A failure a link result brought, told in a message box once the event loop is back: never
+    // from inside a result (its box's own event loop would run there, and a close meanwhile
+    // would end the link thread under it). During the shut-down it goes to standard error.
+    void Tell(const QString &title, const QString &text);
+    // True while a told failure waits for its box.
+    bool NoticesPending() const { return PendingNotices > 0; }
     // The status panel's row of instrument `slot` (1..16): its settings ("----" and empty cells
     // when not connected), then its start date; the selected instrument's preset also goes to
     // the work window, and the spectrum window's preset readout is refreshed.
@@ -152,11 +158,16 @@ public:
     bool SumPending() const { return SumRunning; }
     uint64_t StateSums = 0;                          // sums applied so far
     std::array<uint64_t, MainSlots> StateAnswered{}; // the sum that last heard each slot
+    std::array<uint64_t, MainSlots> StateAsked{};    // sums that asked each slot
     // The polling: steps handed to the link thread so far; per slot the step that began the
-    // last completed pass, and the steps it answered.
+    // last completed pass, the steps made to it (turns) and the steps it answered.
     uint64_t PollSteps = 0;
     std::array<uint64_t, MainSlots> CompletedPassBegun{};
+    std::array<uint64_t, MainSlots> PollTurns{};
     std::array<uint64_t, MainSlots> PollAnswers{};
+    // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
+    // question stops it (the exit question, a lamp's connect).
+    bool PollingActive() const { return DataTimer.isActive() || PollRunning; }
 
     // What the instrument control needs of the desktop; tests replace these before the first show.
     hal::TComSeams Seams = hal::DefaultSeams();
@@ -231,6 +242,12 @@ private:
     void ApplyPoll(const TPollResult &r, uint64_t step);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
+    // The status bar's text and, as its tip, the whole of it (`full`, else the text itself): a
+    // text cut by the narrow window can still be read.
+    void ShowStatus(const QString &text, const QString &full = {});
+    // True when the text shows whole in the status bar.
+    bool FitsStatusBar(const QString &text) const;
+    QString StatusShort, StatusFull;
     void ErrBeep();
     void ToggleErrorBeep();
     // The network traffic dialog on slot 0's link pause; an accepted entry's pause is stored.
@@ -247,10 +264,12 @@ private:
     bool PollRunning = false;
     bool SumRunning = false;
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
+    std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
-    std::array<bool, MainSlots> Quiet{};   // the slot's last polling step got no reply
+    std::array<bool, MainSlots> Quiet{};   // the slot's last polling step or group command got no reply
     int NetCheckShown = 0;
     int BusyDepth = 0;
+    int PendingNotices = 0;
 };
 
 extern TfrmMain *frmMain;

@@ -5,11 +5,12 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SettingsFile.h"
-#include "TextFile.h"
+#include "SlotFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +27,13 @@ void Exclaim(const QString &caption, const QString &text)
     win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, caption, text, win::BtnOk);
 }
 
-void ReportLoadFailure()
+void ReportLoadFailure(const QString &detail = {})
 {
-    Exclaim(QStringLiteral("Open INF[0]. File load"), QStringLiteral("The error occurred!"));
+    const QString text = QStringLiteral("The error occurred!");
+    Exclaim(QStringLiteral("Open INF[0]. File load"), detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
 }
+
+QString BadInfPath(const QString &path) { return path + QStringLiteral(".bad"); }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 
@@ -123,6 +127,7 @@ int TComData::LoadInfFile(const QString &stem, int slot)
     }
 
     QByteArray bytes;
+    QString why;
     switch (hal::ReadFileHead(path, qint64(ControllerInfSize), bytes)) {
     case hal::SettingsLoad::Missing:
         return SaveInfFile(stem, 0) == 0 ? InfMissing : InfNotWritten;
@@ -130,24 +135,57 @@ int TComData::LoadInfFile(const QString &stem, int slot)
         if (DecodeControllerInf(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
                                 Slots[0], ConnRecords))
             return InfRead;
+        why = bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it holds no settings of this program");
         break;
     case hal::SettingsLoad::CannotOpen:
     case hal::SettingsLoad::Foreign:
+        why = QStringLiteral("it cannot be opened");
         break;
     }
-    // Kept as it is: the file may hold the user's settings that this program cannot read now
-    // (a passing permission or disk fault). The shut-down writes the settings in memory.
-    ReportLoadFailure();
+    // The file may hold the user's settings that this program cannot read now (a passing
+    // permission or disk fault, another program's file): the shut-down's save must not destroy
+    // it unseen, so it goes aside under a name of its own before anything is written.
+    InfUnreadable = true;
+    const QString bad = BadInfPath(path);
+    const QString moveProblem = MoveUnreadableInf(path);
+    QString detail = QStringLiteral("%1 could not be read: %2.\n").arg(path, why);
+    if (moveProblem.isEmpty())
+        detail += QStringLiteral("It was moved to %1; the program starts with the default settings.").arg(bad);
+    else
+        detail += QStringLiteral("It could not be moved to %1 (%2), so the settings will not be saved over it.")
+                      .arg(bad, moveProblem);
+    ReportLoadFailure(detail);
     return InfRefused;
+}
+
+QString TComData::MoveUnreadableInf(const QString &path)
+{
+    // One rename, which replaces an older ".bad" file in the same step.
+    if (std::rename(path.toLocal8Bit().constData(), BadInfPath(path).toLocal8Bit().constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    InfUnreadable = false;
+    return {};
 }
 
 int TComData::SaveInfFile(const QString &stem, int slot)
 {
     if (slot != 0)
         return 0;
+    const QString path = InfFilePath(stem, 0);
+    if (InfUnreadable) {
+        // Still there since the load: moved aside now, or left alone.
+        const QString problem = MoveUnreadableInf(path);
+        if (!problem.isEmpty()) {
+            Exclaim(QStringLiteral("Open INF. File write"),
+                    QStringLiteral("The error occurred!\n\n%1 could not be read at start-up and could not be moved to "
+                                   "%2 (%3), so the settings were not saved over it.")
+                        .arg(path, BadInfPath(path), problem));
+            return -2;
+        }
+    }
     const std::vector<uint8_t> image = EncodeControllerInf(Slots[0], ConnRecords);
     const QByteArray bytes(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    if (!hal::SaveFileReplacing(InfFilePath(stem, 0), bytes)) {
+    if (!hal::SaveFileReplacing(path, bytes)) {
         Exclaim(QStringLiteral("Open INF. File write"), QStringLiteral("The error occurred!"));
         return -2;
     }
@@ -221,16 +259,8 @@ int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, boo
 {
     if (!ValidSlot(slot))
         return -1;
-    hal::TextFileOptions o;
-    o.Header = header;
-    o.OneColumn = oneColumn;
-    o.ChannelNumbers = channelNumbers;
-    o.First = first;
-    o.End = end;
-    const hal::SlotSettings &s = Slots[std::size_t(slot)];
-    hal::DateTimeParts now;
-    hal::NowText(&now);
-    if (!hal::WriteTextSpectrum(path, s, Spectra[std::size_t(slot)].data(), o, now, hal::TextDeadTime(s)))
+    if (!WriteSlotText(path, Slots[std::size_t(slot)], Spectra[std::size_t(slot)].data(), header, oneColumn,
+                       channelNumbers, first, end))
         return -1;
     // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
     const int from = std::clamp(first, 0, hal::MaxChannels);

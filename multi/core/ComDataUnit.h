@@ -31,6 +31,14 @@ constexpr uint16_t DefaultLinkPort = 36051;
 using Spectrum = std::array<int32_t, hal::MaxChannels>;
 using BlockBuffer = std::array<int32_t, BlockWords>;
 
+// The status read at the start of a pass: what a file writes with that pass's counts.
+struct TPassStatus {
+    bool Valid = false;      // a pass has completed since the slot connected
+    int16_t Running = 0;     // 1 acquiring, 0 done
+    int32_t Live = 0;        // PHA live time in s, or the MCS progress
+    int32_t Real = 0;        // PHA real time in s (MCS: not read)
+};
+
 class TComData {
 public:
     TComData();
@@ -64,6 +72,10 @@ public:
     uint8_t SpectrumShown = 0;
     char StatusModeTexts[8][6] = {};
 
+    // Per slot the status of the pass that Spectra holds; the slot's record holds the latest
+    // status, which may already belong to the pass being read (GUI thread).
+    std::array<TPassStatus, SlotCount> SpectraStatus{};
+
     // The instruments' port given to Kivonet_Open (tests point it at the simulator).
     uint16_t LinkPort = DefaultLinkPort;
 
@@ -83,14 +95,18 @@ public:
     // Slot 0 reads the controller's file stem + ".INF" (HALMULTI.INF) into slot 0 and the 19
     // connection records; slot n = 1..18 reads the monitor's file stem + "%02d" + ".INF"
     // (HALMONnn.INF) into slot n only. A file that cannot be read or holds no settings signature
-    // is reported ("Open INF[0]. File load") and changes nothing; it is not written over either.
+    // is reported ("Open INF[0]. File load") and changes nothing. Slot 0's is then moved aside to
+    // stem + ".INF.bad" (replacing an older one), so the next save does not destroy what the user
+    // may still need; the message names both files, or says that the move failed.
     // Returns InfRead, InfMissing (slot 0's file is then written with the values in memory, an
     // instrument's slot stays as it was), InfRefused, or InfNotWritten (slot 0's missing file
     // could not be written; reported).
     static constexpr int InfRead = 0, InfMissing = 1, InfRefused = -1, InfNotWritten = -2;
     int LoadInfFile(const QString &stem, int slot);
     // Slot 0: writes the controller's file through a temporary file and a rename: 0, or -2 with
-    // a message ("Open INF. File write") when it cannot be written, the old file then intact.
+    // a message ("Open INF. File write") when it cannot be written, the old file then intact. A
+    // file that could not be read at its load and could not be moved aside then is moved aside
+    // first; while that fails, it is not written over (-2, said).
     // Any other slot: nothing, 0 (the controller never writes an instrument's settings file).
     int SaveInfFile(const QString &stem, int slot);
     QString InfFilePath(const QString &stem, int slot) const;
@@ -110,6 +126,11 @@ public:
 
 private:
     bool SetStopReadMode(bool readOnly);
+    // Moves the controller's unreadable settings file to its ".bad" name; empty when done, else
+    // why not.
+    QString MoveUnreadableInf(const QString &path);
+    // The controller's file could not be read and is still in its place: no save over it.
+    bool InfUnreadable = false;
     void FillTables();
 };
 

@@ -61,8 +61,20 @@ TControlLink::TControlLink(std::array<Spectrum, SlotCount> &readSpectra,
 
 void TControlLink::Pause(int ms) const
 {
-    if (Seams.Sleep)
+    if (Seams.Sleep && !Abandoned())
         Seams.Sleep(ms);
+}
+
+int16_t TControlLink::ReadState(const TSlotPlan &plan)
+{
+    const auto no = int16_t(plan.Slot);
+    if (plan.Settings.Mode == 1) {
+        int32_t live = 0, real = 0;
+        int16_t dead = 0;
+        return Kivo_Mca_Status(no, &live, &real, &dead);
+    }
+    int32_t progress = 0;
+    return Kivo_Mcs_Status(no, &progress);
 }
 
 void TControlLink::OpenLink(uint16_t port, int16_t timeoutMs)
@@ -120,8 +132,16 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
         r.BadAddress = true;
         return r;
     }
-    r.Answered = hal::PingCheck(Seams, address.c_str(), PingAttempts, PingPause, r.PingVersion);
-    if (!r.Answered)
+    // Given up, the pings end at once and fail.
+    hal::TComSeams ping = Seams;
+    ping.Sleep = [this](int ms) { Pause(ms); };
+    ping.Ping = [this](const char *to, std::string &version) {
+        if (Abandoned())
+            return int(hal::PingNoAnswer);
+        return Seams.Ping ? Seams.Ping(to, version) : int(hal::PingAnswered);
+    };
+    r.Answered = hal::PingCheck(ping, address.c_str(), PingAttempts, PingPause, r.PingVersion);
+    if (!r.Answered || Abandoned())
         return r;
     const auto no = int16_t(plan.Slot);
     bool opened = false;
@@ -134,23 +154,40 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
         version[sizeof version - 1] = 0;
         r.LinkVersion = version;
         DllWait(hal::UsableLinkWait(s.LinkWait));
+        // An instrument that answers the ping but not its commands (hung, or its program
+        // stopped) is not connected: a discriminator without reply ends the connect, and where
+        // no command went out the state is asked (the open does not look at its own replies).
+        bool heard = false;
         if (s.Mode == 1) {
-            for (int which = 1; which <= 4; ++which) {
-                if (SendDiscriminator(plan, which) < 0)
+            for (int which = 1; which <= 4 && !r.NoReply && !Abandoned(); ++which) {
+                const int result = SendDiscriminator(plan, which);
+                if (result < 0)
                     ++r.Negatives;
+                if (result == NoReply)
+                    r.NoReply = true;
+                else if (result >= 0 && which != 3 && hal::SendsDiscriminators(s.McaModel))
+                    heard = true; // ZERO sends nothing
                 Pause(CommandPause);
             }
         }
-        const int stored = StorePresets(plan);
-        if (stored < 0) {
+        if (!r.NoReply && !Abandoned()) {
+            const int stored = StorePresets(plan);
+            if (stored < 0) {
+                ++r.Negatives;
+                r.Refused = RefusedPreset(s);
+                if (r.Refused.empty())
+                    r.Refused = "preset";
+            }
+            Pause(CommandPause);
+        }
+        if (!heard && !r.NoReply && r.Refused.empty() && !Abandoned() && ReadState(plan) == NoReply) {
             ++r.Negatives;
-            r.Refused = RefusedPreset(s);
-            if (r.Refused.empty())
-                r.Refused = "preset";
+            r.NoReply = true;
+        }
+        if (r.NoReply || !r.Refused.empty() || Abandoned()) {
             Kivo_HALNETDEV_Close(no);
             opened = false;
         }
-        Pause(CommandPause);
         if (opened) {
             NextBlock[std::size_t(plan.Slot)] = 0;
             r.Result = 0;
@@ -180,6 +217,8 @@ TReconnectResult TControlLink::ReconnectAll(const std::vector<TSlotPlan> &connec
 {
     TReconnectResult r;
     for (const TSlotPlan &plan : connected) {
+        if (Abandoned())
+            break;
         const auto no = int16_t(plan.Slot);
         bool open = false;
         try {
@@ -224,13 +263,15 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
         for (const TSlotPlan &p : connected) {
             if (p.Settings.Mode != 1)
                 continue;
-            for (int which = 1; which <= 4 && !isSilent(p.Slot); ++which) {
+            for (int which = 1; which <= 4 && !isSilent(p.Slot) && !Abandoned(); ++which) {
                 count(p.Slot, SendDiscriminator(p, which));
                 Pause(CommandPause);
             }
         }
         std::vector<const TSlotPlan *> starting;
         for (const TSlotPlan &p : connected) {
+            if (Abandoned())
+                return r;
             if (isSilent(p.Slot))
                 continue;
             const hal::SlotSettings &s = p.Settings;
@@ -254,12 +295,16 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
                 starting.push_back(&p);
         }
         for (const TSlotPlan *p : starting) {
+            if (Abandoned())
+                return r;
             if (p->Settings.Mode == 1)
                 continue;
             count(p->Slot, Kivo_Pha_Stop(int16_t(p->Slot)));
             Pause(CommandPause);
         }
         for (const TSlotPlan *p : starting) {
+            if (Abandoned())
+                return r;
             if (isSilent(p->Slot))
                 continue;
             NextBlock[std::size_t(p->Slot)] = 0;
@@ -282,6 +327,8 @@ TGroupResult TControlLink::EachSlot(const std::vector<TSlotPlan> &connected, int
     TGroupResult r;
     try {
         for (const TSlotPlan &p : connected) {
+            if (Abandoned())
+                break;
             if (command(int16_t(p.Slot)) < 0) {
                 ++r.Negatives;
                 r.NoReply.push_back(p.Slot);
@@ -305,6 +352,8 @@ TGroupResult TControlLink::SetClearModeAll(const std::vector<TSlotPlan> &connect
     const hal::ClearModePair modes = hal::ClearModes(type);
     try {
         for (const TSlotPlan &p : connected) {
+            if (Abandoned())
+                break;
             const auto no = int16_t(p.Slot);
             const bool memory = Kivo_Mem_Clr_Mode(no, modes.Memory) >= 0;
             Pause(CommandPause);
@@ -325,18 +374,15 @@ TStateSum TControlLink::SumStates(const std::vector<TSlotPlan> &connected)
     BlockBuffer discarded{};
     try {
         for (const TSlotPlan &p : connected) {
+            if (Abandoned())
+                break;
             const auto no = int16_t(p.Slot);
-            Kivo_PHA_Read(no, 1, discarded.data());
-            int16_t state = 0;
-            if (p.Settings.Mode == 1) {
-                int32_t live = 0, real = 0;
-                int16_t dead = 0;
-                state = Kivo_Mca_Status(no, &live, &real, &dead);
-            } else {
-                int32_t progress = 0;
-                state = Kivo_Mcs_Status(no, &progress);
-            }
-            r.States.emplace_back(p.Slot, state);
+            // The block the slot's polling asks next: the instrument sees the request it expects.
+            int32_t next = NextBlock[std::size_t(p.Slot)];
+            if (next < 0 || next * BlockWords >= std::max(PassChannels(p.Settings, p.ZeroGain), 1))
+                next = 0;
+            Kivo_PHA_Read(no, next + 1, discarded.data());
+            r.States.emplace_back(p.Slot, ReadState(p));
         }
     } catch (...) {
         r.Exception = true;
@@ -350,7 +396,7 @@ TPollResult TControlLink::Poll(const TPollPlan &plan)
 {
     TPollResult r;
     r.Slot = plan.Slot;
-    if (!plan.Connected || plan.Slot < 1 || plan.Slot >= SlotCount)
+    if (!plan.Connected || plan.Slot < 1 || plan.Slot >= SlotCount || Abandoned())
         return r;
     r.Idle = false;
     const auto s = std::size_t(plan.Slot);
@@ -372,6 +418,8 @@ TPollResult TControlLink::Poll(const TPollPlan &plan)
             std::copy_n(BlockBuffers[s].begin(), room, ReadSpectra[s].begin() + next * BlockWords);
         }
         if (next == 0) {
+            if (Abandoned())
+                return r;
             Pause(StatusPause);
             r.StatusRead = true;
             if (plan.Pha)

@@ -9,6 +9,7 @@
 #include "ComDataUnit.h"
 #include "LinkSeams.h"
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ struct TConnectResult {
     bool BadAddress = false;        // not pinged, not opened
     bool Answered = false;          // the ping check's outcome
     bool Exception = false;         // the link raised an error
+    bool NoReply = false;           // the instrument did not answer (the module was closed again)
     std::string Refused;            // the refused preset (the module was closed again)
     int Negatives = 0;              // negative results (beeped in error-beep mode)
     std::string PingVersion, LinkVersion;
@@ -115,9 +117,9 @@ public:
     TGroupResult ClearAll(const std::vector<TSlotPlan> &connected);
     TGroupResult SetClearModeAll(const std::vector<TSlotPlan> &connected, int type);
 
-    // Per slot a block request whose data are discarded and a status request (MCS instruments
-    // with the MCS call, which leaves the library's MCS record alone); the block counters do not
-    // move.
+    // Per slot a request of the block its polling asks next, whose data are discarded, and a
+    // status request (MCS instruments with the MCS call, which leaves the library's MCS record
+    // alone); the block counters do not move.
     TStateSum SumStates(const std::vector<TSlotPlan> &connected);
 
     TPollResult Poll(const TPollPlan &plan);
@@ -127,8 +129,17 @@ public:
     // The next block of each slot, 0 = the first block of a pass (link thread only).
     std::array<int32_t, SlotCount> NextBlock{};
 
+    // Any thread: the unit under way ends after the transaction it waits for (its outcome is
+    // then a failure), and every unit after it sends nothing; the pauses are skipped. For the
+    // shut-down, which must not wait for a connect or a group command on a silent instrument.
+    void GiveUp() { GivenUp = true; }
+
 private:
+    bool Abandoned() const { return GivenUp.load(); }
     void Pause(int ms) const;
+    // The state (1 acquiring, 0 done) by the status call of the slot's mode, or the link's
+    // negative result.
+    static int16_t ReadState(const TSlotPlan &plan);
     int StorePresets(const TSlotPlan &plan);
     // One command to every slot, without pauses.
     TGroupResult EachSlot(const std::vector<TSlotPlan> &connected, int16_t (*command)(int16_t));
@@ -136,6 +147,7 @@ private:
     std::array<Spectrum, SlotCount> &ReadSpectra;
     std::array<BlockBuffer, SlotCount> &BlockBuffers;
     hal::TComSeams Seams;
+    std::atomic<bool> GivenUp{false};
 };
 
 } // namespace halmulti

@@ -5,6 +5,7 @@
 #include "JobconUnit.h"
 #include "MainUnit.h"
 #include "Prompter.h"
+#include "SlotFile.h"
 #include "SpcFile.h"
 
 #include <QLabel>
@@ -64,19 +65,29 @@ void TJobconHost::SetClearMode(int type)
 
 static_assert(MainSlots == 19);
 
-int TJobconHost::SilentSlot(const std::array<uint64_t, 19> &answers, bool restart,
-                            const std::function<bool(int)> &waitedOn)
+std::vector<int> TJobconHost::SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart,
+                                          bool asking, const std::function<bool(int)> &waitedOn)
 {
     const int64_t now = Ms();
-    int silent = 0;
+    const int64_t span = restart ? 0 : std::max<int64_t>(now - LookedAt, 0);
+    LookedAt = now;
+    std::vector<int> silent;
     for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
         const auto k = std::size_t(slot);
-        if (restart || answers[k] != Answers[k]) {
-            Answers[k] = answers[k];
-            HeardAt[k] = now;
-        } else if (Linked(slot) && silent == 0 && waitedOn(slot) && now - HeardAt[k] >= JobSilenceMs) {
-            silent = slot;
+        THearing &h = Heard[k];
+        if (restart || answers[k] != h.Answers) {
+            h = THearing{answers[k], turns[k], 0, 0};
+            continue;
         }
+        if (asking)
+            h.PendingMs += span;
+        if (turns[k] != h.Turns) {
+            h.Turns = turns[k];
+            h.SilentMs += h.PendingMs;
+            h.PendingMs = 0;
+        }
+        if (Linked(slot) && waitedOn(slot) && h.SilentMs >= JobSilenceMs)
+            silent.push_back(slot);
     }
     return silent;
 }
@@ -87,18 +98,17 @@ bool TJobconHost::ReadStatus(int32_t &shownTime)
     if (!frmMain)
         return false;
     const bool restart = !SumAskedAt;
-    if (SumAskedAt && frmMain->StateSums > *SumAskedAt) {
-        // A sum asked for during this wait has been applied.
-        if (const int slot = SilentSlot(frmMain->StateAnswered, false, [](int) { return true; })) {
-            EndSilent(slot);
-            return true;
-        }
-        if (frmMain->StoredStateSum() == 0) {
-            SumAskedAt.reset();
-            return false;
-        }
-    } else if (restart) {
-        SilentSlot(frmMain->StateAnswered, true, [](int) { return true; });
+    // A sum asked for during this wait has been applied.
+    const bool applied = SumAskedAt && frmMain->StateSums > *SumAskedAt;
+    const std::vector<int> silent = SilentSlots(frmMain->StateAnswered, frmMain->StateAsked, restart,
+                                                applied || frmMain->SumPending(), [](int) { return true; });
+    if (!silent.empty()) {
+        EndSilent(silent.front());
+        return true;
+    }
+    if (applied && frmMain->StoredStateSum() == 0) {
+        SumAskedAt.reset();
+        return false;
     }
     // The sum runs on the link thread; the engine holds its ticks until it is applied.
     if (!frmMain->SumPending()) {
@@ -142,36 +152,56 @@ std::vector<int> TJobconHost::WriteSlots()
 
 bool TJobconHost::SpectraCurrent()
 {
-    if (!frmMain)
+    Fresh.clear();
+    LeftOut.clear();
+    if (!frmMain) {
+        Fresh = WriteSlots();
         return true;
+    }
     const bool restart = !WriteMark;
-    if (restart)
+    if (restart) {
         WriteMark = frmMain->PollSteps;
+        GaveUp.clear();
+    }
     const uint64_t mark = *WriteMark;
     const auto stale = [mark](int slot) { return frmMain->CompletedPassBegun[std::size_t(slot)] <= mark; };
-    if (const int slot = SilentSlot(frmMain->PollAnswers, restart, stale)) {
-        EndSilent(slot);
-        return false;
-    }
-    for (int slot : WriteSlots())
-        if (stale(slot))
+    const auto gaveUp = [this](int slot) { return std::find(GaveUp.begin(), GaveUp.end(), slot) != GaveUp.end(); };
+    // An instrument silent for JobSilenceMs is waited on no longer; the others are, until their
+    // new passes complete (a pass of every instrument may take longer than the silence).
+    for (int slot : SilentSlots(frmMain->PollAnswers, frmMain->PollTurns, restart, frmMain->PollingActive(), stale))
+        if (!gaveUp(slot))
+            GaveUp.push_back(slot);
+    std::vector<int> left;
+    for (int slot : WriteSlots()) {
+        if (!stale(slot))
+            Fresh.push_back(slot);
+        else if (gaveUp(slot))
+            left.push_back(slot);
+        else {
+            Fresh.clear();
             return false;
+        }
+    }
     WriteMark.reset();
+    if (left.empty())
+        return true;
+    // None of a silent instrument is written: the spectrum held would be older than the row.
+    QStringList names;
+    for (int slot : left)
+        names << QStringLiteral("MCA#%1 (%2)")
+                     .arg(slot)
+                     .arg(QString::fromStdString(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress)));
+    LeftOut = (left.size() == 1 ? QStringLiteral("%1 has not answered for %2 s: its spectrum was not written.")
+                                : QStringLiteral("%1 have not answered for %2 s: their spectra were not written."))
+                  .arg(names.join(QStringLiteral(", ")))
+                  .arg(JobSilenceMs / 1000);
     return true;
 }
 
 bool TJobconHost::WriteSlotSpectrum(int slot, const QString &path, bool text)
 {
-    hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
-    const int channels = hal::MemoryChannels(s);
-    if (text)
-        return ComData->WriteAsciiSpectrum(path, slot, true, true, true, 0, channels) >= 0;
-    auto &spectrum = ComData->Spectra[std::size_t(slot)];
-    if (s.Mode == 1) {
-        spectrum[0] = s.LiveTime;
-        spectrum[1] = s.RealTime;
-    }
-    return hal::WriteSpcFile(path, s, spectrum.data());
+    // The counts with the times read in the same pass; the display spectrum keeps its own.
+    return WriteSlotFile(path, CopySlotForFile(*ComData, slot, false), text);
 }
 
 void TJobconHost::WriteFinished() { ComData->SetStopReadReadOnly(); }
@@ -210,6 +240,7 @@ void TJobconHost::Stopped()
 {
     SumAskedAt.reset();
     WriteMark.reset();
+    Fresh.clear();
     Form.RunStopped();
 }
 

@@ -1,8 +1,11 @@
 // JobconHost.h - what the job interpreter does in the controller: the group commands of the
 // control window over every connected instrument (run on the link thread; the engine waits for
 // each to complete), the state sum of WAIT -1, the spectra written and read for all connected
-// slots, and the job window's labels. An instrument silent for 30 s during WAIT -1 or a WRITE
-// ends the job, naming it.
+// slots, and the job window's labels. An instrument silent for 30 s during WAIT -1 ends the job,
+// naming it; a WRITE waits on it no longer, writes the others once their new passes are in, names
+// it and ends the job. Silence is counted
+// over the time the instruments are being asked only: a modal question that holds the polling
+// (the exit question) does not make a healthy instrument silent.
 #pragma once
 
 #include "JobDeskHost.h"
@@ -46,6 +49,8 @@ public:
 
     std::vector<int> WriteSlots() override;
     bool SpectraCurrent() override;
+    std::vector<int> FreshSlots() override { return Fresh; }
+    QString WriteLeftOut() override { return LeftOut; }
     bool WriteSlotSpectrum(int slot, const QString &path, bool text) override;
     void WriteFinished() override;
 
@@ -65,17 +70,32 @@ public:
     void Stopped() override;
 
 private:
+    using SlotCounts = std::array<uint64_t, 19>;
+
     // Ends the job for an instrument that has not answered for JobSilenceMs.
     void EndSilent(int slot);
-    // Notes who answered since the last look (`restart`: from now on); the first connected slot
-    // `waitedOn` names that has been silent for JobSilenceMs, or 0.
-    int SilentSlot(const std::array<uint64_t, 19> &answers, bool restart, const std::function<bool(int)> &waitedOn);
+    // Notes who answered since the last look (`restart`: from now on). Time counts towards a
+    // slot's silence only while `asking` (its instruments are being asked), and only once a later
+    // turn to it went unanswered as well. The connected slots `waitedOn` names that have been
+    // silent for JobSilenceMs, in order.
+    std::vector<int> SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart, bool asking,
+                                 const std::function<bool(int)> &waitedOn);
+
+    // What the job last saw of a slot: its answer and turn counts, the silence counted since it
+    // last answered, and asking time not yet followed by an unanswered turn.
+    struct THearing {
+        uint64_t Answers = 0, Turns = 0;
+        int64_t SilentMs = 0, PendingMs = 0;
+    };
 
     TfrmJobcon &Form;
     std::optional<uint64_t> SumAskedAt;   // StateSums when this wait last asked for a sum
     std::optional<uint64_t> WriteMark;    // the polling step count when the WRITE row was reached
-    std::array<uint64_t, 19> Answers{};   // the answer counts last seen, per slot
-    std::array<int64_t, 19> HeardAt{};    // when each slot's count last moved
+    std::array<THearing, 19> Heard{};
+    int64_t LookedAt = 0;                 // Ms() of the last look
+    std::vector<int> GaveUp;              // slots the WRITE row waits on no longer: silent
+    std::vector<int> Fresh;               // the slots the WRITE row writes
+    QString LeftOut;                      // the slots it leaves out, named
 };
 
 } // namespace halmulti

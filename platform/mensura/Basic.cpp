@@ -11,9 +11,9 @@ namespace mensura {
 
 namespace {
 
-double At(const int32_t* counts, int ch)
+double At(const int32_t* counts, int ch, int first)
 {
-    return static_cast<double>(counts[std::clamp(ch, 0, Channels - 1)]);
+    return static_cast<double>(counts[std::clamp(ch, first, Channels - 1)]);
 }
 
 // Level just outside the range: near = adjacent channel, mid = two out, far = three out.
@@ -26,13 +26,14 @@ double SideLevel(double near, double mid, double far)
 
 } // namespace
 
-RoiArea AreaNet(const int32_t* counts, int left, int right)
+RoiArea AreaNet(const int32_t* counts, int left, int right, int first)
 {
     RoiArea r;
     for (int k = left; k <= right; ++k)
         r.Gross += counts[k];
-    const double b1 = SideLevel(At(counts, left - 1), At(counts, left - 2), At(counts, left - 3));
-    const double b2 = SideLevel(At(counts, right + 1), At(counts, right + 2), At(counts, right + 3));
+    const double b1 = SideLevel(At(counts, left - 1, first), At(counts, left - 2, first), At(counts, left - 3, first));
+    const double b2 =
+        SideLevel(At(counts, right + 1, first), At(counts, right + 2, first), At(counts, right + 3, first));
     r.Background = (b1 + b2) * 0.5 * (right - left + 1);
     r.Net = r.Gross - r.Background;
     return r;

@@ -18,8 +18,9 @@ struct RoiArea {
 
 // Gross and net of left..right. The background level on each side is the count two channels
 // outside the range, replaced by the mean of the three outside channels when they agree within
-// three Poisson sigma; outside channels beyond the array are clamped to its ends.
-RoiArea AreaNet(const int32_t* counts, int left, int right);
+// three Poisson sigma; outside channels are clamped to first..8191, `first` being the lowest
+// word that holds a count (words below it, a PHA spectrum's times, are never read).
+RoiArea AreaNet(const int32_t* counts, int left, int right, int first);
 
 // FWHM in channels of the highest point of first..last above the straight line through the end
 // channels; the half-height crossings are interpolated linearly, the top by a parabola.

@@ -104,9 +104,16 @@ MENSURA_API int32_t Mensura_Ver(char* text)
 MENSURA_API float CalcAreaNet(const int32_t* spectrum, int32_t left, int32_t right, float* gross,
                               float* net, float* third)
 {
-    if (!spectrum || !gross || !net || !InRange(left) || !InRange(right) || left > right)
+    return CalcAreaNetFrom(spectrum, 0, left, right, gross, net, third);
+}
+
+MENSURA_API float CalcAreaNetFrom(const int32_t* spectrum, int32_t first, int32_t left, int32_t right,
+                                  float* gross, float* net, float* third)
+{
+    if (!spectrum || !gross || !net || !InRange(first) || !InRange(left) || !InRange(right) || left < first ||
+        left > right)
         return -1.0f;
-    const RoiArea a = AreaNet(spectrum, left, right);
+    const RoiArea a = AreaNet(spectrum, left, right, first);
     *gross = static_cast<float>(a.Gross);
     *net = static_cast<float>(a.Net);
     if (third)

@@ -167,6 +167,12 @@ MENSURA_API int32_t Mensura_Ver(char *text);
 MENSURA_API float CalcAreaNet(const int32_t *spectrum, int32_t left, int32_t right, float *gross,
                               float *net, float *third);
 
+/* CalcAreaNet of a spectrum whose words below `first` hold no counts (2 for a PHA spectrum, whose
+   words 0 and 1 hold the live and real times): the outside channels are read within
+   first..MENSURA_CHANNELS-1, and left must not lie below first. CalcAreaNet is first = 0. */
+MENSURA_API float CalcAreaNetFrom(const int32_t *spectrum, int32_t first, int32_t left, int32_t right,
+                                  float *gross, float *net, float *third);
+
 /* FWHM in channels of the highest peak in first..last, above the straight background through the
    range's end channels; -1.0f when there is no peak or an argument is bad. */
 MENSURA_API float CalcFwhmCal(const int32_t *spectrum, int32_t first, int32_t last);

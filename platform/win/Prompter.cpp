@@ -1,6 +1,7 @@
 // Prompter.cpp - the Qt prompter, the scripted prompter and the installed-prompter switch.
 #include "Prompter.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -8,6 +9,8 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cstdio>
 
 namespace win {
 namespace {
@@ -82,6 +85,45 @@ bool QtPrompter::PrintDialog(QPrinter &printer, bool setupOnly)
     QPrintDialog dialog(&printer);
     return dialog.exec() == QDialog::Accepted;
 }
+
+StderrPrompter::StderrPrompter() : Previous(Installed) { InstallPrompter(this); }
+
+StderrPrompter::~StderrPrompter() { InstallPrompter(Previous); }
+
+QString StderrPrompter::Line(const QString &title, const QString &text)
+{
+    QString line = QCoreApplication::applicationName();
+    if (!line.isEmpty())
+        line += QStringLiteral(": ");
+    if (!title.isEmpty())
+        line += title + QStringLiteral(": ");
+    line += text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+MsgButton StderrPrompter::MessageBox(MsgIcon, const QString &title, const QString &text, unsigned buttons)
+{
+    std::fprintf(stderr, "%s\n", Line(title, text).toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (buttons == BtnOk)
+        return BtnOk;
+    return (buttons & BtnCancel) || !(buttons & BtnNo) ? BtnCancel : BtnNo;
+}
+
+bool StderrPrompter::InputQuery(const QString &, const QString &, QString &) { return false; }
+
+QString StderrPrompter::OpenFileName(const QString &, const QString &, const QString &) { return {}; }
+
+QString StderrPrompter::SaveFileName(const QString &, const QString &, const QString &) { return {}; }
+
+int StderrPrompter::ExecModal(QDialog &dialog)
+{
+    dialog.setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+}
+
+bool StderrPrompter::PrintDialog(QPrinter &, bool) { return false; }
 
 ScriptedPrompter::ScriptedPrompter() : Previous(Installed) { InstallPrompter(this); }
 

@@ -51,6 +51,31 @@ public:
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 };
 
+// Asks nothing, for a program that ends on a signal and must not wait for a click: a message
+// box's caption and text go to standard error as one line, and the box counts as dismissed (OK
+// when that is its only button); input and file dialogs are cancelled, modal forms and print
+// dialogs rejected. While it lives it is the installed prompter.
+class StderrPrompter : public Prompter {
+public:
+    StderrPrompter();
+    ~StderrPrompter() override;
+    StderrPrompter(const StderrPrompter &) = delete;
+    StderrPrompter &operator=(const StderrPrompter &) = delete;
+
+    // The line a message box becomes: "PROGRAM: caption: text", the text's line breaks as spaces.
+    static QString Line(const QString &title, const QString &text);
+
+    MsgButton MessageBox(MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    int ExecModal(QDialog &dialog) override;
+    bool PrintDialog(QPrinter &printer, bool setupOnly) override;
+
+private:
+    Prompter *Previous = nullptr;
+};
+
 // Records every question and answers from a queue; an empty queue answers Cancel / false / ""
 // / rejected. While it lives it is the installed prompter.
 class ScriptedPrompter : public Prompter {

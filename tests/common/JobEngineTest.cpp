@@ -773,7 +773,31 @@ TEST_F(MultiEngineTest, WriteWaitsForCurrentSpectraAndReportsTheFilesNotWritten)
     EXPECT_FALSE(Engine.Running);
     EXPECT_EQ(Host.Written.size(), 2u); // slot 1 is written though slot 3 is not
     ASSERT_EQ(Host.Notes.size(), 1u);
-    EXPECT_TRUE(Host.Notes[0].contains(QStringLiteral("/data/D.DAT.#03"))) << Host.Notes[0].toStdString();
+    // The folder once, then the names: long folders do not push the names out of the box.
+    EXPECT_TRUE(Host.Notes[0].contains(QStringLiteral("\n/data:\n    D.DAT.#03"))) << Host.Notes[0].toStdString();
+    EXPECT_FALSE(Host.Notes[0].contains(QStringLiteral("D.DAT.#01")));
+}
+
+// A host that gave up waiting on some slots: the others are written, then the job ends, naming
+// what was left out and what could not be written.
+TEST_F(MultiEngineTest, WriteOfTheFreshSlotsEndsTheJobWhenSlotsWereLeftOut)
+{
+    struct LeavingHost : SlotsHost {
+        std::vector<int> FreshSlots() override { return {1}; }
+        QString WriteLeftOut() override { return QStringLiteral("MCA#3 left out."); }
+    } host;
+    host.Slots = {1, 3};
+    host.Unwritable = {QStringLiteral("/data/D0101.DAT.#01")};
+    JobEngine engine{host, MultiPolicy()};
+    Runner run{engine, host};
+    engine.Start(Job({{"LOOP", "2"}, {"WRITE", "D$$.DAT"}, {"NEXT", ""}, {"END", ""}}));
+    run.Run(60000);
+    EXPECT_FALSE(engine.Running);
+    EXPECT_EQ(host.Written, (std::vector<QString>{QStringLiteral("/data/D0101.DAT.#01")}));
+    EXPECT_EQ(host.Finished, 1);
+    ASSERT_EQ(host.Notes.size(), 1u);
+    EXPECT_EQ(host.Notes[0], QStringLiteral("MCA#3 left out.\n\nThe job could not write these spectrum files:\n/data:\n"
+                                            "    D0101.DAT.#01\n\nThe job was stopped."));
 }
 
 TEST_F(MultiEngineTest, ReadOfABadCountRepeatsTheRowInsideALoopAndPassesOutsideOne)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,33 @@ TEST(LinkWorker, StopEndsAfterTheCurrentTaskAndFinishRunsWhatWasHandedOver)
         });
     finishing.Finish();
     EXPECT_EQ(count, 6);
+}
+
+TEST(LinkWorker, ACompletionThatDestroysTheWorkerEndsTheDeliveriesSafely)
+{
+    // A close that ends the program from inside a completion (its message box's event loop ran
+    // the close) frees the worker while the completions are being run.
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    auto worker = std::make_unique<hal::TLinkWorker>();
+    std::atomic<int> ran = 0;
+    std::vector<int> delivered;
+    for (int i = 0; i < 3; ++i)
+        worker->Post<int>([&, i] { return ++ran, i; },
+                          [&](const int &r) {
+                              delivered.push_back(r);
+                              if (r == 0)
+                                  worker.reset();
+                          });
+    // All three results wait before the first completion runs.
+    while (ran < 3)
+        std::this_thread::yield();
+    while (worker->Busy())
+        std::this_thread::yield();
+    SpinUntil([&] { return !worker; });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(delivered, std::vector<int>{0});
 }
 
 TEST(PingCheck, AttemptsAndOutcomes)

@@ -1,4 +1,5 @@
-// PathUtilTest.cpp - the path helper's POSIX meaning of the old path idioms, and whole-file saves.
+// PathUtilTest.cpp - the path helper's POSIX meaning of the old path idioms, whole-file saves and
+// the lists of files that messages show.
 #include "FileSizeLimit.h"
 #include "PathUtil.h"
 
@@ -65,4 +66,33 @@ TEST(PathUtil, SaveOnAFullDiskKeepsTheOldFile)
         EXPECT_EQ(f.readAll(), old) << size;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("HALMON01.INF")});
+}
+
+// A message's list of files: each folder once, the names a few to a line, so no line grows with
+// the number of files; a shortened list says how many there are.
+TEST(PathUtil, FileListsNameEachFolderOnceAndKeepTheirLinesShort)
+{
+    const QString folder = QStringLiteral("/home/lab/measurements/2024-06-10 cobalt series/detector array");
+    QStringList paths;
+    for (int slot = 1; slot <= 16; ++slot)
+        paths << folder + QStringLiteral("/D0101.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0'));
+    paths << QStringLiteral("/other/D0101.DAT.#17") << QStringLiteral("plain.dat");
+
+    const QStringList lines = hal::FilesByFolderText(paths).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.count(folder + QLatin1Char(':')), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("/other:")), 1);
+    EXPECT_EQ(lines.back(), QStringLiteral("    plain.dat"));
+    QString all = lines.join(QLatin1Char(' '));
+    for (const QString &p : paths)
+        EXPECT_TRUE(all.contains(QLatin1Char(' ') + p.mid(p.lastIndexOf(QLatin1Char('/')) + 1))) << p.toStdString();
+    for (const QString &line : lines) {
+        if (!line.endsWith(QLatin1Char(':'))) {
+            EXPECT_LE(line.size(), 64) << line.toStdString();
+        }
+    }
+
+    const QStringList first = hal::FilesByFolderText(paths, 3).split(QLatin1Char('\n'));
+    EXPECT_EQ(first, (QStringList{folder + QLatin1Char(':'), QStringLiteral("    D0101.DAT.#01   D0101.DAT.#02   D0101.DAT.#03"),
+                                  QStringLiteral("    ... 18 files in all")}));
+    EXPECT_EQ(hal::FilesByFolderText({QStringLiteral("/a.dat")}), QStringLiteral("/:\n    a.dat"));
 }

@@ -1,5 +1,6 @@
 // ProgramProcess.h - one of the programs run as a process of its own: started in a folder on the
-// offscreen platform with its output passed through, and stopped with a signal.
+// offscreen platform with its output passed through (or read by the test), and stopped with a
+// signal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,13 +13,15 @@
 
 namespace programprocess {
 
-inline bool Start(QProcess &proc, const QString &program, const QString &folder, const QStringList &args = {})
+// With `channels` SeparateChannels the test reads what the program writes instead.
+inline bool Start(QProcess &proc, const QString &program, const QString &folder, const QStringList &args = {},
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
 {
     proc.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     proc.setProcessEnvironment(env);
-    proc.setProcessChannelMode(QProcess::ForwardedChannels);
+    proc.setProcessChannelMode(channels);
     proc.start(program, args);
     return proc.waitForStarted(10000);
 }

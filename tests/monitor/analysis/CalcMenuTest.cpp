@@ -291,6 +291,15 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     const QString text = Prompter.Asked.back().Text;
     EXPECT_TRUE(text.contains("Calculated by G Method (1288 - 1318 [ch])\rPeak [ch] = ")) << text.toStdString();
     EXPECT_NEAR(text.section(' ', -2, -2).toDouble(), 1303.3, 0.2);
+    // The file slot holds a PHA spectrum: a ROI from channel 1 is measured from channel 2, above
+    // the times in words 0 and 1.
+    ComData->Spectra[0][0] = 3600;
+    ComData->Spectra[0][1] = 3700;
+    s.RoiLow[1] = 1;
+    s.RoiHigh[1] = 30;
+    Trigger("PeackCh1");
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains("Calculated by G Method (2 - 30 [ch])"))
+        << Prompter.Asked.back().Text.toStdString();
 }
 
 TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)

@@ -223,6 +223,33 @@ TEST(CalcModule, FwhmAndPeakChannelOfTheCurrentRoi)
     EXPECT_GT(m.PeakCh(), 199.0f);
 }
 
+TEST(CalcModule, FwhmAndPeakChannelOfAPhaRoiStartAtChannelTwo)
+{
+    // Words 0 and 1 of a PHA spectrum hold the times: a ROI from channel 1 is measured from 2.
+    win::ScriptedPrompter prompter;
+    TCalcModule m;
+    m.MsgText[0] = QStringLiteral("No ROI");
+    m.Header.Mode = 1;
+    m.SpecA[0] = 90000;
+    m.SpecA[1] = 100000;
+    for (int ch = 2; ch <= 16; ++ch) // a Gaussian of sigma 1.5 at channel 8
+        m.SpecA[std::size_t(ch)] = int32_t(std::lround(1000.0 * std::exp(-0.5 * std::pow((ch - 8) / 1.5, 2))));
+    m.Header.CurrentRoi = 2;
+    m.Header.RoiLow[2] = 1;
+    m.Header.RoiHigh[2] = 16;
+    EXPECT_NEAR(m.Fwhm(), 2.3548 * 1.5, 0.3);
+    EXPECT_NEAR(m.PeakCh(), 8.0f, 0.01f);
+    EXPECT_TRUE(prompter.Asked.back().Text.contains("Calculated by G Method (2 - 16 [ch])"));
+    EXPECT_EQ(m.Header.RoiLow[2], 1); // the stored edge stays
+    m.Header.RoiHigh[2] = 1;         // no channel of it holds a count
+    EXPECT_EQ(m.PeakCh(), -1.0f);
+    EXPECT_EQ(prompter.Asked.back().Text, "No ROI");
+    // In MCS channel 1 is a count like any other.
+    m.Header.Mode = 2;
+    m.Header.RoiHigh[2] = 16;
+    EXPECT_LT(m.PeakCh(), 2.0f);
+}
+
 TEST(CalcModule, PeakChannelListing)
 {
     auto s = std::make_unique<Spectrum>();

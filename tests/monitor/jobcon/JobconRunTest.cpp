@@ -26,6 +26,8 @@ namespace {
 
 class JobconRun : public MainFormFixture {
 protected:
+    hal::TRecordingSink Sink; // the main window's printed reports, when a test hands it over
+
     void StartInstrument()
     {
         CopyLanguageFile();
@@ -114,6 +116,42 @@ TEST_F(JobconRun, PrintRequestsAreServedByTheMainWindowAndALostLinkEndsTheJob)
     ASSERT_FALSE(Prompter.Asked.empty());
     EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("lost")));
     EXPECT_EQ(ComData->JobRunning, 0);
+}
+
+TEST_F(JobconRun, PrintRoiOfAPhaRoiFromChannelZeroListsAndSumsTheCountsFromChannelTwo)
+{
+    StartInstrument();
+    MainForm->ReportSink = &Sink;
+    ComData->Slots[1].RoiLow[1] = 0, ComData->Slots[1].RoiHigh[1] = 100;
+    SetJob({{"CLEAR", ""}, {"ACQUIRE", "3"}, {"WAIT", "-1"}, {"PRINTROI", "1"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            if (JobconForm->Engine().CheckTimerOn)
+                Sim.AdvanceClock(0.5);
+            return !JobconForm->Running() && ComData->PrintRequest == 0 && !Sink.Texts.empty();
+        },
+        30000));
+    QStringList lines;
+    for (const QString &l : Sink.Lines(93))
+        lines << l.mid(5);
+    const int title = int(lines.indexOf(QRegularExpression(QStringLiteral("^ROI No\\. 1 .*"))));
+    ASSERT_GE(title, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[title].startsWith(QStringLiteral("ROI No. 1    Lch:   0    Hch: 100    Gross:")));
+    const qint64 gross =
+        lines[title].section(QStringLiteral("Gross:"), 1).section(QStringLiteral("Net:"), 0, 0).trimmed().toLongLong();
+    // Rows 0 .. 100 after the column header; channels 0 and 1 (the times) are blank.
+    ASSERT_GE(lines.size(), title + 13);
+    EXPECT_TRUE(lines[title + 2].startsWith(QStringLiteral("   0") + QString(18, u' ')));
+    qint64 sum = 0;
+    for (int row = 0; row <= 10; ++row) {
+        const QString text = lines[title + 2 + row];
+        ASSERT_EQ(text.left(4).trimmed().toInt(), row * 10) << text.toStdString();
+        for (int k = 0; k < 10; ++k)
+            sum += text.mid(4 + 9 * k, 9).trimmed().toLongLong();
+    }
+    EXPECT_EQ(gross, sum);
+    EXPECT_GT(sum, 0); // the source's first line lies at channel 75
 }
 
 TEST_F(JobconRun, APrintThatFailsIsSaidAsAFailedWriteIs)

@@ -232,6 +232,24 @@ TEST_F(RoiMcsRunTest, ContinueModeNetGivesIncrementsAndGrossTheCumulativeArea)
     }
 }
 
+TEST_F(RoiMcsRunTest, AreasLeaveOutTheTimesInChannelsZeroAndOne)
+{
+    // A flat 10 per channel: every net is 0 when words 0 and 1 (the times) are neither summed nor
+    // read as the left background, for a ROI from channel 0 as for one just above the times.
+    RoiMcsPlan p = Plan('1', 0, 1);
+    p.Page.RoiLow[1] = 0, p.Page.RoiHigh[1] = 50;
+    p.Page.RoiLow[3] = 3, p.Page.RoiHigh[3] = 7;
+    ASSERT_TRUE(Run.Arm(p, Page, Series));
+    TickUntilWaiting();
+    std::fill_n(Link.Memory.begin(), 1024, 10);
+    Link.EndPreset(0, 10);
+    TickUntilWaiting();
+    ASSERT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
+    EXPECT_EQ(Series[0][0], 0);
+    EXPECT_EQ(Series[2][0], 0);
+    EXPECT_TRUE(Read(Dir.filePath("run.RMC")).endsWith("No.,1,2,3\r\n0000,0,0,0\r\n"));
+}
+
 TEST_F(RoiMcsRunTest, EditsDuringARunDoNotChangeTheSeries)
 {
     ASSERT_TRUE(Run.Arm(Plan('1', 0, 2), Page, Series));

@@ -135,8 +135,8 @@ TEST_F(MainKeys, ThreshAndTimeoutAnswersAreCheckedBeforeTheyAreStored)
         const char *Answer;
         int16_t Stored;
         int BeepsAdded;
-    } timeout[] = {{"0", 200, 1}, {"32768", 200, 1}, {"99999999999999", 200, 1}, {"2a", 200, 1}, {"", 200, 0},
-                   {"250", 250, 0}};
+    } timeout[] = {{"0", 200, 1},    {"32768", 200, 1}, {"99999999999999", 200, 1}, {"2a", 200, 1}, {"", 200, 0},
+                   {"1601", 200, 1}, {"1600", 1600, 0}, {"250", 250, 0}};
     for (const auto &c : timeout) {
         const int before = Beeps;
         ShiftF(Qt::Key_F11, c.Answer);

@@ -6,6 +6,7 @@
 #include "DispThread.h"
 #include "MainFormFixture.h"
 #include "Readouts.h"
+#include "RoiArea.h"
 #include "TrendUnit.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,21 @@ TEST_F(MainWindow, StartsConnectedAcquiresStopsAndClearsThroughTheButtons)
     MainForm->UpdateGauges();
     EXPECT_EQ(MainForm->findChild<QFrame *>("Shape2")->width(),
               std::max(int(std::trunc(MainForm->findChild<QFrame *>("Panel4")->width() / 1000.0 * 20)) - 1, 0));
+
+    // A ROI from channel 0 is summed from channel 2: the times in words 0 and 1 are no counts and
+    // no background. The net is the instrument's memory's, whatever its own words 0 and 1 hold.
+    hal::SlotSettings &live = ComData->Slots[1];
+    live.RoiLow[1] = 0, live.RoiHigh[1] = 100; // the source's first line lies at channel 75
+    live.CurrentRoi = 1;
+    std::vector<int32_t> memory = counts;
+    memory.resize(hal::MaxChannels);
+    memory[0] = memory[1] = 1000000;
+    const QString gross = QString::number(std::accumulate(counts.begin() + 2, counts.begin() + 101, int64_t(0)));
+    const QString net = QString::number(int64_t(std::trunc(hal::RoiNetArea(memory.data(), live, 1).Net)));
+    EXPECT_NE(gross, "0");
+    ASSERT_TRUE(WaitFor([&] { return Label("GRSLbl")->text() == gross && Label("NETLbl")->text() == net; }))
+        << Label("GRSLbl")->text().toStdString() << " " << Label("NETLbl")->text().toStdString() << " want "
+        << gross.toStdString() << " " << net.toStdString();
 
     // Clear asks first (ClearConfirm '1'); a yes reaches the instrument.
     ASSERT_EQ(ComData->Slots[1].ClearConfirm, '1');

@@ -4,44 +4,21 @@
 #include "EcalMUnit.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
+#include "MenuLetters.h"
 #include "TrendUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-
-#include <map>
 
 using namespace halmon;
 
 namespace {
 
-// The Alt letter of a caption, or an empty sequence.
-QKeySequence Letter(const QString &text) { return QKeySequence::mnemonic(text); }
-
-// Where two entries of one menu (or of the menu bar) share a letter.
-void ExpectUniqueLetters(const QString &where, const QList<QAction *> &actions, QStringList &faults)
-{
-    std::map<QString, QString> seen;
-    for (QAction *a : actions) {
-        if (a->isSeparator() || !a->isVisible())
-            continue;
-        const QKeySequence k = Letter(a->text());
-        if (k.isEmpty())
-            continue;
-        const QString key = k.toString();
-        if (seen.count(key))
-            faults << QStringLiteral("%1: \"%2\" and \"%3\"").arg(where, seen[key], a->text());
-        else
-            seen[key] = a->text();
-        if (QMenu *sub = a->menu())
-            ExpectUniqueLetters(where + QStringLiteral(" > ") + a->text(), sub->actions(), faults);
-    }
-}
+using menuletters::ExpectUniqueLetters;
 
 class MenuLetters : public MainFormFixture, public ::testing::WithParamInterface<const char *> {};
 
@@ -75,32 +52,8 @@ TEST_P(MenuLetters, EveryMenuTitlesLetterOpensItsMenu)
                             faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
-    for (const Window &w : windows) {
-        w.Widget->show();
-        w.Widget->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
-        for (QAction *title : w.Bar->actions()) {
-            if (!title->isVisible() || !title->menu())
-                continue;
-            const QKeySequence k = Letter(title->text());
-            EXPECT_FALSE(k.isEmpty()) << w.Name << ": " << title->text().toStdString() << " has no letter";
-            if (k.isEmpty())
-                continue;
-            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : w.Widget;
-            QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
-            const bool opened = WaitFor([&] { return title->menu()->isVisible(); }, 1000);
-            EXPECT_TRUE(opened) << w.Name << ": Alt+" << k.toString().toStdString() << " for "
-                                << title->text().toStdString();
-            // Escape closes the menu and a second one leaves the menu bar, as a user would.
-            if (opened)
-                QTest::keyClick(title->menu(), Qt::Key_Escape);
-            if (w.Bar->activeAction())
-                QTest::keyClick(w.Bar, Qt::Key_Escape);
-            WaitFor([&] { return !title->menu()->isVisible() && !w.Bar->activeAction(); }, 1000);
-            w.Widget->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w.Widget)) << w.Name;
-        }
-    }
+    for (const Window &w : windows)
+        menuletters::ExpectTitleLettersOpenMenus(w.Name, w.Widget, w.Bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuLetters, ::testing::Values("HALMNUSA.LNG", "HALMNJPN.LNG"),

@@ -271,6 +271,40 @@ TEST(RoiNetArea, BackgroundFromTheNeighboursClampedToTheMemory)
     EXPECT_DOUBLE_EQ(RoiNetArea(counts.data(), s, 100).Gross, 0);
 }
 
+// Channels 0 and 1 of a PHA spectrum hold the live and real times: a ROI is summed from channel 2
+// and its left background is read no lower than channel 2, while the stored edges stay as they
+// are. In an MCS spectrum the same words are counts. A flat 100 with a peak of 400 at channel 5.
+TEST(RoiNetArea, PhaTimeWordsAreNeitherSummedNorTakenAsBackground)
+{
+    std::vector<int32_t> counts(hal::MaxChannels, 100);
+    counts[0] = 50000;
+    counts[1] = 60000;
+    counts[5] = 400;
+    struct Case {
+        int16_t Mode;
+        int Left, Right;
+        double Gross, Net;
+    } cases[] = {
+        {1, 0, 50, 4900 + 300, 300},  {1, 1, 10, 900 + 300, 300}, {1, 2, 10, 900 + 300, 300},
+        {1, 3, 7, 500 + 300, 300},    {1, 0, 1, 0, 0},
+        // MCS: channels 0 and 1 are counts, and the edge channels below 0 read channel 0.
+        {2, 0, 50, 115200, 115200 - (50000 + 100) * 0.5 * 51},
+        {2, 1, 10, 61200, 61200 - (50000 + 100) * 0.5 * 10},
+        {2, 2, 10, 1200, 1200 - (50000 + 100) * 0.5 * 9}, // c(L-2) alone: the three disagree
+        {2, 3, 7, 800, 800 - (60000 + 100) * 0.5 * 5},
+        {2, 0, 1, 110000, 110000 - (50000 + 100) * 0.5 * 2},
+    };
+    for (const Case &c : cases) {
+        hal::SlotSettings s;
+        s.Mode = c.Mode;
+        s.RoiLow[4] = int16_t(c.Left);
+        s.RoiHigh[4] = int16_t(c.Right);
+        const TRoiArea a = RoiNetArea(counts.data(), s, 4);
+        EXPECT_DOUBLE_EQ(a.Gross, c.Gross) << c.Mode << " " << c.Left << ".." << c.Right;
+        EXPECT_DOUBLE_EQ(a.Net, c.Net) << c.Mode << " " << c.Left << ".." << c.Right;
+    }
+}
+
 TEST(CountsText, ByteForByteWithTheExtraLineAfterAFullLastRow)
 {
     Fixture f;

@@ -1,6 +1,7 @@
-// HalmultiProgramTest.cpp - the controller program itself, started in an empty temporary folder
-// and stopped with SIGTERM: the termination handler closes the control window through its
-// shut-down (settings file saved, STOPREAD.TMP left read-only), and the program ends normally.
+// HalmultiProgramTest.cpp - the controller program itself, started in a temporary folder and
+// stopped with SIGTERM: the termination handler closes the control window through its shut-down
+// (settings file saved, STOPREAD.TMP left read-only) without asking anything, also while a
+// warning is open, and the program ends normally.
 #include "ProgramProcess.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +33,48 @@ TEST(HalmultiProgram, StartsInAnEmptyFolderAndStopsCleanlyOnSigterm)
     const QFileInfo stopRead(dir.filePath(QStringLiteral("STOPREAD.TMP")));
     EXPECT_TRUE(stopRead.exists());
     EXPECT_FALSE(stopRead.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
+
+// Waits until done() holds, at most ms.
+bool WaitUntil(const std::function<bool()> &done, int ms = 20000)
+{
+    for (int waited = 0; waited < ms && !done(); waited += 20)
+        QTest::qWait(20);
+    return done();
+}
+
+TEST(HalmultiProgram, ASignalAsksNothingWhenTheMarkerCannotBeSetAndSaysWhy)
+{
+    QTemporaryDir dir;
+    QProcess proc;
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path(), {}, QProcess::SeparateChannels));
+    const QString marker = dir.filePath(QStringLiteral("STOPREAD.TMP"));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(marker); }));
+    QTest::qWait(300);
+    // The marker replaced by a symbolic link: the shut-down would warn; no one is there to click.
+    ASSERT_TRUE(QFile::remove(marker));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), marker));
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    const QString said = QString::fromLocal8Bit(proc.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("STOPREAD.TMP")) && said.contains(QStringLiteral("symbolic link"))) << said.toStdString();
+}
+
+TEST(HalmultiProgram, ASignalWhileAConnectWarningIsOpenEndsTheProgramCleanly)
+{
+    QTemporaryDir dir;
+    // Instrument 1, remembered as connected, has no usable address: the first second's
+    // reconnect fails at once and warns.
+    for (const QStringList &args : {QStringList{dir.filePath(QStringLiteral("HALMON01.INF")), QStringLiteral("IpAddress=0.0.0.0")},
+                                    QStringList{QStringLiteral("--multi"), dir.filePath(QStringLiteral("HALMULTI.INF")),
+                                                QStringLiteral("Reconnect=1")}})
+        ASSERT_EQ(QProcess::execute(QStringLiteral(MKINF_PROGRAM), args), 0);
+    QProcess proc;
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path()));
+    // The start-up makes the marker; the reconnect, and its warning, follow a second later.
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(dir.filePath(QStringLiteral("STOPREAD.TMP"))); }));
+    QTest::qWait(2000);
+    ASSERT_EQ(proc.state(), QProcess::Running);
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
 }
 
 } // namespace

@@ -257,7 +257,9 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("R.#04"))));
     const QStringList messages = Asked(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("#02  ") + Dir.filePath(QStringLiteral("missing/R.#02"))));
+    // The folder on a line of its own, the file under it.
+    EXPECT_TRUE(messages[0].contains(Dir.filePath(QStringLiteral("missing")) + QStringLiteral(":\n    R.#02")))
+        << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QStringLiteral("#01")));
 
     // A full disk: the earlier files stay as they were, and both are reported.
@@ -266,6 +268,7 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     ComData->Spectra[1].fill(7);
     Prompter.Asked.clear();
     Prompter.PushInput(QStringLiteral("R"));
+    Prompter.PushButton(win::BtnYes); // replace the earlier files
     Prompter.PushButton(win::BtnOk);
     {
         FileSizeLimit full(1024);
@@ -273,9 +276,121 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     }
     EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("R.#01"))), before1);
     const QStringList full = Asked(QStringLiteral("message"));
-    ASSERT_EQ(full.size(), 1);
-    EXPECT_TRUE(full[0].contains(QStringLiteral("#01")) && full[0].contains(QStringLiteral("#04")));
+    ASSERT_EQ(full.size(), 2);
+    EXPECT_TRUE(full[1].contains(QStringLiteral("R.#01")) && full[1].contains(QStringLiteral("R.#04")));
     EXPECT_FALSE(MarkerWritable());
+}
+
+// A save while the instruments acquire: each file is of one moment, the counts of the last
+// completed pass with the times read at the start of that pass in its header and channels 0 and 1,
+// though the next pass has already read newer times.
+TEST_F(BatchSave, ASaveWhileAcquiringWritesTheCountsWithTheTimesOfTheirOwnPass)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(4, Model::Quorra, 2);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(4);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(41);
+    for (int i = 0; i < 2 * 4; ++i) // a whole pass of 1024 channels of each
+        Tick();
+    ASSERT_TRUE(ComData->SpectraStatus[1].Valid && ComData->SpectraStatus[4].Valid);
+    std::map<int, std::vector<int32_t>> memory;
+    for (int slot : {1, 4})
+        memory[slot] = Sim.Counts(Inst[slot]);
+    const int32_t live1 = ComData->Spectra[1][0], real1 = ComData->Spectra[1][1];
+    const int32_t progress4 = ComData->SpectraStatus[4].Live;
+    // The next pass has begun: its status is the newer one.
+    Sim.AdvanceClock(38);
+    Tick();
+    Tick();
+    ASSERT_GT(ComData->Slots[1].LiveTime, live1);
+    ASSERT_GT(ComData->Slots[4].LiveTime, progress4);
+
+    for (const char *typed : {"RUN1", "RUN2.asc"}) {
+        SCOPED_TRACE(typed);
+        Prompter.PushInput(QString::fromLatin1(typed));
+        RunSave(frmMain->QuickSaveFiles1);
+        EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+    }
+    for (int slot : {1, 4}) {
+        SCOPED_TRACE(slot);
+        const hal::SlotSettings &now = ComData->Slots[std::size_t(slot)];
+        const hal::SpcReadResult r =
+            hal::ReadSpcFile(Dir.filePath(QStringLiteral("RUN1.#%1").arg(slot, 2, 10, QLatin1Char('0'))), now,
+                             hal::SettingsSignature);
+        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
+        const int32_t live = slot == 1 ? live1 : progress4;
+        EXPECT_EQ(r.Settings.LiveTime, live);
+        EXPECT_EQ(r.Counts[0], live);
+        EXPECT_EQ(r.Settings.RealTime, slot == 1 ? real1 : now.RealTime);
+        EXPECT_EQ(r.Counts[1], r.Settings.RealTime);
+        EXPECT_EQ(r.Settings.Running, 1);
+        EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 1024, memory[slot].begin() + 2));
+        // The text file's times are the same pass's.
+        const hal::TextReadResult t = hal::ReadTextSpectrum(
+            Dir.filePath(QStringLiteral("RUN2.#%1").arg(slot, 2, 10, QLatin1Char('0'))), now);
+        ASSERT_EQ(t.Status, hal::TextReadStatus::Ok);
+        EXPECT_EQ(t.Settings.LiveTime, live);
+        EXPECT_EQ(t.Settings.RealTime, r.Settings.RealTime);
+    }
+}
+
+// A save under the name of an earlier one asks once, naming the files it would replace: No goes
+// back to the name question, Yes replaces them. Files that this save would not write do not count.
+TEST_F(BatchSave, ASaveOverFilesOfAnEarlierOneAsksOnceNamingThem)
+{
+    StartForms();
+    MarkConnected({1, 2, 4});
+    const QString other = Dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    hal::SetText(ComData->ConnRecords[4].SavePath, other.toStdString());
+    Prompter.PushInput(QStringLiteral("RUN1"));
+    RunSave(frmMain->QuickSaveFiles1);
+    ASSERT_EQ(Asked(QStringLiteral("message")), QStringList{});
+    const QByteArray first = Bytes(Dir.filePath(QStringLiteral("RUN1.#01")));
+    ASSERT_FALSE(first.isEmpty());
+
+    ComData->Spectra[1].fill(5);
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("RUN1.asc"));
+    Prompter.PushButton(win::BtnNo);
+    Prompter.PushInput(QStringLiteral("RUN2"));
+    RunSave(frmMain->QuickSaveFiles1);
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
+    const auto &q = Prompter.Asked[1];
+    EXPECT_EQ(q.Kind, "message");
+    EXPECT_EQ(q.Title, "Save Files");
+    EXPECT_EQ(q.Buttons, unsigned(win::BtnYes | win::BtnNo));
+    EXPECT_EQ(q.Text, QStringLiteral("These files exist already:\n") + Dir.path() +
+                          QStringLiteral(":\n    RUN1.#01   RUN1.#02\n") + other +
+                          QStringLiteral(":\n    RUN1.#04\n\nReplace them?"));
+    EXPECT_EQ(Prompter.Asked[2].Value, QStringLiteral("RUN1.asc")); // asked again with the answer
+    EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("RUN1.#01"))), first);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("RUN2.#02"))));
+    EXPECT_TRUE(QFileInfo::exists(hal::JoinPath(other, QStringLiteral("RUN2.#04"))));
+
+    // Yes replaces.
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("RUN1"));
+    Prompter.PushButton(win::BtnYes);
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_EQ(Asked(QStringLiteral("message")).size(), 1);
+    EXPECT_NE(Bytes(Dir.filePath(QStringLiteral("RUN1.#01"))), first);
+
+    // Only instrument 2 connected: RUN1.#01 and RUN1.#04 are not this save's files; one file.
+    ComData->Slots[1].LinkActive = ComData->Slots[4].LinkActive = '0';
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("RUN1"));
+    Prompter.PushButton(win::BtnYes);
+    RunSave(frmMain->QuickSaveFiles1);
+    ASSERT_EQ(Asked(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(Prompter.Asked[1].Text, QStringLiteral("This file exists already:\n") + Dir.path() +
+                                          QStringLiteral(":\n    RUN1.#02\n\nReplace it?"));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,8 +149,9 @@ protected:
 
     bool Connected(int slot) const { return ComData->Slots[std::size_t(slot)].LinkActive == '1'; }
 
-    // Waits until no command and no polling step is on the link thread.
-    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy(); })); }
+    // Waits until no command and no polling step is on the link thread, and every failure they
+    // brought has been told.
+    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); })); }
 
     // Double-clicks lamp k with the mouse and waits for the connect or disconnect.
     void DoubleClickLamp(int k)
@@ -167,6 +169,17 @@ protected:
         frmMain->DataTimerTimer();
         Settle();
         return slot;
+    }
+
+    // Opens a top menu of the control window with its Alt key and chooses an item by its
+    // mnemonic.
+    static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
+    {
+        frmMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));
     }
 
     std::vector<std::string> Log(int slot)

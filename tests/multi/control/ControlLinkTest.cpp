@@ -5,10 +5,17 @@
 // link thread.
 #include "ControlFixture.h"
 
+#include "StatusUnit.h"
+
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -185,6 +192,187 @@ TEST_F(ControlLink, FailedConnectsAreToldAndLeaveTheLampOff)
     EXPECT_TRUE(Connected(3)); // a monitor's MCS file with the dwell 100
     // A failed slot's display spectrum is emptied.
     EXPECT_TRUE(std::all_of(ComData->Spectra[1].begin(), ComData->Spectra[1].end(), [](int32_t c) { return c == 0; }));
+}
+
+TEST_F(ControlLink, AnInstrumentThatDoesNotAnswerIsNotShownConnected)
+{
+    // Its program stopped: the host still answers the ping, nobody the commands.
+    AddInstrument(1, Model::Quorra); // no discriminators: its state is asked
+    AddInstrument(2, Model::Quissa); // its first discriminator goes unanswered
+    AddInstrument(3, Model::Quorra);
+    WriteControllerInf({3}); // 3 is reconnected at start-up
+    for (int slot : {1, 2, 3})
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1});
+    StartForms();
+    frmMain->Timer1Timer();
+    Settle();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    const QColor face = frmMain->palette().color(QPalette::Button);
+    for (int slot : {1, 2, 3}) {
+        EXPECT_FALSE(Connected(slot)) << slot;
+        EXPECT_EQ(ComData->ConnRecords[std::size_t(slot)].Reconnect, '0') << slot;
+        EXPECT_EQ(frmMain->Shape[std::size_t(slot)]->palette().color(QPalette::Window), face) << slot;
+    }
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
+    const char *order[] = {"127.0.0.4", "127.0.0.2", "127.0.0.3"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Prompter.Asked[i].Title, QStringLiteral("Network connect"));
+        EXPECT_EQ(Prompter.Asked[i].Text,
+                  QString::fromLatin1(order[i]) + QStringLiteral(": the instrument did not answer; not connected."));
+    }
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" Failed:127.0.0.3"));
+
+    // Answering again, it connects.
+    Sim.ClearFaults(Inst[1]);
+    DoubleClickLamp(1);
+    EXPECT_TRUE(Connected(1));
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" Connect:127.0.0.2"));
+}
+
+TEST_F(ControlLink, AFailedConnectIsSaidAndLeavesTheAboutBoxToTheConnectedOnes)
+{
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "0.0.0.0"); });
+    AddInstrument(2, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(2);
+    ASSERT_TRUE(Connected(2));
+    const QString linkVersion = ComData->LinkVersionText;
+    EXPECT_NE(linkVersion, QStringLiteral("VODOZID"));
+    Prompter.PushButton(win::BtnOk);
+    DoubleClickLamp(1);
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" Failed:0.0.0.0"));
+
+    // The about box, from its menu by the keys, names the libraries that served.
+    QString netDll, sondar;
+    win::ScriptedPrompter::Answer a;
+    a.Fill = [&](QDialog &box) {
+        netDll = box.findChild<QLabel *>(QStringLiteral("lblNetDll"))->text();
+        sondar = box.findChild<QLabel *>(QStringLiteral("lblSondar"))->text();
+    };
+    Prompter.Push(a);
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    QTest::keyClick(frmMain, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] { return frmMain->Help1->isVisible(); }, 2000));
+    QTest::keyClick(frmMain->Help1, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return !netDll.isEmpty(); }, 2000));
+    EXPECT_EQ(netDll, linkVersion);
+    EXPECT_EQ(sondar, QStringLiteral("ping"));
+}
+
+TEST_F(ControlLink, SilentInstrumentsAreNamedInAFormThatFitsTheNarrowWindow)
+{
+    const std::vector<int> odd = {1, 3, 5, 7, 9, 11, 13, 15};
+    for (int slot : odd)
+        AddInstrument(slot, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    for (int slot : odd)
+        DoubleClickLamp(slot);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    frmMain->DispStatusPanel1Click();
+    for (int slot : odd)
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'});
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop
+    Settle();
+    const QStatusBar *bar = frmMain->StatusBar1;
+    const auto fits = [bar](const QString &text) { return bar->fontMetrics().horizontalAdvance(text) <= bar->width() - 18; };
+    const QString all = QStringLiteral(" Stop: no reply 1,3,5,7,9,11,13,15");
+    EXPECT_FALSE(fits(all));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral(" Stop: 8 no reply"));
+    EXPECT_TRUE(fits(bar->currentMessage()));
+    EXPECT_EQ(bar->toolTip(), all);
+    // The status panel says which.
+    for (int slot = 1; slot <= 16; ++slot) {
+        const QString state = TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 0, slot + 1);
+        if (slot % 2 == 1 && slot < 16)
+            EXPECT_EQ(state, QStringLiteral("Silent")) << slot;
+        else if (slot == 2)
+            EXPECT_EQ(state, QStringLiteral("Done"));
+        else
+            EXPECT_TRUE(state.isEmpty()) << slot;
+    }
+
+    // A list that fits is shown whole, a run as a range; the instruments answering again are
+    // shown by their state.
+    for (int slot : odd)
+        Sim.ClearFaults(Inst[slot]);
+    for (int slot : {1, 2, 3})
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'});
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral(" Stop: no reply 1-3"));
+    EXPECT_EQ(bar->toolTip(), bar->currentMessage());
+    EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 0, 2 + 1), QStringLiteral("Silent"));
+    EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 0, 5 + 1), QStringLiteral("Done"));
+    // Another text brings its own tip.
+    frmMain->FormKeyUp(Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("Error beep mode"));
+}
+
+TEST_F(ControlLink, ExitGivesUpTheCommandUnderWayOnSilentInstruments)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quissa);
+    // A time-out long enough that the exit surely comes while the first reply is awaited.
+    WriteControllerInf({}, 1000);
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    for (int slot : {1, 2, 3}) {
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1});
+        Sim.ClearLog(Inst[slot]);
+    }
+    // Start waits for the first instrument's reply when the exit comes.
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return !Log(1).empty(); }));
+    Prompter.PushButton(win::BtnOk);
+    frmMain->close();
+    EXPECT_FALSE(frmMain->isVisible());
+    QTest::qWait(100); // datagrams still on their way are logged
+    EXPECT_EQ(Log(1).size(), 1u);
+    EXPECT_TRUE(Log(2).empty());
+    EXPECT_TRUE(Log(3).empty());
+}
+
+TEST_F(ControlLink, AReplyTimeOutReadFromTheSettingsFileIsBounded)
+{
+    AddInstrument(1, Model::Quorra);
+    WriteControllerInf({}, 10000);
+    StartForms();
+    DoubleClickLamp(1); // the link's set-up, made on the link thread before, is seen from here after it
+    ASSERT_TRUE(Connected(1));
+    EXPECT_EQ(UDPModule->UDPClient.ReceiveTimeout, hal::MaxLinkTimeout);
+}
+
+TEST_F(ControlLink, ASignalWhileAConnectWarningIsOpenEndsTheProgramSafely)
+{
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "0.0.0.0"); });
+    AddInstrument(2, Model::Quorra);
+    WriteControllerInf({1, 2});
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The signal's close runs while the warning is on the screen, inside its event loop.
+    struct TSignalDuringWarning : win::ScriptedPrompter {
+        win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+        {
+            const win::MsgButton answer = ScriptedPrompter::MessageBox(icon, title, text, buttons);
+            if (title == QStringLiteral("Network connect"))
+                frmMain->CloseWithoutQuestion();
+            return answer;
+        }
+    } p;
+    frmMain->Timer1Timer(); // the start-up reconnect
+    ASSERT_TRUE(WaitFor([&] { return closed.size() == 1; }));
+    ASSERT_EQ(p.Asked.size(), 1u);
+    EXPECT_EQ(p.Asked[0].Text, QStringLiteral("0.0.0.0:接続できません!!"));
+    EXPECT_FALSE(frmMain->isVisible());
+    QTest::qWait(50);
 }
 
 TEST_F(ControlLink, GroupButtonsAndTheirFailures)

@@ -3,6 +3,7 @@
 // real window in a temporary data folder.
 #include "ControlFixture.h"
 
+#include "MenuLetters.h"
 #include "NetCheckUnit.h"
 
 #include <QAction>
@@ -27,16 +28,6 @@ protected:
         for (const QAction *a : menu->actions())
             names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return names.join(QLatin1Char(' '));
-    }
-
-    // Opens a top menu with its Alt key and chooses an item by its mnemonic.
-    static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
-    {
-        frmMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
-        QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
-        ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
-        QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));
     }
 
     // A double click on lamp k whose connect fails at once (the slot has no usable address):
@@ -76,7 +67,7 @@ TEST_F(ControlWindow, FormButtonsLampsAndStatusBarAtTheDesignSizes)
               std::max(231, 209 + frmMain->StatusBar1->height()));
     EXPECT_EQ(frmMain->minimumSize(), frmMain->maximumSize()); // single border: not resizable
     const QPushButton *buttons[] = {frmMain->Button1, frmMain->Button2, frmMain->Button3};
-    const char *captions[] = {"&Start", "St&op", "&Clear"};
+    const char *captions[] = {"&Start", "S&top", "&Clear"};
     for (int tag = 0; tag < 3; ++tag) {
         EXPECT_EQ(buttons[tag]->text(), captions[tag]);
         EXPECT_EQ(buttons[tag]->property("Tag").toInt(), tag);
@@ -155,6 +146,20 @@ TEST_F(ControlWindow, MenusHoldTheItemsOfTheDesignAndOnlyServedItemsAct)
     }
 }
 
+TEST_F(ControlWindow, EachAltLetterHasOneUseAndTheMenuTitlesOpenTheirMenus)
+{
+    StartForms();
+    QStringList faults;
+    menuletters::ExpectUniqueLetters(QStringLiteral("control window"), frmMain->menuBar()->actions(), faults);
+    menuletters::ExpectUniqueWindowLetters(QStringLiteral("control window"), frmMain, frmMain->menuBar(), faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    menuletters::ExpectTitleLettersOpenMenus("control window", frmMain, frmMain->menuBar());
+    // The buttons' letters press them: Alt+T stops.
+    QSignalSpy clicked(frmMain->Button2, &QPushButton::clicked);
+    QTest::keyClick(frmMain, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return clicked.size() == 1; }, 2000)); // the button shows its press first
+}
+
 TEST_F(ControlWindow, MouseOnALampReachesItsHandlers)
 {
     StartForms();
@@ -214,6 +219,32 @@ TEST_F(ControlWindow, ExitAsksCancelKeepsTheWindowAndItsPollingOkSavesAndCloses)
     EXPECT_EQ(Prompter.Asked.size(), 3u);
 }
 
+// An unreadable HALMULTI.INF at start-up is said, naming the file and where it went; the exit's
+// save then writes the settings in memory without destroying the user's file.
+TEST_F(ControlWindow, AnUnreadableSettingsFileIsMovedAsideAtStartUpAndKeptThroughTheExit)
+{
+    const QString inf = Dir.filePath(QStringLiteral("HALMULTI.INF"));
+    const QByteArray junk(30, 'x');
+    {
+        QFile f(inf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    StartForms();
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, QStringLiteral("Open INF[0]. File load"));
+    EXPECT_TRUE(Prompter.Asked[0].Text.startsWith(QStringLiteral("The error occurred!")));
+    EXPECT_TRUE(Prompter.Asked[0].Text.contains(inf + QStringLiteral(" could not be read")));
+    EXPECT_TRUE(Prompter.Asked[0].Text.contains(QStringLiteral("It was moved to ") + inf + QStringLiteral(".bad")));
+    Prompter.PushButton(win::BtnOk);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    ASSERT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(QFileInfo(inf).size(), 10752);
+    QFile bad(inf + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), junk);
+}
+
 TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsTheProgram)
 {
     StartForms();
@@ -233,6 +264,28 @@ TEST_F(ControlWindow, ATerminationSignalWhileTheExitQuestionIsOpenStillEndsThePr
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(closed.size(), 1);
     EXPECT_FALSE(frmMain->DataTimer.isActive());
+}
+
+TEST_F(ControlWindow, ACloseBySignalAsksNothingAndWritesWhatItWouldHaveShownToStandardError)
+{
+    StartForms();
+    QSignalSpy closed(frmMain, &TfrmMain::Closed);
+    // The marker replaced by a symbolic link: the shut-down cannot make it read-only.
+    const QString marker = Dir.filePath(QStringLiteral("STOPREAD.TMP"));
+    ASSERT_TRUE(QFile::remove(marker));
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("elsewhere")), marker));
+    ::testing::internal::CaptureStderr();
+    frmMain->CloseWithoutQuestion();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_NE(said.find("STOPREAD.TMP"), std::string::npos) << said;
+    EXPECT_NE(said.find("symbolic link"), std::string::npos) << said;
+    EXPECT_TRUE(QFileInfo(marker).isSymLink());
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("elsewhere"))));
+    // The program's questions are asked again afterwards (here: of the test's prompter).
+    EXPECT_EQ(&win::CurrentPrompter(), static_cast<win::Prompter *>(&Prompter));
 }
 
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)

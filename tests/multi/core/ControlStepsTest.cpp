@@ -244,10 +244,65 @@ TEST_F(ControlSteps, ConnectPingsOpensAndStoresThePresetsWithoutSendingThem)
     EXPECT_EQ(r.PingVersion, "ping 1.0");
     EXPECT_NE(r.LinkVersion, "VODOZID");
     const auto log = Merged({1});
-    ASSERT_EQ(Texts(log), (std::vector<std::string>{"1$n1;", "1$n1;"})); // no preset datagram
+    // No preset datagram; the state is asked, since nothing else here shows the instrument
+    // answers.
+    ASSERT_EQ(Texts(log), (std::vector<std::string>{"1$n1;", "1$n1;", "1$I;"}));
     const auto gap = log[1].At - log[0].At;
     EXPECT_GE(gap, std::chrono::milliseconds(90));
     EXPECT_LT(gap, std::chrono::milliseconds(400));
+}
+
+TEST_F(ControlSteps, AnInstrumentThatAnswersThePingButNotItsCommandsIsNotConnected)
+{
+    // Its program stopped: the ping is answered by the host, the commands by nobody.
+    Add(1, mcasim::Model::Quenta);    // PHA without discriminators: the state is asked
+    Add(2, mcasim::Model::Quissa);    // PHA with discriminators: the first one goes unanswered
+    Add(3, mcasim::Model::QuissaMcs); // MCS: the state is asked
+    Open();
+    const TSlotPlan plans[] = {Plan(1, 1, 1024), Plan(2, 1, 1024), Plan(3, 2, 1024)};
+    for (const TSlotPlan &p : plans)
+        Sim.InjectFault(Inst[std::size_t(p.Slot)], {mcasim::FaultKind::Silence, -1});
+    for (const TSlotPlan &p : plans) {
+        const TConnectResult r = Link->Connect(p);
+        EXPECT_EQ(r.Result, -1) << p.Slot;
+        EXPECT_TRUE(r.NoReply) << p.Slot;
+        EXPECT_GE(r.Negatives, 1) << p.Slot;
+        EXPECT_EQ(UDPModule->Records[p.Slot].Open, 0) << p.Slot; // closed again
+    }
+    const auto log = Merged({1, 2, 3});
+    EXPECT_EQ(Letters(log, 1), "nnI");
+    EXPECT_EQ(Letters(log, 2), "nnL"); // nothing more after the first silence
+    EXPECT_EQ(Letters(log, 3), "nnI");
+    // Answering again, each connects; an instrument that answered a discriminator is not asked
+    // its state.
+    ClearLogs();
+    for (const TSlotPlan &p : plans) {
+        Sim.ClearFaults(Inst[std::size_t(p.Slot)]);
+        const TConnectResult r = Link->Connect(p);
+        EXPECT_EQ(r.Result, 0) << p.Slot;
+        EXPECT_FALSE(r.NoReply) << p.Slot;
+    }
+    EXPECT_EQ(Letters(Merged({2}), 2), "nnLUT");
+}
+
+TEST_F(ControlSteps, AUnitGivenUpSendsNothingMore)
+{
+    Add(1, mcasim::Model::Quissa);
+    Add(2, mcasim::Model::Quissa);
+    Open();
+    for (int slot : {1, 2})
+        ASSERT_EQ(Link->Connect(Plan(slot, 1, 1024)).Result, 0);
+    ClearLogs();
+    Sleeps.clear();
+    Link->GiveUp();
+    EXPECT_TRUE(Link->StartAll({Plan(1, 1, 1024), Plan(2, 1, 1024)}).Done.empty());
+    EXPECT_TRUE(Link->StopAll({Plan(1, 1, 1024), Plan(2, 1, 1024)}).Done.empty());
+    EXPECT_TRUE(Link->Poll({1, true, true, true, 1024}).Idle);
+    Pings = 0;
+    EXPECT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, -1);
+    EXPECT_EQ(Pings, 0);
+    EXPECT_TRUE(Merged({1, 2}).empty());
+    EXPECT_TRUE(Sleeps.empty()); // no pause waited either
 }
 
 TEST_F(ControlSteps, PingOutcomes)
@@ -400,6 +455,34 @@ TEST_F(ControlSteps, PassesOfPlainAndZeroGainInstruments)
     EXPECT_EQ(again.Reopened, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}}));
     EXPECT_EQ(PollPass(*Link, {2, true, true, true, 4096}, r), 16);
     EXPECT_TRUE(std::equal(r.Pass.begin(), r.Pass.begin() + 1024, expected.begin()));
+}
+
+// The state sum's discarded block request is the block each slot's polling asks next, so the
+// instrument sees the request it expects; the counters do not move.
+TEST_F(ControlSteps, TheStateSumAsksEachSlotsNextBlockAndLeavesTheCountersAlone)
+{
+    Add(1, mcasim::Model::Quorra);
+    Add(2, mcasim::Model::Quissa); // zero/gain: a pass of 16 blocks
+    Open();
+    const TSlotPlan plan1 = Plan(1, 1, 1024), plan2 = Plan(2, 1, 1024);
+    ASSERT_EQ(Link->Connect(plan1).Result, 0);
+    ASSERT_EQ(Link->Connect(plan2).Result, 0);
+    for (int i = 0; i < 2; ++i)
+        Link->Poll({1, true, true, false, 1024});
+    for (int i = 0; i < 6; ++i)
+        Link->Poll({2, true, true, true, 4096});
+    ClearLogs();
+    const TStateSum sum = Link->SumStates({plan1, plan2});
+    ASSERT_FALSE(sum.Exception);
+    EXPECT_EQ(Texts(Merged({1, 2}))[0], "1$R3;");
+    EXPECT_EQ(Texts(Merged({1, 2}))[2], "2$R7;");
+    EXPECT_EQ(Link->NextBlock[1], 2);
+    EXPECT_EQ(Link->NextBlock[2], 6);
+    // A counter past the pass (a memory size changed meanwhile) asks the first block.
+    Link->NextBlock[1] = 9;
+    ClearLogs();
+    Link->SumStates({plan1});
+    EXPECT_EQ(Texts(Merged({1}))[0], "1$R1;");
 }
 
 TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)

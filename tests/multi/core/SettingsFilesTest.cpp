@@ -229,7 +229,10 @@ TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoes)
     EXPECT_TRUE(Prompter.Asked.empty());
 }
 
-TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndNotRewritten)
+// A file that cannot be read is refused and changes nothing in memory; it goes aside as
+// HALMULTI.INF.bad (replacing an older one) before anything can be saved over it, and the message
+// names both files. The next save then writes the settings in memory.
+TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndMovedAsideBeforeAnySave)
 {
     std::minstd_rand random(5);
     QByteArray noise(10752, 0);
@@ -241,16 +244,20 @@ TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndNotRewritten)
         const char *Name;
         QByteArray Bytes;
         bool Unreadable;
+        const char *Why;
     } cases[] = {
-        {"noise", noise, false},
-        {"another maker's header", otherMaker, false},
-        {"empty", QByteArray(), false},
-        {"the signature alone", QByteArray("Orvane"), false},
-        {"unreadable", Golden(), true},
+        {"noise", noise, false, "it holds no settings of this program"},
+        {"another maker's header", otherMaker, false, "it holds no settings of this program"},
+        {"empty", QByteArray(), false, "it is empty"},
+        {"30 bytes", noise.left(30), false, "it holds no settings of this program"},
+        {"the signature alone", QByteArray("Orvane"), false, "it holds no settings of this program"},
+        {"unreadable", Golden(), true, "it cannot be opened"},
     };
+    const QString path = Path("HALMULTI.INF");
+    const QString bad = Path("HALMULTI.INF.bad");
+    WriteAll(bad, "an older unreadable file");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const QString path = Path("HALMULTI.INF");
         QFile::remove(path);
         WriteAll(path, c.Bytes);
         if (c.Unreadable) {
@@ -265,11 +272,52 @@ TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndNotRewritten)
             ASSERT_TRUE(plain.Active());
             EXPECT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRefused);
         }
-        ExpectOneBox(prompter, "Open INF[0]. File load");
+        ExpectOneBox(prompter, "Open INF[0]. File load", nullptr);
+        EXPECT_EQ(prompter.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be read: %2.\nIt was moved to "
+                                                         "%3; the program starts with the default settings.")
+                                              .arg(path, QString::fromLatin1(c.Why), bad));
         EXPECT_EQ(State(*d), before);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_EQ(ReadAll(path), c.Bytes);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(ReadAll(bad), c.Bytes);
+        // The exit's save writes what is in memory; the file put aside stays.
+        EXPECT_EQ(d->SaveInfFile(Multi, 0), 0);
+        EXPECT_EQ(ReadAll(path).size(), 10752);
+        EXPECT_EQ(ReadAll(bad), c.Bytes);
+        EXPECT_EQ(prompter.Asked.size(), 1u);
     }
+}
+
+// When the unreadable file cannot be moved aside, that is said, and no save replaces it until it
+// can be moved.
+TEST_F(SettingsFiles, AnUnreadableFileThatCannotBeMovedAsideIsNeverSavedOver)
+{
+    const QString path = Path("HALMULTI.INF");
+    WriteAll(path, "not a settings file");
+    ASSERT_TRUE(QDir().mkpath(Path("HALMULTI.INF.bad/kept"))); // a folder in the way
+    auto d = StartedData(Dir.path());
+    EXPECT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRefused);
+    ExpectOneBox(Prompter, "Open INF[0]. File load", nullptr);
+    EXPECT_TRUE(Prompter.Asked[0].Text.startsWith(
+        QStringLiteral("The error occurred!\n\n%1 could not be read: it holds no settings of this program.\nIt could "
+                       "not be moved to %2 (")
+            .arg(path, Path("HALMULTI.INF.bad"))))
+        << Prompter.Asked[0].Text.toStdString();
+    EXPECT_TRUE(Prompter.Asked[0].Text.endsWith(QStringLiteral("), so the settings will not be saved over it.")));
+
+    Prompter.Asked.clear();
+    EXPECT_EQ(d->SaveInfFile(Multi, 0), -2);
+    ExpectOneBox(Prompter, "Open INF. File write", nullptr);
+    EXPECT_TRUE(Prompter.Asked[0].Text.contains(QStringLiteral("the settings were not saved over it")));
+    EXPECT_EQ(ReadAll(path), QByteArray("not a settings file"));
+
+    // Moved at the next save once the way is free.
+    ASSERT_TRUE(QDir(Path("HALMULTI.INF.bad")).removeRecursively());
+    Prompter.Asked.clear();
+    EXPECT_EQ(d->SaveInfFile(Multi, 0), 0);
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(ReadAll(Path("HALMULTI.INF.bad")), QByteArray("not a settings file"));
+    EXPECT_EQ(ReadAll(path).size(), 10752);
 }
 
 TEST_F(SettingsFiles, MonitorSettingsFileIsReadIntoItsSlotOnlyAndNeverWritten)

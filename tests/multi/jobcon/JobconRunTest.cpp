@@ -419,6 +419,138 @@ TEST_F(JobconRun, AnInstrumentSilentForThirtySecondsDuringWaitEndsTheJobNamingIt
     EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
 }
 
+// A WRITE while the instruments acquire: each file holds the counts of the pass that the row
+// waited for with the times read at the start of that pass, though the next pass has already
+// read newer ones by the time the row runs.
+TEST_F(JobconRun, AWriteWritesTheCountsWithTheTimesOfTheirOwnPass)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"WRITE", "X.DAT"}, {"END", ""}});
+    frmMain->DataTimer.stop();
+    Settle();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // the acquisition starts
+    Settle();
+    Sim.AdvanceClock(41);
+    frmJobcon->JobconTimer.setInterval(3600000); // the rows run below, one by one
+    Start();
+    frmJobcon->JobconTimerTimer(); // the WRITE row waits for a pass begun after it
+    ASSERT_TRUE(frmJobcon->Running());
+    ASSERT_EQ(frmJobcon->StatusLbl->text(), QStringLiteral("SAVE"));
+    for (int i = 0; i < 4; ++i) // the 4 blocks of a 1024-channel pass
+        Tick();
+    const std::vector<int32_t> memory = Sim.Counts(Inst[1]);
+    const int32_t live = ComData->Spectra[1][0], real = ComData->Spectra[1][1];
+    Sim.AdvanceClock(38);
+    Tick(); // the next pass's first block and status
+    ASSERT_GT(ComData->Slots[1].LiveTime, live);
+    frmJobcon->JobconTimerTimer();
+    EXPECT_EQ(frmJobcon->StatusLbl->text(), QStringLiteral("SAVE"));
+    const hal::SpcReadResult r =
+        hal::ReadSpcFile(Dir.filePath(QStringLiteral("X.DAT.#01")), ComData->Slots[1], hal::SettingsSignature);
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
+    EXPECT_EQ(r.Settings.LiveTime, live);
+    EXPECT_EQ(r.Settings.RealTime, real);
+    EXPECT_EQ(r.Counts[0], live);
+    EXPECT_EQ(r.Counts[1], real);
+    EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 1024, memory.begin() + 2));
+    frmJobcon->JobconTimerTimer(); // END
+    EXPECT_FALSE(frmJobcon->Running());
+}
+
+// The exit question stops the polling while it is open; a job waiting at WRITE meanwhile counts
+// no silence, blames no instrument and writes every file once the question is answered.
+TEST_F(JobconRun, AnExitQuestionLeftOpenAtAWriteBlamesNoInstrument)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"WRITE", "X.DAT"}, {"END", ""}});
+    int64_t now = 0;
+    frmJobcon->Clock = [&] { return now; };
+    frmMain->DataTimer.stop();
+    Settle();
+    Start();
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->StatusLbl->text() == QStringLiteral("SAVE"); }));
+    // The question stays on the screen for 35 s while the job's timers run.
+    struct TQuestionLeftOpen : win::ScriptedPrompter {
+        std::function<void()> WhileOpen;
+        win::MsgButton MessageBox(win::MsgIcon icon, const QString &title, const QString &text, unsigned buttons) override
+        {
+            if (title == QStringLiteral("終了処理") && WhileOpen)
+                WhileOpen();
+            return ScriptedPrompter::MessageBox(icon, title, text, buttons);
+        }
+    } prompter;
+    bool polledWhileOpen = false;
+    prompter.WhileOpen = [&] {
+        const uint64_t steps = frmMain->PollSteps;
+        for (int i = 0; i < 70; ++i) {
+            now += 500;
+            QTest::qWait(10);
+        }
+        polledWhileOpen = frmMain->PollSteps != steps;
+    };
+    prompter.PushButton(win::BtnCancel);
+    frmMain->DataTimer.start();
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_FALSE(polledWhileOpen);
+    EXPECT_TRUE(frmMain->DataTimer.isActive());
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }));
+    EXPECT_EQ(prompter.Asked.size(), 1u) << prompter.Asked.back().Text.toStdString();
+    for (int slot : {1, 2})
+        EXPECT_EQ(QFileInfo(Dir.filePath(QStringLiteral("X.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0')))).size(),
+                  1024 + 4 * 1024)
+            << slot;
+}
+
+// One instrument silent at a WRITE: after 30 s of polling it, the row waits on it no longer; the
+// others' new spectra are written (though they take longer than the silence to come in) and the
+// silent one is named, with no file of it; then the job ends.
+TEST_F(JobconRun, AWriteWithOneInstrumentSilentWritesTheOthersAndNamesIt)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    AddInstrument(3, Model::Quorra);
+    Open({1, 2, 3}, {{"LOOP", "2"}, {"WRITE", "D$$.DAT"}, {"NEXT", ""}, {"END", ""}});
+    int64_t now = 0;
+    frmJobcon->Clock = [&] { return now; };
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
+    std::map<int, int> passes; // passes completed since the WRITE row began
+    bool atWrite = false;
+    QObject::connect(frmMain, &TfrmMain::PassApplied, frmMain, [&](int slot) {
+        if (atWrite)
+            ++passes[slot];
+    });
+    Start();
+    // The silence is reached before the others have a pass begun after the row (a pass needs
+    // 4 turns): the clock leaps 40 s once the row waits and the silent instrument has been asked.
+    int64_t silentAt = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            atWrite = atWrite || frmJobcon->StatusLbl->text() == QStringLiteral("SAVE");
+            if (atWrite && silentAt < 0 && frmMain->PollTurns[2] > 0) {
+                now += 40000;
+                silentAt = passes[1] + passes[3];
+            }
+            now += 100;
+            return !frmJobcon->Running();
+        },
+        60000));
+    EXPECT_LT(silentAt, 2);
+    EXPECT_GE(passes[1], 1);
+    EXPECT_GE(passes[3], 1);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#01"))));
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#03"))));
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("D*")}, QDir::Files),
+              (QStringList{QStringLiteral("D0101.DAT.#01"), QStringLiteral("D0101.DAT.#03")}));
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("MCA#2 (127.0.0.3) has not answered for 30 s: its spectrum was not written.\n\n"
+                             "The job was stopped."));
+    EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
+    EXPECT_TRUE(frmMain->SaveFiles1->isEnabled());
+}
+
 // Clicks (or double-clicks) CodeList's item `row` with the mouse.
 void ClickListItem(int row, bool twice = false)
 {

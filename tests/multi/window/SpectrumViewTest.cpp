@@ -2,16 +2,21 @@
 // here from the window's count-to-row rule (linear trace and marks, a count of 1 and a decade in
 // a logarithmic view, a negative count, no baseline without grid), the automatic full scale in
 // both scale types, the dot size, the repaints after a re-initialisation and a resize, and the
-// readouts drawn into the picture and shown in labels.
+// readouts drawn into the picture and shown in labels, the ROI areas of a polled PHA spectrum.
 #include "SpectrumFixture.h"
 
 #include "Readouts.h"
+#include "RoiArea.h"
 #include "SpcCanvas.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
+#include <numeric>
+#include <string>
 
 using namespace halmulti;
 
@@ -247,6 +252,49 @@ TEST_F(SpectrumView, LoadingAnotherSlotResetsItsViewButLeavesTheCaptionAndCommen
     EXPECT_EQ(MainForm->NETLbl->text(), "0");
     EXPECT_EQ(MainForm->lblTUnit->text(), "");
     EXPECT_EQ(d.FullScale, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// The spectrum window showing an instrument that the control window polls.
+using SpectrumOfInstrument = ControlFixture;
+
+TEST_F(SpectrumOfInstrument, RoiAreasOfAPhaSpectrumLeaveOutTheTimesInChannelsZeroAndOne)
+{
+    AddInstrument(1, mcasim::Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    frmMain->DataTimer.stop();
+    ASSERT_TRUE(Connected(1));
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 8; ++i) // two passes of the 1024 channels
+        Tick();
+    TComData &d = *ComData;
+    ASSERT_EQ(d.Spectra[1][1], d.Slots[1].RealTime);
+    ASSERT_GT(d.Spectra[1][1], 0);
+    hal::SlotSettings &s = d.Slots[1];
+    s.RoiLow[1] = 0, s.RoiHigh[1] = 200; // the source's first line lies at channel 150
+    s.CurrentRoi = 1;
+    d.CurSlot = 1;
+    MainForm->show();
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    MainForm->LoadSlotView(1);
+    MainForm->RefreshSpectrumView();
+    MainForm->RefreshSpectrumView();
+    const auto &counts = d.Spectra[1];
+    EXPECT_NE(MainForm->GRSLbl->text().toStdString(), "0");
+    EXPECT_EQ(MainForm->GRSLbl->text().toStdString(),
+              std::to_string(std::accumulate(counts.begin() + 2, counts.begin() + 201, int64_t(0))));
+    // The net is the same whatever words 0 and 1 hold.
+    std::vector<int32_t> other(counts.begin(), counts.end());
+    other[0] = other[1] = 1000000;
+    EXPECT_EQ(MainForm->NETLbl->text().toStdString(),
+              std::to_string(int64_t(std::trunc(hal::RoiNetArea(other.data(), s, 1).Net))));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace mensura_test;
@@ -97,6 +98,13 @@ TEST(MensuraArea, BadArgumentsLeaveOutputsUntouched)
     for (const Case& c : cases) {
         float g = Untouched, n = Untouched;
         EXPECT_LT(CalcAreaNet(c.spec, c.l, c.r, c.nullOut ? nullptr : &g, &n, nullptr), 0.0f);
+        EXPECT_EQ(g, Untouched);
+        EXPECT_EQ(n, Untouched);
+    }
+    // A range that starts below the first count word, or a first word outside the spectrum.
+    for (auto [first, l] : {std::pair{2, 1}, std::pair{-1, 0}, std::pair{8192, 8192}}) {
+        float g = Untouched, n = Untouched;
+        EXPECT_LT(CalcAreaNetFrom(s.data(), first, l, 8191, &g, &n, nullptr), 0.0f) << first;
         EXPECT_EQ(g, Untouched);
         EXPECT_EQ(n, Untouched);
     }

@@ -1,0 +1,53 @@
+// SlotFile.cpp - the copy of one slot's spectrum and its binary or text file.
+#include "SlotFile.h"
+
+#include "SpcFile.h"
+#include "TextFile.h"
+
+namespace halmulti {
+
+TSlotFileCopy CopySlotForFile(const TComData &d, int slot, bool timesInEveryMode)
+{
+    TSlotFileCopy c;
+    if (slot < 0 || slot >= SlotCount)
+        return c;
+    const auto k = std::size_t(slot);
+    c.Slot = slot;
+    c.Record = d.Slots[k];
+    c.Counts = d.Spectra[k];
+    const TPassStatus &pass = d.SpectraStatus[k];
+    if (pass.Valid) {
+        c.Record.Running = pass.Running;
+        c.Record.LiveTime = pass.Live;
+        if (c.Record.Mode == 1)
+            c.Record.RealTime = pass.Real;
+    }
+    if (c.Record.Mode == 1 || timesInEveryMode) {
+        c.Counts[0] = c.Record.LiveTime;
+        c.Counts[1] = c.Record.RealTime;
+    }
+    return c;
+}
+
+bool WriteSlotText(const QString &path, const hal::SlotSettings &record, const int32_t *counts, bool header,
+                   bool oneColumn, bool channelNumbers, int first, int end)
+{
+    hal::TextFileOptions o;
+    o.Header = header;
+    o.OneColumn = oneColumn;
+    o.ChannelNumbers = channelNumbers;
+    o.First = first;
+    o.End = end;
+    hal::DateTimeParts now;
+    hal::NowText(&now);
+    return hal::WriteTextSpectrum(path, record, counts, o, now, hal::TextDeadTime(record));
+}
+
+bool WriteSlotFile(const QString &path, const TSlotFileCopy &copy, bool text)
+{
+    if (text)
+        return WriteSlotText(path, copy.Record, copy.Counts.data(), true, true, true, 0, hal::MemoryChannels(copy.Record));
+    return hal::WriteSpcFile(path, copy.Record, copy.Counts.data());
+}
+
+} // namespace halmulti

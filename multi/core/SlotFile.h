@@ -1,0 +1,38 @@
+// SlotFile.h - one instrument's spectrum file as the batch save and the job's WRITE write it,
+// in two halves: the copy, taken on the GUI thread from the data module, and the writing, a plain
+// function of that copy alone that touches nothing else and may run on any thread.
+//
+// The copy is one moment: the counts of the pass the display spectrum holds, with the status read
+// at the start of that same pass (running state, live and real time, or the MCS progress) in the
+// record's times and, where the file carries them, in channels 0 and 1. The status read at the
+// start of the next pass belongs to counts not read yet and stays out of the file.
+#pragma once
+
+#include "ComDataUnit.h"
+
+#include <QString>
+
+namespace halmulti {
+
+struct TSlotFileCopy {
+    int Slot = 0;
+    hal::SlotSettings Record;   // the slot's record with the times of the pass below
+    Spectrum Counts{};          // the display spectrum of that pass
+};
+
+// The copy of `slot` (1..18). Channels 0 and 1 take the live and real time (the MCS progress and
+// real time) in PHA mode, and in every mode with `timesInEveryMode`. A slot without a completed
+// pass since its connect keeps the record's times as held.
+TSlotFileCopy CopySlotForFile(const TComData &d, int slot, bool timesInEveryMode);
+
+// Writes the copy at `path`: a binary spectrum file, or with `text` a text spectrum file with
+// header, one column and channel numbers over the slot's memory. Through a temporary file and a
+// rename: false when not written, an older file of that name then intact.
+bool WriteSlotFile(const QString &path, const TSlotFileCopy &copy, bool text);
+
+// A text spectrum file of `counts` (MaxChannels of them) described by `record`, channels first ..
+// end - 1; the report line takes the local time. False when not written.
+bool WriteSlotText(const QString &path, const hal::SlotSettings &record, const int32_t *counts, bool header,
+                   bool oneColumn, bool channelNumbers, int first, int end);
+
+} // namespace halmulti
