@@ -3,6 +3,7 @@
 #include "ComUnit.h"
 
 #include "JobFile.h"
+#include "PathUtil.h"
 #include "SpcFile.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ void TComData::FinishFileWrites()
                       QStringLiteral("These files were still being written %1 s after the program was closed, and "
                                      "may not have been written:\n%2")
                           .arg(bound / 1000.0)
-                          .arg(left.join(QLatin1Char('\n'))),
+                          .arg(hal::FilesByFolderText(left)),
                       'E');
 }
 

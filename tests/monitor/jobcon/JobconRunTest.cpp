@@ -4,6 +4,7 @@
 #include "JobconHost.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
+#include "PathUtil.h"
 #include "PlainUserAccess.h"
 #include "PrintPage.h"
 #include "SpcFile.h"
@@ -354,8 +355,8 @@ TEST_F(JobconRun, TheCloseWritesTheQueuedFilesAndNamesOneThatHangs)
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("b.dat"))));
     ASSERT_FALSE(Prompter.Asked.empty());
     EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Ending Processing"));
-    EXPECT_TRUE(Prompter.Asked.back().Text.endsWith(Dir.filePath(QStringLiteral("hang.dat")) + QLatin1Char('\n') +
-                                                   Dir.filePath(QStringLiteral("behind.dat"))))
+    EXPECT_TRUE(Prompter.Asked.back().Text.endsWith(
+        hal::FilesByFolderText({Dir.filePath(QStringLiteral("hang.dat")), Dir.filePath(QStringLiteral("behind.dat"))})))
         << Prompter.Asked.back().Text.toStdString();
     gate->Open();
     EXPECT_TRUE(WaitFor([ended] { return ended->load(); }));
