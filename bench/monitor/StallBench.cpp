@@ -321,6 +321,8 @@ double Repeated(const char *name, int runs, double baseline, const std::function
                      .arg(s.WorstQueuedMs, 0, 'f', 1)
                      .arg(QString::fromStdString(note))
                      .toStdString();
+        if (!s.WorstWhere.empty())
+            notes += "\n      the thread during it, most often: " + s.WorstWhere;
     }
     const double worst = *std::max_element(stalls.begin(), stalls.end());
     const std::string excess =
