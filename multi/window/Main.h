@@ -228,7 +228,6 @@ private:
     int32_t HeldRow(int64_t row) const;
     void DrawVfsReadout();
     void DrawTimesReadout();
-    void SetWidgetColours(QRgb background);
     hal::TSpcCanvas Canvas{Image1}; // pixel primitives on Image1
 };
 

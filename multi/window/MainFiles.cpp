@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "SetCmntUnit.h"
 #include "SpcFile.h"
+#include "ViewColours.h"
 #include "ViewMath.h"
 #include "Win.h"
 
@@ -162,13 +163,7 @@ void TMainForm::ColorSet1Click()
     if (dlg.Accepted != 1)
         return;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QColor background(RoleColour(1));
-    for (QWidget *w : {static_cast<QWidget *>(this), Panel8, pnlDispChn, static_cast<QWidget *>(ListBox1)}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, background);
-        pal.setColor(QPalette::Base, background);
-        w->setPalette(pal);
-    }
+    hal::ApplyViewColours(*this, RoleColour(1));
     ComData->RedrawAll = 1;
 }
 

@@ -19,6 +19,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -284,6 +288,38 @@ TEST_F(SpectrumCommands, ColourDialogEditsSlotZerosColoursAndTheBackground)
     EXPECT_EQ(ComData->Slots[0].ColorIndex[1], 12);
     EXPECT_EQ(ComData->RedrawAll, 1);
     EXPECT_EQ(MainForm->Panel8->palette().color(QPalette::Window), QColor(MainForm->RoleColour(1)));
+}
+
+// Only the plot and its readouts take the view colours, after the dialog's OK and after the
+// repaint that applies them: the menus, the status bar, the top strip and the control panel keep
+// the desktop's, so their texts stay readable on the black default background.
+TEST_F(SpectrumCommands, ColourSetLeavesTheMenusStatusBarAndPanelsReadable)
+{
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    const QColor desktopText = QApplication::palette().color(QPalette::WindowText);
+    win::ScriptedPrompter::Answer ok;
+    ok.Fill = [](QDialog &d) { static_cast<hal::TChngVColDlg &>(d).OKBtnClick(); };
+    Prompter.Push(ok);
+    MainForm->ColorSet1->trigger();
+    const QColor bg(MainForm->RoleColour(1));
+    ASSERT_EQ(bg, QColor(Qt::black));
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        for (QWidget *w : std::initializer_list<QWidget *>{MainForm->Panel8, MainForm->pnlDispChn})
+            EXPECT_EQ(w->palette().color(QPalette::Window), bg) << w->objectName().toStdString();
+        EXPECT_EQ(MainForm->ChnLbl->palette().color(QPalette::WindowText), QColor(Qt::white));
+        for (QWidget *w : std::initializer_list<QWidget *>{static_cast<QWidget *>(MainForm), MainForm->menuBar(), MainForm->StatusBar1,
+                                                           MainForm->Panel2, MainForm->Panel6, MainForm->GroupBox6,
+                                                           MainForm->GroupBox7, MainForm->lblMCANum}) {
+            EXPECT_EQ(w->palette().color(QPalette::Window), desktop) << w->objectName().toStdString();
+            EXPECT_EQ(w->palette().color(QPalette::WindowText), desktopText) << w->objectName().toStdString();
+        }
+        // As drawn: the menu bar's and the status bar's corners in the desktop's colour.
+        for (QWidget *w : std::initializer_list<QWidget *>{MainForm->menuBar(), MainForm->StatusBar1}) {
+            const QImage shown = w->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(shown.width() - 2, 1), desktop) << w->objectName().toStdString();
+        }
+        MainForm->RefreshSpectrumView();
+    }
 }
 
 TEST_F(SpectrumCommands, CursorJumpTakesAChannelOrAnEnergy)
