@@ -182,8 +182,6 @@ void TfrmWorkMain::closeEvent(QCloseEvent *event)
 
 void TfrmWorkMain::FormShow()
 {
-    const int vertical = ComData ? ComData->Slots[0].VerticalScale : 99;
-    LogFullScale = std::clamp(vertical == 99 ? 6 : vertical, 1, 11);
     LayoutWorkPanels();
     grpINF->setTitle(QStringLiteral("Information MCA#%1").arg(ComData ? ComData->CurSlot : 1));
 }
@@ -238,12 +236,14 @@ bool TfrmWorkMain::ComposePanel(int slot)
     const QRgb trace = PaletteColour(TraceRole);
     const int W = Image.width() - 1, H = Image.height() - 2;
     const bool linear = d.Views[0].Linear != 0;
-    // The spectrum window's full scale: its linear step, or this window's decade count.
+    // The spectrum window's current full scale: its linear step, or the decades its grid shows, so
+    // that the trace follows every step of the scale as the grid does.
+    const int decades = std::clamp<int>(s0.LogDecades, hal::MinLogDecades, hal::MaxLogDecades);
     const double fullScale =
-        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : LogFullScale;
+        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : decades;
     const double yScale = fullScale > 0 ? H / fullScale : 0;
     if (s0.GridOn == 1)
-        hal::DrawTrendGrid(Image, linear, s0.LogDecades, QColor(PaletteColour(GridRole)));
+        hal::DrawTrendGrid(Image, linear, decades, QColor(PaletteColour(GridRole)));
     const int width = std::clamp<int32_t>(d.Views[std::size_t(slot)].Width, 0, hal::MaxChannels);
     const float xScale = width > 0 ? float(W - 1) / float(width) : 1.0f;
     const double ln10 = d.Ln10 > 0 ? d.Ln10 : std::log(10.0);

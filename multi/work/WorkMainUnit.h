@@ -74,9 +74,6 @@ public:
     // The information labels from the current slot.
     void FillWorkHeader();
 
-    // The decade count of the logarithmic view, set when the window is shown (1..11); kept
-    // here so that showing this window never changes the spectrum window's full scale.
-    double LogFullScale = 6;
     const QImage &OffScreen() const { return Image; }
 
 protected:

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QListWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,41 @@ TEST_F(WorkWindow, PanelPixelsFollowTheLogarithmicAndLinearRows)
     EXPECT_EQ(pic.pixel(W / 2, pic.height() - 1), Colour(s0.ColorIndex[2]));
     // Showing the work window never changed the spectrum window's full scale.
     EXPECT_EQ(ComData->FullScale, 6);
+}
+
+// Page Up in the spectrum window takes the work window's logarithmic trace along with its grid:
+// both show the decades the spectrum window shows.
+TEST_F(WorkWindow, TheLogarithmicTraceFollowsTheSpectrumWindowsDecades)
+{
+    WriteControllerInf({});
+    StartForms();
+    hal::SlotSettings &s1 = ComData->Slots[1];
+    s1.Mode = 1;
+    s1.PhaChannels = 1024;
+    for (int c = 0; c < 1024; ++c)
+        ComData->Spectra[1][std::size_t(c)] = int32_t(c * 97 % 5000);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w->PaintBox[0], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    ASSERT_EQ(ComData->Views[0].Linear, 0);
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    QTest::mouseClick(MainForm->SPCPntBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([] { return MainForm->ListBox1->hasFocus(); }));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(MainForm->ListBox1, Qt::Key_PageUp);
+    ASSERT_EQ(ComData->Slots[0].LogDecades, 3);
+    ComData->Slots[0].GridOn = 0;
+    w->RedrawWorkPanels();
+    const QImage &pic = w->PaintBox[0]->Picture;
+    EXPECT_EQ(pic, Expected(pic.size(), ComData->Spectra[1].data(), 1024, false, 3));
+    // And down again to 8 decades.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(MainForm->ListBox1, Qt::Key_PageDown);
+    ASSERT_EQ(ComData->Slots[0].LogDecades, 8);
+    w->RedrawWorkPanels();
+    EXPECT_EQ(w->PaintBox[0]->Picture, Expected(pic.size(), ComData->Spectra[1].data(), 1024, false, 8));
 }
 
 TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
