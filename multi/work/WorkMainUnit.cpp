@@ -292,29 +292,34 @@ void TfrmWorkMain::PaintBox1Paint(int tag)
 
 // ---- clicks and header -------------------------------------------------------------------------
 
+void TfrmWorkMain::SelectSlot(int tag)
+{
+    // The spectrum window shows one instrument whole: its trace, caption, readouts and the target
+    // of its comment field change together, for a connected instrument or not.
+    const int slot = tag + ComData->WorkFirstSlot;
+    ComData->CurSlot = slot;
+    ComData->RedrawAll = 1;
+    if (MainForm) {
+        MainForm->LoadSlotView(slot);
+        if (ComData->SpectrumShown == 1)
+            MainForm->RefreshSpectrumView();
+    }
+    FillWorkHeader();
+}
+
 void TfrmWorkMain::DispSpcMouseDown(int tag, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton || !ComData)
         return;
-    const int slot = tag + ComData->WorkFirstSlot;
-    ComData->CurSlot = slot;
-    if (ComData->ConnRecords[std::size_t(slot)].Reconnect == '1') {
-        ComData->RedrawAll = 1;
-        if (MainForm)
-            MainForm->LoadSlotView(slot);
-        FillWorkHeader();
-    }
+    SelectSlot(tag);
 }
 
 void TfrmWorkMain::DispSpcDblClick(int tag)
 {
     if (!ComData)
         return;
-    const int slot = tag + ComData->WorkFirstSlot;
-    ComData->CurSlot = slot;
-    ComData->RedrawAll = 1;
+    SelectSlot(tag);
     if (MainForm) {
-        MainForm->LoadSlotView(slot);
         MainForm->show();
         MainForm->raise();
     }

@@ -84,6 +84,8 @@ protected:
 
 private:
     void CreateComponents();
+    // The instrument of panel `tag` becomes the one the spectrum window and the header show.
+    void SelectSlot(int tag);
     // Draws `slot` on the off-screen image (sized like the paint boxes); false for no slot.
     bool ComposePanel(int slot);
     double Scale = 1;
