@@ -9,8 +9,10 @@
 #include "PathUtil.h"
 #include "OutPUnit.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "SetCmntUnit.h"
 #include "SpcFile.h"
+#include "TextFile.h"
 #include "ViewColours.h"
 #include "ViewMath.h"
 #include "Win.h"
@@ -60,9 +62,10 @@ void TMainForm::WriteSPCFileDlg(int slot)
 {
     if (!ComData || slot < FirstInstrument || slot > LastInstrument)
         return;
-    const QString name = win::CurrentPrompter().SaveFileName(
-        QStringLiteral("Save KIVO format SPC data"), LastFileDir,
-        hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*")));
+    // The question before replacing is about the file written: the name with ".dat" added.
+    const QString name = hal::AskSaveFileName(QStringLiteral("Save KIVO format SPC data"), LastFileDir,
+                                              hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*")),
+                                              hal::SpcSaveName);
     if (name.isEmpty())
         return;
     LastFileName = name;
@@ -107,11 +110,13 @@ void TMainForm::ASCIIFileWrite1Click()
 {
     if (!ComData)
         return;
-    QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
-                                                       hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")));
-    if (name.isEmpty())
+    // The question before replacing is about the file written: the name with the extension ".asc".
+    const QString chosen = hal::AskSaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
+                                                hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")),
+                                                hal::AscSaveName);
+    if (chosen.isEmpty())
         return;
-    name = hal::ReplaceExtension(name, QStringLiteral(".asc"));
+    const QString name = hal::AscSaveName(chosen);
     hal::OutPOptions start;
     start.OneRowList = 0;
     start.ShowCompress = 1;

@@ -190,6 +190,83 @@ TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("could not be written"));
 }
 
+// Both writes ask before they replace the file they write, which is not the name typed: "mcs8"
+// written again asks about mcs8.dat, "spec" about an existing spec.asc. No shows the save dialog
+// again (another name may be chosen there, or Cancel keeps the old file); Yes replaces it.
+TEST_F(SpectrumCommands, WritesAskBeforeReplacingTheFileTheyWrite)
+{
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    auto lastMessage = [this] {
+        for (auto q = Prompter.Asked.rbegin(); q != Prompter.Asked.rend(); ++q)
+            if (q->Kind == "message")
+                return *q;
+        return win::ScriptedPrompter::Question{};
+    };
+    auto content = [this](const QString &name) {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto putOld = [this](const QString &name) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    };
+
+    // Binary: the first write asks nothing.
+    WriteBinary(Path("mcs8"));
+    EXPECT_EQ(MessagesAsked(), 0);
+    putOld("mcs8.dat");
+    // No, then Cancel in the dialog shown again: the old file stays.
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("mcs8"));
+    Prompter.PushButton(win::BtnNo);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(lastMessage().Title, "Save KIVO format SPC data");
+    EXPECT_EQ(lastMessage().Text, question.arg("mcs8.dat"));
+    EXPECT_EQ(lastMessage().Icon, win::MsgIcon::Warning);
+    EXPECT_EQ(Prompter.Asked.back().Kind, "save"); // the dialog again, cancelled
+    EXPECT_EQ(content("mcs8.dat"), "old");
+    // No, then another name: that one is written.
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("mcs8"));
+    Prompter.PushButton(win::BtnNo);
+    PushSave(Path("mcs9"));
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(content("mcs8.dat"), "old");
+    EXPECT_EQ(QFileInfo(Path("mcs9.dat")).size(), 1024 + 4 * 1024);
+    // Yes: replaced. The name typed with its extension is asked about once.
+    for (const char *typed : {"mcs8", "mcs8.dat"}) {
+        putOld("mcs8.dat");
+        const int before = MessagesAsked();
+        PushComment(QStringLiteral("run comment"));
+        PushSave(Path(typed));
+        Prompter.PushButton(win::BtnYes);
+        MainForm->BinaryFileWrite1->trigger();
+        EXPECT_EQ(MessagesAsked(), before + 1) << typed;
+        EXPECT_EQ(QFileInfo(Path("mcs8.dat")).size(), 1024 + 4 * 1024) << typed;
+    }
+
+    // Text: "spec" and "spec.txt" both write spec.asc, and are asked about it before the options.
+    putOld("spec.asc");
+    for (const char *typed : {"spec", "spec.txt"}) {
+        Prompter.Asked.clear();
+        PushSave(Path(typed));
+        Prompter.PushButton(win::BtnNo);
+        MainForm->ASCIIFileWrite1->trigger();
+        ASSERT_EQ(Prompter.Asked.size(), 3u) << typed; // save, question, save again (cancelled)
+        EXPECT_EQ(Prompter.Asked[1].Title, "PHA data ASCII file save");
+        EXPECT_EQ(Prompter.Asked[1].Text, question.arg("spec.asc"));
+        EXPECT_EQ(content("spec.asc"), "old") << typed;
+    }
+    PushSave(Path("spec"));
+    Prompter.PushButton(win::BtnYes);
+    PushReadableTextOptions();
+    MainForm->ASCIIFileWrite1->trigger();
+    const hal::TextReadResult r = hal::ReadTextSpectrum(Path("spec.asc"), hal::SlotSettings{});
+    ASSERT_EQ(r.Status, hal::TextReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
+}
+
 TEST_F(SpectrumCommands, CopyTextDataByteForByteRefusalsAndTheClipboardQuestion)
 {
     const QString head = QStringLiteral("Comment,run\nDate,26/12/15,09:08:07\nLive Time,5,Real Time,6,Preset time,7\n");
