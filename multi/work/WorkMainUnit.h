@@ -58,8 +58,12 @@ public:
     void FormShow();
     bool FormCloseQuery();
     void FormResize() { LayoutWorkPanels(); }
-    // Holds a proposed size at 422 x 256 (96 dpi, scaled with the font) or more.
+    // Holds a proposed size at the minimum size or more: 422 x 256 (96 dpi, scaled with the font),
+    // raised to what the texts need (FitMinimumToTexts).
     void FormCanResize(int &newWidth, int &newHeight) const;
+    // Sets the minimum size to what the header, the panels' captions beside the longest address
+    // and a plot in each panel need in the window's font.
+    void FitMinimumToTexts();
     void FormPaint() { RedrawWorkPanels(); }
     void PaintBox1Paint(int tag);
     void DispSpcMouseDown(int tag, Qt::MouseButton button);
@@ -89,6 +93,7 @@ private:
     // Draws `slot` on the off-screen image (sized like the paint boxes); false for no slot.
     bool ComposePanel(int slot);
     double Scale = 1;
+    int CaptionWidth = 0; // a panel caption's width: "MCA#16" in the window's font
     bool Shown = false;
     QImage Image; // the off-screen image, the size of a paint box
 };

@@ -150,7 +150,7 @@ TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
     StartForms();
     TfrmWorkMain *w = Open(0);
     ASSERT_NE(w, nullptr);
-    for (QSize size : {QSize(680, 430), QSize(901, 517), QSize(500, 300)}) {
+    for (QSize size : {QSize(680, 430), QSize(901, 517), QSize(700, 400)}) {
         w->resize(size);
         QApplication::processEvents();
         const int pw = w->Panel2->width(), ph = w->Panel2->height();
@@ -168,13 +168,17 @@ TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
         }
         EXPECT_EQ(w->OffScreen().size(), w->PaintBox[0]->size());
     }
+    // The least size: the design's 422 x 256, raised to what the texts need.
+    const QSize least = w->minimumSize();
+    EXPECT_GE(least.width(), 422);
+    EXPECT_GE(least.height(), 256);
     w->resize(300, 200);
     QApplication::processEvents();
-    EXPECT_EQ(w->size(), QSize(422, 256));
-    int width = 100, height = 500;
+    EXPECT_EQ(w->size(), least);
+    int width = 100, height = 900;
     w->FormCanResize(width, height);
-    EXPECT_EQ(width, 422);
-    EXPECT_EQ(height, 500);
+    EXPECT_EQ(width, least.width());
+    EXPECT_EQ(height, 900);
 }
 
 TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
