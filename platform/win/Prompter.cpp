@@ -122,6 +122,8 @@ QString StderrPrompter::OpenFileName(const QString &, const QString &, const QSt
 
 QString StderrPrompter::SaveFileName(const QString &, const QString &, const QString &) { return {}; }
 
+QString StderrPrompter::SaveFileNameUnasked(const QString &, const QString &, const QString &) { return {}; }
+
 int StderrPrompter::ExecModal(QDialog &dialog)
 {
     dialog.setResult(QDialog::Rejected);

@@ -74,6 +74,7 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 
