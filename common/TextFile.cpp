@@ -298,4 +298,6 @@ QList<QByteArray> SplitTextLines(const QByteArray &bytes)
     return lines;
 }
 
+QString AscSaveName(const QString &path) { return ReplaceExtension(path, QStringLiteral(".asc")); }
+
 } // namespace hal
