@@ -19,19 +19,14 @@
 # HAL_DEMO_ADDRESS names the simulated instrument's loopback address (default 127.0.0.2) and
 # HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR), so two runs
 # can go at once; HAL_SCREENSHOT_DPI the resolutions to take (default "96 144"); HAL_JOBS limits
-# the build jobs.
+# the build jobs, and HAL_USE_BUILD takes the programs of a build folder as they stand.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
+address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
 build_demo "$root"
-
-address=${HAL_DEMO_ADDRESS:-127.0.0.2}
-case $address in
-  127.*) ;;
-  *) echo "HAL_DEMO_ADDRESS must be a loopback address (127.x.y.z): the simulator serves only those" >&2; exit 2 ;;
-esac
 logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-shots.XXXXXX")}")
 mkdir -p "$logs"
 start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --instrument "$address:2"
