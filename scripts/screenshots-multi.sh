@@ -29,6 +29,7 @@ check_multi_addresses
 build_demo "$root"
 
 simlog=$(mktemp "${TMPDIR:-/tmp}/halmulti-shots-sim.XXXXXX")
+at_exit 'rm -f "$simlog"'
 mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$simlog" "${sim_args[@]}"
 

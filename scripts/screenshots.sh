@@ -17,7 +17,8 @@
 # Every dialog is closed with Escape, so nothing is written or changed.
 #   scripts/screenshots.sh out-folder
 # HAL_DEMO_ADDRESS names the simulated instrument's loopback address (default 127.0.0.2) and
-# HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR), so two runs
+# HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR, removed unless
+# a screenshot is missing), so two runs
 # can go at once; HAL_SCREENSHOT_DPI the resolutions to take (default "96 144"); HAL_JOBS limits
 # the build jobs, and HAL_USE_BUILD takes the programs of a build folder as they stand.
 set -euo pipefail
@@ -179,4 +180,5 @@ for dpi in ${HAL_SCREENSHOT_DPI:-96 144}; do
   shoot HALMNJPN.LNG ja_JP.UTF-8 "$dpi" "$out/ja-$dpi" || status=1
 done
 [ "$status" = 0 ] || { echo "Some screenshots are missing (see above; logs in $logs)" >&2; exit 1; }
+[ -n "${HAL_SCREENSHOT_LOG:-}" ] || rm -rf "$logs"
 echo "Screenshots in $out/{en,ja}-{96,144}"
