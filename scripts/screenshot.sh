@@ -34,17 +34,11 @@ root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
 log=$logs/halmon.log simlog=$logs/mcasim.log
 source "$root/scripts/shot-lib.sh"
 cd "$work"
-"$program" 1 >"$log" 2>&1 &
-pid=$!
-trap 'kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
-sel=$(find_window "Select MCA")
-xdotool windowfocus --sync "$sel" key Return
-main=$(find_window "Network MCA monitoring program")
-start_acquisition "$main"
-early=$(awk -v s="$seconds" 'BEGIN { print s / 3 }')
+start_monitor "$program"
+read -r early late < <(split_wait "$seconds")
 sleep "$early"
 import -window root "$logs/early-screen.png"
-sleep "$(awk -v s="$seconds" -v e="$early" 'BEGIN { print s - e }')"
+sleep "$late"
 import -window root "$out"
 # The main window's part of both pictures (the screen around it is black, as the plot is).
 eval "$(xdotool getwindowgeometry --shell "$main")"

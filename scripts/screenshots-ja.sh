@@ -38,18 +38,12 @@ root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
 log=$logs/halmon.log simlog=$logs/mcasim.log
 source "$root/scripts/shot-lib.sh"
 cd "$work"
-"$program" 1 >"$log" 2>&1 &
-pid=$!
-trap 'kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 missing=0
-sel=$(find_window "Select MCA")
-xdotool windowfocus --sync "$sel" key Return
-main=$(find_window "Network MCA monitoring program")
-start_acquisition "$main"
-early=$(awk -v s="$seconds" 'BEGIN { print s / 3 }')
+start_monitor "$program"
+read -r early late < <(split_wait "$seconds")
 sleep "$early"
 import -window "$main" "$logs/early.png"
-sleep "$(awk -v s="$seconds" -v e="$early" 'BEGIN { print s - e }')"
+sleep "$late"
 import -window "$main" "$out/main.png"
 "$root/scripts/trace-grows.sh" "$logs/early.png" "$out/main.png" || missing=1
 # Space opens the natural channel window, Space again closes it.

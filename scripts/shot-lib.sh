@@ -8,6 +8,11 @@
 #                                 window whose title is in the interface's language is found so)
 #   start_acquisition WINDOW      presses Start (Alt+A) until the monitor, once connected, has sent
 #                                 the start to the simulated instrument
+#   start_monitor PROGRAM         starts the monitor for instrument 1 in the current folder (ended
+#                                 with SIGTERM when the shell exits), answers the model question
+#                                 with OK, sets `main` to its main window and starts an acquisition
+#   split_wait SECONDS            prints a third of SECONDS and the rest: the waits before the
+#                                 early and the late capture
 #   HAL_SCREENSHOT_CONNECT        seconds to wait for the connect and for the start (default 60)
 
 find_window() {
@@ -59,3 +64,16 @@ start_acquisition() {
     fi
   done
 }
+
+start_monitor() {
+  local sel
+  "$1" 1 >"$log" 2>&1 &
+  pid=$!
+  trap 'kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+  sel=$(find_window "Select MCA") || return 1
+  xdotool windowfocus --sync "$sel" key Return
+  main=$(find_window "Network MCA monitoring program") || return 1
+  start_acquisition "$main"
+}
+
+split_wait() { awk -v s="$1" 'BEGIN { print s / 3, s - s / 3 }'; }
