@@ -412,6 +412,7 @@ void TMainForm::RefInterval1Click()
     SetConnectState(4);
     d.ChangeReadInterval(read);
     StatusBar1->showMessage(QStringLiteral("Unconnect NETWORK MCA"));
+    ShowLinkState();
     if (DispThreadPtr)
         DispThreadPtr->Enabled = true;
 }

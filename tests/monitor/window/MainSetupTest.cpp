@@ -284,6 +284,7 @@ TEST_F(MainSetup, IntervalsColoursAndSwitches)
     EXPECT_EQ(ComData->Slots[1].ReadInterval, 10);
     EXPECT_EQ(ComData->Connected, 0);
     EXPECT_EQ(MainForm->statusBar()->currentMessage(), "Unconnect NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Unconnected");
 
     // Colours: "Default" then OK; a bad index from a file shows black and does not crash.
     ComData->Slots[1].ColorIndex[2] = 999;
