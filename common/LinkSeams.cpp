@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <arpa/inet.h>
+
 namespace hal {
 
 int SondarPing(const char *address, std::string &version)
@@ -55,6 +57,14 @@ bool PingCheck(const TComSeams &seams, const char *address, int attempts, int pa
             break;
     }
     return answered;
+}
+
+bool UsableAddress(const std::string &address)
+{
+    // A dotted IPv4 address as the link's transport reads it; 0.0.0.0 would reach this machine
+    // itself.
+    in_addr a{};
+    return inet_pton(AF_INET, address.c_str(), &a) == 1 && a.s_addr != 0;
 }
 
 } // namespace hal

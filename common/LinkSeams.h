@@ -35,4 +35,7 @@ int SondarPing(const char *address, std::string &version);
 // when the instrument counts as answered; `version` holds the last attempt's version text.
 bool PingCheck(const TComSeams &seams, const char *address, int attempts, int pauseMs, std::string &version);
 
+// Checks an address before anything is sent: a dotted IPv4 address other than 0.0.0.0.
+bool UsableAddress(const std::string &address);
+
 } // namespace hal

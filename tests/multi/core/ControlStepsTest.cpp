@@ -332,9 +332,9 @@ TEST_F(ControlSteps, PingOutcomes)
 TEST_F(ControlSteps, UnusableAddressesSendNothing)
 {
     for (const char *a : {"", "0.0.0.0", "127.0.0", "127.0.0.2.5", "256.0.0.1", "127.0.0.x", " 127.0.0.2", "1..2.3"})
-        EXPECT_FALSE(UsableAddress(a)) << a;
+        EXPECT_FALSE(hal::UsableAddress(a)) << a;
     for (const char *a : {"127.0.0.2", "10.0.0.1", "192.168.1.250"})
-        EXPECT_TRUE(UsableAddress(a)) << a;
+        EXPECT_TRUE(hal::UsableAddress(a)) << a;
     Add(1, mcasim::Model::Quenta);
     Open();
     for (const char *a : {"", "0.0.0.0"}) {
