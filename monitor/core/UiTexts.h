@@ -182,6 +182,7 @@ enum class UiText {
     IpTraffic, // IP dialog: label of the network traffic
     JobMeasureGroup, // Job window: title of the measurement group
     NaturalChTitle, // Caption of the natural channel window
+    IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
     Count
 };
 

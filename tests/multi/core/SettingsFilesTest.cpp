@@ -385,7 +385,8 @@ TEST_F(SettingsFiles, MkinfWritesTheControllersFileWithTheReconnectFlags)
 
     for (const char *bad : {"Reconnect=17", "Reconnect=0", "Reconnect=2,,3", "Reconnect=", "Mode=2"})
         EXPECT_EQ(RunMkinf({"--multi", Path("bad.INF").toStdString(), bad}), 2) << bad;
-    for (const char *bad : {"Mode=3", "McsDwell=0", "McsDwell=10", "McsDwellUnit=8"})
+    for (const char *bad : {"Mode=3", "McsDwell=0", "McsDwell=10", "McsDwellUnit=8", "IpAddress=255.255.255.255",
+                            "IpAddress=224.0.0.1", "IpAddress=no.such.host"})
         EXPECT_EQ(RunMkinf({Path("bad.INF").toStdString(), bad}), 2) << bad;
     EXPECT_FALSE(QFileInfo::exists(Path("bad.INF")));
 }
