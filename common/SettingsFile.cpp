@@ -24,8 +24,8 @@ SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &byte
     bytes.clear();
     if (!QFileInfo::exists(path))
         return SettingsLoad::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenForReading(file, path))
         return SettingsLoad::CannotOpen;
     bytes.resize(qsizetype(maxBytes));
     qint64 got = 0;

@@ -17,7 +17,7 @@ QString SettingsFilePath(const QString &dir, const QString &stem, int number);
 
 enum class SettingsLoad {
     Missing,    // no file of that name
-    CannotOpen, // it exists but cannot be opened or read
+    CannotOpen, // it exists but cannot be opened or read (a folder, a FIFO, a device included)
     Foreign,    // it holds no settings signature: not a settings file of this system
     Read,       // read (a short file as far as it goes)
 };

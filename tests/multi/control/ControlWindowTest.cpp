@@ -3,6 +3,7 @@
 // real window in a temporary data folder.
 #include "ControlFixture.h"
 #include "FakeOpener.h"
+#include "FifoWatchdog.h"
 
 #include "MenuLetters.h"
 #include "NetCheckUnit.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 using namespace halmulti;
 
@@ -287,6 +290,17 @@ TEST_F(ControlWindow, ACloseBySignalAsksNothingAndWritesWhatItWouldHaveShownToSt
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("elsewhere"))));
     // The program's questions are asked again afterwards (here: of the test's prompter).
     EXPECT_EQ(&win::CurrentPrompter(), static_cast<win::Prompter *>(&Prompter));
+}
+
+TEST_F(ControlWindow, AFifoAsTheSettingsFileIsReportedAndTheWindowStillAppears)
+{
+    const QString fifo = Dir.filePath(QStringLiteral("HALMULTI.INF"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(fifo, [this] { StartForms(); })) << "the start-up waited in open()";
+    EXPECT_TRUE(frmMain->isVisible());
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, QStringLiteral("Open INF[0]. File load"));
 }
 
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)

@@ -4,6 +4,8 @@
 // failures a job meets (a refused preset, a print row, a link failure, a silent instrument).
 #include "../control/ControlFixture.h"
 
+#include "FifoWatchdog.h"
+
 #include "JobFile.h"
 #include "JobconUnit.h"
 #include "SpcFile.h"
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace halmulti;
 
@@ -641,6 +644,28 @@ TEST_F(JobconRun, EditsCompileTheClearModesAndWriteNamesFromThePathChooser)
     Prompter.PushButton(win::BtnYes);
     QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
     EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is full."));
+}
+
+TEST_F(JobconRun, AFifoAsTheAutoSaveOrAsAJobFileIsRefusedWithoutFreezingTheWindow)
+{
+    WriteControllerInf({});
+    StartForms();
+    const QString fifo = Dir.filePath(QStringLiteral("halmulti.TMP"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(fifo, [] { frmMain->Jobcon1->trigger(); })) << "Jobcon waited in open()";
+    ASSERT_TRUE(frmJobcon->isVisible());
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Text, QStringLiteral("The error was caused by the JOBCON data reading."));
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("END"));
+
+    const QString job = Dir.filePath(QStringLiteral("pipe.job"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(job).constData(), 0644), 0);
+    Prompter.PushInput(job);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(job, [] { frmJobcon->Load1->trigger(); })) << "Load waited in open()";
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
+    EXPECT_EQ(Prompter.Asked[2].Text, QStringLiteral("The error was caused by the JOBCON data writing."));
 }
 
 TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)
