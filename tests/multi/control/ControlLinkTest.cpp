@@ -383,6 +383,31 @@ TEST_F(ControlLink, ASignalWhileAConnectWarningIsOpenEndsTheProgramSafely)
     QTest::qWait(50);
 }
 
+TEST_F(ControlLink, SettingsThatNoSavedSpectrumCouldHoldAreRefusedWithTheirFileAndField)
+{
+    // Each would connect (storing a preset does not check it), and then a Start or a save fails.
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PhaChannels = 1000; });
+    AddInstrument(2, Model::QuissaMcs, 2, [](hal::SlotSettings &s) { s.McsChannels = 256; });
+    AddInstrument(3, Model::Quorra, 1, [](hal::SlotSettings &s) { s.McsKind = 7; });
+    AddInstrument(4, Model::Quorra, 1, [](hal::SlotSettings &s) { s.Mode = 3; });
+    WriteControllerInf({});
+    StartForms();
+    const char *const fields[] = {"PhaChannels 1000", "McsChannels 256", "McsKind 7", "Mode 3"};
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        DoubleClickLamp(k);
+        ASSERT_EQ(Prompter.Asked.size(), std::size_t(k));
+        const auto &told = Prompter.Asked.back();
+        EXPECT_EQ(told.Title, QStringLiteral("Open INF[0]. File load"));
+        EXPECT_TRUE(told.Text.contains(QStringLiteral("HALMON0%1.INF").arg(k))) << told.Text.toStdString();
+        EXPECT_TRUE(told.Text.contains(QString::fromLatin1(fields[k - 1]))) << told.Text.toStdString();
+        EXPECT_FALSE(Connected(k));
+        EXPECT_EQ(ComData->ConnRecords[std::size_t(k)].Reconnect, '0');
+        EXPECT_TRUE(Log(k).empty());
+    }
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
+}
+
 TEST_F(ControlLink, GroupButtonsAndTheirFailures)
 {
     AddInstrument(1, Model::Quissa);

@@ -21,6 +21,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -318,6 +319,40 @@ TEST_F(SettingsFiles, AnUnreadableFileThatCannotBeMovedAsideIsNeverSavedOver)
     EXPECT_TRUE(Prompter.Asked.empty());
     EXPECT_EQ(ReadAll(Path("HALMULTI.INF.bad")), QByteArray("not a settings file"));
     EXPECT_EQ(ReadAll(path).size(), 10752);
+}
+
+TEST_F(SettingsFiles, AValueNoSavedSpectrumCouldHoldRefusesEitherFileNamingItAndTheField)
+{
+    const struct {
+        const char *Field;
+        int At, Value; // a little-endian int16 at this header offset
+    } cases[] = {{"PhaChannels 1000", 54, 1000}, {"Mode 7", 694, 7}, {"McsKind 300", 864, 300}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Field);
+        QByteArray multi = Golden(), monitor = Golden().left(1024);
+        for (QByteArray *image : {&multi, &monitor}) {
+            (*image)[c.At] = char(c.Value & 0xFF);
+            (*image)[c.At + 1] = char(c.Value >> 8);
+        }
+        WriteAll(Path("HALMULTI.INF"), multi);
+        WriteAll(Path("HALMON07.INF"), monitor);
+        auto d = StartedData(Dir.path());
+        const QByteArray before = State(*d);
+        for (const auto &[stem, slot, name] :
+             {std::tuple{Multi, 0, "HALMULTI.INF"}, std::tuple{Monitor, 7, "HALMON07.INF"}}) {
+            win::ScriptedPrompter prompter;
+            EXPECT_EQ(d->LoadInfFile(stem, slot), TComData::InfInvalid);
+            ExpectOneBox(prompter, "Open INF[0]. File load", nullptr);
+            ASSERT_FALSE(prompter.Asked.empty());
+            EXPECT_TRUE(prompter.Asked[0].Text.contains(Path(name))) << prompter.Asked[0].Text.toStdString();
+            EXPECT_TRUE(prompter.Asked[0].Text.contains(QString::fromLatin1(c.Field)))
+                << prompter.Asked[0].Text.toStdString();
+        }
+        EXPECT_EQ(State(*d), before);
+        // Moved aside, as any HALMULTI.INF that cannot be taken, so that no save destroys it.
+        EXPECT_EQ(ReadAll(Path("HALMULTI.INF.bad")), multi);
+        EXPECT_EQ(ReadAll(Path("HALMON07.INF")), monitor);
+    }
 }
 
 TEST_F(SettingsFiles, MonitorSettingsFileIsReadIntoItsSlotOnlyAndNeverWritten)
