@@ -13,12 +13,16 @@
 #include "UDPUnit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -666,6 +670,64 @@ TEST_F(JobconRun, AFifoAsTheAutoSaveOrAsAJobFileIsRefusedWithoutFreezingTheWindo
     EXPECT_TRUE(testsupport::ReturnsUnaided(job, [] { frmJobcon->Load1->trigger(); })) << "Load waited in open()";
     ASSERT_EQ(Prompter.Asked.size(), 3u);
     EXPECT_EQ(Prompter.Asked[2].Text, QStringLiteral("The error was caused by the JOBCON data writing."));
+}
+
+TEST_F(JobconRun, TheWritePathChooserTakesANewNameAndReadAndProgramKeepTheOpenDialog)
+{
+    Open({}, {{"END", ""}});
+    ComData->Slots[std::size_t(ComData->CurSlot)].JobPathDialog = '1';
+    // The real file dialog: a name typed for a file that does not exist yet is taken.
+    win::InstallPrompter(nullptr);
+    bool answered = false;
+    QTimer driver;
+    driver.setInterval(50);
+    int waited = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog && !answered) {
+            answered = true;
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (name) {
+                // The user goes to the data folder and types a name that is not there yet.
+                dialog->setDirectory(Dir.path());
+                name->setFocus();
+                QTest::keyClicks(name, QStringLiteral("newrun.DAT"));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        }
+    });
+    // Whatever stays open after 3 s (an open dialog's "file not found" box, shown from inside the
+    // driver's key press) is closed by a timer of its own.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (++waited > 60)
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+    });
+    driver.start();
+    closer.start();
+    frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+    ClickListItem(3); // WRITE
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    driver.stop();
+    closer.stop();
+    win::InstallPrompter(&Prompter);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("WRITE"));
+    EXPECT_EQ(frmJobcon->Grid.At(1).Param, Dir.filePath(QStringLiteral("newrun")));
+
+    // READ and PROGRAM name files that exist: they keep the open dialog.
+    for (int item : {4, 5}) {
+        const std::size_t asked = Prompter.Asked.size();
+        frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+        ClickListItem(item);
+        QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+        ASSERT_EQ(Prompter.Asked.size(), asked + 1);
+        EXPECT_EQ(Prompter.Asked.back().Kind, QStringLiteral("open"));
+    }
 }
 
 TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)
