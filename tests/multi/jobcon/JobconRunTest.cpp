@@ -672,6 +672,48 @@ TEST_F(JobconRun, AFifoAsTheAutoSaveOrAsAJobFileIsRefusedWithoutFreezingTheWindo
     EXPECT_EQ(Prompter.Asked[2].Text, QStringLiteral("The error was caused by the JOBCON data writing."));
 }
 
+// Edits a grid cell the way a user does: a double-click opens the cell's editor, the keys type the
+// text and Return ends it. Qt's own warnings on the way are collected.
+QStringList TypeIntoCell(QTableWidget *grid, int row, const QString &text)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        warnings << m;
+    });
+    grid->setFocus();
+    grid->scrollToItem(grid->item(row - 1, 2));
+    const QPoint at = grid->visualItemRect(grid->item(row - 1, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QWidget *editor = QApplication::focusWidget();
+    if (editor && editor != grid) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::qWait(50); // the queued end of the edit
+    qInstallMessageHandler(previous);
+    return warnings;
+}
+
+TEST_F(JobconRun, ReturnInAGridCellCommitsTheTextAndMovesDownWithoutAWarning)
+{
+    Open({}, {{"WAIT", "5"}, {"WAIT", "6"}, {"END", ""}});
+    frmJobcon->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmJobcon));
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        const QStringList warnings = TypeIntoCell(frmJobcon->CntrlGrid, row, QStringLiteral("%1").arg(row * 10));
+        EXPECT_TRUE(warnings.filter(QStringLiteral("closeEditor")).isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(frmJobcon->Grid.At(row).Param, QStringLiteral("%1").arg(row * 10));
+        EXPECT_EQ(frmJobcon->CurrentRow(), row + 1);
+    }
+    ASSERT_TRUE(frmJobcon->GridToTable(false));
+    EXPECT_STREQ(ComData->JobTable[0].Param, "10");
+    EXPECT_STREQ(ComData->JobTable[1].Param, "20");
+}
+
 TEST_F(JobconRun, TheWritePathChooserTakesANewNameAndReadAndProgramKeepTheOpenDialog)
 {
     Open({}, {{"END", ""}});
