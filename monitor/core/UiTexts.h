@@ -187,6 +187,7 @@ enum class UiText {
     StateAcquiring, // Status bar, the instrument's state: acquiring
     StateStopped, // Status bar, the instrument's state: connected, not acquiring
     StateNoReply, // Status bar, the instrument's state: the last command or read got no reply
+    IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
     Count
 };
 

@@ -343,8 +343,8 @@ void RoiMcsRun::FinishStep()
     AppendLine(hal::RoiMcsStepLine(P.Page, Steps, values.data()));
     ++Steps;
     if (Steps >= P.Page.Count) {
-        QFile tmp(TempPath);
-        if (!tmp.open(QIODevice::ReadOnly) || !hal::SaveFileReplacing(DataPath, tmp.readAll()))
+        QFile tmp;
+        if (!hal::OpenForReading(tmp, TempPath) || !hal::SaveFileReplacing(DataPath, tmp.readAll()))
             return End(Outcome::CopyFailed);
         return End(Outcome::Completed);
     }
