@@ -1,6 +1,8 @@
 // CodeMaps.cpp - code maps, rounding, log transform, speed classes, stamps and file opening.
 #include "CodeMaps.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -161,7 +163,7 @@ int OpenFile(const std::string &path, char mode)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case 'R': case 'r': flags |= O_RDONLY; break;
+    case 'R': case 'r': return files::OpenRegularFile(path.c_str());
     case 'W': case 'w': flags |= O_RDWR | O_TRUNC; break;
     case 'C': case 'c': flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case 'A': case 'a': flags |= O_RDWR | O_APPEND; break;

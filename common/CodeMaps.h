@@ -71,7 +71,8 @@ std::string FormatDateTime(const DateTimeParts &p);
 
 // Opens `path` in binary mode by mode letter (either case): R read only; W read-write, must
 // exist, emptied; C read-write, created when missing, emptied; A read-write, must exist, every
-// write appended. Returns a POSIX file descriptor (close with ::close), -1 on failure or for an
+// write appended. R opens only a regular file and never waits (a FIFO or a folder of that name
+// fails at once). Returns a POSIX file descriptor (close with ::close), -1 on failure or for an
 // unknown letter.
 int OpenFile(const std::string &path, char mode);
 int OpenFileRead(const std::string &path);

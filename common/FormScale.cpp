@@ -1,9 +1,11 @@
 // FormScale.cpp - 96-dpi design sizes scaled with the font.
 #include "FormScale.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hal {
@@ -29,6 +31,17 @@ void GrowToFitTexts(QWidget &window)
     if (QLayout *l = window.layout())
         l->activate();
     window.resize(window.size().expandedTo(window.sizeHint()));
+}
+
+void ReserveTextWidth(QLabel &label, std::initializer_list<QString> texts)
+{
+    const QFontMetrics fm(label.font());
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    const int frame = label.width() - label.contentsRect().width();
+    label.setMinimumWidth(
+        std::max(label.minimumWidth(), widest + frame + 2 * label.margin() + std::max(label.indent(), 0)));
 }
 
 } // namespace hal

@@ -3,6 +3,10 @@
 // text is cut.
 #pragma once
 
+#include <initializer_list>
+
+class QLabel;
+class QString;
 class QWidget;
 
 namespace hal {
@@ -17,5 +21,10 @@ int ScaledPx(int px96, double scale);
 // Widens (or heightens) a laid-out window whose texts just changed to what its layout now asks
 // for; it never shrinks it.
 void GrowToFitTexts(QWidget &window);
+
+// Keeps room in a readout label for the widest of the texts it can show, so that a layout sized
+// for its texts does not cut a longer value later (a count of more digits, another mode name).
+// A larger minimum width already set is kept.
+void ReserveTextWidth(QLabel &label, std::initializer_list<QString> texts);
 
 } // namespace hal

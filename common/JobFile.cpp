@@ -62,8 +62,8 @@ void DecodeLegacyJobTable(const char *data, std::size_t size, JobTable &table)
 
 int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy, qint64 *size)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenForReading(f, path))
         return -1;
     if (policy == JobLoadPolicy::ExactSizes) {
         const qint64 bytes = f.size();

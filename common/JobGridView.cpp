@@ -58,10 +58,21 @@ bool EditJobGridRow(JobGrid &grid, int row, const QString &command, JobGridEdit 
 bool JobGridKey(JobGrid &grid, QTableWidget &view, QWidget *next, int key)
 {
     grid.GridState = 1;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CurrentJobRow(view) < JobGrid::Rows)
-        SetCurrentJobRow(view, CurrentJobRow(view) + 1);
-    else if (key == Qt::Key_Tab && next)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto down = [v = &view] {
+            if (CurrentJobRow(*v) < JobGrid::Rows)
+                SetCurrentJobRow(*v, CurrentJobRow(*v) + 1);
+        };
+        // With a cell's editor open, its delegate has already asked, queued, to commit the text
+        // and close the editor. Moving now would close the editor under it, and the delegate's
+        // request would then name an editor the view no longer holds; the move waits its turn.
+        if (view.indexWidget(view.currentIndex()))
+            QMetaObject::invokeMethod(&view, down, Qt::QueuedConnection);
+        else
+            down();
+    } else if (key == Qt::Key_Tab && next) {
         next->setFocus();
+    }
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
 }
 

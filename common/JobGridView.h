@@ -29,8 +29,8 @@ enum class JobGridEdit { Change, Insert, Delete };
 bool EditJobGridRow(JobGrid &grid, int row, const QString &command, JobGridEdit edit,
                     const std::function<bool(QString &)> &choosePath);
 
-// A key pressed in the view: the grid counts as edited; Return moves to the next row, Tab to
-// `next`. True when the key was used up.
+// A key pressed in the view: the grid counts as edited; Return moves to the next row (after the
+// open cell editor, if any, has committed its text), Tab to `next`. True when the key was used up.
 bool JobGridKey(JobGrid &grid, QTableWidget &view, QWidget *next, int key);
 
 // Starts and stops the window's step, wait and status timers as the engine asks.

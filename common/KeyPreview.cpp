@@ -48,6 +48,18 @@ bool IsRepeatRelease(const QKeyEvent &event)
     return event.type() == QEvent::KeyRelease && event.isAutoRepeat();
 }
 
+bool IsTypedKey(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // Qt numbers the keys of characters by their code; every other key lies from 0x01000000 on.
+    const int key = event.key();
+    if (key > 0 && key < Qt::Key_Escape)
+        return true;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 bool IsShiftMinus(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!modifiers.testFlag(Qt::ShiftModifier))

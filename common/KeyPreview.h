@@ -38,6 +38,13 @@ private:
 // on one release per press.
 bool IsRepeatRelease(const QKeyEvent &event);
 
+// A key that types a character into a text field: a character's key code (not a function,
+// paging, editing or modifier key) or printable text, with neither Ctrl, Alt nor Meta held. While
+// a spectrum window's comment field has the focus such keys, pressed or released, are the field's
+// alone: the window's key commands on characters ('.', ',', '<', '>', 'o', keypad '/', Shift with
+// minus, Space) would act on what is being typed. Function, paging and editing keys still act.
+bool IsTypedKey(const QKeyEvent &event);
+
 // Shift with the minus key: Key_Underscore (or Key_Minus) on US layouts, Key_Equal on Japanese
 // layouts, where Shift and '-' give '='.
 bool IsShiftMinus(int key, Qt::KeyboardModifiers modifiers);

@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <arpa/inet.h>
+
 namespace hal {
 
 int SondarPing(const char *address, std::string &version)
@@ -55,6 +57,19 @@ bool PingCheck(const TComSeams &seams, const char *address, int attempts, int pa
             break;
     }
     return answered;
+}
+
+bool UsableAddress(const std::string &address)
+{
+    // A dotted IPv4 address as the link's transport reads it, naming one host: 0.0.0.0 would
+    // reach this machine itself, and the limited broadcast address and the multicast groups
+    // (224.0.0.0/4) any number of hosts, so a start or a clear sent there could reach
+    // instruments other than the one named.
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1)
+        return false;
+    const uint32_t host = ntohl(a.s_addr);
+    return host != 0 && host != 0xFFFFFFFFu && (host >> 28) != 0xEu;
 }
 
 } // namespace hal

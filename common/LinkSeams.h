@@ -35,4 +35,9 @@ int SondarPing(const char *address, std::string &version);
 // when the instrument counts as answered; `version` holds the last attempt's version text.
 bool PingCheck(const TComSeams &seams, const char *address, int attempts, int pauseMs, std::string &version);
 
+// Checks an address before anything is sent: a dotted IPv4 address of one host, so neither
+// 0.0.0.0, nor the limited broadcast address 255.255.255.255, nor a multicast group
+// (224.0.0.0 to 239.255.255.255). Both programs ask it before a ping or an open.
+bool UsableAddress(const std::string &address);
+
 } // namespace hal

@@ -1,4 +1,4 @@
-// OpenDocument.cpp - starting outside programs and documents.
+// OpenDocument.cpp - starting outside programs and opening documents.
 #include "OpenDocument.h"
 
 #include "PathUtil.h"
@@ -9,15 +9,32 @@
 
 namespace hal {
 
+namespace {
+
+QString InFolder(const QString &dir, const QString &file)
+{
+    return hal::IsAbsolutePath(file) || dir.isEmpty() ? file : hal::JoinPath(dir, file);
+}
+
+int Started(bool started, const QString &failText)
+{
+    if (started)
+        return 0;
+    win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), failText, win::BtnOk);
+    return -1;
+}
+
+} // namespace
+
 int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText)
 {
     // The program is started with its arguments as a list: nothing passes through a shell.
-    const QString target = hal::IsAbsolutePath(file) || dir.isEmpty() ? file : hal::JoinPath(dir, file);
-    if (!win::ShellExecute(target, args, dir, false)) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(), failText, win::BtnOk);
-        return -1;
-    }
-    return 0;
+    return Started(win::ShellExecute(InFolder(dir, file), args, dir, false), failText);
+}
+
+int OpenWithDesktop(const QString &dir, const QString &file, const QString &failText)
+{
+    return Started(win::OpenWithDesktop(InFolder(dir, file), dir), failText);
 }
 
 } // namespace hal

@@ -1,5 +1,5 @@
-// OpenDocument.h - starting an outside program or opening a document (help) the way the shell's
-// "open" does, for both programs' menus.
+// OpenDocument.h - starting an outside program the way the shell's "open" does, and opening a
+// document (help) with the desktop's opener, for both programs' menus.
 #pragma once
 
 #include <QString>
@@ -12,5 +12,11 @@ namespace hal {
 // desktop's opener (win::ShellExecute). When nothing could be started, shows `failText` in a
 // message box and returns -1; 0 otherwise.
 int OpenDocument(const QString &dir, const QString &file, const QStringList &args, const QString &failText);
+
+// Opens the document `file` in `dir` (a relative name is joined to the folder, which is also the
+// working folder) with the desktop's opener only (win::OpenWithDesktop): a document is never run,
+// even when its mode bits say it could be. When nothing could be started, shows `failText` in a
+// message box and returns -1; 0 otherwise. The help documents of both programs open this way.
+int OpenWithDesktop(const QString &dir, const QString &file, const QString &failText);
 
 } // namespace hal

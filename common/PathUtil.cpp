@@ -1,9 +1,13 @@
 // PathUtil.cpp - POSIX meaning of the path idioms, and whole-file replacement.
 #include "PathUtil.h"
 
+#include "RegularFile.h"
+
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace hal {
 
@@ -82,6 +86,24 @@ QString FilesByFolderText(const QStringList &paths, int maxNames)
     if (listed < paths.size())
         lines << QStringLiteral("    ... %1 files in all").arg(paths.size());
     return lines.join(QLatin1Char('\n'));
+}
+
+bool OpenForReading(QFile &file, const QString &path, QString *why)
+{
+    std::string reason;
+    const int fd = files::OpenRegularFile(QFile::encodeName(path).constData(), &reason);
+    if (fd < 0) {
+        if (why)
+            *why = QString::fromLocal8Bit(reason);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace hal

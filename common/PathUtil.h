@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 namespace hal {
 
 // dir + '/' + name, without doubling a '/' that dir already ends with; an empty dir gives name.
@@ -33,5 +35,10 @@ bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why
 // a few to a line, so that long folders do not push the names out of the box. With `maxNames`
 // above 0 only the first that many names are listed, then how many there are in all.
 QString FilesByFolderText(const QStringList &paths, int maxNames = 0);
+
+// Opens `file` read-only on the regular file `path` (a symbolic link to one is followed) without
+// ever waiting: a FIFO, a device, a socket or a folder of that name is refused at once, as a
+// missing file is. False when refused; `why`, when given, says why.
+bool OpenForReading(QFile &file, const QString &path, QString *why = nullptr);
 
 } // namespace hal

@@ -1,6 +1,10 @@
 // RoiFile.cpp - the 600-byte ROI file.
 #include "RoiFile.h"
 
+#include "PathUtil.h"
+
+#include <QFile>
+
 #include <algorithm>
 
 namespace hal {
@@ -35,6 +39,15 @@ int DecodeRoiFile(const QByteArray &bytes, SlotSettings &s)
         s.RoiColor[n] = int16_t(std::clamp<int>(s.RoiColor[n], 0, PaletteSize - 1));
     }
     return used;
+}
+
+bool ReadRoiFile(const QString &path, SlotSettings &s)
+{
+    QFile f;
+    if (!OpenForReading(f, path))
+        return false;
+    DecodeRoiFile(f.read(RoiFileSize), s);
+    return true;
 }
 
 } // namespace hal

@@ -3,14 +3,15 @@
 // [100]; element n belongs to ROI n, element 0 carries no ROI.
 #pragma once
 
+#include "DisplayTables.h"
 #include "SlotSettings.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace hal {
 
 constexpr int RoiFileSize = 600;
-constexpr int PaletteSize = 17;
 
 QByteArray EncodeRoiFile(const SlotSettings &s);
 
@@ -19,5 +20,9 @@ QByteArray EncodeRoiFile(const SlotSettings &s);
 // its right channel becomes undefined (both 0), and colours are clamped to the palette 0..16.
 // Returns the bytes used.
 int DecodeRoiFile(const QByteArray &bytes, SlotSettings &s);
+
+// Reads the ROI file at `path` into `s` as DecodeRoiFile does; false, `s` unchanged, when it
+// cannot be opened (a folder, a FIFO or a device of that name is not opened).
+bool ReadRoiFile(const QString &path, SlotSettings &s);
 
 } // namespace hal

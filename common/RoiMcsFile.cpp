@@ -1,8 +1,10 @@
 // RoiMcsFile.cpp - the ROI-MCS data file writer pieces and reader.
 #include "RoiMcsFile.h"
 
+#include "PathUtil.h"
 #include "TextFile.h"
 
+#include <QFile>
 #include <QList>
 #include <algorithm>
 
@@ -135,6 +137,28 @@ RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes)
     result.Status = RoiMcsReadStatus::Ok;
     result.Data = std::move(d);
     return result;
+}
+
+RoiMcsReadResult ReadRoiMcsFile(const QString &path)
+{
+    QFile f;
+    QString why;
+    if (!OpenForReading(f, path, &why)) {
+        RoiMcsReadResult r;
+        r.Reason = why.toStdString();
+        return r;
+    }
+    // A data file holds at most 16384 lines of 16 values; more is not a data file of ours.
+    return DecodeRoiMcsFile(f.read(8 * 1024 * 1024));
+}
+
+bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page)
+{
+    QFile f;
+    if (!OpenForReading(f, path))
+        return false;
+    const QByteArray bytes = f.read(TrendRecordSize);
+    return DecodeTrendRecord(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), page);
 }
 
 } // namespace hal

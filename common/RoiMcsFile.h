@@ -16,6 +16,7 @@
 #include "TrendPageRecord.h"
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -50,5 +51,12 @@ struct RoiMcsReadResult {
 // within lines 5 to 21 (16 ROI lines at most); values that do not fit an int32 read as 0. A last
 // step line without its line end (a write cut short) is not read.
 RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes);
+// Reads and parses the data file at `path`; a file that cannot be opened (a folder, a FIFO or a
+// device of that name is not opened) is refused with the reason.
+RoiMcsReadResult ReadRoiMcsFile(const QString &path);
+
+// Reads the window settings file ROIMCS.INF at `path` into `page`; false, `page` unchanged, when
+// it cannot be opened or holds fewer than its 1024 bytes.
+bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page);
 
 } // namespace hal

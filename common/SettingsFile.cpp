@@ -24,8 +24,8 @@ SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &byte
     bytes.clear();
     if (!QFileInfo::exists(path))
         return SettingsLoad::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenForReading(file, path))
         return SettingsLoad::CannotOpen;
     bytes.resize(qsizetype(maxBytes));
     qint64 got = 0;
@@ -52,18 +52,49 @@ bool DecodeSettingsImage(const uint8_t *data, std::size_t size, SlotSettings &s)
         return false;
     // Older files hold the MCS kind as the character '0' or '1'; the programs use the numbers.
     s.McsKind = McsKindNumber(s.McsKind);
+    // Both programs drive every mode but 1 as MCS, while a spectrum file reads 0 back as PHA.
+    if (s.Mode == 0)
+        s.Mode = 1;
     return true;
 }
 
-SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s)
+std::string SettingsFault(const SlotSettings &s)
+{
+    if (s.Mode != 1 && s.Mode != 2)
+        return "Mode " + std::to_string(s.Mode) + " is neither 1 (PHA) nor 2 (MCS)";
+    const bool pha = s.Mode == 1;
+    const int channels = pha ? s.PhaChannels : s.McsChannels;
+    if (channels < 512 || channels > MaxChannels || (channels & (channels - 1)) != 0)
+        return std::string(pha ? "PhaChannels " : "McsChannels ") + std::to_string(channels) +
+               " is not a memory size of 512, 1024, 2048, 4096 or 8192 channels";
+    if (s.McsKind < 0 || s.McsKind > 2)
+        return "McsKind " + std::to_string(s.McsKind) + " is none of 0 (MCSS), 1 (MCSR) and 2 (RMCS)";
+    return {};
+}
+
+SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault)
 {
     QByteArray bytes;
     const SettingsLoad status = ReadFileHead(path, qint64(SpcHeaderSize), bytes);
     if (status != SettingsLoad::Read)
         return status;
-    if (!DecodeSettingsImage(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), s))
+    SlotSettings read = s;
+    if (!DecodeSettingsImage(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), read))
         return SettingsLoad::Foreign;
+    const std::string problem = SettingsFault(read);
+    if (!problem.empty()) {
+        if (fault)
+            *fault = problem;
+        return SettingsLoad::Invalid;
+    }
+    s = read;
     return SettingsLoad::Read;
+}
+
+QString InvalidSettingsText(const QString &path, const std::string &fault)
+{
+    return path + QStringLiteral("\n") + QString::fromStdString(fault) +
+           QStringLiteral(".\nThe settings of this file were not loaded.");
 }
 
 } // namespace hal

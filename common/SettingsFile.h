@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 namespace hal {
 
 // stem + the number printed "%02d" + ".INF" ("HALMON", 3 -> "HALMON03.INF"), in `dir`.
@@ -17,8 +19,9 @@ QString SettingsFilePath(const QString &dir, const QString &stem, int number);
 
 enum class SettingsLoad {
     Missing,    // no file of that name
-    CannotOpen, // it exists but cannot be opened or read
+    CannotOpen, // it exists but cannot be opened or read (a folder, a FIFO, a device included)
     Foreign,    // it holds no settings signature: not a settings file of this system
+    Invalid,    // a settings file holding a value SettingsFault refuses
     Read,       // read (a short file as far as it goes)
 };
 
@@ -26,11 +29,24 @@ enum class SettingsLoad {
 SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &bytes);
 
 // A settings file's image into `s`: the signature is checked (false for a foreign image, `s`
-// untouched), then the header is decoded as far as it goes and McsKind stored by older programs
-// as the character '0' or '1' becomes the number.
+// untouched), then the header is decoded as far as it goes, McsKind stored by older programs as
+// the character '0' or '1' becomes the number, and Mode 0 is read as 1 (PHA), as the spectrum
+// file reader reads it.
 bool DecodeSettingsImage(const uint8_t *data, std::size_t size, SlotSettings &s);
 
-// The settings file at `path` into `s`; anything but Read leaves `s` untouched.
-SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s);
+// Why a settings record cannot be used to drive an instrument and be saved with its spectra, or
+// empty when it can: the mode must be 1 (PHA) or 2 (MCS), the memory size of that mode one the
+// instruments and the spectrum files both take (512, 1024, 2048, 4096 or 8192 channels), and the
+// MCS kind 0, 1 or 2 (any other value would make a saved spectrum file read back in the ROI-MCS
+// step layout). The text names the field and its value.
+std::string SettingsFault(const SlotSettings &s);
+
+// The settings file at `path` into `s`; anything but Read leaves `s` untouched. With Invalid,
+// `fault` (when given) gets SettingsFault's text.
+SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault = nullptr);
+
+// The message text of a settings file refused for a value: the file, SettingsFault's text, and
+// that nothing of the file was taken.
+QString InvalidSettingsText(const QString &path, const std::string &fault);
 
 } // namespace hal

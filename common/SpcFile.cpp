@@ -190,9 +190,10 @@ SpcReadResult DecodeSpcFile(const uint8_t *data, std::size_t size, std::int64_t 
 
 SpcReadResult ReadSpcFile(const QString &path, const SlotSettings &base, std::string_view signature)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Refuse(SpcReadStatus::OpenFailed, file.errorString().toStdString());
+    QFile file;
+    QString why;
+    if (!OpenForReading(file, path, &why))
+        return Refuse(SpcReadStatus::OpenFailed, why.toStdString());
     const std::int64_t fileSize = file.size();
     const QByteArray bytes = file.read(qint64(SpcFileMaxUsefulBytes));
     if (bytes.size() < std::min<std::int64_t>(fileSize, qint64(SpcFileMaxUsefulBytes)))

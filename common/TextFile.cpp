@@ -278,9 +278,10 @@ TextReadResult DecodeTextSpectrum(std::string_view text, const SlotSettings &bas
 
 TextReadResult ReadTextSpectrum(const QString &path, const SlotSettings &base)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Refuse(TextReadStatus::OpenFailed, file.errorString().toStdString());
+    QFile file;
+    QString why;
+    if (!OpenForReading(file, path, &why))
+        return Refuse(TextReadStatus::OpenFailed, why.toStdString());
     const QByteArray bytes = file.read(qint64(TextFileMaxUsefulBytes));
     if (bytes.isEmpty() && file.size() > 0)
         return Refuse(TextReadStatus::OpenFailed, "the file could not be read: " + file.errorString().toStdString());
@@ -297,5 +298,7 @@ QList<QByteArray> SplitTextLines(const QByteArray &bytes)
             l.chop(1);
     return lines;
 }
+
+QString AscSaveName(const QString &path) { return ReplaceExtension(path, QStringLiteral(".asc")); }
 
 } // namespace hal

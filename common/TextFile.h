@@ -45,6 +45,10 @@ int TextDeadTime(const SlotSettings &s);
 
 // The file's text. `spectrum` holds MaxChannels counts; `fileName` is the name without its
 // directory; `reportTime` stamps the report line; `deadTime` is the percent printed.
+// The name a text spectrum file is saved under: the extension of the last component replaced
+// by ".asc", or ".asc" added when it has none.
+QString AscSaveName(const QString &path);
+
 std::string EncodeTextSpectrum(const SlotSettings &s, const int32_t *spectrum, const TextFileOptions &o,
                                std::string_view fileName, const DateTimeParts &reportTime, int deadTime);
 // Encodes and writes through a temporary file and a rename; false when any step failed (the old

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Checks an installed tree: every expected file, no run path or text pointing into the source or
-# build tree, valid desktop entries, libraries resolved from inside the tree, and the installed
-# programs running offscreen from an empty folder against the installed simulator on loopback
-# addresses. Prints one line per failure, ends with "N passed, M failed" and exits 0 only when
-# nothing failed.
+# build tree, valid desktop entries, libraries resolved from inside the tree, the package's
+# dependencies (what the programs load at run time beyond their linked libraries), and the
+# installed programs running offscreen from an empty folder against the installed simulator on
+# loopback addresses. Prints one line per failure, ends with "N passed, M failed" and exits 0
+# only when nothing failed.
 #   scripts/check-install.sh DIR
 #     DIR  the installation prefix (DIR/bin/halmon, ...), or a folder holding usr/ (a .deb
 #          unpacked with dpkg -x)
 #   HAL_MKINF  the build's mkinf, which writes the settings files (default: the first of
 #              build/package, build/test and build/demo that has one)
+#   HAL_PACKAGE_FILE  the .deb the tree was unpacked from, whose dependencies are checked (a tree
+#              laid out by `cmake --install` has none to check)
+#   HAL_CHECK_ADDRESS  the first of the two loopback addresses the simulated instruments take
+#              (default: one of 127.0.0.100 .. 127.0.0.219 chosen by the process number), so
+#              checks can run beside each other and beside the demos
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 package=hal-mca
@@ -25,6 +31,7 @@ if [ -z "$mkinf" ]; then
     [ -x "$root/build/$b/bin/mkinf" ] && { mkinf=$root/build/$b/bin/mkinf; break; }
   done
 fi
+[ -n "$mkinf" ] && mkinf=$(realpath -m "$mkinf") # the checks run in other folders
 # The build tree the settings tool comes from is one of the trees nothing may point into.
 build_tree=""
 [ -n "$mkinf" ] && build_tree=$(realpath -m "$(dirname "$mkinf")/..")
@@ -73,7 +80,7 @@ for lib in halnet sondar mensura wexbrin; do
   check "$libdir/$soname does not carry its so-name" \
     bash -c "readelf -d '$tree/$libdir/$soname' | grep -q 'Library soname: \[$soname\]'"
 done
-for f in include/$package/halnet.h \
+for f in include/$package/halnet.h share/doc/$package/README share/doc/$package/copyright \
          $datadir/HALMNLNG.LNG $datadir/HALMNUSA.LNG $datadir/HALMNJPN.LNG $datadir/mca.iso $datadir/std_mix.eng \
          share/applications/halmon.desktop share/applications/halmulti.desktop \
          share/icons/hicolor/scalable/apps/halmon.svg share/icons/hicolor/scalable/apps/halmulti.svg; do
@@ -140,6 +147,23 @@ for p in halmon halmulti; do
   done
 done
 
+# ---- the package's dependencies -------------------------------------------------------------------
+# Qt loads the platform plugin that opens the windows at run time, where dpkg-shlibdeps cannot see
+# it: the package must name the package that ships the X11 one here, or a system that installs no
+# recommended packages may have none.
+depends=""
+if [ -n "${HAL_PACKAGE_FILE:-}" ]; then
+  depends=$(dpkg-deb -f "$HAL_PACKAGE_FILE" Depends 2>/dev/null)
+  check "$HAL_PACKAGE_FILE has no Depends field" test -n "$depends"
+fi
+if [ -n "$depends" ]; then
+  plugin_owner=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n '1s/[:,].*//p')
+  check "no installed package ships Qt's X11 platform plugin (libqxcb.so)" test -n "$plugin_owner"
+  names_dependency() { tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | grep -qx "$1"; }
+  check "the package does not depend on $plugin_owner, which ships Qt's X11 platform plugin: Depends: $depends" \
+    names_dependency "$plugin_owner"
+fi
+
 # ---- the programs run from an empty folder ----------------------------------------------------
 if [ -z "$mkinf" ] || [ ! -x "$mkinf" ]; then
   fail "no mkinf to write the settings files (set HAL_MKINF)"
@@ -152,9 +176,13 @@ case "$work" in "$root"/*) fail "the empty folder $work lies in the source tree"
 # controller's slots 2 and 3. Instrument 1 has no settings file: the monitor started for it
 # writes one with its defaults before it asks which model is attached (a question nobody answers
 # here, so it never connects).
-base=$((100 + ($$ % 60) * 2))
-a1=127.0.0.$base
-a2=127.0.0.$((base + 1))
+first=${HAL_CHECK_ADDRESS:-127.0.0.$((100 + ($$ % 60) * 2))}
+if ! [[ $first =~ ^127\.([0-9]+)\.([0-9]+)\.([0-9]+)$ ]] || ((BASH_REMATCH[3] > 253)); then
+  fail "HAL_CHECK_ADDRESS=$first is not a loopback address followed by a second one (127.x.y.z, z at most 253)"
+  finish
+fi
+a1=$first
+a2=${first%.*}.$((${first##*.} + 1))
 "$mkinf" "$logs/HALMON02.INF" IpAddress="$a1" McaModel=2 Mode=1 >/dev/null &&
   "$mkinf" "$logs/HALMON03.INF" IpAddress="$a2" McaModel=2 Mode=1 >/dev/null &&
   "$mkinf" --multi "$logs/HALMULTI.INF" Reconnect=2,3 >/dev/null ||

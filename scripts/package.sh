@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of both programs: installs what is missing, builds in Release
 # (build/package), runs `cpack -G DEB`, prints the package's path, then unpacks it into a fresh
-# temporary folder and checks that tree (scripts/check-install.sh).
+# temporary folder and checks that tree and the package's dependencies (scripts/check-install.sh).
 #   scripts/package.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,4 +18,4 @@ echo "Package: $deb"
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/hal-package.XXXXXX")
 trap 'rm -rf "$unpacked"' EXIT
 dpkg -x "$deb" "$unpacked"
-HAL_MKINF=$build/bin/mkinf "$root/scripts/check-install.sh" "$unpacked"
+HAL_MKINF=$build/bin/mkinf HAL_PACKAGE_FILE=$deb "$root/scripts/check-install.sh" "$unpacked"

@@ -1,45 +1,55 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the running monitor for the README: runs scripts/demo.sh under a virtual
-# X server, presses OK on the model question, starts an acquisition with the Start button's key
-# (Alt+A), waits while the spectrum builds up, captures the screen and ends the monitor.
+# Takes a screenshot of the running monitor for the README: runs the demo (the simulator and the
+# monitor in a fresh folder, see scripts/demo.sh) under a virtual X server, presses OK on the
+# model question, waits until the monitor has connected, starts an acquisition with the Start
+# button's key (Alt+A, again until the simulated instrument has received the start), waits while
+# the spectrum builds up, captures the screen and ends the monitor. It fails, saying why, when the
+# picture shows no spectrum growing between a capture after a third of the wait and the last.
 #   scripts/screenshot.sh out.png [seconds]
-# HAL_SCREENSHOT_LOG names the demo's log (default: a new file in TMPDIR, printed on failure);
-# HAL_DEMO_ADDRESS and HAL_JOBS are passed on to the demo (see scripts/demo.sh), so two runs can
-# go at once.
+# seconds: the acquisition before the capture (default HAL_SCREENSHOT_SECONDS, else 15).
+# HAL_SCREENSHOT_LOG names the folder of the logs (default: a new folder in TMPDIR, kept and
+# printed on failure); HAL_DEMO_ADDRESS, HAL_USE_BUILD and HAL_JOBS are the demo's (see
+# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshot.sh out.png [seconds]}")
-seconds=${2:-15}
+seconds=${2:-${HAL_SCREENSHOT_SECONDS:-15}}
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
-# Build first, so the window waits below do not include the build.
-HAL_DEMO_BUILD_DIR=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
-export HAL_DEMO_BUILD_DIR
-cmake -S "$root" -B "$HAL_DEMO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$HAL_DEMO_BUILD_DIR" -j "${HAL_JOBS:-$(nproc)}"
-log=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp "${TMPDIR:-/tmp}/halmon-screenshot.XXXXXX")}")
+source "$root/scripts/demo-lib.sh"
+address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
+build_demo "$root"
 
-xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" "$log" <<'INNER'
+logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshot.XXXXXX")}")
+mkdir -p "$logs" "$(dirname "$out")"
+work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshot.XXXXXX")
+at_exit 'rm -rf "$work"'
+prepare_monitor_folder "$work" "$address"
+start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$address:2"
+
+status=0
+xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" \
+  <<'INNER' || status=$?
 set -euo pipefail
-root=$1 out=$2 seconds=$3 log=$4
-"$root/scripts/demo.sh" >"$log" 2>&1 &
-demo=$!
-find_window() { # name: waits up to 60 s for a window whose title contains it
-  for _ in $(seq 600); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window '$1'" >&2; cat "$log" >&2; return 1
-}
-sel=$(find_window "Select MCA")
-xdotool windowfocus --sync "$sel" key Return
-main=$(find_window "Network MCA monitoring program")
-sleep 1
-xdotool windowfocus --sync "$main" key alt+a
-sleep "$seconds"
+root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
+log=$logs/halmon.log simlog=$logs/mcasim.log
+source "$root/scripts/shot-lib.sh"
+cd "$work"
+start_monitor "$program"
+read -r early late < <(split_wait "$seconds")
+sleep "$early"
+import -window root "$logs/early-screen.png"
+sleep "$late"
 import -window root "$out"
-pid=$(xdotool getwindowpid "$main")
-kill -TERM "$pid"
-wait "$demo" || true
+# The main window's part of both pictures (the screen around it is black, as the plot is).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+for f in "$logs/early-screen.png:$logs/early.png" "$out:$logs/late.png"; do
+  convert "${f%%:*}" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "${f#*:}"
+done
+"$root/scripts/trace-grows.sh" "$logs/early.png" "$logs/late.png"
 INNER
+if [ "$status" -ne 0 ] || [ ! -s "$out" ]; then
+  echo "No screenshot of a growing spectrum (logs in $logs)" >&2
+  exit 1
+fi
+[ -n "${HAL_SCREENSHOT_LOG:-}" ] || rm -rf "$logs"
 echo "Screenshot: $out"

@@ -1,65 +1,84 @@
 #!/usr/bin/env bash
 # Screenshots of the monitor in Japanese for the README: runs the demo with the Japanese language
-# file under a virtual X server, presses OK on the model question, starts an acquisition, then
-# captures the main window (main.png), the natural channel window opened with Space
-# (natural-channel.png) and the comment dialog of File > Write (comment.png), and ends the monitor.
+# file under a virtual X server, presses OK on the model question, waits until the monitor has
+# connected, starts an acquisition (Alt+A, again until the simulated instrument has received the
+# start), then captures the main window (main.png), the natural channel window opened with Space
+# (natural-channel.png) and the comment dialog of File > Write (comment.png), and ends the
+# monitor. Windows whose titles are in Japanese are found as the window that appears. It fails,
+# saying why, when a picture is missing or the main window shows no spectrum growing between a
+# capture after a third of the wait and main.png.
 #   scripts/screenshots-ja.sh out-folder [seconds]
-# HAL_SCREENSHOT_LOG names the demo's log (default: a new file in TMPDIR, printed on failure);
-# HAL_DEMO_ADDRESS and HAL_JOBS are passed on to the demo (see scripts/demo.sh), so two runs can
-# go at once.
+# seconds: the acquisition before the captures (default HAL_SCREENSHOT_SECONDS, else 10).
+# HAL_SCREENSHOT_LOG names the folder of the logs (default: a new folder in TMPDIR, kept and
+# printed on failure); HAL_DEMO_ADDRESS, HAL_USE_BUILD and HAL_JOBS are the demo's (see
+# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-ja.sh out-folder [seconds]}")
-seconds=${2:-10}
+seconds=${2:-${HAL_SCREENSHOT_SECONDS:-10}}
 mkdir -p "$out"
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
-HAL_DEMO_BUILD_DIR=${HAL_DEMO_BUILD_DIR:-$root/build/demo}
-export HAL_DEMO_BUILD_DIR HAL_DEMO_LANGUAGE=HALMNJPN.LNG
-cmake -S "$root" -B "$HAL_DEMO_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHAL_SANITIZE=OFF -DHAL_TESTS=OFF >/dev/null
-cmake --build "$HAL_DEMO_BUILD_DIR" -j "${HAL_JOBS:-$(nproc)}"
-log=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp "${TMPDIR:-/tmp}/halmon-screenshots-ja.XXXXXX")}")
+source "$root/scripts/demo-lib.sh"
+address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
+build_demo "$root"
 
-xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$out" "$seconds" "$log" <<'INNER'
+logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshots-ja.XXXXXX")}")
+mkdir -p "$logs"
+work=$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshots-ja.XXXXXX")
+at_exit 'rm -rf "$work"'
+prepare_monitor_folder "$work" "$address" HALMNJPN.LNG
+start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$address:2"
+rm -f "$out/main.png" "$out/natural-channel.png" "$out/comment.png"
+
+status=0
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 xvfb-run -a -s "-screen 0 1100x760x24" \
+  bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" <<'INNER' || status=$?
 set -euo pipefail
-root=$1 out=$2 seconds=$3 log=$4
-"$root/scripts/demo.sh" >"$log" 2>&1 &
-demo=$!
-find_window() { # name: waits up to 60 s for a visible window whose title contains it
-  for _ in $(seq 600); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window '$1'" >&2; cat "$log" >&2; return 1
-}
-sel=$(find_window "Select MCA")
-xdotool windowfocus --sync "$sel" key Return
-main=$(find_window "Network MCA monitoring program")
-sleep 1
-xdotool windowfocus --sync "$main" key alt+a
-sleep "$seconds"
+root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
+log=$logs/halmon.log simlog=$logs/mcasim.log
+source "$root/scripts/shot-lib.sh"
+cd "$work"
+missing=0
+start_monitor "$program"
+read -r early late < <(split_wait "$seconds")
+sleep "$early"
+import -window "$main" "$logs/early.png"
+sleep "$late"
 import -window "$main" "$out/main.png"
+"$root/scripts/trace-grows.sh" "$logs/early.png" "$out/main.png" || missing=1
+# Space opens the natural channel window, Space again closes it.
+before=$(visible_windows)
 xdotool windowfocus --sync "$main" key space
-nat=$(find_window "Natural Channel")
-sleep 0.5
-import -window "$nat" "$out/natural-channel.png"
+if nat=$(new_window "$before"); then
+  sleep 0.5
+  import -window "$nat" "$out/natural-channel.png"
+else
+  echo "no natural channel window" >&2
+  missing=1
+fi
 xdotool windowfocus --sync "$main" key space
-# File > Write > View spectrum: the comment dialog is the newest visible window.
-before=$(xdotool search --onlyvisible --name '.' 2>/dev/null | sort)
+sleep 0.3
+# File > Write > View spectrum: the comment dialog is the window that appears.
+before=$(visible_windows)
 xdotool windowfocus --sync "$main" key alt+f w
 sleep 0.5
 xdotool key Return
-for _ in $(seq 100); do
-  comment=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '.' 2>/dev/null | sort) | tail -n 1)
-  [ -n "$comment" ] && break
-  sleep 0.1
-done
-[ -n "$comment" ] || { echo "no comment dialog" >&2; exit 1; }
-sleep 0.5
-import -window "$comment" "$out/comment.png"
-xdotool key Escape
-pid=$(xdotool getwindowpid "$main")
-kill -TERM "$pid"
-wait "$demo" || true
+if comment=$(new_window "$before"); then
+  sleep 0.5
+  import -window "$comment" "$out/comment.png"
+  xdotool windowfocus --sync "$comment" key Escape
+else
+  echo "no comment dialog" >&2
+  missing=1
+fi
+exit "$missing"
 INNER
+for f in main.png natural-channel.png comment.png; do
+  [ -s "$out/$f" ] || { echo "missing: $out/$f" >&2; status=1; }
+done
+if [ "$status" -ne 0 ]; then
+  echo "Some screenshots are missing or show no growing spectrum (logs in $logs)" >&2
+  exit 1
+fi
+[ -n "${HAL_SCREENSHOT_LOG:-}" ] || rm -rf "$logs"
 echo "Screenshots in $out"

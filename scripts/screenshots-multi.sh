@@ -18,14 +18,18 @@
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
 #   scripts/screenshots-multi.sh out-folder
+# HAL_DEMO_MULTI_ADDRESS (the first of the sixteen instruments' loopback addresses, default
+# 127.0.0.2), HAL_USE_BUILD and HAL_JOBS are the controller demo's (see scripts/demo-multi.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-multi.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
+check_multi_addresses
 build_demo "$root"
 
 simlog=$(mktemp "${TMPDIR:-/tmp}/halmulti-shots-sim.XXXXXX")
+at_exit 'rm -f "$simlog"'
 mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$simlog" "${sim_args[@]}"
 

@@ -17,21 +17,17 @@
 # Every dialog is closed with Escape, so nothing is written or changed.
 #   scripts/screenshots.sh out-folder
 # HAL_DEMO_ADDRESS names the simulated instrument's loopback address (default 127.0.0.2) and
-# HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR), so two runs
+# HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR, removed unless
+# a screenshot is missing), so two runs
 # can go at once; HAL_SCREENSHOT_DPI the resolutions to take (default "96 144"); HAL_JOBS limits
-# the build jobs.
+# the build jobs, and HAL_USE_BUILD takes the programs of a build folder as they stand.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
+address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
 build_demo "$root"
-
-address=${HAL_DEMO_ADDRESS:-127.0.0.2}
-case $address in
-  127.*) ;;
-  *) echo "HAL_DEMO_ADDRESS must be a loopback address (127.x.y.z): the simulator serves only those" >&2; exit 2 ;;
-esac
 logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-shots.XXXXXX")}")
 mkdir -p "$logs"
 start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --instrument "$address:2"
@@ -184,4 +180,5 @@ for dpi in ${HAL_SCREENSHOT_DPI:-96 144}; do
   shoot HALMNJPN.LNG ja_JP.UTF-8 "$dpi" "$out/ja-$dpi" || status=1
 done
 [ "$status" = 0 ] || { echo "Some screenshots are missing (see above; logs in $logs)" >&2; exit 1; }
+[ -n "${HAL_SCREENSHOT_LOG:-}" ] || rm -rf "$logs"
 echo "Screenshots in $out/{en,ja}-{96,144}"

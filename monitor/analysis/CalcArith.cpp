@@ -5,6 +5,7 @@
 
 #include "DialogFilter.h"
 #include "MClcMcaUnit.h"
+#include "PathUtil.h"
 #include "SpcFile.h"
 #include "Prompter.h"
 #include "UiTexts.h"
@@ -170,8 +171,8 @@ int TCalcModule::ReadDataFile(const QString &title)
     if (name.isEmpty())
         return 1;
     DataName = name;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!hal::OpenForReading(f, name)) {
         CalcMessage(win::MsgIcon::Critical, QStringLiteral("Open File\n") + MsgText[2]);
         return -2;
     }

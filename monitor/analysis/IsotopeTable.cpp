@@ -1,6 +1,7 @@
 // IsotopeTable.cpp - the isotope table file (mca.iso) as the peak report reads it.
 #include "PeakReport.h"
 
+#include "PathUtil.h"
 #include "SlotSettings.h"
 
 #include <QFile>
@@ -28,8 +29,8 @@ constexpr std::size_t IsoEntryBytes = 24;
 IsoReadStatus ReadIsotopeTable(const QString &path, std::vector<IsoEntry> &table)
 {
     table.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!hal::OpenForReading(f, path))
         return IsoReadStatus::NotOpened;
     const QByteArray count = f.read(2);
     if (count.size() != 2)

@@ -1,6 +1,7 @@
 // TextLines.cpp - line reading and number reading for the analysis windows' text files.
 #include "TextLines.h"
 
+#include "PathUtil.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -15,8 +16,8 @@ namespace halmon {
 bool ReadTextLines(const QString &path, QStringList &lines)
 {
     lines.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!hal::OpenForReading(f, path))
         return false;
     const QByteArray all = f.readAll();
     if (f.error() != QFileDevice::NoError)

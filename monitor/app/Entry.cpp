@@ -5,10 +5,25 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
+#include "ProgramArguments.h"
 #include "ProgramIcon.h"
 #include "Prompter.h"
 
 namespace halmon {
+
+namespace {
+
+const hal::ProgramUsage HalmonUsage = {
+    "halmon", "[ARGUMENT]",
+    "The spectrum monitor of one network MCA.\n"
+    "  (no argument)  asks for the instrument number, 1 to 17 (\"Network MCA No.\")\n"
+    "  ARGUMENT       any argument that does not begin with '-': serves instrument 1\n"
+    "                 without asking (the argument's text is not read)\n"
+    "The files it writes by itself go to the current folder: the instrument's settings\n"
+    "file HALMONnn.INF (nn its number), the job auto-save halmonnn.TMP, ROIMCS.INF and the\n"
+    "temporary spectrum files; spectra and reports go where its dialogs are told.\n"};
+
+} // namespace
 
 bool AskInstrumentNumber(int argc, QString &numberText)
 {
@@ -25,6 +40,9 @@ bool AskInstrumentNumber(int argc, QString &numberText)
 
 int HalmonMain(int argc, char **argv)
 {
+    // Before the application: an option needs no display and leaves no file behind.
+    if (const int code = hal::HandleDashArguments(argc, argv, HalmonUsage, stdout, stderr); code >= 0)
+        return code;
     hal::THalApplication app(argc, argv);
     if (!AskInstrumentNumber(argc, McaNoText))
         return 0;

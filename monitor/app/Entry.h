@@ -1,4 +1,5 @@
-// Entry.h - the monitor's entry routine: the instrument-number question, the application whose
+// Entry.h - the monitor's entry routine: the answer to an option (usage or version, nothing
+// else done), the instrument-number question, the application whose
 // event loop shows an escaped exception and carries on, the creation of the windows, and a clean
 // close (settings file saved) on SIGTERM or SIGINT.
 #pragma once

@@ -99,7 +99,8 @@ QString TComData::InfFilePath(const QString &stem, int number) const
 
 int TComData::LoadInf(const QString &stem, int number)
 {
-    switch (hal::LoadSettingsFile(InfFilePath(stem, number), McaSetup)) {
+    std::string fault;
+    switch (hal::LoadSettingsFile(InfFilePath(stem, number), McaSetup, &fault)) {
     case hal::SettingsLoad::Missing: {
         SaveInf(stem, number);
         std::string vendor;
@@ -115,6 +116,11 @@ int TComData::LoadInf(const QString &stem, int number)
     case hal::SettingsLoad::Foreign:
         // The defaults stay, and the next save writes a proper settings file over it.
         NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
+        break;
+    case hal::SettingsLoad::Invalid:
+        // A value the instrument or the spectrum files cannot take: the defaults stay, as for a
+        // foreign file, and the message says which field of which file was refused.
+        NotifyMessage(QStringLiteral("Open Inf. File load"), hal::InvalidSettingsText(InfFilePath(stem, number), fault), 'E');
         break;
     case hal::SettingsLoad::Read:
         break;

@@ -87,7 +87,10 @@ TConnectResult TComData::TransactConnect(const TConnectPlan &p)
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
     LinkBusy = 1;
     const hal::SlotSettings &m = p.Setup;
-    const bool answered = hal::PingCheck(Seams, p.Address.c_str(), 1, 0, r.PingVersion);
+    // An address that names no single instrument (0.0.0.0, the broadcast address, a multicast
+    // group) is neither pinged nor opened: nothing is sent to it.
+    const bool answered =
+        hal::UsableAddress(p.Address) && hal::PingCheck(Seams, p.Address.c_str(), 1, 0, r.PingVersion);
     if (!answered) {
         r.Result = ConnectNoAnswer;
         LinkBusy = 0;

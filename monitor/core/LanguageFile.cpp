@@ -2,6 +2,7 @@
 // the controls each control line sets, and the message table.
 #include "LanguageFile.h"
 
+#include "PathUtil.h"
 #include "ShippedFiles.h"
 
 #include <QFile>
@@ -246,8 +247,8 @@ LanguageFileResult LoadLanguageFile(const QStringList &dirs)
     const QString path = hal::FindShippedFile(dirs, names);
     if (path.isEmpty())
         return Refused(LanguageFileResult::Outcome::NotFound, QString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!hal::OpenForReading(file, path))
         return Refused(LanguageFileResult::Outcome::NotFound, path);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

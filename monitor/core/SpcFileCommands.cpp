@@ -5,7 +5,9 @@
 #include "DialogFilter.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "SpcFile.h"
+#include "TextFile.h"
 
 #include <QFileInfo>
 
@@ -104,7 +106,8 @@ int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QStri
 int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
                     const std::function<bool(const QString &)> &saveImage)
 {
-    QString name = win::CurrentPrompter().SaveFileName(SaveDialogTitle, state.LastWriteDir, WriteFilter);
+    // The question before replacing is about the file written: the name with ".dat" added.
+    QString name = hal::AskSaveFileName(SaveDialogTitle, state.LastWriteDir, WriteFilter, hal::SpcSaveName);
     if (name.isEmpty())
         return 1;
     state.LastWriteDir = DirectoryOf(name);
@@ -146,7 +149,7 @@ int WriteAsciiFile(TComData &d, const QString &chosenName, int header, int oneCo
     const int slot = d.CurSlot;
     if (!ValidSlot(slot))
         return -1;
-    const QString name = hal::ReplaceExtension(chosenName, QStringLiteral(".asc"));
+    const QString name = hal::AscSaveName(chosenName);
     const int end = hal::MemoryChannels(d.Slots[slot]);
     if (d.WriteTextFile(name, slot, header, oneColumn, channelNumbers, 0, end) != 0) {
         d.NotifyMessage(SaveFailedCaption, SaveFailedText, 's');

@@ -175,6 +175,12 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Network trafic :",
     "Measure",
     "Natural Channel",
+    "Connecting",
+    "Unconnected",
+    "Acquiring",
+    "Stopped",
+    "No reply",
+    "%1 is a broadcast or multicast address, not the address of one MCA.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");

@@ -182,6 +182,12 @@ enum class UiText {
     IpTraffic, // IP dialog: label of the network traffic
     JobMeasureGroup, // Job window: title of the measurement group
     NaturalChTitle, // Caption of the natural channel window
+    StateConnecting, // Status bar, the instrument's state: the connect runs
+    StateUnconnected, // Status bar, the instrument's state: no instrument connected
+    StateAcquiring, // Status bar, the instrument's state: acquiring
+    StateStopped, // Status bar, the instrument's state: connected, not acquiring
+    StateNoReply, // Status bar, the instrument's state: the last command or read got no reply
+    IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
     Count
 };
 

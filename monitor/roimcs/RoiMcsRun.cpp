@@ -368,8 +368,8 @@ void RoiMcsRun::Write(hal::FileWrite file, hal::TFileWriter::FileDone done)
 
 void RoiMcsRun::WriteDataFile()
 {
-    QFile tmp(TempPath);
-    if (!tmp.open(QIODevice::ReadOnly))
+    QFile tmp;
+    if (!hal::OpenForReading(tmp, TempPath))
         return End(Outcome::CopyFailed);
     const QByteArray bytes = tmp.readAll();
     if (tmp.error() != QFileDevice::NoError)

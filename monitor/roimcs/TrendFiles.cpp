@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 
@@ -39,10 +38,7 @@ int TfrmTrend::LoadRoiMcsInf()
         SaveRoiMcsInf();
         return 0;
     }
-    QFile f(path);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.read(hal::TrendRecordSize) : QByteArray();
-    if (!hal::DecodeTrendRecord(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
-                                Pages[0])) {
+    if (!hal::ReadRoiMcsSettingsFile(path, Pages[0])) {
         if (ComData)
             ComData->NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 's');
         SaveRoiMcsInf();
@@ -100,13 +96,7 @@ void TfrmTrend::LoadRoiMcsData()
 
 bool TfrmTrend::LoadRoiMcsFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Warn(QStringLiteral("Can't load file !!"));
-        return false;
-    }
-    // A data file holds at most 16384 lines of 16 values; more is not a data file of ours.
-    const hal::RoiMcsReadResult r = hal::DecodeRoiMcsFile(f.read(8 * 1024 * 1024));
+    const hal::RoiMcsReadResult r = hal::ReadRoiMcsFile(path);
     if (r.Status != hal::RoiMcsReadStatus::Ok) {
         Warn(QStringLiteral("Can't load file !!"));
         return false;

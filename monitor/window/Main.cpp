@@ -585,6 +585,7 @@ void TMainForm::BuildPanels()
     LinkStateLbl = new QLabel(StatusBar1);
     LinkStateLbl->setObjectName(QStringLiteral("LinkStateLbl"));
     StatusBar1->addPermanentWidget(LinkStateLbl);
+    ShowLinkState(); // said from the first paint on
 }
 
 void TMainForm::MarkServed(QObject *control)

@@ -5,6 +5,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <algorithm>
@@ -37,12 +38,7 @@ constexpr int DefaultReadInterval = 10;  // ms, the settings default
 // Status bar texts of the link's states beyond the designed ones.
 const char *const ConnectingText = "Connecting NETWORK MCA";
 const char *const NoReplyText = "No reply from the NETWORK MCA";
-// The instrument's state in the status bar's own part.
-const char *const StateConnecting = "Connecting";
-const char *const StateUnconnected = "Unconnected";
-const char *const StateAcquiring = "Acquiring";
-const char *const StateStopped = "Stopped";
-const char *const StateNoReply = "No reply";
+const char *const ConnectedText = "Connect NETWORK MCA";
 
 } // namespace
 
@@ -262,7 +258,7 @@ void TMainForm::ConnectFinished(int r)
         ComData->StartReader([this](const TReadCycle &cycle) { ReadDelivered(cycle); });
         DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
         DataTimer.start();
-        StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
+        StatusBar1->showMessage(QString::fromLatin1(ConnectedText));
         SetConnectState(5);
         ShowLinkState();
         UpdateDispItem(5);
@@ -318,25 +314,29 @@ void TMainForm::NoteReply(bool replied)
         // The first good reply takes the message back.
         NoReply = false;
         if (StatusBar1->currentMessage() == QLatin1String(NoReplyText))
-            StatusBar1->showMessage(QStringLiteral("Connect NETWORK MCA"));
+            StatusBar1->showMessage(QString::fromLatin1(ConnectedText));
     }
     ShowLinkState();
 }
 
 void TMainForm::ShowLinkState()
 {
-    if (!LinkStateLbl || !ComData)
+    if (!LinkStateLbl)
         return;
-    const char *text = StateUnconnected;
+    // Before the data module exists (the window is built first) nothing is connected.
+    UiText state = UiText::StateUnconnected;
     if (ConnectRunning)
-        text = StateConnecting;
-    else if (!ComData->Connected)
-        text = StateUnconnected;
+        state = UiText::StateConnecting;
+    else if (!ComData || !ComData->Connected)
+        state = UiText::StateUnconnected;
     else if (NoReply)
-        text = StateNoReply;
+        state = UiText::StateNoReply;
     else
-        text = ComData->Slots[1].Running != 0 ? StateAcquiring : StateStopped;
-    LinkStateLbl->setText(QString::fromLatin1(text));
+        state = ComData->Slots[1].Running != 0 ? UiText::StateAcquiring : UiText::StateStopped;
+    LinkStateLbl->setText(UiTextOf(state));
+    // The note that the connect succeeded is news only until the instrument acquires.
+    if (state == UiText::StateAcquiring && StatusBar1->currentMessage() == QLatin1String(ConnectedText))
+        StatusBar1->clearMessage();
 }
 
 void TMainForm::Jobcon1Click()

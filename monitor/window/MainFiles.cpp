@@ -7,7 +7,9 @@
 #include "OutPUnit.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "SetCmntUnit.h"
+#include "TextFile.h"
 #include "Win.h"
 
 #include <QBuffer>
@@ -209,9 +211,9 @@ void TMainForm::FileWriteASCI1Click()
 {
     if (!ComData)
         return;
-    const QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"),
-                                                             QStringLiteral("dummy"),
-                                                             AsciiFilter);
+    // The question before replacing is about the file written: the name with the extension ".asc".
+    const QString name = hal::AskSaveFileName(QStringLiteral("PHA data ASCII file save"), QStringLiteral("dummy"),
+                                              AsciiFilter, hal::AscSaveName);
     if (name.isEmpty())
         return;
     TfrmOutPDlg dlg(this);

@@ -132,6 +132,7 @@ void TMainForm::LoadLanguageFile()
         frmSetDir->ApplyUiTexts();
     if (FrmNaturalCh)
         FrmNaturalCh->setWindowTitle(UiTextOf(UiText::NaturalChTitle));
+    ShowLinkState();
     YieldMnemonicsToMenus();
     Messages = r.Messages;
     if ((!r.NoticeCaption.isEmpty() || !r.NoticeText.isEmpty()) && ComData)

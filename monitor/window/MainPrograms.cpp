@@ -166,8 +166,8 @@ void TMainForm::Help2Click()
     if (!ComData)
         return;
     const QString document = QStringLiteral("HALMON.PDF");
-    ComData->OpenDocument(hal::HelpDocumentDir(ComData->StartDir, document), document, QStringList{},
-                          QStringLiteral("Can't start Help!"));
+    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
+                         QStringLiteral("Can't start Help!"));
 }
 
 void TMainForm::About1Click()

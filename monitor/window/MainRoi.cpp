@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,14 +357,12 @@ int TMainForm::ReadROIFile(int)
     if (name.isEmpty())
         return 1;
     DataFileName = name;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
+    hal::SlotSettings &s = d.Slots[std::size_t(slot)];
+    if (!hal::ReadRoiFile(name, s)) {
         d.NotifyMessage(QStringLiteral("Open File error"), Msg(78), 'E');
         return -2;
     }
-    const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
-    hal::SlotSettings &s = d.Slots[std::size_t(slot)];
-    hal::DecodeRoiFile(f.read(hal::RoiFileSize), s);
     if (frmTrend) {
         hal::TrendPageRecord &p = frmTrend->Pages[0];
         for (int n = 1; n < hal::RoiCount; ++n) {

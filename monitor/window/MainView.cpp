@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "PathUtil.h"
 #include "Readouts.h"
+#include "ViewColours.h"
 #include "Win.h"
 
 #include <QCheckBox>
@@ -110,13 +111,7 @@ void TMainForm::ResetTrace(int slot)
 
 void TMainForm::ApplyViewColours(QRgb bg)
 {
-    for (const char *name : {"Panel8", "pnlDispChn"})
-        SetWidgetColour(findChild<QWidget *>(QString::fromLatin1(name)), QPalette::Window, bg);
-    SetWidgetColour(ListBox1, QPalette::Base, bg);
-    const QRgb text = IsDarkColour(bg) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    for (const char *name : {"StrtChnLbl", "Label21", "ChnLbl", "Label24", "EgnLbl", "KEV", "Label25", "CntLbl",
-                             "EndChnLbl"})
-        SetWidgetColour(findChild<QLabel *>(QString::fromLatin1(name)), QPalette::WindowText, text);
+    hal::ApplyViewColours(*this, bg);
     // The ROI edits show the displayed slot's current ROI.
     if (ComData) {
         const hal::SlotSettings &s = ComData->Slots[std::size_t(std::clamp(ComData->CurSlot, 0, SlotCount - 1))];

@@ -12,11 +12,13 @@
 #include "DispThread.h"
 #include "Forms.h"
 #include "KEVUnit.h"
+#include "LinkSeams.h"
 #include "MainWidgets.h"
 #include "McaSetupDlg.h"
 #include "Prompter.h"
 #include "RefrshUnit.h"
 #include "SetIPUnit.h"
+#include "UiTexts.h"
 #include "ViewMath.h"
 #include "Win.h"
 
@@ -412,6 +414,7 @@ void TMainForm::RefInterval1Click()
     SetConnectState(4);
     d.ChangeReadInterval(read);
     StatusBar1->showMessage(QStringLiteral("Unconnect NETWORK MCA"));
+    ShowLinkState();
     if (DispThreadPtr)
         DispThreadPtr->Enabled = true;
 }
@@ -532,6 +535,13 @@ void TMainForm::IPAddress1Click()
         return;
     }
     const std::string text = address->toStdString();
+    // 0.0.0.0 stands for "no instrument" (stored, not connected); the broadcast address and the
+    // multicast groups name no single instrument and are refused like a field above 255.
+    if (*address != QStringLiteral("0.0.0.0") && !hal::UsableAddress(text)) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Question, Msg(16), UiTextOf(UiText::IpNotOneHost).arg(*address),
+                                          win::BtnOk);
+        return;
+    }
     hal::SetText(d.McaSetup.IpAddress, text);
     hal::SetText(d.Slots[1].IpAddress, text);
     d.McaSetup.LinkWait = d.Slots[1].LinkWait = dlg.SelectedPause();

@@ -1,4 +1,5 @@
-// Entry.h - the controller's entry routine: the application titled "HALMULTI" whose event loop
+// Entry.h - the controller's entry routine: the answer to an option (usage or version, nothing
+// else done), the application titled "HALMULTI" whose event loop
 // shows an escaped exception and carries on, the creation of the windows, the end of the program
 // with the control window, and a clean close (settings file saved, instruments closed) on
 // SIGTERM or SIGINT.

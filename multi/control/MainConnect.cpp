@@ -231,7 +231,16 @@ void TfrmMain::ToggleSlotConnection(int slot)
 
 void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
 {
-    ComData->LoadInfFile(QStringLiteral("HALMON"), slot);
+    if (ComData->LoadInfFile(QStringLiteral("HALMON"), slot) == TComData::InfInvalid) {
+        // The instrument's settings file holds a value that neither the instrument nor a saved
+        // spectrum could take (the load said which): it is not connected with other settings.
+        ComData->Slots[std::size_t(slot)].LinkActive = '0';
+        ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
+        TogglePending[std::size_t(slot)] = false;
+        AfterToggle(slot);
+        done();
+        return;
+    }
     hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     s.LinkActive = '0'; // the loaded value is not trusted
     Quiet[std::size_t(slot)] = false;

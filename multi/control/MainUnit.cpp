@@ -381,7 +381,8 @@ void TfrmMain::Help2Click()
     if (!ComData)
         return;
     const QString document = QStringLiteral("HALMULTI") + QStringLiteral(".pdf");
-    hal::OpenDocument(hal::HelpDocumentDir(ComData->StartDir, document), document, {}, QStringLiteral("Can't start Help!"));
+    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
+                         QStringLiteral("Can't start Help!"));
 }
 
 void TfrmMain::AboutClick()

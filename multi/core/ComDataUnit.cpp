@@ -112,12 +112,16 @@ int TComData::LoadInfFile(const QString &stem, int slot)
     if (!ValidSlot(slot))
         return InfRefused;
     const QString path = InfFilePath(stem, slot);
+    std::string fault;
     if (slot != 0) {
-        switch (hal::LoadSettingsFile(path, Slots[std::size_t(slot)])) {
+        switch (hal::LoadSettingsFile(path, Slots[std::size_t(slot)], &fault)) {
         case hal::SettingsLoad::Read:
             return InfRead;
         case hal::SettingsLoad::Missing:
             return InfMissing;
+        case hal::SettingsLoad::Invalid:
+            ReportLoadFailure(hal::InvalidSettingsText(path, fault));
+            return InfInvalid;
         case hal::SettingsLoad::CannotOpen:
         case hal::SettingsLoad::Foreign:
             break;
@@ -133,12 +137,15 @@ int TComData::LoadInfFile(const QString &stem, int slot)
         return SaveInfFile(stem, 0) == 0 ? InfMissing : InfNotWritten;
     case hal::SettingsLoad::Read:
         if (DecodeControllerInf(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
-                                Slots[0], ConnRecords))
+                                Slots[0], ConnRecords, &fault))
             return InfRead;
-        why = bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it holds no settings of this program");
+        why = !fault.empty() ? QString::fromStdString(fault)
+              : bytes.isEmpty() ? QStringLiteral("it is empty")
+                                : QStringLiteral("it holds no settings of this program");
         break;
     case hal::SettingsLoad::CannotOpen:
     case hal::SettingsLoad::Foreign:
+    case hal::SettingsLoad::Invalid:
         why = QStringLiteral("it cannot be opened");
         break;
     }
@@ -155,7 +162,7 @@ int TComData::LoadInfFile(const QString &stem, int slot)
         detail += QStringLiteral("It could not be moved to %1 (%2), so the settings will not be saved over it.")
                       .arg(bad, moveProblem);
     ReportLoadFailure(detail);
-    return InfRefused;
+    return fault.empty() ? InfRefused : InfInvalid;
 }
 
 QString TComData::MoveUnreadableInf(const QString &path)

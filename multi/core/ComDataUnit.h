@@ -98,10 +98,12 @@ public:
     // is reported ("Open INF[0]. File load") and changes nothing. Slot 0's is then moved aside to
     // stem + ".INF.bad" (replacing an older one), so the next save does not destroy what the user
     // may still need; the message names both files, or says that the move failed.
+    // A settings file holding a value hal::SettingsFault refuses is reported with its name and
+    // the field and changes nothing either (slot 0's is moved aside alike).
     // Returns InfRead, InfMissing (slot 0's file is then written with the values in memory, an
-    // instrument's slot stays as it was), InfRefused, or InfNotWritten (slot 0's missing file
-    // could not be written; reported).
-    static constexpr int InfRead = 0, InfMissing = 1, InfRefused = -1, InfNotWritten = -2;
+    // instrument's slot stays as it was), InfRefused, InfInvalid (the refused value), or
+    // InfNotWritten (slot 0's missing file could not be written; reported).
+    static constexpr int InfRead = 0, InfMissing = 1, InfRefused = -1, InfNotWritten = -2, InfInvalid = -3;
     int LoadInfFile(const QString &stem, int slot);
     // Slot 0: writes the controller's file through a temporary file and a rename: 0, or -2 with
     // a message ("Open INF. File write") when it cannot be written, the old file then intact. A

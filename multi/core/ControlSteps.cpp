@@ -4,7 +4,6 @@
 #include "halnet.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 
 namespace halmulti {
 
@@ -19,14 +18,6 @@ bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= hig
 std::string Named(const char *what, int32_t value) { return std::string(what) + " " + std::to_string(value); }
 
 } // namespace
-
-bool UsableAddress(const std::string &address)
-{
-    // A dotted IPv4 address as the link's transport reads it; 0.0.0.0 would reach this machine
-    // itself.
-    in_addr a{};
-    return inet_pton(AF_INET, address.c_str(), &a) == 1 && a.s_addr != 0;
-}
 
 std::string RefusedPreset(const hal::SlotSettings &s)
 {
@@ -128,7 +119,7 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
     const hal::SlotSettings &s = plan.Settings;
     const std::string address = hal::GetText(s.IpAddress);
     r.LinkVersion = "VODOZID";
-    if (!UsableAddress(address)) {
+    if (!hal::UsableAddress(address)) {
         r.BadAddress = true;
         return r;
     }

@@ -29,9 +29,6 @@ struct TSlotPlan {
     bool ZeroGain = false;          // model 2 or 3: 4096-channel PHA with software zero/gain
 };
 
-// Checks an address before anything is sent: a dotted IPv4 address other than 0.0.0.0.
-bool UsableAddress(const std::string &address);
-
 // The preset value the link refuses for this slot ("preset 70000"), empty when it takes them all.
 std::string RefusedPreset(const hal::SlotSettings &s);
 

@@ -62,11 +62,17 @@ std::vector<uint8_t> EncodeControllerInf(const hal::SlotSettings &slot0, const C
     return out;
 }
 
-bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records)
+bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records,
+                         std::string *fault)
 {
     hal::SlotSettings settings = slot0;
     if (!hal::DecodeSettingsImage(data, size, settings))
         return false;
+    if (const std::string problem = hal::SettingsFault(settings); !problem.empty()) {
+        if (fault)
+            *fault = problem;
+        return false;
+    }
     slot0 = settings;
     for (std::size_t k = 0; k < records.size(); ++k) {
         const std::size_t at = hal::SpcHeaderSize + k * ConnRecordSize;

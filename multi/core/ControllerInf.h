@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace halmulti {
@@ -46,6 +47,9 @@ std::vector<uint8_t> EncodeControllerInf(const hal::SlotSettings &slot0, const C
 //   which then becomes empty (a cut path would name another folder);
 // - a Reconnect flag '1' of slot 0, 17 or 18 reads as '0': no lamp can show or end their
 //   connection, and a job READ overwrites slot 17.
-bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records);
+// An image whose header holds a value hal::SettingsFault refuses is refused as well (false, with
+// that text in `fault` when given) and changes nothing.
+bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records,
+                         std::string *fault = nullptr);
 
 } // namespace halmulti

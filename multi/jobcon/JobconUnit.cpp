@@ -211,7 +211,10 @@ bool TfrmJobcon::ChooseJobPath(QString &path)
     const QString filter = SelectedCode == ProgramIndex
                                ? QStringLiteral("Program execution (*.exe) (*.exe);;All(*.*) (*)")
                                : QStringLiteral("Kivo format (*.#*) (*.#*);;All(*.*) (*)");
-    QString chosen = win::CurrentPrompter().OpenFileName(title, QString(), filter);
+    // A WRITE names files the job is still to make: its chooser takes a name that does not exist,
+    // and asks nothing about one that does (the job writes numbered names made from it, later).
+    QString chosen = SelectedCode == WriteIndex ? win::CurrentPrompter().SaveFileNameUnasked(title, QString(), filter)
+                                                : win::CurrentPrompter().OpenFileName(title, QString(), filter);
     if (chosen.isEmpty())
         return false;
     if (SelectedCode == WriteIndex) {

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ namespace {
 // Design sizes at 96 dpi.
 constexpr int DesignWidth = 700, DesignHeight = 470;
 constexpr int PaintBoxLeft = 4, Panel2Height = 26;
+// The least paint box height: the two rows of the times readout over some plot.
+constexpr int MinPlotHeight = 64;
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
 {
@@ -105,8 +108,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     BuildPanels();
     const double scale = hal::FormScale(*this);
-    resize(hal::ScaledPx(DesignWidth, scale), hal::ScaledPx(DesignHeight, scale));
-    setMinimumSize(MinWidth, MinHeight);
+    FitMinimumToTexts();
+    resize(QSize(hal::ScaledPx(DesignWidth, scale), hal::ScaledPx(DesignHeight, scale)).expandedTo(minimumSize()));
     DispTimer.setInterval(800);
     DispTimer.stop();
     connect(&DispTimer, &QTimer::timeout, this, &TMainForm::DispTimerTimer);
@@ -324,13 +327,63 @@ void TMainForm::BuildPanels()
 
 // ---- placing -------------------------------------------------------------------------------
 
+int TMainForm::ControlPanelWidth() const
+{
+    return std::max(Panel6->sizeHint().width(), hal::ScaledPx(150, hal::FormScale(*this)));
+}
+
+void TMainForm::FitMinimumToTexts()
+{
+    // Room for the widest value each readout label shows, so that the sizes below hold for any
+    // instrument: the layouts would otherwise size them for the texts they hold now.
+    for (QLabel *l : {StrtChnLbl, EndChnLbl, ChnLbl, lblLch, lblRch})
+        hal::ReserveTextWidth(*l, {QStringLiteral("8191")});
+    hal::ReserveTextWidth(*CntLbl, {QStringLiteral("99999999 Cnt")});
+    hal::ReserveTextWidth(*EgnLbl, {QStringLiteral("99999.99")});
+    hal::ReserveTextWidth(*KEV, {QStringLiteral("keV")});
+    for (QLabel *l : {NETLbl, GRSLbl})
+        hal::ReserveTextWidth(*l, {QStringLiteral("99999999")});
+    hal::ReserveTextWidth(*lblMCANum, {QStringLiteral("16")});
+    hal::ReserveTextWidth(*Label8, {QStringLiteral("PHA"), QStringLiteral("MCSS"), QStringLiteral("MCSR"),
+                                    QStringLiteral("RMCS")});
+    hal::ReserveTextWidth(*Label9, {QStringLiteral("8192")});
+    hal::ReserveTextWidth(*Label17, {QStringLiteral("99999999")});
+    hal::ReserveTextWidth(*lblTUnit, {QStringLiteral("100μs"), QStringLiteral("100ms"), QStringLiteral("100sec"),
+                                      QStringLiteral("255sec")});
+    // The style's least width for a button can leave its text no margin: give the ROI switch the
+    // margins the style draws around a label.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, btnROIONOFF) +
+                            style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, btnROIONOFF)) +
+                       btnROIONOFF->fontMetrics().horizontalAdvance(u' ');
+    btnROIONOFF->setMinimumWidth(btnROIONOFF->fontMetrics().horizontalAdvance(QStringLiteral("ROI ON/OFF")) + margin);
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+
+    // Width: the top strip, or the paint box as wide as its channel readouts with the margins of
+    // the paint box formula, beside the control panel; and the whole menu bar.
+    const double scale = hal::FormScale(*this);
+    const int p6w = ControlPanelWidth();
+    const int strip = Panel2->minimumSizeHint().width();
+    const int readouts = pnlDispChn->minimumSizeHint().width();
+    const int w = std::max({MinWidth, strip + p6w, hal::ScaledPx(PaintBoxLeft, scale) + readouts + 10 + p6w,
+                            menuBar()->sizeHint().width()});
+    // Height: the control panel between the menus and the status bar, and a paint box by the
+    // window's formula tall enough for the two rows of the times readout over a plot.
+    const int menu = menuBar()->sizeHint().height(), status = StatusBar1->sizeHint().height();
+    const int strip2 = std::max(hal::ScaledPx(Panel2Height, scale), Panel2->minimumSizeHint().height());
+    const int plot = hal::ScaledPx(MinPlotHeight, scale);
+    const int h = std::max({MinHeight, menu + Panel6->minimumSizeHint().height() + status,
+                            int(std::ceil(2.0 * strip2 + 2.5 * status)) + plot});
+    setMinimumSize(w, h);
+}
+
 void TMainForm::PlaceControls()
 {
     const double scale = hal::FormScale(*this);
     auto px = [scale](int v) { return hal::ScaledPx(v, scale); };
     QWidget *central = centralWidget();
     const int cw = central->width(), ch = central->height();
-    const int p6w = std::max(Panel6->sizeHint().width(), px(150));
+    const int p6w = ControlPanelWidth();
     Panel6->setGeometry(cw - p6w, 0, p6w, ch);
     Panel2->setGeometry(0, 0, std::max(1, cw - p6w), std::max(px(Panel2Height), Panel2->sizeHint().height()));
     Panel8->setGeometry(0, Panel2->height(), std::max(1, cw - p6w), std::max(1, ch - Panel2->height()));
@@ -404,6 +457,10 @@ void TMainForm::CheckFrameOnOff(int16_t flag)
 
 void TMainForm::FormShow()
 {
+    // The fonts may have changed since the window was made.
+    FitMinimumToTexts();
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(size().expandedTo(minimumSize()));
     StopDraw = 0;
     MarkerCount = 0; // the set entries stay
     if (!ComData)

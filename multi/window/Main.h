@@ -185,7 +185,12 @@ public:
     void FormResize();
     void MenuDispClick() {}
     void CheckFrameOnOff(int16_t flag);
+    // The design's least size; the window raises it to what its texts need (FitMinimumToTexts).
     static constexpr int MinWidth = 287, MinHeight = 239;
+    // Sets the minimum size to what the texts need in the window's font: the top strip, the
+    // channel readouts under the paint box, the control panel and the menu bar whole.
+    void FitMinimumToTexts();
+    int ControlPanelWidth() const;
 
     // ---- commands (MainFiles.cpp, MainClipboard.cpp) ------------------------------------------
     void BinaryFileWrite1Click();
@@ -228,7 +233,6 @@ private:
     int32_t HeldRow(int64_t row) const;
     void DrawVfsReadout();
     void DrawTimesReadout();
-    void SetWidgetColours(QRgb background);
     hal::TSpcCanvas Canvas{Image1}; // pixel primitives on Image1
 };
 

@@ -9,8 +9,11 @@
 #include "PathUtil.h"
 #include "OutPUnit.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "SetCmntUnit.h"
 #include "SpcFile.h"
+#include "TextFile.h"
+#include "ViewColours.h"
 #include "ViewMath.h"
 #include "Win.h"
 
@@ -59,9 +62,10 @@ void TMainForm::WriteSPCFileDlg(int slot)
 {
     if (!ComData || slot < FirstInstrument || slot > LastInstrument)
         return;
-    const QString name = win::CurrentPrompter().SaveFileName(
-        QStringLiteral("Save KIVO format SPC data"), LastFileDir,
-        hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*")));
+    // The question before replacing is about the file written: the name with ".dat" added.
+    const QString name = hal::AskSaveFileName(QStringLiteral("Save KIVO format SPC data"), LastFileDir,
+                                              hal::DialogFilter(QStringLiteral("Kivo Form(*.dat)|*.dat|All(*.*)|*.*")),
+                                              hal::SpcSaveName);
     if (name.isEmpty())
         return;
     LastFileName = name;
@@ -106,11 +110,13 @@ void TMainForm::ASCIIFileWrite1Click()
 {
     if (!ComData)
         return;
-    QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
-                                                       hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")));
-    if (name.isEmpty())
+    // The question before replacing is about the file written: the name with the extension ".asc".
+    const QString chosen = hal::AskSaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
+                                                hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")),
+                                                hal::AscSaveName);
+    if (chosen.isEmpty())
         return;
-    name = hal::ReplaceExtension(name, QStringLiteral(".asc"));
+    const QString name = hal::AscSaveName(chosen);
     hal::OutPOptions start;
     start.OneRowList = 0;
     start.ShowCompress = 1;
@@ -162,13 +168,7 @@ void TMainForm::ColorSet1Click()
     if (dlg.Accepted != 1)
         return;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QColor background(RoleColour(1));
-    for (QWidget *w : {static_cast<QWidget *>(this), Panel8, pnlDispChn, static_cast<QWidget *>(ListBox1)}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, background);
-        pal.setColor(QPalette::Base, background);
-        w->setPalette(pal);
-    }
+    hal::ApplyViewColours(*this, RoleColour(1));
     ComData->RedrawAll = 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ void TMainForm::InstallKeyPreview()
 bool TMainForm::PreviewKey(QKeyEvent *event)
 {
     if (!ComData)
+        return false;
+    // What is typed into the comment field is the comment's, not a key command.
+    if (edtCmnt->hasFocus() && hal::IsTypedKey(*event))
         return false;
     const int key = event->key();
     const bool inList = QApplication::focusWidget() == ListBox1;

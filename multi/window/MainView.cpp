@@ -10,6 +10,7 @@
 #include "ComDataUnit.h"
 #include "Readouts.h"
 #include "RoiArea.h"
+#include "ViewColours.h"
 #include "ViewMath.h"
 
 #include <QLabel>
@@ -42,13 +43,6 @@ void SetBackground(QWidget *w, QRgb c)
     p.setColor(QPalette::Window, QColor::fromRgb(c));
     p.setColor(QPalette::Base, QColor::fromRgb(c));
     w->setPalette(p);
-}
-
-void SetTextColour(QLabel *l, QRgb c)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgb(c));
-    l->setPalette(p);
 }
 
 } // namespace
@@ -194,14 +188,6 @@ void TMainForm::RefreshSpectrumView()
     }
 }
 
-void TMainForm::SetWidgetColours(QRgb background)
-{
-    // The window's client area behind the plot; the control panel, the top strip, the menus and
-    // the status bar keep the desktop's colours, so their texts stay readable on any background.
-    for (QWidget *w : std::initializer_list<QWidget *>{centralWidget(), Panel8, pnlDispChn, ListBox1})
-        SetBackground(w, background);
-}
-
 void TMainForm::DrawSpectrum(int slot)
 {
     if (!ComData || Image1.isNull())
@@ -214,7 +200,6 @@ void TMainForm::DrawSpectrum(int slot)
     const int n = std::clamp(view.Width, 0, hal::MaxChannels);
     if (d.RedrawAll == 1) {
         d.RedrawAll = 0;
-        SetWidgetColours(RoleColour(1));
         d.VfsStep = std::clamp(d.VfsStep, hal::MinVfsStep, hal::MaxVfsStep);
         d.FullScale = LinearView() ? d.VfsTable[std::size_t(d.VfsStep)]
                                    : double(std::clamp<int16_t>(s0.LogDecades, hal::MinLogDecades, hal::MaxLogDecades));
@@ -301,10 +286,10 @@ void TMainForm::DrawLogGrid(int decades)
 void TMainForm::SetViewColours()
 {
     const QRgb bg = RoleColour(1);
+    // The plot's panels and readouts; the menus, the status bar, the top strip and the control
+    // panel keep the desktop's colours, so their texts stay readable on any background.
+    hal::ApplyViewColours(*this, bg);
     SetBackground(SPCPntBox, bg);
-    const QRgb text = IsDarkColour(bg) ? White : Black;
-    for (QLabel *l : {StrtChnLbl, Label21, ChnLbl, Label24, EgnLbl, KEV, Label25, CntLbl, EndChnLbl})
-        SetTextColour(l, text);
     Canvas.Touch();
     Canvas.FillRect(0, 0, Image1.width(), Image1.height(), bg);
     UpdateDispItem(5);

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@ constexpr int MinWidth = 422, MinHeight = 256;
 constexpr int DefaultWidth = 680, DefaultHeight = 430;
 constexpr int PanelsSpareWidth = 37, PanelsSpareHeight = 12, PanelGap = 7, PanelLeft = 8, PanelTop = 6;
 constexpr int CaptionHeight = 24; // the caption and address labels above each paint box
+constexpr int MinPlotHeight = 24; // the least paint box height at the least window size
 constexpr int TraceRole = 0, BackgroundRole = 1, GridRole = 2; // slot 0's ColorIndex entries
 
 QRgb PaletteColour(int role)
@@ -91,8 +93,8 @@ TfrmWorkMain::TfrmWorkMain(QWidget *parent) : QMainWindow(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose); // FormClose: the window frees itself
     Scale = hal::FormScale(*this);
     CreateComponents();
-    setMinimumSize(hal::ScaledPx(MinWidth, Scale), hal::ScaledPx(MinHeight, Scale));
-    resize(hal::ScaledPx(DefaultWidth, Scale), hal::ScaledPx(DefaultHeight, Scale));
+    FitMinimumToTexts();
+    resize(QSize(hal::ScaledPx(DefaultWidth, Scale), hal::ScaledPx(DefaultHeight, Scale)).expandedTo(minimumSize()));
 }
 
 void TfrmWorkMain::CreateComponents()
@@ -149,6 +151,33 @@ void TfrmWorkMain::CreateComponents()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
 }
 
+void TfrmWorkMain::FitMinimumToTexts()
+{
+    auto px = [this](int v) { return hal::ScaledPx(v, Scale); };
+    // The header's values as wide as they get, and each panel's caption beside the longest
+    // address, so that the least size holds for any instrument.
+    hal::ReserveTextWidth(*Label12, {QStringLiteral("PHA"), QStringLiteral("MCSS"), QStringLiteral("MCSR"),
+                                     QStringLiteral("RMCS")});
+    hal::ReserveTextWidth(*Label13, {QStringLiteral("8192")});
+    hal::ReserveTextWidth(*Label17, {QStringLiteral("99999999")});
+    hal::ReserveTextWidth(*lblTUnit, {QStringLiteral("100μs"), QStringLiteral("100ms"), QStringLiteral("100sec"),
+                                      QStringLiteral("255sec")});
+    hal::ReserveTextWidth(*lblCmnt, {QStringLiteral("Kivo:")});
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    const QFontMetrics fm(Label[0]->font());
+    CaptionWidth = fm.horizontalAdvance(QStringLiteral("MCA#16"));
+    const int address = fm.horizontalAdvance(QStringLiteral("255.255.255.255"));
+    // A panel: margin, caption, a gap, address, margin; four of them and the layout's spare width.
+    const int panel = px(4) + CaptionWidth + px(8) + address + px(4);
+    const int w = std::max({px(MinWidth), grpINF->minimumSizeHint().width(), 4 * panel + px(PanelsSpareWidth)});
+    // Two rows of panels, each its caption over a plot of a few decades.
+    const int caption = std::max(px(CaptionHeight), Label[0]->sizeHint().height());
+    const int h = std::max(px(MinHeight), grpINF->minimumSizeHint().height() + px(PanelsSpareHeight) +
+                                              2 * (caption + px(MinPlotHeight)) + StatusBar1->sizeHint().height());
+    setMinimumSize(w, h);
+}
+
 bool TfrmWorkMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Panel2 && event->type() == QEvent::Resize)
@@ -182,8 +211,6 @@ void TfrmWorkMain::closeEvent(QCloseEvent *event)
 
 void TfrmWorkMain::FormShow()
 {
-    const int vertical = ComData ? ComData->Slots[0].VerticalScale : 99;
-    LogFullScale = std::clamp(vertical == 99 ? 6 : vertical, 1, 11);
     LayoutWorkPanels();
     grpINF->setTitle(QStringLiteral("Information MCA#%1").arg(ComData ? ComData->CurSlot : 1));
 }
@@ -201,8 +228,8 @@ bool TfrmWorkMain::FormCloseQuery()
 
 void TfrmWorkMain::FormCanResize(int &newWidth, int &newHeight) const
 {
-    newWidth = std::max(newWidth, hal::ScaledPx(MinWidth, Scale));
-    newHeight = std::max(newHeight, hal::ScaledPx(MinHeight, Scale));
+    newWidth = std::max(newWidth, minimumWidth());
+    newHeight = std::max(newHeight, minimumHeight());
 }
 
 void TfrmWorkMain::LayoutWorkPanels()
@@ -215,9 +242,11 @@ void TfrmWorkMain::LayoutWorkPanels()
         const int col = k % 4, line = k / 4;
         QWidget *panel = Panel[std::size_t(k)];
         panel->setGeometry(px(PanelLeft) + col * (w + px(PanelGap)), px(PanelTop) + line * h, w, h);
-        const int half = w / 2;
-        Label[std::size_t(k)]->setGeometry(px(4), 0, half - px(4), caption);
-        lblPort[std::size_t(k)]->setGeometry(half, 0, w - half - px(4), caption);
+        // The caption as wide as "MCA#16", the address right-aligned in the rest: the two never
+        // share pixels.
+        const int split = std::min(px(4) + CaptionWidth, w);
+        Label[std::size_t(k)]->setGeometry(px(4), 0, split - px(4), caption);
+        lblPort[std::size_t(k)]->setGeometry(split + px(8), 0, std::max(0, w - split - px(12)), caption);
         PaintBox[std::size_t(k)]->setGeometry(0, caption, w, std::max(0, h - caption));
     }
     const QSize box = PaintBox[0]->size();
@@ -238,12 +267,14 @@ bool TfrmWorkMain::ComposePanel(int slot)
     const QRgb trace = PaletteColour(TraceRole);
     const int W = Image.width() - 1, H = Image.height() - 2;
     const bool linear = d.Views[0].Linear != 0;
-    // The spectrum window's full scale: its linear step, or this window's decade count.
+    // The spectrum window's current full scale: its linear step, or the decades its grid shows, so
+    // that the trace follows every step of the scale as the grid does.
+    const int decades = std::clamp<int>(s0.LogDecades, hal::MinLogDecades, hal::MaxLogDecades);
     const double fullScale =
-        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : LogFullScale;
+        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : decades;
     const double yScale = fullScale > 0 ? H / fullScale : 0;
     if (s0.GridOn == 1)
-        hal::DrawTrendGrid(Image, linear, s0.LogDecades, QColor(PaletteColour(GridRole)));
+        hal::DrawTrendGrid(Image, linear, decades, QColor(PaletteColour(GridRole)));
     const int width = std::clamp<int32_t>(d.Views[std::size_t(slot)].Width, 0, hal::MaxChannels);
     const float xScale = width > 0 ? float(W - 1) / float(width) : 1.0f;
     const double ln10 = d.Ln10 > 0 ? d.Ln10 : std::log(10.0);
@@ -292,29 +323,34 @@ void TfrmWorkMain::PaintBox1Paint(int tag)
 
 // ---- clicks and header -------------------------------------------------------------------------
 
+void TfrmWorkMain::SelectSlot(int tag)
+{
+    // The spectrum window shows one instrument whole: its trace, caption, readouts and the target
+    // of its comment field change together, for a connected instrument or not.
+    const int slot = tag + ComData->WorkFirstSlot;
+    ComData->CurSlot = slot;
+    ComData->RedrawAll = 1;
+    if (MainForm) {
+        MainForm->LoadSlotView(slot);
+        if (ComData->SpectrumShown == 1)
+            MainForm->RefreshSpectrumView();
+    }
+    FillWorkHeader();
+}
+
 void TfrmWorkMain::DispSpcMouseDown(int tag, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton || !ComData)
         return;
-    const int slot = tag + ComData->WorkFirstSlot;
-    ComData->CurSlot = slot;
-    if (ComData->ConnRecords[std::size_t(slot)].Reconnect == '1') {
-        ComData->RedrawAll = 1;
-        if (MainForm)
-            MainForm->LoadSlotView(slot);
-        FillWorkHeader();
-    }
+    SelectSlot(tag);
 }
 
 void TfrmWorkMain::DispSpcDblClick(int tag)
 {
     if (!ComData)
         return;
-    const int slot = tag + ComData->WorkFirstSlot;
-    ComData->CurSlot = slot;
-    ComData->RedrawAll = 1;
+    SelectSlot(tag);
     if (MainForm) {
-        MainForm->LoadSlotView(slot);
         MainForm->show();
         MainForm->raise();
     }

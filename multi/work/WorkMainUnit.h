@@ -58,8 +58,12 @@ public:
     void FormShow();
     bool FormCloseQuery();
     void FormResize() { LayoutWorkPanels(); }
-    // Holds a proposed size at 422 x 256 (96 dpi, scaled with the font) or more.
+    // Holds a proposed size at the minimum size or more: 422 x 256 (96 dpi, scaled with the font),
+    // raised to what the texts need (FitMinimumToTexts).
     void FormCanResize(int &newWidth, int &newHeight) const;
+    // Sets the minimum size to what the header, the panels' captions beside the longest address
+    // and a plot in each panel need in the window's font.
+    void FitMinimumToTexts();
     void FormPaint() { RedrawWorkPanels(); }
     void PaintBox1Paint(int tag);
     void DispSpcMouseDown(int tag, Qt::MouseButton button);
@@ -74,9 +78,6 @@ public:
     // The information labels from the current slot.
     void FillWorkHeader();
 
-    // The decade count of the logarithmic view, set when the window is shown (1..11); kept
-    // here so that showing this window never changes the spectrum window's full scale.
-    double LogFullScale = 6;
     const QImage &OffScreen() const { return Image; }
 
 protected:
@@ -87,9 +88,12 @@ protected:
 
 private:
     void CreateComponents();
+    // The instrument of panel `tag` becomes the one the spectrum window and the header show.
+    void SelectSlot(int tag);
     // Draws `slot` on the off-screen image (sized like the paint boxes); false for no slot.
     bool ComposePanel(int slot);
     double Scale = 1;
+    int CaptionWidth = 0; // a panel caption's width: "MCA#16" in the window's font
     bool Shown = false;
     QImage Image; // the off-screen image, the size of a paint box
 };

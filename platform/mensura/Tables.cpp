@@ -3,12 +3,13 @@
  */
 #include "Tables.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <unistd.h>
@@ -30,16 +31,17 @@ std::string_view Trim(std::string_view s)
 
 EngReadStatus ReadEngTable(const char* path, int count, std::vector<float>& values)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = files::OpenRegularFile(path);
+    if (fd < 0)
         return EngReadStatus::CannotOpen;
     // A table file is 20 short lines; anything much larger is not one.
     std::string text;
     text.resize(64 * 1024);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.gcount() == 64 * 1024)
+    const long read = files::ReadUpTo(fd, text.data(), text.size());
+    ::close(fd);
+    if (read < 0 || read == 64 * 1024)
         return EngReadStatus::CannotRead;
+    text.resize(static_cast<size_t>(read));
 
     std::vector<float> got;
     bool signature = false;
@@ -98,16 +100,18 @@ bool WriteEngTable(const char* path, const float* values, int count)
 std::vector<IsoLine> ReadIsoTable(const char* path)
 {
     std::vector<IsoLine> lines;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = files::OpenRegularFile(path);
+    if (fd < 0)
         return lines;
     unsigned char head[66];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head))
+    if (files::ReadUpTo(fd, head, sizeof head) != static_cast<long>(sizeof head)) {
+        ::close(fd);
         return lines;
+    }
     const int n = static_cast<int16_t>(head[0] | (head[1] << 8));
     for (int i = 0; i < n; ++i) {
         unsigned char e[24];
-        if (!in.read(reinterpret_cast<char*>(e), sizeof e))
+        if (files::ReadUpTo(fd, e, sizeof e) != static_cast<long>(sizeof e))
             break;
         const uint32_t bits = e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<uint32_t>(e[3]) << 24);
         IsoLine l;
@@ -116,6 +120,7 @@ std::vector<IsoLine> ReadIsoTable(const char* path)
         l.Name.assign(name, strnlen(name, 16));
         lines.push_back(std::move(l));
     }
+    ::close(fd);
     return lines;
 }
 

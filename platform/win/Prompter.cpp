@@ -74,6 +74,11 @@ QString QtPrompter::SaveFileName(const QString &caption, const QString &dir, con
     return QFileDialog::getSaveFileName(nullptr, caption, dir, filter);
 }
 
+QString QtPrompter::SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
 int QtPrompter::ExecModal(QDialog &dialog) { return dialog.exec(); }
 
 bool QtPrompter::PrintDialog(QPrinter &printer, bool setupOnly)
@@ -116,6 +121,8 @@ bool StderrPrompter::InputQuery(const QString &, const QString &, QString &) { r
 QString StderrPrompter::OpenFileName(const QString &, const QString &, const QString &) { return {}; }
 
 QString StderrPrompter::SaveFileName(const QString &, const QString &, const QString &) { return {}; }
+
+QString StderrPrompter::SaveFileNameUnasked(const QString &, const QString &, const QString &) { return {}; }
 
 int StderrPrompter::ExecModal(QDialog &dialog)
 {
@@ -163,6 +170,11 @@ QString ScriptedPrompter::SaveFileName(const QString &caption, const QString &di
 {
     Asked.push_back({QStringLiteral("save"), MsgIcon::None, caption, filter, 0, dir});
     return Next().Text;
+}
+
+QString ScriptedPrompter::SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter)
+{
+    return SaveFileName(caption, dir, filter);
 }
 
 int ScriptedPrompter::ExecModal(QDialog &dialog)

@@ -29,6 +29,10 @@ public:
     // File dialogs; an empty result means cancelled.
     virtual QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // The save dialog without its own question about replacing an existing file, for callers that
+    // write another name than the one chosen (an extension added or replaced) and ask about that
+    // one themselves (hal::AskSaveFileName).
+    virtual QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) = 0;
     // Runs a modal form (any QDialog, print dialogs included) and returns its result code.
     virtual int ExecModal(QDialog &dialog) = 0;
     // The print dialog on `printer` (printer, copies, output file); false when cancelled. With
@@ -47,6 +51,7 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 };
@@ -69,6 +74,7 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 
@@ -118,6 +124,8 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    // Asked and answered as a "save" like SaveFileName.
+    QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;
 

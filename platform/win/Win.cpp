@@ -53,33 +53,41 @@ int VersionPlatformId() { return 2; }
 
 QStringList SplitParameters(const QString &text) { return QProcess::splitCommand(text); }
 
-bool PrepareProcess(QProcess &process, const QString &file, const QStringList &arguments, const QString &workDir)
+bool PrepareDesktopOpen(QProcess &process, const QString &file, const QString &workDir)
 {
-    if (file.isEmpty())
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists())
         return false;
-    QFileInfo info(file);
-    QString program = file;
-    QStringList args = arguments;
-    if (!(info.isFile() && info.isExecutable())) {
-        if (!info.exists())
-            return false;
-        program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (program.isEmpty())
-            return false;
-        args = QStringList{info.absoluteFilePath()};
-    }
-    process.setProgram(program);
-    process.setArguments(args);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    process.setProgram(opener);
+    process.setArguments({info.absoluteFilePath()});
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
     return true;
 }
 
-bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait)
+bool PrepareProcess(QProcess &process, const QString &file, const QStringList &arguments, const QString &workDir)
 {
-    QProcess process;
-    if (!PrepareProcess(process, file, arguments, workDir))
+    if (file.isEmpty())
         return false;
+    const QFileInfo info(file);
+    if (!(info.isFile() && info.isExecutable()))
+        return PrepareDesktopOpen(process, file, workDir);
+    process.setProgram(file);
+    process.setArguments(arguments);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    return true;
+}
+
+namespace {
+
+// Starts a prepared process; with `wait` blocks until it ends, the application's windows
+// minimised meanwhile.
+bool StartPrepared(QProcess &process, bool wait)
+{
     if (!wait) {
         process.setStandardInputFile(QProcess::nullDevice());
         return process.startDetached();
@@ -100,6 +108,20 @@ bool ShellExecute(const QString &file, const QStringList &arguments, const QStri
     for (QWindow *w : minimised)
         w->showNormal();
     return true;
+}
+
+} // namespace
+
+bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait)
+{
+    QProcess process;
+    return PrepareProcess(process, file, arguments, workDir) && StartPrepared(process, wait);
+}
+
+bool OpenWithDesktop(const QString &file, const QString &workDir)
+{
+    QProcess process;
+    return PrepareDesktopOpen(process, file, workDir) && StartPrepared(process, false);
 }
 
 QString NearestExistingFolder(const QString &path)

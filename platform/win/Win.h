@@ -34,8 +34,15 @@ int VersionPlatformId();
 // Starts `file` with `arguments` in `workDir` (empty = inherit). An executable file is run
 // directly; any other file is handed to the desktop's opener (xdg-open) as one argument, the
 // arguments then being dropped. With `wait` the call blocks until the process ends, the
-// application's windows minimised meanwhile. Returns false when nothing could be started.
+// application's windows minimised meanwhile. Returns false when nothing could be started. For
+// the programs a user means to run (the outside programs, a job's PROGRAM step).
 bool ShellExecute(const QString &file, const QStringList &arguments, const QString &workDir, bool wait);
+
+// Opens the document `file` with the desktop's opener, in `workDir` (empty = inherit), without
+// waiting. The file itself is never run, whatever its mode bits say: documents on FAT volumes and
+// network shares often carry the executable bit. False when the file does not exist or no opener
+// is found.
+bool OpenWithDesktop(const QString &file, const QString &workDir);
 
 // Splits a parameter text into arguments the way a command line is split (quotes group words);
 // no shell is involved.
@@ -44,6 +51,11 @@ QStringList SplitParameters(const QString &text);
 // Sets `process` up to start `file` as ShellExecute would (an executable directly, any other
 // existing file through the desktop's opener); false when there is nothing to start.
 bool PrepareProcess(QProcess &process, const QString &file, const QStringList &arguments, const QString &workDir);
+
+// Sets `process` up to hand the existing `file` to the desktop's opener: the program "xdg-open"
+// found on PATH (so a test or a desktop without one can put its own first), the file's absolute
+// path its one argument. False when the file does not exist or no opener is found.
+bool PrepareDesktopOpen(QProcess &process, const QString &file, const QString &workDir);
 
 // The nearest existing folder of `path` (the path itself when it is a folder), absolute and
 // clean; empty when no folder of the path exists.

@@ -291,6 +291,65 @@ inline QStringList FramesDrawnCut(QWidget *root, qreal ratio = 1.5)
     return out;
 }
 
+// Texts of `root` that lie partly outside their parent's rectangle, where the parent cuts them,
+// or on the texts of their shown sibling labels and buttons, where the two overprint each other
+// (a layout given less room than its minimum places its widgets so). Empty when none do.
+inline QStringList TextsThatOverlap(QWidget *root)
+{
+    QStringList out;
+    auto texts = [root](QWidget *parent) {
+        QList<QWidget *> shown;
+        for (QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const auto *l = qobject_cast<QLabel *>(w);
+            const auto *b = qobject_cast<QAbstractButton *>(w);
+            if (w->isVisibleTo(root) && !w->isWindow() && ((l && !l->text().isEmpty()) || (b && !b->text().isEmpty())))
+                shown << w;
+        }
+        return shown;
+    };
+    QList<QWidget *> parents = root->findChildren<QWidget *>();
+    parents.prepend(root);
+    for (QWidget *parent : parents) {
+        if (!parent->isVisibleTo(root) && parent != root)
+            continue;
+        const QList<QWidget *> shown = texts(parent);
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect r = shown[i]->geometry();
+            if (!parent->rect().contains(r))
+                out << QStringLiteral("%1: at %2,%3 size %4 x %5, cut by %6 of %7 x %8")
+                           .arg(Name(shown[i]))
+                           .arg(r.left())
+                           .arg(r.top())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(Name(parent))
+                           .arg(parent->width())
+                           .arg(parent->height());
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (r.intersects(shown[j]->geometry()))
+                    out << QStringLiteral("%1 and %2 overprint each other").arg(Name(shown[i]), Name(shown[j]));
+        }
+    }
+    return out;
+}
+
+// Push buttons whose text has less than the style's margin on each side: the text is shown but
+// touches the button's frame (the style's least button width can leave it so).
+inline QStringList ButtonsWithoutMargins(QWidget *root)
+{
+    QStringList out;
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if (!b->isVisibleTo(root) || b->text().isEmpty())
+            continue;
+        const QStyle *style = b->style();
+        const int need = TextWidth(b, b->text()) + 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                                                       style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b));
+        if (need > b->width())
+            Report(out, b, b->text(), need, b->width());
+    }
+    return out;
+}
+
 // A window larger than the screen, or whose layout needs more than the screen, at its shown size.
 inline QStringList WindowThatDoesNotFit(QWidget *window, QSize screen)
 {

@@ -1,6 +1,6 @@
 // ProgramProcess.h - one of the programs run as a process of its own: started in a folder on the
 // offscreen platform with its output passed through (or read by the test), and stopped with a
-// signal.
+// signal; or run to its end in a folder with no platform and no display, its output kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,36 @@ inline ::testing::AssertionResult EndsCleanlyOn(QProcess &proc, int signal)
         return ::testing::AssertionFailure() << "ended with status " << int(proc.exitStatus()) << ", code "
                                              << proc.exitCode();
     return ::testing::AssertionSuccess();
+}
+
+// How a program run to its end ended: its exit code (-1 when it did not end within the wait, -2
+// when it crashed) and what it printed.
+struct Outcome {
+    int Code = -1;
+    QString Out, Err;
+};
+
+// Runs the program in `folder` with no Qt platform and no display set, so a program that builds a
+// window fails instead of showing one; waits up to 20 s for its end.
+inline Outcome RunWithoutDisplay(const QString &program, const QString &folder, const QStringList &args)
+{
+    QProcess proc;
+    proc.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    proc.setProcessEnvironment(env);
+    proc.start(program, args);
+    Outcome r;
+    if (!proc.waitForFinished(20000)) {
+        proc.kill();
+        proc.waitForFinished();
+        return r;
+    }
+    r.Code = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -2;
+    r.Out = QString::fromUtf8(proc.readAllStandardOutput());
+    r.Err = QString::fromUtf8(proc.readAllStandardError());
+    return r;
 }
 
 } // namespace programprocess

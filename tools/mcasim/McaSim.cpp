@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -100,6 +101,7 @@ struct Simulator::Impl {
         std::vector<LoggedDatagram> Log;
         std::deque<Fault> Faults;
         std::vector<Outgoing> Held; // LateReply: sent just before the next reply
+        std::array<int, size_t(FaultKind::OtherAddress) + 1> Applied{}; // replies per fault kind
     };
 
     struct Delayed {
@@ -168,6 +170,7 @@ struct Simulator::Impl {
     {
         Instrument &in = *Instruments[index];
         const Fault f = TakeFault(in, letter);
+        ++in.Applied[size_t(f.Kind)];
         switch (f.Kind) {
         case FaultKind::None: Emit(in, reply, in.Fd); break;
         case FaultKind::Silence: break;
@@ -375,6 +378,12 @@ void Simulator::InjectFault(int index, const Fault &fault)
     if (fault.Kind == FaultKind::None || fault.Count == 0)
         return;
     in.Faults.push_back(fault);
+}
+
+int Simulator::FaultsApplied(int index, FaultKind kind) const
+{
+    std::lock_guard lock(d->Mu);
+    return d->At(index).Applied.at(size_t(kind));
 }
 
 void Simulator::ClearFaults(int index)

@@ -115,6 +115,8 @@ public:
 
     void InjectFault(int index, const Fault &fault);
     void ClearFaults(int index);
+    // Replies of the instrument that had a fault of this kind since it was added.
+    int FaultsApplied(int index, FaultKind kind) const;
 
     std::vector<LoggedDatagram> Log(int index) const;
     void ClearLog(int index);

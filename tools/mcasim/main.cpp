@@ -1,6 +1,7 @@
 // main.cpp - the mcasim program: serves simulated network MCAs on loopback addresses until
 // SIGINT or SIGTERM, for trying the programs without hardware.
 #include "McaSim.h"
+#include "Options.h"
 
 #include <csignal>
 #include <cstdio>
@@ -8,16 +9,20 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using mcasim::BadArgs;
+using mcasim::Fraction;
+using mcasim::Number;
 
 namespace {
 
 const char *const Usage =
     "Usage: mcasim [--instrument ADDRESS:MODEL]... [--port PORT] [--clock-scale X] [--seed N]\n"
-    "              [--late TIMEOUT_MS:FACTOR[:PERCENT]] [--verbose] [--help]\n"
+    "              [--late TIMEOUT_MS:FACTOR[:PERCENT]] [--lost PERCENT] [--duplicate PERCENT]\n"
+    "              [--short BYTES[:PERCENT]] [--held PERCENT] [--verbose] [--help]\n"
     "\n"
     "Serves simulated network MCAs over UDP until SIGINT (Ctrl+C) or SIGTERM.\n"
     "\n"
@@ -28,65 +33,34 @@ const char *const Usage =
     "  --port PORT                 UDP port of every instrument (default 36051; 0 = any free\n"
     "                              port, printed at start)\n"
     "  --clock-scale X             simulated seconds per real second (default 1; 0 freezes)\n"
-    "  --seed N                    seed of the counts; instrument k uses N + k (default 1)\n"
+    "  --seed N                    seed of the counts (instrument k uses N + k) and of the\n"
+    "                              faults' draws (default 1)\n"
+    "  --verbose                   print every datagram received\n"
+    "  --help                      print this text\n"
+    "\n"
+    "Faults, as a network may bring them; PERCENT (0 to 100, fractions allowed) of the replies\n"
+    "of every instrument, drawn from the seed, have the fault, and the others come as they\n"
+    "should. Several fault options together take shares of the same replies, so their\n"
+    "percentages add up to at most 100 and a reply has at most one fault:\n"
     "  --late TIMEOUT_MS:FACTOR[:PERCENT]\n"
     "                              answer late: a reply comes FACTOR x TIMEOUT_MS after a\n"
     "                              client's time-out of TIMEOUT_MS has ended, that is\n"
     "                              (1 + FACTOR) x TIMEOUT_MS after the command (FACTOR may be\n"
-    "                              fractional, e.g. 0.5); PERCENT of the replies, drawn from the\n"
-    "                              seed, are late (default 100), the others come at once\n"
-    "  --verbose                   print every datagram received\n"
-    "  --help                      print this text\n"
+    "                              fractional, e.g. 0.5); PERCENT defaults to 100\n"
+    "  --lost PERCENT              the command is not answered\n"
+    "  --duplicate PERCENT         the reply is sent twice\n"
+    "  --short BYTES[:PERCENT]     only the reply's first BYTES bytes are sent (a status reply\n"
+    "                              has 8, a block 1024); PERCENT defaults to 100\n"
+    "  --held PERCENT              the reply is held back and sent just before the reply to\n"
+    "                              the next command\n"
     "\n"
     "Example: mcasim --instrument 127.0.0.2:2 --instrument 127.0.0.3:3\n"
     "         mcasim --late 110:2:10   (one reply in ten comes 330 ms after its command)\n"
+    "         mcasim --lost 2 --duplicate 2 --short 100:2 --held 2   (8 % of the replies faulty)\n"
     "One line per instrument served is printed at start. A failed bind ends the program with\n"
     "exit status 1; a bad command line with 2.\n";
 
 const char *const ModelNames[] = {"Quenta", "Quorra", "Quissa", "Quissa( + MCS)"};
-
-struct BadArgs : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-long long Number(const std::string &text, long long lo, long long hi, const std::string &what)
-{
-    size_t used = 0;
-    long long v = 0;
-    try {
-        v = std::stoll(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || v < lo || v > hi)
-        throw BadArgs("bad " + what + ": '" + text + "'");
-    return v;
-}
-
-double Fraction(const std::string &text, double lo, double hi, const std::string &what)
-{
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v >= lo && v <= hi))
-        throw BadArgs("bad " + what + ": '" + text + "'");
-    return v;
-}
-
-// --late TIMEOUT_MS:FACTOR[:PERCENT]
-mcasim::Fault LateFault(const std::string &text)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1)
-        parts.push_back(text.substr(from, colon - from));
-    parts.push_back(text.substr(from));
-    if (parts.size() < 2 || parts.size() > 3)
-        throw BadArgs("--late wants TIMEOUT_MS:FACTOR[:PERCENT], got '" + text + "'");
-    const auto timeout = int(Number(parts[0], 1, 60000, "time-out"));
-    const double factor = Fraction(parts[1], 0, 100, "lateness factor");
-    const double percent = parts.size() == 3 ? Fraction(parts[2], 0, 100, "percentage") : 100;
-    return mcasim::PastTimeout(timeout, factor, 0, percent / 100);
-}
 
 // Datagram bytes for a terminal: printable ASCII as is, anything else as \xNN.
 std::string Printable(const std::string &bytes)
@@ -112,7 +86,7 @@ int main(int argc, char **argv)
     long long port = 36051, seed = 1;
     double scale = 1;
     bool verbose = false;
-    std::optional<mcasim::Fault> late;
+    std::vector<mcasim::Fault> faults;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string a = argv[i];
@@ -136,14 +110,15 @@ int main(int argc, char **argv)
                 scale = Fraction(value(), 0, 1e9, "clock scale");
             } else if (a == "--seed") {
                 seed = Number(value(), 0, (1LL << 62), "seed");
-            } else if (a == "--late") {
-                late = LateFault(value());
+            } else if (mcasim::IsFaultOption(a)) {
+                faults.push_back(mcasim::FaultOption(a, value()));
             } else if (a == "--verbose") {
                 verbose = true;
             } else {
                 throw BadArgs("unknown option '" + a + "'");
             }
         }
+        faults = mcasim::SharedFaults(faults);
     } catch (const BadArgs &e) {
         std::cerr << "mcasim: " << e.what() << "\n(see mcasim --help)\n";
         return 2;
@@ -168,8 +143,8 @@ int main(int argc, char **argv)
             c.Seed = uint64_t(seed) + k;
             c.BackgroundRate = -1; // the default continuum, so the display looks like a spectrum
             const int index = sim.AddInstrument(c);
-            if (late)
-                sim.InjectFault(index, *late);
+            for (const mcasim::Fault &f : faults)
+                sim.InjectFault(index, f);
             std::cout << "mcasim: instrument " << index + 1 << " " << ModelNames[wanted[k].second]
                       << " (model " << wanted[k].second << ") on " << sim.Address(index) << ":"
                       << sim.Port(index) << std::endl;

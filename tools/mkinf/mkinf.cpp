@@ -5,6 +5,7 @@
 // scripts/demo.sh and scripts/demo-multi.sh to prepare a fresh folder.
 #include "ComDataUnit.h"
 #include "ComUnit.h"
+#include "LinkSeams.h"
 #include "PathUtil.h"
 #include "SlotSettings.h"
 
@@ -23,7 +24,8 @@ const char *const Usage =
     "                  [McsDwell=1..9] [McsDwellUnit=0..7]\n"
     "       mkinf --multi FILE [Reconnect=N[,N...]]\n"
     "  The first form writes a monitor settings file (HALMONnn.INF) with the monitor's defaults;\n"
-    "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s).\n"
+    "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s);\n"
+    "  IpAddress is one instrument's (0.0.0.0 for none; no broadcast or multicast address).\n"
     "  The second writes the controller's settings file (HALMULTI.INF) with the controller's\n"
     "  defaults, the save paths set to FILE's folder; Reconnect lists the\n"
     "  instrument slots (1..16) that the controller reconnects at start-up.\n";
@@ -89,7 +91,7 @@ int WriteMonitorFile(int argc, char **argv)
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
         const std::string key = arg.substr(0, eq), value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-        if (key == "IpAddress" && !value.empty() && value.size() <= 15) {
+        if (key == "IpAddress" && (value == "0.0.0.0" || hal::UsableAddress(value))) {
             hal::SetText(s.IpAddress, value);
         } else if (key == "McaModel" && value.size() == 1 && value[0] >= '0' && value[0] <= '3') {
             s.McaModel = int16_t(value[0] - '0');

@@ -3,11 +3,14 @@
 // replies, the periodic block read with its status reads, and failed connects.
 #include "ComUnit.h"
 #include "McaSim.h"
+#include "RecordingTransport.h"
+#include "UDPUnit.h"
 #include "halnet.h"
 #include "sondar.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -451,13 +454,43 @@ TEST_F(ComDataLink, RefusedStoredPresetFailsTheConnectAndDisconnects)
 TEST_F(ComDataLink, LinkExceptionFailsTheConnectAndDisconnects)
 {
     SetUpInstrument(mcasim::Model::Quissa);
-    hal::SetText(D.McaSetup.IpAddress, "no.such.host"); // the link's client refuses it with an exception
+    D.LinkPort = 0; // the socket refuses a datagram to port 0: the link raises its exception
     CopySetupToSlots();
     EXPECT_EQ(D.ConnectMca(), ConnectLinkFailure);
     EXPECT_EQ(D.Connected, 0);
     EXPECT_EQ(D.LinkOpen, 0);
     EXPECT_EQ(D.McaSetup.LinkActive, '0');
     EXPECT_EQ(LinkBusy, 0);
+}
+
+TEST_F(ComDataLink, AnAddressOfNoSingleInstrumentIsNeitherPingedNorSentTo)
+{
+    SetUpInstrument(mcasim::Model::Quissa);
+    int pings = 0;
+    // Where the ping cannot even open (a broadcast address), the check counts as answered.
+    D.Seams.Ping = [&pings](const char *, std::string &) {
+        ++pings;
+        return int(hal::PingNotOpened);
+    };
+    const auto sent = std::make_shared<testsupport::RecordingTransport::Log>();
+    UDPModule->UDPClient.SetTransport(std::make_unique<testsupport::RecordingTransport>(sent));
+    for (const char *address : {"0.0.0.0", "255.255.255.255", "224.0.0.1", "239.255.255.255", "no.such.host"}) {
+        SCOPED_TRACE(address);
+        hal::SetText(D.McaSetup.IpAddress, address);
+        CopySetupToSlots();
+        EXPECT_EQ(D.ConnectMca(), ConnectNoAnswer);
+        EXPECT_EQ(D.Connected, 0);
+        EXPECT_EQ(D.LinkOpen, 0);
+        EXPECT_EQ(LinkBusy, 0);
+    }
+    EXPECT_EQ(pings, 0);
+    EXPECT_TRUE(sent->empty());
+    // The same link takes an instrument's own address.
+    hal::SetText(D.McaSetup.IpAddress, "127.0.0.2");
+    CopySetupToSlots();
+    D.ConnectMca();
+    EXPECT_EQ(pings, 1);
+    EXPECT_FALSE(sent->empty());
 }
 
 TEST_F(ComDataLink, DisconnectClosesTheLinkAndClearsTheFlags)

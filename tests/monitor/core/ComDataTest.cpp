@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SpcFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -232,6 +234,88 @@ TEST(ComDataSettingsFile, ForeignFileIsUnreadableKeepsTheDefaultsAndIsReplacedAt
         ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 5), 0);
         EXPECT_EQ(ReadAll(path).left(7), QByteArray("Orvane\0", 7));
     }
+}
+
+// Values a settings file could hold that neither the instrument nor a saved spectrum file takes:
+// each would connect and then fail at the Start or be saved as a file that does not read back.
+TEST(ComDataSettingsFile, AValueNoSavedSpectrumCouldHoldRefusesTheFileNamingItAndTheField)
+{
+    struct Case {
+        const char *Field;
+        std::function<void(hal::SlotSettings &)> Edit;
+    } const cases[] = {
+        {"PhaChannels 1000", [](hal::SlotSettings &s) { s.PhaChannels = 1000; }},
+        {"PhaChannels 256", [](hal::SlotSettings &s) { s.PhaChannels = 256; }},
+        {"PhaChannels 16384", [](hal::SlotSettings &s) { s.PhaChannels = 16384; }},
+        {"McsChannels 3000", [](hal::SlotSettings &s) { s.Mode = 2; s.McsChannels = 3000; }},
+        {"Mode 3", [](hal::SlotSettings &s) { s.Mode = 3; }},
+        {"Mode 99", [](hal::SlotSettings &s) { s.Mode = 99; }},
+        {"Mode -1", [](hal::SlotSettings &s) { s.Mode = -1; }},
+        {"McsKind 3", [](hal::SlotSettings &s) { s.McsKind = 3; }},
+        {"McsKind 255", [](hal::SlotSettings &s) { s.McsKind = 255; }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HALMON01.INF"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        hal::SlotSettings bad = MakeData()->McaSetup;
+        hal::SetText(bad.IpAddress, "127.0.0.9");
+        c.Edit(bad);
+        const auto image = hal::EncodeHeader(bad);
+        ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray(reinterpret_cast<const char *>(image.data()), 1024)));
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        const auto defaults = hal::EncodeHeader(d->McaSetup);
+        win::ScriptedPrompter prompter;
+        EXPECT_EQ(d->LoadInf(QStringLiteral("HALMON"), 1), 0);
+        ASSERT_EQ(prompter.Asked.size(), 1u);
+        EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
+        EXPECT_TRUE(prompter.Asked[0].Text.contains(path)) << prompter.Asked[0].Text.toStdString();
+        EXPECT_TRUE(prompter.Asked[0].Text.contains(QString::fromLatin1(c.Field))) << prompter.Asked[0].Text.toStdString();
+        EXPECT_EQ(hal::EncodeHeader(d->McaSetup), defaults);
+    }
+}
+
+// What the loader takes is driven as it is saved: every accepted record's spectrum file reads
+// back in the full layout with the same mode and channel count. Mode 0 is read as PHA, as the
+// spectrum reader reads it; the kind stored as a character becomes its number.
+TEST(ComDataSettingsFile, WhatTheLoaderTakesSavesSpectraThatReadBackAlike)
+{
+    QTemporaryDir dir;
+    std::minstd_rand random(11);
+    const std::vector<int16_t> kinds = {0, 1, 2, '0', '1'};
+    int taken = 0;
+    for (int16_t mode : {0, 1, 2})
+        for (int channels : {512, 1024, 2048, 4096, 8192})
+            for (int16_t kind : kinds) {
+                hal::SlotSettings s = MakeData()->McaSetup;
+                s.Mode = mode;
+                s.McsKind = kind;
+                (mode == 2 ? s.McsChannels : s.PhaChannels) = uint16_t(channels);
+                // The other mode's size and the bytes around offset 887 as any value.
+                (mode == 2 ? s.PhaChannels : s.McsChannels) = uint16_t(random());
+                s.IpAddress[15] = char(random());
+                const auto image = hal::EncodeHeader(s);
+                const QString path = dir.filePath(QStringLiteral("HALMON01.INF"));
+                ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray(reinterpret_cast<const char *>(image.data()), 1024)));
+                auto d = MakeData();
+                d->StartDir = dir.path();
+                win::ScriptedPrompter prompter;
+                d->LoadInf(QStringLiteral("HALMON"), 1);
+                ASSERT_TRUE(prompter.Asked.empty()) << mode << " " << channels << " " << kind;
+                ++taken;
+                EXPECT_EQ(d->McaSetup.Mode, mode == 0 ? 1 : mode);
+                EXPECT_EQ(d->McaSetup.McsKind, kind >= '0' ? kind - '0' : kind);
+                std::vector<int32_t> counts(hal::MaxChannels, 5);
+                const auto file = hal::EncodeSpcFile(d->McaSetup, counts.data());
+                const hal::SpcReadResult r =
+                    hal::DecodeSpcFile(file.data(), file.size(), int64_t(file.size()), hal::SlotSettings{}, "Orvane");
+                ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+                EXPECT_EQ(r.Layout, hal::SpcLayout::Full);
+                EXPECT_EQ(r.Settings.Mode, d->McaSetup.Mode);
+                EXPECT_EQ(r.Channels, channels);
+            }
+    EXPECT_EQ(taken, 75);
 }
 
 TEST(ComDataSettingsFile, SaveOnAFullDiskKeepsTheOldFileAndIsReported)

@@ -239,13 +239,28 @@ TEST_F(JobconWindow, ThePathChooserFillsFileParameters)
     Form->InsertButtonClick();
     EXPECT_EQ(Form->Grid.At(1).Param, Dir.filePath(QStringLiteral("spectra/A.DAT")));
 
+    // A WRITE names a file still to be made: a name typed in the chooser need not exist.
+    chooser.Fill = [](QDialog &d) {
+        auto &setDir = dynamic_cast<TfrmSetDir &>(d);
+        setDir.FormShow();
+        setDir.show();
+        QTest::keyClicks(setDir.FNameEdit, QStringLiteral("NEW.DAT"));
+        setDir.OKBtnClick();
+    };
+    Prompter.Push(pathDialog);
+    Prompter.Push(chooser);
+    Form->SetCurrentRow(1);
+    Form->ChangeButtonClick();
+    EXPECT_EQ(Form->Grid.At(1).Param, Dir.filePath(QStringLiteral("spectra/NEW.DAT")));
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("spectra/NEW.DAT"))));
+
     // A STOP row or the END row opens nothing on a double-click; without the switch nothing opens.
     Form->SetCurrentRow(2);
     Form->CntrlGridDblClick();
     ComData->Slots[1].JobPathDialog = '0';
     Form->SetCurrentRow(1);
     Form->CntrlGridDblClick();
-    EXPECT_EQ(Prompter.Asked.size(), 2u);
+    EXPECT_EQ(Prompter.Asked.size(), 4u);
 }
 
 TEST_F(JobconWindow, AProgramStepRunsAProgramFromTheStartFolderAndWaitsForIt)

@@ -1,15 +1,17 @@
 // The main window's exchange with the outside: the clipboard (pictures and spectrum files through
 // cliptemp.dat), the outside programs found in the start folder with their temporary files and
-// parameters, and the about box.
+// parameters, the help document, and the about box.
 #include "MainFormFixture.h"
 
 #include "About.h"
+#include "FakeOpener.h"
 #include "RoiClearUnit.h"
 #include "SpcFileCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
@@ -183,6 +185,23 @@ TEST_F(MainExchange, ProgramInTheStartFolderStartsWithItsTemporaryFile)
     EXPECT_EQ(Prompter.Asked[0].Title, "Can't start KORVEX!");
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(Dir.filePath("ran.txt")));
+}
+
+TEST_F(MainExchange, HelpHandsTheDocumentToTheDesktopOpenerAndNeverRunsIt)
+{
+    Start();
+    testsupport::FakeOpener opener;
+    // A help document with the executable bit, as copies from FAT volumes and shares often have.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("PDF"));
+    const QString doc = Dir.filePath("PDF/HALMON.PDF");
+    testsupport::FakeOpener::WriteRunnableDocument(doc, Dir.filePath("ran.txt"));
+    MainForm->Action("Help2")->trigger();
+    const QStringList calls = opener.Calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], QDir(Dir.filePath("PDF")).canonicalPath() + "|" + QFileInfo(doc).absoluteFilePath());
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(Dir.filePath("ran.txt")));
+    EXPECT_TRUE(Prompter.Asked.empty());
 }
 
 TEST_F(MainExchange, AboutBoxShowsTheLibraryVersions)

@@ -168,6 +168,61 @@ TEST_F(MainHardening, ACommandWithoutReplyIsSaidAndAFailedStartIsNotShownRunning
     EXPECT_EQ(MainForm->LinkStateLbl->text(), "Acquiring");
 }
 
+// Every text the status bar's state part shows when painted, in order.
+class StatePaints : public QObject {
+public:
+    std::vector<QString> Texts;
+    StatePaints() { qApp->installEventFilter(this); }
+    ~StatePaints() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("LinkStateLbl"))
+            Texts.push_back(static_cast<QLabel *>(watched)->text());
+        return false;
+    }
+};
+
+TEST_F(MainHardening, TheStateIsSaidFromTheFirstPaintAndTheConnectNoteEndsWhenAcquiring)
+{
+    WriteFastInf('0');
+    StatePaints paints;
+    StartForms(2);
+    ASSERT_TRUE(WaitFor([&] { return !paints.Texts.empty(); }));
+    EXPECT_EQ(paints.Texts.front(), "Unconnected");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Unconnected");
+
+    MainForm->Action("Connect1")->trigger();
+    ASSERT_TRUE(WaitFor([] { return ComData->Connected == 1; }));
+    EXPECT_EQ(StatusText(), "Connect NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Stopped");
+    MainForm->Button15->click(); // Start: the note of the connect is old news
+    ASSERT_TRUE(WaitForCommands());
+    ASSERT_TRUE(Sim.State(Inst).Acquiring);
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Acquiring");
+    EXPECT_EQ(StatusText(), "");
+    MainForm->Button16->click(); // the next status read says the instrument stopped
+    ASSERT_TRUE(WaitForCommands());
+    EXPECT_TRUE(WaitFor([] { return MainForm->LinkStateLbl->text() == "Stopped"; }, 3000));
+    for (const QString &t : paints.Texts)
+        EXPECT_FALSE(t.isEmpty());
+}
+
+TEST_F(MainHardening, TheStateIsSaidInTheLanguageOfTheLanguageFile)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNJPN.LNG"), Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+    WriteFastInf('0');
+    StartForms(2);
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), QString::fromUtf8("未接続"));
+    MainForm->Action("Connect1")->trigger();
+    ASSERT_TRUE(WaitFor([] { return ComData->Connected == 1; }));
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), QString::fromUtf8("停止中"));
+    MainForm->Button15->click();
+    ASSERT_TRUE(WaitForCommands());
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), QString::fromUtf8("測定中"));
+}
+
 TEST_F(MainHardening, ThePeriodicReadRunsOnTheLinkThreadAndEndsWithTheConnection)
 {
     WriteFastInf('1');

@@ -160,7 +160,15 @@ TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
     EXPECT_EQ(ComData->Views[1].Cursor, 0);
     Key(Qt::Key_Right, Qt::NoModifier, MainForm->ListBox1);
     EXPECT_EQ(ComData->Views[1].Cursor, 1);
-    Key(Qt::Key_Period, Qt::NoModifier, MainForm->edtCmnt); // character keys act while a comment is typed
+    // Characters typed into the comment are the comment's; function keys still act from there.
+    const int16_t autoScale = ComData->McaSetup.AutoScale;
+    for (Qt::Key key : {Qt::Key_Period, Qt::Key_Comma, Qt::Key_Less, Qt::Key_Greater, Qt::Key_O})
+        Key(key, Qt::NoModifier, MainForm->edtCmnt);
+    EXPECT_EQ(ComData->Views[1].Cursor, 1);
+    EXPECT_EQ(ComData->McaSetup.AutoScale, autoScale);
+    Key(Qt::Key_Underscore, Qt::ShiftModifier, MainForm->edtCmnt);
+    EXPECT_TRUE(Prompter.Asked.empty());
+    Key(Qt::Key_Period, Qt::NoModifier, MainForm->ListBox1);
     EXPECT_EQ(ComData->Views[1].Cursor, 2);
     ComData->Views[1].Cursor = 1023;
     Key(Qt::Key_Right, Qt::NoModifier, MainForm->ListBox1);

@@ -8,6 +8,7 @@
 #include "McaSetupDlg.h"
 #include "RefrshUnit.h"
 #include "SetIPUnit.h"
+#include "UiTexts.h"
 
 #include <QButtonGroup>
 #include <QApplication>
@@ -118,6 +119,19 @@ TEST_F(MainSetup, IpAddressIsStoredWithoutBlanksAndRefusedAbove255)
     EXPECT_EQ(Prompter.Asked[1].Text, MainForm->Msg(18));
     EXPECT_EQ(hal::GetText(ComData->McaSetup.IpAddress), before);
     EXPECT_EQ(ComData->Slots[1].LinkWait, 100);
+    EXPECT_EQ(ComData->Connected, 0);
+
+    // The broadcast address and a multicast group name no single instrument: refused as well.
+    for (const char *typed : {"255.255.255.255", "224.0  .0  .1  ", "239.255.255.255"}) {
+        Answer<TSetIPDlg>([typed](TSetIPDlg &d) { d.IPMaskEdit->setText(typed); });
+        MainForm->Action("IPAddress1")->trigger();
+        const QString shown = *ParseIpAddress(typed);
+        EXPECT_EQ(Prompter.Asked.back().Title, MainForm->Msg(16));
+        EXPECT_EQ(Prompter.Asked.back().Text, UiTextOf(UiText::IpNotOneHost).arg(shown));
+        EXPECT_TRUE(Prompter.Asked.back().Text.startsWith(shown));
+        EXPECT_EQ(hal::GetText(ComData->McaSetup.IpAddress), before);
+        EXPECT_EQ(ComData->Slots[1].LinkWait, 100);
+    }
     EXPECT_EQ(ComData->Connected, 0);
 
     // A zero address is stored but not connected to.
@@ -284,6 +298,7 @@ TEST_F(MainSetup, IntervalsColoursAndSwitches)
     EXPECT_EQ(ComData->Slots[1].ReadInterval, 10);
     EXPECT_EQ(ComData->Connected, 0);
     EXPECT_EQ(MainForm->statusBar()->currentMessage(), "Unconnect NETWORK MCA");
+    EXPECT_EQ(MainForm->LinkStateLbl->text(), "Unconnected");
 
     // Colours: "Default" then OK; a bad index from a file shows black and does not crash.
     ComData->Slots[1].ColorIndex[2] = 999;

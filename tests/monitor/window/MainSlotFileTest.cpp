@@ -456,6 +456,55 @@ TEST_F(MainSlotFile, TextFileWriteAndReadRoundTripThroughTheMenus)
     EXPECT_FALSE(QFile::exists(Dir.filePath("none.asc")));
 }
 
+// Both spectrum writes ask before they replace the file they write, which is not always the name
+// typed: "spec" asks about spec.dat and about spec.asc; No shows the save dialog again.
+TEST_F(MainSlotFile, SpectrumWritesAskAboutTheFileTheyReplace)
+{
+    Start();
+    for (const char *file : {"spec.dat", "spec.asc"}) {
+        QFile f(Dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    auto content = [this](const char *file) {
+        QFile f(Dir.filePath(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    win::ScriptedPrompter::Answer comment;
+    comment.Result = QDialog::Accepted;
+    comment.Fill = [](QDialog &dialog) { dynamic_cast<TSetCmntDlg &>(dialog).OKBtn->click(); };
+    win::ScriptedPrompter::Answer options;
+    options.Result = QDialog::Accepted;
+    options.Fill = [](QDialog &dialog) { dynamic_cast<TfrmOutPDlg &>(dialog).Button1->click(); };
+    struct Case {
+        const char *Menu, *Written;
+        bool Comment;
+    };
+    for (const Case c : {Case{"WriteViewSpectrum1", "spec.dat", true}, Case{"FileWriteASCI1", "spec.asc", false}}) {
+        // No, then Cancel in the dialog shown again: the old file stays.
+        Prompter.Asked.clear();
+        if (c.Comment)
+            Prompter.Push(comment);
+        Prompter.PushInput(Dir.filePath("spec"));
+        Prompter.PushButton(win::BtnNo);
+        MainForm->Action(c.Menu)->trigger();
+        EXPECT_EQ(AskedTexts("message"),
+                  std::vector<QString>{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(c.Written)})
+            << c.Menu;
+        EXPECT_EQ(Prompter.Asked.back().Kind, "save") << c.Menu;
+        EXPECT_EQ(content(c.Written), "old") << c.Menu;
+        // Yes replaces it.
+        if (c.Comment)
+            Prompter.Push(comment);
+        Prompter.PushInput(Dir.filePath("spec"));
+        Prompter.PushButton(win::BtnYes);
+        if (!c.Comment)
+            Prompter.Push(options);
+        MainForm->Action(c.Menu)->trigger();
+        EXPECT_GT(content(c.Written).size(), 100) << c.Menu;
+    }
+}
+
 TEST_F(MainSlotFile, OutsideProgramsAreFoundWithoutRegardToCase)
 {
     QFile(Dir.filePath("hobrant02.exe")).open(QIODevice::WriteOnly);

@@ -17,6 +17,7 @@
 #include "OutPUnit.h"
 #include "SetCmntUnit.h"
 #include "SetCommentUnit.h"
+#include "SpcCanvas.h"
 #include "WorkMainUnit.h"
 
 #include <QApplication>
@@ -229,10 +230,78 @@ TEST_P(ControlLabelFit, SpectrumWindowShowsItsTextsWhole)
         MainForm->show();
         MainForm->RefreshSpectrumView();
         MainForm->RefreshSpectrumView();
-        const QStringList cut = CheckShown(*MainForm, QString::fromLatin1(v.Name));
+        const QStringList cut = CheckShown(*MainForm, QString::fromLatin1(v.Name)) +
+                                labelfit::ButtonsWithoutMargins(MainForm);
         EXPECT_TRUE(cut.isEmpty()) << v.Name << ": " << cut.join(QStringLiteral("\n")).toStdString();
         MainForm->hide();
     }
+}
+
+// The spectrum window and the work window at their least sizes, with values as long as they get
+// (an MCS instrument of 8192 channels, eight-digit presets, times and counts, the longest address):
+// no text is cut or overprinted, the control panel is not squashed, and the times readout drawn on
+// the plot keeps clear of the full-scale readout and inside the plot.
+TEST_P(ControlLabelFit, SpectrumAndWorkWindowsShowTheirTextsWholeAtTheirLeastSizes)
+{
+    StartForms();
+    TComData &d = *ComData;
+    for (int slot = 1; slot <= 16; ++slot) {
+        hal::SlotSettings &s = d.Slots[std::size_t(slot)];
+        hal::SetText(s.IpAddress, "255.255.255.255");
+        d.ConnRecords[std::size_t(slot)].Reconnect = '1';
+        s.Mode = 2;
+        s.McsKind = 1;
+        s.McsChannels = 8192;
+        s.PresetSweeps = 99999999;
+        s.McsDwellUnit = 1;
+        s.LiveTime = s.RealTime = 99999999;
+        s.StopMode = 0;
+        s.EnergyA = 0, s.EnergyB = 12.0f, s.EnergyC = 0; // 98292.00 at the last channel
+        d.Spectra[std::size_t(slot)].fill(99999999);
+    }
+    d.CurSlot = 16;
+    const auto shown = [](QWidget &window, const QString &name) {
+        window.resize(1, 1); // held at the least size
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), window.minimumSize()) << name.toStdString();
+        return CheckShown(window, name) + labelfit::TextsThatOverlap(&window) + labelfit::FramesThatDoNotFit(&window) +
+               labelfit::ButtonsWithoutMargins(&window);
+    };
+
+    frmMain->DispMonitor9to161->trigger();
+    TfrmWorkMain *work = frmMain->WorkWindow();
+    ASSERT_NE(work, nullptr);
+    work->FillWorkHeader();
+    const QStringList workCut = shown(*work, QStringLiteral("work_least"));
+    EXPECT_TRUE(workCut.isEmpty()) << "work window: " << workCut.join(QStringLiteral("\n")).toStdString();
+
+    d.Slots[0].VerticalScale = 0; // linear, the automatic full scale on: "VFS : 50(AUTO)"
+    d.Slots[0].AutoScale = 1;
+    MainForm->LoadSlotView(16);
+    MainForm->show();
+    const QStringList spectrumCut = shown(*MainForm, QStringLiteral("spectrum_least"));
+    for (int i = 0; i < 2; ++i)
+        MainForm->RefreshSpectrumView();
+    CheckShown(*MainForm, QStringLiteral("spectrum_least"));
+    EXPECT_TRUE(spectrumCut.isEmpty()) << "spectrum window: " << spectrumCut.join(QStringLiteral("\n")).toStdString();
+    // The readouts drawn on the plot, in cells of the plot's fixed font: the longest full-scale
+    // text "VFS : 20M(AUTO)" at x 10, the times' labels at x0 - 50 and their values ("%8ld" and
+    // three blanks) at x0 - 22.
+    QImage probe(64, 16, QImage::Format_RGB32);
+    probe.fill(Qt::black);
+    hal::TSpcCanvas canvas(probe);
+    canvas.DrawText(0, 0, QStringLiteral("0"), qRgb(255, 255, 255), qRgb(255, 0, 0));
+    int cell = 0;
+    while (cell < probe.width() && probe.pixel(cell, 0) != qRgb(0, 0, 0))
+        ++cell;
+    const int x0 = MainForm->TimesX0();
+    EXPECT_GE(x0 - 50, 10 + 15 * cell) << "the times readout covers the full-scale readout";
+    EXPECT_LE(x0 - 22 + 11 * cell, MainForm->SPCPntBox->width()) << "the times readout runs off the plot";
+    // The channel readouts lie inside the spectrum panel, under the plot.
+    const QRect chn = MainForm->pnlDispChn->geometry();
+    EXPECT_LE(chn.bottom(), MainForm->Panel8->height() - 1);
+    EXPECT_GE(chn.top(), MainForm->SPCPntBox->geometry().bottom());
+    MainForm->hide();
 }
 
 TEST_P(ControlLabelFit, EveryDialogShowsItsTextsWhole)

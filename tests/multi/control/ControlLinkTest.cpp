@@ -174,17 +174,25 @@ TEST_F(ControlLink, FailedConnectsAreToldAndLeaveTheLampOff)
     AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "0.0.0.0"); });
     AddInstrument(2, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PresetTime = 70000; });
     AddInstrument(3, Model::QuissaMcs, 2, [](hal::SlotSettings &s) { s.McsDwell = 100; });
+    // Addresses that name no single instrument fail as 0.0.0.0 does, even where the ping cannot
+    // open and so counts as answered.
+    AddInstrument(4, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "255.255.255.255"); });
+    AddInstrument(5, Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "224.0.0.1"); });
     WriteControllerInf({});
     StartForms();
-    DoubleClickLamp(1);
-    DoubleClickLamp(2);
-    DoubleClickLamp(3);
+    frmMain->Seams.Ping = [](const char *, std::string &) { return int(hal::PingNotOpened); };
+    for (int k = 1; k <= 5; ++k)
+        DoubleClickLamp(k);
     const auto &asked = Prompter.Asked;
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].Title, QStringLiteral("Network connect"));
     EXPECT_EQ(asked[0].Text, QStringLiteral("0.0.0.0:接続できません!!"));
     EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("127.0.0.3")));
     EXPECT_TRUE(asked[1].Text.contains(QStringLiteral("70000")));
+    EXPECT_EQ(asked[2].Text, QStringLiteral("255.255.255.255:接続できません!!"));
+    EXPECT_EQ(asked[3].Text, QStringLiteral("224.0.0.1:接続できません!!"));
+    EXPECT_FALSE(Connected(4));
+    EXPECT_FALSE(Connected(5));
     EXPECT_TRUE(Log(1).empty());
     EXPECT_FALSE(Connected(1));
     EXPECT_FALSE(Connected(2));
@@ -373,6 +381,31 @@ TEST_F(ControlLink, ASignalWhileAConnectWarningIsOpenEndsTheProgramSafely)
     EXPECT_EQ(p.Asked[0].Text, QStringLiteral("0.0.0.0:接続できません!!"));
     EXPECT_FALSE(frmMain->isVisible());
     QTest::qWait(50);
+}
+
+TEST_F(ControlLink, SettingsThatNoSavedSpectrumCouldHoldAreRefusedWithTheirFileAndField)
+{
+    // Each would connect (storing a preset does not check it), and then a Start or a save fails.
+    AddInstrument(1, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PhaChannels = 1000; });
+    AddInstrument(2, Model::QuissaMcs, 2, [](hal::SlotSettings &s) { s.McsChannels = 256; });
+    AddInstrument(3, Model::Quorra, 1, [](hal::SlotSettings &s) { s.McsKind = 7; });
+    AddInstrument(4, Model::Quorra, 1, [](hal::SlotSettings &s) { s.Mode = 3; });
+    WriteControllerInf({});
+    StartForms();
+    const char *const fields[] = {"PhaChannels 1000", "McsChannels 256", "McsKind 7", "Mode 3"};
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        DoubleClickLamp(k);
+        ASSERT_EQ(Prompter.Asked.size(), std::size_t(k));
+        const auto &told = Prompter.Asked.back();
+        EXPECT_EQ(told.Title, QStringLiteral("Open INF[0]. File load"));
+        EXPECT_TRUE(told.Text.contains(QStringLiteral("HALMON0%1.INF").arg(k))) << told.Text.toStdString();
+        EXPECT_TRUE(told.Text.contains(QString::fromLatin1(fields[k - 1]))) << told.Text.toStdString();
+        EXPECT_FALSE(Connected(k));
+        EXPECT_EQ(ComData->ConnRecords[std::size_t(k)].Reconnect, '0');
+        EXPECT_TRUE(Log(k).empty());
+    }
+    EXPECT_FALSE(frmMain->DataTimer.isActive());
 }
 
 TEST_F(ControlLink, GroupButtonsAndTheirFailures)

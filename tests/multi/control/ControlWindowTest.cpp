@@ -2,6 +2,8 @@
 // mouse on the lamps, the exit question, help and the about box, all through real events on the
 // real window in a temporary data folder.
 #include "ControlFixture.h"
+#include "FakeOpener.h"
+#include "FifoWatchdog.h"
 
 #include "MenuLetters.h"
 #include "NetCheckUnit.h"
@@ -14,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 using namespace halmulti;
 
@@ -288,25 +292,33 @@ TEST_F(ControlWindow, ACloseBySignalAsksNothingAndWritesWhatItWouldHaveShownToSt
     EXPECT_EQ(&win::CurrentPrompter(), static_cast<win::Prompter *>(&Prompter));
 }
 
+TEST_F(ControlWindow, AFifoAsTheSettingsFileIsReportedAndTheWindowStillAppears)
+{
+    const QString fifo = Dir.filePath(QStringLiteral("HALMULTI.INF"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(fifo, [this] { StartForms(); })) << "the start-up waited in open()";
+    EXPECT_TRUE(frmMain->isVisible());
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Title, QStringLiteral("Open INF[0]. File load"));
+}
+
 TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
 {
     StartForms();
-    // Stands in for the desktop's opener: an executable document records where it ran.
+    testsupport::FakeOpener opener;
+    // The document has the executable bit, as files on FAT volumes and network shares often do:
+    // it is handed to the desktop's opener, never run.
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("PDF")));
     const QString doc = Dir.filePath(QStringLiteral("PDF/HALMULTI.pdf"));
     const QString ran = Dir.filePath(QStringLiteral("ran.txt"));
-    {
-        QFile f(doc);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\npwd > '%1.tmp'; mv '%1.tmp' '%1'\n").arg(ran).toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
+    testsupport::FakeOpener::WriteRunnableDocument(doc, ran);
     frmMain->Help2->trigger();
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(ran); }));
-    QFile f(ran);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), QDir(Dir.filePath(QStringLiteral("PDF"))).canonicalPath());
+    const QStringList calls = opener.Calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], QDir(Dir.filePath(QStringLiteral("PDF"))).canonicalPath() + QLatin1Char('|') +
+                            QFileInfo(doc).absoluteFilePath());
+    EXPECT_FALSE(QFile::exists(ran));
     EXPECT_TRUE(Prompter.Asked.empty());
 
     ASSERT_TRUE(QFile::remove(doc));

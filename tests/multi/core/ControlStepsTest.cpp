@@ -5,6 +5,7 @@
 // come from the simulator's memory at a frozen clock.
 #include "ControlSteps.h"
 #include "McaSim.h"
+#include "RecordingTransport.h"
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
 #include "halnet.h"
@@ -331,21 +332,28 @@ TEST_F(ControlSteps, PingOutcomes)
 
 TEST_F(ControlSteps, UnusableAddressesSendNothing)
 {
-    for (const char *a : {"", "0.0.0.0", "127.0.0", "127.0.0.2.5", "256.0.0.1", "127.0.0.x", " 127.0.0.2", "1..2.3"})
-        EXPECT_FALSE(UsableAddress(a)) << a;
-    for (const char *a : {"127.0.0.2", "10.0.0.1", "192.168.1.250"})
-        EXPECT_TRUE(UsableAddress(a)) << a;
+    for (const char *a : {"", "0.0.0.0", "127.0.0", "127.0.0.2.5", "256.0.0.1", "127.0.0.x", " 127.0.0.2", "1..2.3",
+                          "255.255.255.255", "224.0.0.0", "224.0.0.1", "239.255.255.255"})
+        EXPECT_FALSE(hal::UsableAddress(a)) << a;
+    for (const char *a : {"127.0.0.2", "10.0.0.1", "192.168.1.250", "223.255.255.255", "240.0.0.1"})
+        EXPECT_TRUE(hal::UsableAddress(a)) << a;
     Add(1, mcasim::Model::Quenta);
     Open();
-    for (const char *a : {"", "0.0.0.0"}) {
+    // Where the ping cannot open (as for a broadcast address), the check counts as answered: the
+    // address test alone keeps the link from opening it.
+    PingAnswers = {hal::PingNotOpened};
+    const auto sent = std::make_shared<testsupport::RecordingTransport::Log>();
+    UDPModule->UDPClient.SetTransport(std::make_unique<testsupport::RecordingTransport>(sent));
+    for (const char *a : {"", "0.0.0.0", "255.255.255.255", "224.0.0.1"}) {
         TSlotPlan p = Plan(1, 1, 1024);
         hal::SetText(p.Settings.IpAddress, a);
         Pings = 0;
         const TConnectResult r = Link->Connect(p);
-        EXPECT_TRUE(r.BadAddress);
+        EXPECT_TRUE(r.BadAddress) << a;
         EXPECT_EQ(r.Result, -1);
         EXPECT_EQ(Pings, 0);
     }
+    EXPECT_TRUE(sent->empty());
     EXPECT_TRUE(Sim.Log(Inst[1]).empty());
 }
 

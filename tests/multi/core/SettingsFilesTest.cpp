@@ -21,6 +21,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -320,6 +321,40 @@ TEST_F(SettingsFiles, AnUnreadableFileThatCannotBeMovedAsideIsNeverSavedOver)
     EXPECT_EQ(ReadAll(path).size(), 10752);
 }
 
+TEST_F(SettingsFiles, AValueNoSavedSpectrumCouldHoldRefusesEitherFileNamingItAndTheField)
+{
+    const struct {
+        const char *Field;
+        int At, Value; // a little-endian int16 at this header offset
+    } cases[] = {{"PhaChannels 1000", 54, 1000}, {"Mode 7", 694, 7}, {"McsKind 300", 864, 300}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Field);
+        QByteArray multi = Golden(), monitor = Golden().left(1024);
+        for (QByteArray *image : {&multi, &monitor}) {
+            (*image)[c.At] = char(c.Value & 0xFF);
+            (*image)[c.At + 1] = char(c.Value >> 8);
+        }
+        WriteAll(Path("HALMULTI.INF"), multi);
+        WriteAll(Path("HALMON07.INF"), monitor);
+        auto d = StartedData(Dir.path());
+        const QByteArray before = State(*d);
+        for (const auto &[stem, slot, name] :
+             {std::tuple{Multi, 0, "HALMULTI.INF"}, std::tuple{Monitor, 7, "HALMON07.INF"}}) {
+            win::ScriptedPrompter prompter;
+            EXPECT_EQ(d->LoadInfFile(stem, slot), TComData::InfInvalid);
+            ExpectOneBox(prompter, "Open INF[0]. File load", nullptr);
+            ASSERT_FALSE(prompter.Asked.empty());
+            EXPECT_TRUE(prompter.Asked[0].Text.contains(Path(name))) << prompter.Asked[0].Text.toStdString();
+            EXPECT_TRUE(prompter.Asked[0].Text.contains(QString::fromLatin1(c.Field)))
+                << prompter.Asked[0].Text.toStdString();
+        }
+        EXPECT_EQ(State(*d), before);
+        // Moved aside, as any HALMULTI.INF that cannot be taken, so that no save destroys it.
+        EXPECT_EQ(ReadAll(Path("HALMULTI.INF.bad")), multi);
+        EXPECT_EQ(ReadAll(Path("HALMON07.INF")), monitor);
+    }
+}
+
 TEST_F(SettingsFiles, MonitorSettingsFileIsReadIntoItsSlotOnlyAndNeverWritten)
 {
     ASSERT_EQ(RunMkinf({Path("HALMON03.INF").toStdString(), "IpAddress=127.0.0.9", "McaModel=3", "Mode=2",
@@ -385,7 +420,8 @@ TEST_F(SettingsFiles, MkinfWritesTheControllersFileWithTheReconnectFlags)
 
     for (const char *bad : {"Reconnect=17", "Reconnect=0", "Reconnect=2,,3", "Reconnect=", "Mode=2"})
         EXPECT_EQ(RunMkinf({"--multi", Path("bad.INF").toStdString(), bad}), 2) << bad;
-    for (const char *bad : {"Mode=3", "McsDwell=0", "McsDwell=10", "McsDwellUnit=8"})
+    for (const char *bad : {"Mode=3", "McsDwell=0", "McsDwell=10", "McsDwellUnit=8", "IpAddress=255.255.255.255",
+                            "IpAddress=224.0.0.1", "IpAddress=no.such.host"})
         EXPECT_EQ(RunMkinf({Path("bad.INF").toStdString(), bad}), 2) << bad;
     EXPECT_FALSE(QFileInfo::exists(Path("bad.INF")));
 }

@@ -4,6 +4,8 @@
 // failures a job meets (a refused preset, a print row, a link failure, a silent instrument).
 #include "../control/ControlFixture.h"
 
+#include "FifoWatchdog.h"
+
 #include "JobFile.h"
 #include "JobconUnit.h"
 #include "SpcFile.h"
@@ -11,15 +13,20 @@
 #include "UDPUnit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace halmulti;
 
@@ -641,6 +648,128 @@ TEST_F(JobconRun, EditsCompileTheClearModesAndWriteNamesFromThePathChooser)
     Prompter.PushButton(win::BtnYes);
     QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
     EXPECT_EQ(Prompter.Asked.back().Text, QStringLiteral("The task is full."));
+}
+
+TEST_F(JobconRun, AFifoAsTheAutoSaveOrAsAJobFileIsRefusedWithoutFreezingTheWindow)
+{
+    WriteControllerInf({});
+    StartForms();
+    const QString fifo = Dir.filePath(QStringLiteral("halmulti.TMP"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(fifo, [] { frmMain->Jobcon1->trigger(); })) << "Jobcon waited in open()";
+    ASSERT_TRUE(frmJobcon->isVisible());
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Text, QStringLiteral("The error was caused by the JOBCON data reading."));
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("END"));
+
+    const QString job = Dir.filePath(QStringLiteral("pipe.job"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(job).constData(), 0644), 0);
+    Prompter.PushInput(job);
+    Prompter.PushButton(win::BtnOk);
+    EXPECT_TRUE(testsupport::ReturnsUnaided(job, [] { frmJobcon->Load1->trigger(); })) << "Load waited in open()";
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
+    EXPECT_EQ(Prompter.Asked[2].Text, QStringLiteral("The error was caused by the JOBCON data writing."));
+}
+
+// Edits a grid cell the way a user does: a double-click opens the cell's editor, the keys type the
+// text and Return ends it. Qt's own warnings on the way are collected.
+QStringList TypeIntoCell(QTableWidget *grid, int row, const QString &text)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        warnings << m;
+    });
+    grid->setFocus();
+    grid->scrollToItem(grid->item(row - 1, 2));
+    const QPoint at = grid->visualItemRect(grid->item(row - 1, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QWidget *editor = QApplication::focusWidget();
+    if (editor && editor != grid) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::qWait(50); // the queued end of the edit
+    qInstallMessageHandler(previous);
+    return warnings;
+}
+
+TEST_F(JobconRun, ReturnInAGridCellCommitsTheTextAndMovesDownWithoutAWarning)
+{
+    Open({}, {{"WAIT", "5"}, {"WAIT", "6"}, {"END", ""}});
+    frmJobcon->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmJobcon));
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        const QStringList warnings = TypeIntoCell(frmJobcon->CntrlGrid, row, QStringLiteral("%1").arg(row * 10));
+        EXPECT_TRUE(warnings.filter(QStringLiteral("closeEditor")).isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(frmJobcon->Grid.At(row).Param, QStringLiteral("%1").arg(row * 10));
+        EXPECT_EQ(frmJobcon->CurrentRow(), row + 1);
+    }
+    ASSERT_TRUE(frmJobcon->GridToTable(false));
+    EXPECT_STREQ(ComData->JobTable[0].Param, "10");
+    EXPECT_STREQ(ComData->JobTable[1].Param, "20");
+}
+
+TEST_F(JobconRun, TheWritePathChooserTakesANewNameAndReadAndProgramKeepTheOpenDialog)
+{
+    Open({}, {{"END", ""}});
+    ComData->Slots[std::size_t(ComData->CurSlot)].JobPathDialog = '1';
+    // The real file dialog: a name typed for a file that does not exist yet is taken.
+    win::InstallPrompter(nullptr);
+    bool answered = false;
+    QTimer driver;
+    driver.setInterval(50);
+    int waited = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog && !answered) {
+            answered = true;
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (name) {
+                // The user goes to the data folder and types a name that is not there yet.
+                dialog->setDirectory(Dir.path());
+                name->setFocus();
+                QTest::keyClicks(name, QStringLiteral("newrun.DAT"));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        }
+    });
+    // Whatever stays open after 3 s (an open dialog's "file not found" box, shown from inside the
+    // driver's key press) is closed by a timer of its own.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (++waited > 60)
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+    });
+    driver.start();
+    closer.start();
+    frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+    ClickListItem(3); // WRITE
+    QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+    driver.stop();
+    closer.stop();
+    win::InstallPrompter(&Prompter);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(frmJobcon->Grid.At(1).Command, QStringLiteral("WRITE"));
+    EXPECT_EQ(frmJobcon->Grid.At(1).Param, Dir.filePath(QStringLiteral("newrun")));
+
+    // READ and PROGRAM name files that exist: they keep the open dialog.
+    for (int item : {4, 5}) {
+        const std::size_t asked = Prompter.Asked.size();
+        frmJobcon->CntrlGrid->setCurrentCell(0, 2);
+        ClickListItem(item);
+        QTest::mouseClick(frmJobcon->InsertButton, Qt::LeftButton);
+        ASSERT_EQ(Prompter.Asked.size(), asked + 1);
+        EXPECT_EQ(Prompter.Asked.back().Kind, QStringLiteral("open"));
+    }
 }
 
 TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)

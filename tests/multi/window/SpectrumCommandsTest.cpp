@@ -19,6 +19,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -186,6 +190,83 @@ TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("could not be written"));
 }
 
+// Both writes ask before they replace the file they write, which is not the name typed: "mcs8"
+// written again asks about mcs8.dat, "spec" about an existing spec.asc. No shows the save dialog
+// again (another name may be chosen there, or Cancel keeps the old file); Yes replaces it.
+TEST_F(SpectrumCommands, WritesAskBeforeReplacingTheFileTheyWrite)
+{
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    auto lastMessage = [this] {
+        for (auto q = Prompter.Asked.rbegin(); q != Prompter.Asked.rend(); ++q)
+            if (q->Kind == "message")
+                return *q;
+        return win::ScriptedPrompter::Question{};
+    };
+    auto content = [this](const QString &name) {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto putOld = [this](const QString &name) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    };
+
+    // Binary: the first write asks nothing.
+    WriteBinary(Path("mcs8"));
+    EXPECT_EQ(MessagesAsked(), 0);
+    putOld("mcs8.dat");
+    // No, then Cancel in the dialog shown again: the old file stays.
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("mcs8"));
+    Prompter.PushButton(win::BtnNo);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(lastMessage().Title, "Save KIVO format SPC data");
+    EXPECT_EQ(lastMessage().Text, question.arg("mcs8.dat"));
+    EXPECT_EQ(lastMessage().Icon, win::MsgIcon::Warning);
+    EXPECT_EQ(Prompter.Asked.back().Kind, "save"); // the dialog again, cancelled
+    EXPECT_EQ(content("mcs8.dat"), "old");
+    // No, then another name: that one is written.
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("mcs8"));
+    Prompter.PushButton(win::BtnNo);
+    PushSave(Path("mcs9"));
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(content("mcs8.dat"), "old");
+    EXPECT_EQ(QFileInfo(Path("mcs9.dat")).size(), 1024 + 4 * 1024);
+    // Yes: replaced. The name typed with its extension is asked about once.
+    for (const char *typed : {"mcs8", "mcs8.dat"}) {
+        putOld("mcs8.dat");
+        const int before = MessagesAsked();
+        PushComment(QStringLiteral("run comment"));
+        PushSave(Path(typed));
+        Prompter.PushButton(win::BtnYes);
+        MainForm->BinaryFileWrite1->trigger();
+        EXPECT_EQ(MessagesAsked(), before + 1) << typed;
+        EXPECT_EQ(QFileInfo(Path("mcs8.dat")).size(), 1024 + 4 * 1024) << typed;
+    }
+
+    // Text: "spec" and "spec.txt" both write spec.asc, and are asked about it before the options.
+    putOld("spec.asc");
+    for (const char *typed : {"spec", "spec.txt"}) {
+        Prompter.Asked.clear();
+        PushSave(Path(typed));
+        Prompter.PushButton(win::BtnNo);
+        MainForm->ASCIIFileWrite1->trigger();
+        ASSERT_EQ(Prompter.Asked.size(), 3u) << typed; // save, question, save again (cancelled)
+        EXPECT_EQ(Prompter.Asked[1].Title, "PHA data ASCII file save");
+        EXPECT_EQ(Prompter.Asked[1].Text, question.arg("spec.asc"));
+        EXPECT_EQ(content("spec.asc"), "old") << typed;
+    }
+    PushSave(Path("spec"));
+    Prompter.PushButton(win::BtnYes);
+    PushReadableTextOptions();
+    MainForm->ASCIIFileWrite1->trigger();
+    const hal::TextReadResult r = hal::ReadTextSpectrum(Path("spec.asc"), hal::SlotSettings{});
+    ASSERT_EQ(r.Status, hal::TextReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Counts[1023], 1023 * 3 + 1);
+}
+
 TEST_F(SpectrumCommands, CopyTextDataByteForByteRefusalsAndTheClipboardQuestion)
 {
     const QString head = QStringLiteral("Comment,run\nDate,26/12/15,09:08:07\nLive Time,5,Real Time,6,Preset time,7\n");
@@ -284,6 +365,38 @@ TEST_F(SpectrumCommands, ColourDialogEditsSlotZerosColoursAndTheBackground)
     EXPECT_EQ(ComData->Slots[0].ColorIndex[1], 12);
     EXPECT_EQ(ComData->RedrawAll, 1);
     EXPECT_EQ(MainForm->Panel8->palette().color(QPalette::Window), QColor(MainForm->RoleColour(1)));
+}
+
+// Only the plot and its readouts take the view colours, after the dialog's OK and after the
+// repaint that applies them: the menus, the status bar, the top strip and the control panel keep
+// the desktop's, so their texts stay readable on the black default background.
+TEST_F(SpectrumCommands, ColourSetLeavesTheMenusStatusBarAndPanelsReadable)
+{
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    const QColor desktopText = QApplication::palette().color(QPalette::WindowText);
+    win::ScriptedPrompter::Answer ok;
+    ok.Fill = [](QDialog &d) { static_cast<hal::TChngVColDlg &>(d).OKBtnClick(); };
+    Prompter.Push(ok);
+    MainForm->ColorSet1->trigger();
+    const QColor bg(MainForm->RoleColour(1));
+    ASSERT_EQ(bg, QColor(Qt::black));
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        for (QWidget *w : std::initializer_list<QWidget *>{MainForm->Panel8, MainForm->pnlDispChn})
+            EXPECT_EQ(w->palette().color(QPalette::Window), bg) << w->objectName().toStdString();
+        EXPECT_EQ(MainForm->ChnLbl->palette().color(QPalette::WindowText), QColor(Qt::white));
+        for (QWidget *w : std::initializer_list<QWidget *>{static_cast<QWidget *>(MainForm), MainForm->menuBar(), MainForm->StatusBar1,
+                                                           MainForm->Panel2, MainForm->Panel6, MainForm->GroupBox6,
+                                                           MainForm->GroupBox7, MainForm->lblMCANum}) {
+            EXPECT_EQ(w->palette().color(QPalette::Window), desktop) << w->objectName().toStdString();
+            EXPECT_EQ(w->palette().color(QPalette::WindowText), desktopText) << w->objectName().toStdString();
+        }
+        // As drawn: the menu bar's and the status bar's corners in the desktop's colour.
+        for (QWidget *w : std::initializer_list<QWidget *>{MainForm->menuBar(), MainForm->StatusBar1}) {
+            const QImage shown = w->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(shown.width() - 2, 1), desktop) << w->objectName().toStdString();
+        }
+        MainForm->RefreshSpectrumView();
+    }
 }
 
 TEST_F(SpectrumCommands, CursorJumpTakesAChannelOrAnEnergy)

@@ -1,7 +1,7 @@
 // SpectrumKeysTest.cpp - the controller's spectrum window driven by real key and mouse events on
 // the offscreen platform: the last channel as the limit of every rightward move, the fifteenth
 // marker, the keys that only redraw, Space with and without the comment field, auto-repeat
-// releases and DispTimer, Shift with minus on both layouts and its jump question, Delete's marker
+// releases and DispTimer, characters typed into the comment field, Shift with minus on both layouts and its jump question, Delete's marker
 // question from the list and the comment field, the close, and the window's sizes.
 #include "SpectrumFixture.h"
 
@@ -135,6 +135,40 @@ TEST_F(SpectrumKeys, SpaceTogglesTheNaturalChannelWindowUnlessACommentIsTyped)
     MainForm->ListBox1->setFocus();
     QTest::keyClick(MainForm->ListBox1, Qt::Key_Space);
     EXPECT_EQ(MainForm->FrmNaturalCh->Shown, 0);
+}
+
+// Characters typed into the comment field are the comment's alone: no cursor step, no automatic
+// full scale switch, no jump question; function and paging keys keep acting from there.
+TEST_F(SpectrumKeys, TypingACommentMovesNothing)
+{
+    MainForm->activateWindow();
+    MainForm->edtCmnt->clear();
+    MainForm->edtCmnt->setFocus();
+    ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
+    ComData->Views[1].Cursor = 500;
+    const hal::ViewParams before = ComData->Views[1];
+    const int16_t autoScale = ComData->Slots[0].AutoScale;
+    Prompter.Asked.clear();
+    QTest::keyClicks(MainForm->edtCmnt, QStringLiteral("a.b,c<d>e o"));
+    QTest::keyClick(MainForm->edtCmnt, Qt::Key_Underscore, Qt::ShiftModifier);
+    QTest::keyClick(MainForm->edtCmnt, Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(MainForm->edtCmnt->text(), "a.b,c<d>e o_/");
+    EXPECT_EQ(hal::GetText(ComData->ConnRecords[1].FileComment), "a.b,c<d>e o_/");
+    EXPECT_EQ(Cursor(), 500);
+    EXPECT_EQ(ComData->Views[1].Start, before.Start);
+    EXPECT_EQ(ComData->Views[1].Width, before.Width);
+    EXPECT_EQ(ComData->Slots[0].AutoScale, autoScale);
+    EXPECT_TRUE(Prompter.Asked.empty()) << Prompter.Asked.front().Title.toStdString();
+    QTest::keyClick(MainForm->edtCmnt, Qt::Key_F8);
+    EXPECT_EQ(ComData->Views[0].Linear, 0);
+    QTest::keyClick(MainForm->edtCmnt, Qt::Key_PageDown);
+    EXPECT_EQ(ComData->Slots[0].LogDecades, 7);
+    EXPECT_TRUE(MainForm->edtCmnt->hasFocus());
+    // Out of the field, the same characters step the cursor again.
+    FocusList();
+    ComData->Views[1].Cursor = 500;
+    QTest::keyClicks(MainForm->ListBox1, QStringLiteral(".."));
+    EXPECT_EQ(Cursor(), 502);
 }
 
 TEST_F(SpectrumKeys, AutoRepeatReleasesKeepTheFastRepaintUntilTheRealRelease)

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -106,13 +109,48 @@ TEST_F(WorkWindow, PanelPixelsFollowTheLogarithmicAndLinearRows)
     EXPECT_EQ(ComData->FullScale, 6);
 }
 
+// Page Up in the spectrum window takes the work window's logarithmic trace along with its grid:
+// both show the decades the spectrum window shows.
+TEST_F(WorkWindow, TheLogarithmicTraceFollowsTheSpectrumWindowsDecades)
+{
+    WriteControllerInf({});
+    StartForms();
+    hal::SlotSettings &s1 = ComData->Slots[1];
+    s1.Mode = 1;
+    s1.PhaChannels = 1024;
+    for (int c = 0; c < 1024; ++c)
+        ComData->Spectra[1][std::size_t(c)] = int32_t(c * 97 % 5000);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w->PaintBox[0], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    ASSERT_EQ(ComData->Views[0].Linear, 0);
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    QTest::mouseClick(MainForm->SPCPntBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([] { return MainForm->ListBox1->hasFocus(); }));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(MainForm->ListBox1, Qt::Key_PageUp);
+    ASSERT_EQ(ComData->Slots[0].LogDecades, 3);
+    ComData->Slots[0].GridOn = 0;
+    w->RedrawWorkPanels();
+    const QImage &pic = w->PaintBox[0]->Picture;
+    EXPECT_EQ(pic, Expected(pic.size(), ComData->Spectra[1].data(), 1024, false, 3));
+    // And down again to 8 decades.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(MainForm->ListBox1, Qt::Key_PageDown);
+    ASSERT_EQ(ComData->Slots[0].LogDecades, 8);
+    w->RedrawWorkPanels();
+    EXPECT_EQ(w->PaintBox[0]->Picture, Expected(pic.size(), ComData->Spectra[1].data(), 1024, false, 8));
+}
+
 TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
 {
     WriteControllerInf({});
     StartForms();
     TfrmWorkMain *w = Open(0);
     ASSERT_NE(w, nullptr);
-    for (QSize size : {QSize(680, 430), QSize(901, 517), QSize(500, 300)}) {
+    for (QSize size : {QSize(680, 430), QSize(901, 517), QSize(700, 400)}) {
         w->resize(size);
         QApplication::processEvents();
         const int pw = w->Panel2->width(), ph = w->Panel2->height();
@@ -130,13 +168,17 @@ TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
         }
         EXPECT_EQ(w->OffScreen().size(), w->PaintBox[0]->size());
     }
+    // The least size: the design's 422 x 256, raised to what the texts need.
+    const QSize least = w->minimumSize();
+    EXPECT_GE(least.width(), 422);
+    EXPECT_GE(least.height(), 256);
     w->resize(300, 200);
     QApplication::processEvents();
-    EXPECT_EQ(w->size(), QSize(422, 256));
-    int width = 100, height = 500;
+    EXPECT_EQ(w->size(), least);
+    int width = 100, height = 900;
     w->FormCanResize(width, height);
-    EXPECT_EQ(width, 422);
-    EXPECT_EQ(height, 500);
+    EXPECT_EQ(width, least.width());
+    EXPECT_EQ(height, 900);
 }
 
 TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
@@ -166,12 +208,12 @@ TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
     EXPECT_NE(w->PaintBox[3]->Picture, slot4);
     const QImage slot12 = w->PaintBox[3]->Picture;
 
-    // A click on slot 10 (not connected) only makes it the current slot.
+    // A click on slot 10 (not connected) makes it the shown slot, header included.
     ComData->CurSlot = 12;
     w->FillWorkHeader();
     QTest::mouseClick(w->PaintBox[1], Qt::LeftButton);
     EXPECT_EQ(ComData->CurSlot, 10);
-    EXPECT_EQ(w->grpINF->title(), "Information MCA#12");
+    EXPECT_EQ(w->grpINF->title(), "Information MCA#10");
     EXPECT_FALSE(MainForm->isVisible());
     // Slot 12 (connected): its header.
     hal::SetText(ComData->ConnRecords[12].FileComment, "run 12 comment");
@@ -206,6 +248,59 @@ TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
     EXPECT_EQ(ComData->WorkShown, 0);
     EXPECT_EQ(frmMain->WorkWindow(), nullptr);
     EXPECT_FALSE(MainForm->isVisible());
+}
+
+// The spectrum window shows one instrument whole: a click on the panel of an instrument that is
+// not connected brings its trace, caption, readouts and comment together, and what is typed into
+// the comment field then goes to that instrument's comment alone.
+TEST_F(WorkWindow, APanelClickShowsOneInstrumentWholeConnectedOrNot)
+{
+    WriteControllerInf({});
+    StartForms();
+    TComData &d = *ComData;
+    hal::SetText(d.Slots[3].IpAddress, "127.0.0.4");
+    d.ConnRecords[3].Reconnect = '1'; // connected
+    hal::SetText(d.ConnRecords[3].FileComment, "three");
+    hal::SetText(d.ConnRecords[8].FileComment, "eight");
+    d.Slots[3].Mode = 1, d.Slots[3].PhaChannels = 1024;
+    d.Slots[8].Mode = 1, d.Slots[8].PhaChannels = 2048;
+    d.Spectra[3].fill(5);
+    d.Spectra[8].fill(7);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w->PaintBox[2], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    struct Shown {
+        const char *Caption, *Number, *End, *Comment, *Count;
+    };
+    const auto expectShown = [&](const Shown &e) {
+        EXPECT_TRUE(MainForm->windowTitle().endsWith(QString::fromLatin1(e.Caption))) << e.Number;
+        EXPECT_EQ(MainForm->lblMCANum->text(), e.Number);
+        EXPECT_EQ(MainForm->EndChnLbl->text(), e.End) << e.Number;
+        EXPECT_EQ(MainForm->edtCmnt->text(), e.Comment) << e.Number;
+        EXPECT_EQ(MainForm->CntLbl->text(), e.Count) << e.Number;
+        EXPECT_EQ(w->grpINF->title(), QStringLiteral("Information MCA#%1").arg(QString::fromLatin1(e.Number)));
+    };
+    MainForm->RefreshSpectrumView();
+    expectShown({"[ 127.0.0.4 ]", "3", "1023", "three", "5 Cnt"});
+
+    w->activateWindow();
+    QTest::mouseClick(w->PaintBox[7], Qt::LeftButton); // slot 8, not connected
+    EXPECT_EQ(d.CurSlot, 8);
+    expectShown({"?.?.?.? ]", "8", "2047", "eight", "7 Cnt"});
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    MainForm->edtCmnt->setFocus();
+    ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
+    MainForm->edtCmnt->end(false);
+    QTest::keyClicks(MainForm->edtCmnt, QStringLiteral(" run"));
+    EXPECT_EQ(hal::GetText(d.ConnRecords[8].FileComment), "eight run");
+    EXPECT_EQ(hal::GetText(d.ConnRecords[3].FileComment), "three");
+
+    // And back to the connected one.
+    w->activateWindow();
+    QTest::mouseClick(w->PaintBox[2], Qt::LeftButton);
+    expectShown({"[ 127.0.0.4 ]", "3", "1023", "three", "5 Cnt"});
 }
 
 TEST_F(WorkWindow, FourInstrumentsEachInItsOwnPanel)

@@ -89,7 +89,7 @@ TEST_F(MensuraEngFile, HostileFilesAreRefusedWithTheTableUntouched)
     }
     float table[20] = {};
     EXPECT_EQ(FileEngRead((dir / "missing.eng").c_str(), table, 20), -11);
-    EXPECT_EQ(FileEngRead(dir.c_str(), table, 20), -12); // a directory opens but does not read
+    EXPECT_EQ(FileEngRead(dir.c_str(), table, 20), -11); // a folder is refused as it opens, as a missing file is
     EXPECT_EQ(FileEngRead(nullptr, table, 20), -11);
     EXPECT_EQ(FileEngRead(Write("ok.eng", sig + twenty).c_str(), table, 21), -12);
 }

@@ -1,6 +1,8 @@
 // WinTest.cpp - the platform stand-ins: the processor description reader, the scripted prompter
-// seam, running programs with an argument list, free disk space and the monotonic counter.
+// seam, running programs with an argument list, opening documents, free disk space and the
+// monotonic counter.
 #include "CpuInfo.h"
+#include "FakeOpener.h"
 #include "Prompter.h"
 #include "Win.h"
 
@@ -95,6 +97,27 @@ TEST(ShellExecute, RunsAProgramWithAnArgumentListAndWaits)
     EXPECT_TRUE(QFile::exists(target)); // one argument, taken literally, and the call waited
     EXPECT_FALSE(win::ShellExecute(dir.filePath(QStringLiteral("missing")), {}, {}, true));
     EXPECT_EQ(win::SplitParameters(QStringLiteral("a \"b c\" d")), (QStringList{"a", "b c", "d"}));
+}
+
+TEST(OpenWithDesktop, HandsADocumentToTheOpenerAndNeverRunsItWhateverItsModeBits)
+{
+    testsupport::FakeOpener opener;
+    QTemporaryDir dir;
+    // A help document copied from a FAT stick or a network share often has the executable bit.
+    const QString doc = dir.filePath(QStringLiteral("HALMON.PDF"));
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    testsupport::FakeOpener::WriteRunnableDocument(doc, marker);
+    ASSERT_TRUE(win::OpenWithDesktop(doc, dir.path()));
+    EXPECT_EQ(opener.Calls(), QStringList{QDir(dir.path()).canonicalPath() + QLatin1Char('|') + doc});
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(win::OpenWithDesktop(dir.filePath(QStringLiteral("missing.pdf")), dir.path()));
+
+    // A program a user means to run (an outside program, a job's PROGRAM step) still runs.
+    const QString program = dir.filePath(QStringLiteral("tool.sh"));
+    testsupport::FakeOpener::WriteRunnableDocument(program, marker);
+    ASSERT_TRUE(win::ShellExecute(program, {}, dir.path(), true));
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(opener.Calls().size(), 1);
 }
 
 TEST(FreeDiskSpace, MeasuresTheNearestExistingFolder)

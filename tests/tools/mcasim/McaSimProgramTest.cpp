@@ -115,7 +115,8 @@ TEST(McaSimProgram, HelpDocumentsHowToStartInstruments)
     std::string out;
     EXPECT_EQ(c.Wait(&out), 0);
     for (const char *option : {"--instrument ADDRESS:MODEL", "--port", "--clock-scale", "--seed",
-                               "--late TIMEOUT_MS:FACTOR[:PERCENT]", "--verbose", "SIGINT", "SIGTERM"})
+                               "--late TIMEOUT_MS:FACTOR[:PERCENT]", "--lost PERCENT", "--duplicate PERCENT",
+                               "--short BYTES[:PERCENT]", "--held PERCENT", "--verbose", "SIGINT", "SIGTERM"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
 }
 
@@ -147,6 +148,10 @@ TEST(McaSimProgram, RefusalsExitNonZeroWithAClearMessage)
         {{"--late", "110"}, 2, "TIMEOUT_MS:FACTOR[:PERCENT]"},
         {{"--late", "110:x"}, 2, "bad lateness factor"},
         {{"--late", "110:2:101"}, 2, "bad percentage"},
+        {{"--lost", "101"}, 2, "bad percentage"},
+        {{"--short", "many"}, 2, "bad byte count"},
+        {{"--held"}, 2, "--held needs a value"},
+        {{"--lost", "50", "--duplicate", "30", "--late", "110:1:30"}, 2, "add up to more than 100"},
         {{"--frobnicate"}, 2, "unknown option"},
     };
     for (const Case &c : cases) {
@@ -174,6 +179,39 @@ TEST(McaSimProgram, LateOptionDelaysTheReplies)
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(100)); // 40 + 1.5 x 40
     kill(c.Pid, SIGTERM);
     EXPECT_EQ(c.Wait(), 0);
+}
+
+TEST(McaSimProgram, FaultOptionsShapeTheReplies)
+{
+    struct Case {
+        std::vector<std::string> Options;
+        std::vector<std::string> Expected; // what arrives after "$G;" then "$S;"
+    };
+    const Case cases[] = {
+        {{"--lost", "100"}, {}},
+        {{"--duplicate", "100"}, {"$G;", "$G;", "$S;", "$S;"}},
+        {{"--short", "2"}, {"$G", "$S"}},
+        {{"--held", "100"}, {}}, // each held for a next reply, itself held (the shares test sees them come)
+        {{"--lost", "0", "--duplicate", "0"}, {"$G;", "$S;"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Options.front() + " " + c.Options[1]);
+        std::vector<std::string> args{"--instrument", "127.0.0.5:2", "--port", "0"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        Child child(args);
+        const std::optional<std::string> line = child.Line();
+        ASSERT_TRUE(line.has_value());
+        const uint16_t port = uint16_t(std::stoi(line->substr(line->rfind(':') + 1)));
+        test::UdpPeer peer;
+        peer.Send("127.0.0.5", port, "$G;");
+        peer.Send("127.0.0.5", port, "$S;");
+        std::vector<std::string> got;
+        for (std::optional<test::Datagram> d; (d = peer.Receive(200));)
+            got.push_back(d->Bytes);
+        EXPECT_EQ(got, c.Expected);
+        kill(child.Pid, SIGTERM);
+        EXPECT_EQ(child.Wait(), 0);
+    }
 }
 
 TEST(McaSimProgram, ServesInstrumentsUntilSigterm)

@@ -1,6 +1,7 @@
 // McaSimTest.cpp - the simulator as the link library meets it: real UDP datagrams on loopback,
 // a frozen clock moved by AdvanceClock so that every count and time is reproducible.
 #include "McaSim.h"
+#include "Options.h"
 #include "UdpPeer.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +530,57 @@ TEST_F(SimTest, RepliesPastATimeOutAndFaultsOnAShareOfTheReplies)
         ++answered;
     EXPECT_GT(answered, 5);
     EXPECT_LT(answered, 35);
+}
+
+TEST_F(SimTest, FaultOptionsTakeTheirOwnShareOfTheReplies)
+{
+    const int i = Add(Model::Quissa);
+    // A fifth of the replies each: lost, duplicated, held back, cut to two bytes. The short ones
+    // come last, so a share drawn from what the others left would show as a smaller count.
+    for (const Fault &f : SharedFaults({FaultOption("--lost", "20"), FaultOption("--duplicate", "20"),
+                                        FaultOption("--held", "20"), FaultOption("--short", "2:20")}))
+        Sim.InjectFault(i, f);
+    // In rounds that the sockets' queues hold; what a round's lost commands leave unanswered is
+    // waited out at its end.
+    int whole = 0, cut = 0;
+    auto count = [&](const std::string &d) { ++(d == "$C" ? cut : whole); };
+    for (int round = 0; round < 10; ++round) {
+        for (int k = 0; k < 50; ++k)
+            Send(i, "$C;");
+        for (std::optional<Datagram> d; (d = Peer.Receive(50));)
+            count(d->Bytes);
+    }
+    Sim.ClearFaults(i);
+    Send(i, "$S;"); // answered, and sent after whatever is still held
+    for (std::string d; (d = Next()) != "$S;" && !d.empty();)
+        count(d);
+    // Expected: a short reply for 100 commands; one whole reply for the 200 answered as they
+    // should be or held back, two for the 100 duplicated, none for the 100 lost.
+    EXPECT_GT(cut, 75);
+    EXPECT_LT(cut, 125);
+    EXPECT_GT(whole, 340);
+    EXPECT_LT(whole, 460);
+}
+
+TEST(SimFaultOptions, ValuesAndSharesAreChecked)
+{
+    const Fault lost = FaultOption("--lost", "12.5");
+    EXPECT_EQ(lost.Kind, FaultKind::Silence);
+    EXPECT_EQ(lost.Count, -1);
+    EXPECT_DOUBLE_EQ(lost.Probability, 0.125);
+    const Fault cut = FaultOption("--short", "100");
+    EXPECT_EQ(cut.Kind, FaultKind::Short);
+    EXPECT_EQ(cut.Bytes, 100);
+    EXPECT_DOUBLE_EQ(cut.Probability, 1);
+    EXPECT_EQ(FaultOption("--held", "1").Kind, FaultKind::LateReply);
+    EXPECT_EQ(FaultOption("--duplicate", "1").Kind, FaultKind::Duplicate);
+    EXPECT_EQ(FaultOption("--late", "110:2:10").Kind, FaultKind::Delay);
+    for (const auto &[option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lost", "101"}, {"--lost", "-1"}, {"--lost", ""}, {"--duplicate", "x"}, {"--short", "100:2:3"},
+             {"--short", "-4"}, {"--short", "70000"}, {"--held", "5%"}, {"--frob", "1"}})
+        EXPECT_THROW(FaultOption(option, value), BadArgs) << option << " " << value;
+    EXPECT_THROW(SharedFaults({FaultOption("--lost", "60"), FaultOption("--held", "41")}), BadArgs);
+    EXPECT_NO_THROW(SharedFaults({FaultOption("--lost", "60"), FaultOption("--held", "40")}));
 }
 
 TEST(SimInstruments, SeveralInstrumentsShareAPortOnTheirOwnAddresses)

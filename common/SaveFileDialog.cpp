@@ -1,0 +1,36 @@
+// SaveFileDialog.cpp - the save dialog that asks about the file actually written.
+#include "SaveFileDialog.h"
+
+#include "Prompter.h"
+
+#include <QFileInfo>
+
+namespace hal {
+
+QString ReplaceQuestion(const QString &path)
+{
+    return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+}
+
+QString AskSaveFileName(const QString &caption, const QString &dir, const QString &filter,
+                        const std::function<QString(const QString &)> &writtenName)
+{
+    win::Prompter &prompter = win::CurrentPrompter();
+    QString start = dir;
+    for (;;) {
+        const QString chosen = prompter.SaveFileNameUnasked(caption, start, filter);
+        if (chosen.isEmpty())
+            return {};
+        const QString written = writtenName ? writtenName(chosen) : chosen;
+        // A link that points nowhere is replaced too.
+        const QFileInfo target(written);
+        if (!target.exists() && !target.isSymLink())
+            return chosen;
+        if (prompter.MessageBox(win::MsgIcon::Warning, caption, ReplaceQuestion(written), win::BtnYes | win::BtnNo) ==
+            win::BtnYes)
+            return chosen;
+        start = chosen; // the dialog again, at the name chosen
+    }
+}
+
+} // namespace hal
