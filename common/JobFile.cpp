@@ -90,6 +90,8 @@ int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy, qint
 
 bool SaveJobFile(const QString &path, const JobTable &table) { return SaveFileReplacing(path, EncodeJobTable(table)); }
 
+QString JobSaveName(const QString &chosen) { return ReplaceExtension(chosen, QStringLiteral(".job")); }
+
 QString JobAutoSavePath(const QString &dir, const QString &programName, int mcaNo)
 {
     const QString base = ReplaceExtension(QFileInfo(programName).fileName(), QString());

@@ -46,6 +46,8 @@ int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy = Job
 // Writes the table image, replacing a whole old file; false when the file could not be written
 // (an old file is then intact).
 bool SaveJobFile(const QString &path, const JobTable &table);
+// The file a job save writes for the name chosen: its extension, if any, replaced by ".job".
+QString JobSaveName(const QString &chosen);
 
 // The monitor's per-instrument auto-save file: the program's base name and the instrument number
 // ("%02d") with ".TMP", in `dir` (the start folder: the program's own folder is read-only once

@@ -30,6 +30,12 @@ QString ReplaceExtension(const QString &path, const QString &newExtension)
     return (hasExtension ? path.left(dot) : path) + newExtension;
 }
 
+QString DefaultExtension(const QString &path, const QString &extension)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.indexOf(QLatin1Char('.'), slash + 1) < 0 ? path + extension : path;
+}
+
 bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why)
 {
     QSaveFile file(path);

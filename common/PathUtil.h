@@ -24,6 +24,9 @@ bool IsAbsolutePath(const QString &path);
 // which carries its own dot.
 QString ReplaceExtension(const QString &path, const QString &newExtension);
 
+// `path` with `extension` (".roi", with its dot) added when its last component holds no '.'.
+QString DefaultExtension(const QString &path, const QString &extension);
+
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
 // replaced only by a complete new one. False when any step failed, including a write error that
 // only shows when the buffered bytes are flushed (a full disk); the old file is then intact.

@@ -229,8 +229,7 @@ QString SpcBitmapName(const QString &path) { return ReplaceExtension(path, QStri
 
 QString SpcSaveName(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return path.indexOf(QLatin1Char('.'), slash + 1) < 0 ? path + QStringLiteral(".dat") : path;
+    return DefaultExtension(path, QStringLiteral(".dat"));
 }
 
 } // namespace hal

@@ -5,12 +5,13 @@
 #include "ComUnit.h"
 #include "DialogFilter.h"
 #include "Forms.h"
+#include "mensura.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "TextLines.h"
 #include "UiTexts.h"
 #include "Win.h"
-#include "mensura.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -251,8 +252,9 @@ QString TfrmEcalM::TableText()
 
 void TfrmEcalM::WriteTextFile1Click()
 {
-    const QString name = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::EcalMWriteTitle),
-                                                             QString(), hal::DialogFilter(TxtFilter));
+    const QString name =
+        hal::AskSaveFileName(UiTextOf(UiText::EcalMWriteTitle), QString(), hal::DialogFilter(TxtFilter),
+                             [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".txt")); });
     if (name.isEmpty())
         return;
     WriteTableFile(name, TableText(), QStringLiteral("txt"));
@@ -260,9 +262,7 @@ void TfrmEcalM::WriteTextFile1Click()
 
 int TfrmEcalM::WriteTableFile(const QString &path, const QString &text, const QString &extension)
 {
-    QString name = path;
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QLatin1Char('.') + extension;
+    const QString name = hal::DefaultExtension(path, QLatin1Char('.') + extension);
     QString crlf = text;
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray data = crlf.toUtf8();

@@ -6,6 +6,7 @@
 #include "NumericEditGuard.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "TextLines.h"
 #include "UiTexts.h"
 
@@ -168,7 +169,10 @@ void TfrmPeakFind::Button1Click(int tag)
 {
     win::Prompter &p = win::CurrentPrompter();
     if (tag == 2) {
-        const QString name = p.SaveFileName(QString(), QString(), hal::DialogFilter(ParamFilter));
+        const QString name =
+            hal::AskSaveFileName(QString(), QString(), hal::DialogFilter(ParamFilter), [](const QString &chosen) {
+                return hal::DefaultExtension(chosen, QStringLiteral(".pfd"));
+            });
         if (!name.isEmpty() && SaveParamFile(name) != 0)
             CalcMessage(win::MsgIcon::Critical, QStringLiteral("Pead Find parameter file save\nThe error occurred!"));
         return;
@@ -216,7 +220,7 @@ bool TfrmPeakFind::eventFilter(QObject *watched, QEvent *event)
 
 int TfrmPeakFind::SaveParamFile(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path : path + QStringLiteral(".pfd");
+    const QString name = hal::DefaultExtension(path, QStringLiteral(".pfd"));
     double sensitivity = 0;
     LeadingNumber(Edit3->text().trimmed(), sensitivity);
     const QStringList lines = {Edit1->text(),

@@ -3,14 +3,15 @@
 
 #include "ComUnit.h"
 #include "DialogFilter.h"
-#include "FormScale.h"
 #include "Forms.h"
+#include "FormScale.h"
 #include "HlpPthUnit.h"
+#include "JobconHost.h"
 #include "JobFile.h"
 #include "JobGridView.h"
-#include "JobconHost.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "TrendUnit.h"
 #include "UiTexts.h"
 
@@ -324,10 +325,10 @@ void TJobconForm::Load1Click()
 void TJobconForm::Save1Click()
 {
     GridToTable(false);
-    const QString chosen = win::CurrentPrompter().SaveFileName(UiTextOf(UiText::JobSaveTitle), QString(), JobFileFilter);
+    const QString chosen = hal::AskSaveFileName(UiTextOf(UiText::JobSaveTitle), QString(), JobFileFilter, hal::JobSaveName);
     if (chosen.isEmpty() || !ComData)
         return;
-    const QString path = hal::ReplaceExtension(chosen, QStringLiteral(".job"));
+    const QString path = hal::JobSaveName(chosen);
     if (!hal::SaveJobFile(path, ComData->JobTable))
         ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
 }

@@ -8,6 +8,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "RoiMcsFile.h"
+#include "SaveFileDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -75,12 +76,12 @@ bool TfrmTrend::WriteRoiMcsFile(const QString &path, int page)
 
 void TfrmTrend::SaveRoiMcsData()
 {
-    QString name = win::CurrentPrompter().SaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter);
-    if (name.isEmpty())
+    const auto written = [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".RMC")); };
+    const QString chosen = hal::AskSaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter, written);
+    if (chosen.isEmpty())
         return;
-    LastSaveDir = QFileInfo(name).absolutePath();
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QStringLiteral(".RMC");
+    LastSaveDir = QFileInfo(chosen).absolutePath();
+    const QString name = written(chosen);
     if (!WriteRoiMcsFile(name, CurrentPage))
         Warn(QStringLiteral("Can't save file !!"));
 }

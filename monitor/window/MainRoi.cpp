@@ -383,13 +383,14 @@ int TMainForm::ReadROIFile(int)
 int TMainForm::WriteROIFile(int)
 {
     TComData &d = *ComData;
-    QString name =
-        win::CurrentPrompter().SaveFileName(QStringLiteral("Save KIVO format SPC Roi data"), QString(), RoiFilter);
+    // The write asks about the file it writes (the name with ".roi" added), so the dialog does
+    // not ask too.
+    QString name = win::CurrentPrompter().SaveFileNameUnasked(QStringLiteral("Save KIVO format SPC Roi data"),
+                                                              QString(), RoiFilter);
     if (name.isEmpty())
         return 0;
     FileDialogs.LastWriteDir = QFileInfo(name).absolutePath();
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QStringLiteral(".roi");
+    name = hal::DefaultExtension(name, QStringLiteral(".roi"));
     if (QFileInfo::exists(name) && !d.ConfirmMessage(Msg(81), Msg(80), 'X'))
         return -2;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);

@@ -3,12 +3,13 @@
 #include "JobconUnit.h"
 
 #include "ComDataUnit.h"
+#include "JobconHost.h"
 #include "JobFile.h"
 #include "JobGridView.h"
-#include "JobconHost.h"
 #include "MainUnit.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -290,10 +291,11 @@ void TfrmJobcon::Save1Click()
 {
     if (!GridToTable(true))
         return;
-    const QString chosen = win::CurrentPrompter().SaveFileName(QStringLiteral("Kivo JOBCON data save"), QString(), JobSaveFilter);
+    const QString chosen =
+        hal::AskSaveFileName(QStringLiteral("Kivo JOBCON data save"), QString(), JobSaveFilter, hal::JobSaveName);
     if (chosen.isEmpty())
         return;
-    const QString path = hal::ReplaceExtension(chosen, QStringLiteral(".job"));
+    const QString path = hal::JobSaveName(chosen);
     if (!hal::SaveJobFile(path, ComData->JobTable))
         win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save File"),
                                           QStringLiteral("The job file %1 could not be written.").arg(path), win::BtnOk);

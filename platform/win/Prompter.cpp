@@ -168,13 +168,14 @@ QString ScriptedPrompter::OpenFileName(const QString &caption, const QString &di
 
 QString ScriptedPrompter::SaveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    Asked.push_back({QStringLiteral("save"), MsgIcon::None, caption, filter, 0, dir});
+    Asked.push_back({QStringLiteral("save"), MsgIcon::None, caption, filter, 0, dir, true});
     return Next().Text;
 }
 
 QString ScriptedPrompter::SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter)
 {
-    return SaveFileName(caption, dir, filter);
+    Asked.push_back({QStringLiteral("save"), MsgIcon::None, caption, filter, 0, dir, false});
+    return Next().Text;
 }
 
 int ScriptedPrompter::ExecModal(QDialog &dialog)

@@ -92,6 +92,7 @@ public:
         QString Title, Text; // caption and text (prompt or filter for the other kinds)
         unsigned Buttons = 0;
         QString Value; // pre-filled value of an input query, start folder of a file dialog
+        bool AsksReplace = false; // a save dialog that asks itself before the chosen file is replaced
     };
     struct Answer {
         MsgButton Button = BtnCancel;           // message
@@ -124,7 +125,7 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     QString OpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString SaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    // Asked and answered as a "save" like SaveFileName.
+    // Asked and answered as a "save" like SaveFileName, without AsksReplace.
     QString SaveFileNameUnasked(const QString &caption, const QString &dir, const QString &filter) override;
     int ExecModal(QDialog &dialog) override;
     bool PrintDialog(QPrinter &printer, bool setupOnly) override;

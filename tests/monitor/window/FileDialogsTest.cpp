@@ -4,7 +4,11 @@
 #include "MainFormFixture.h"
 
 #include "DialogFilter.h"
+#include "EcalMUnit.h"
+#include "Forms.h"
 #include "JobconUnit.h"
+#include "PeakFUnit.h"
+#include "SaveFileDialog.h"
 #include "SetCmntUnit.h"
 #include "TrendUnit.h"
 
@@ -106,6 +110,74 @@ TEST_F(FileDialogs, EveryFileDialogShowsTheFilesOfItsKind)
         EXPECT_TRUE(listed.contains(QString::fromLatin1(d.Shown))) << d.Command << ": " << listed.join(", ").toStdString();
         EXPECT_FALSE(listed.contains(QStringLiteral("notes.xyz"))) << d.Command;
     }
+}
+
+// The writes that save under another name than the one chosen (an extension added or replaced)
+// ask before they replace the file they write, not the one named in the dialog; the ROI write,
+// which asks its own question about that file, has a dialog that does not ask too.
+TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    StartForms(int(mcasim::Model::Quissa));
+    QTemporaryDir folder;
+    TfrmPeakFind peakFind;
+    const struct {
+        const char *Command, *Typed, *Written;
+        std::function<void()> Open;
+    } writes[] = {
+        {"ROI-MCS File Write", "trend", "trend.RMC", [] { frmTrend->FileWrite1Click(); }},
+        {"Job Save", "run.txt", "run.job", [] { JobconForm->Save1Click(); }},
+        {"Calibration table write", "points", "points.txt", [] { frmEcalM->WriteTextFile1Click(); }},
+        {"Peak search parameters save", "search", "search.pfd", [&peakFind] { peakFind.Button1Click(2); }},
+    };
+    for (const auto &w : writes) {
+        const QString written = folder.filePath(QString::fromLatin1(w.Written));
+        QFile old(written);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        // No: the dialog again, then Cancel; the old file stays.
+        Prompter.Answers.clear();
+        Prompter.Asked.clear();
+        Prompter.PushInput(folder.filePath(QString::fromLatin1(w.Typed)));
+        Prompter.PushButton(win::BtnNo);
+        w.Open();
+        ASSERT_EQ(Prompter.Asked.size(), 3u) << w.Command;
+        EXPECT_FALSE(Prompter.Asked[0].AsksReplace) << w.Command;
+        EXPECT_EQ(Prompter.Asked[1].Kind, "message") << w.Command;
+        EXPECT_EQ(Prompter.Asked[1].Text, hal::ReplaceQuestion(written)) << w.Command;
+        EXPECT_EQ(Prompter.Asked[2].Kind, "save") << w.Command;
+        QFile kept(written);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old") << w.Command;
+        kept.close();
+        // Yes replaces it.
+        Prompter.PushInput(folder.filePath(QString::fromLatin1(w.Typed)));
+        Prompter.PushButton(win::BtnYes);
+        Prompter.PushButton(win::BtnYes); // a confirmation the write itself may ask (the job compile)
+        w.Open();
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_NE(kept.readAll(), "old") << w.Command;
+    }
+
+    // The ROI write asks its own question about "<name>.roi"; its dialog does not ask as well.
+    const QString roi = folder.filePath(QStringLiteral("peaks.roi"));
+    QFile old(roi);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Prompter.Answers.clear();
+    Prompter.Asked.clear();
+    Prompter.PushInput(roi);
+    Prompter.PushButton(win::BtnNo);
+    MainForm->Action("ROIWrite1")->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    EXPECT_FALSE(Prompter.Asked[0].AsksReplace);
+    EXPECT_EQ(Prompter.Asked[1].Kind, "message");
+    QFile kept(roi);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "JobFile.h"
 #include "JobconUnit.h"
+#include "SaveFileDialog.h"
 #include "SpcFile.h"
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
@@ -357,6 +358,15 @@ TEST_F(JobconRun, JobFilesOfBothFormsLoadAndOtherSizesAreRefusedWithTheirSize)
     hal::JobTable monitor{};
     ASSERT_EQ(hal::LoadJobFile(Dir.filePath(QStringLiteral("saved.job")), monitor), 0);
     EXPECT_EQ(hal::EncodeJobTable(monitor), saved);
+    // Saved again as "saved.txt": the question names saved.job, the file written; No keeps it.
+    Prompter.Asked.clear();
+    Prompter.PushButton(win::BtnOk);
+    Prompter.PushInput(Dir.filePath(QStringLiteral("saved.txt")));
+    Prompter.PushButton(win::BtnNo);
+    frmJobcon->Save1->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 4u);
+    EXPECT_EQ(Prompter.Asked[2].Text, hal::ReplaceQuestion(Dir.filePath(QStringLiteral("saved.job"))));
+    EXPECT_EQ(ReadAll(Dir.filePath(QStringLiteral("saved.job"))), saved);
 }
 
 TEST_F(JobconRun, APresetTheInstrumentsCannotHoldIsRefusedAndAStaleRowAfterEndChangesNothing)
