@@ -36,18 +36,24 @@ QString DefaultExtension(const QString &path, const QString &extension)
     return path.indexOf(QLatin1Char('.'), slash + 1) < 0 ? path + extension : path;
 }
 
-bool SaveFileReplacing(const QString &path, const QByteArray &data)
+bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&file, why] {
+        if (why)
+            *why = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     // QSaveFile buffers small writes and commit() does not look at the error of the flush inside
     // its close: without this flush a full disk would rename an empty file over the old one.
     if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        failed();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
 QString FilesByFolderText(const QStringList &paths, int maxNames)

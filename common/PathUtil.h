@@ -30,7 +30,9 @@ QString DefaultExtension(const QString &path, const QString &extension);
 // Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
 // replaced only by a complete new one. False when any step failed, including a write error that
 // only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
-bool SaveFileReplacing(const QString &path, const QByteArray &data);
+// The new file is synced to the disk before the rename. `why`, when given, gets the system's
+// reason for a failure.
+bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why = nullptr);
 
 // A list of files for a message box: each folder once on a line of its own, then its file names
 // a few to a line, so that long folders do not push the names out of the box. With `maxNames`

@@ -12,7 +12,15 @@
 //   - a ROI-MCS run of a few 1 s steps with one ROI, started with the trend window's RUN button.
 // Reports "stall_ms" of each case and its excess over the unconnected baseline (target: at most
 // 20 ms), with when the longest stall ended and how long the case ran.
-//   monitor_stall_bench [seconds per acquiring case, default 5]
+//
+// Then the cases of the file writer thread, each run several times, with the disk quiet and with
+// the disk kept busy by a writer in the same folder (dd writing with a sync per megabyte, over and
+// over, started and ended by the bench): the unconnected baseline; a job of WRITE rows only (a
+// binary and a text spectrum file per pass, each after its whole-memory read); a ROI-MCS run of
+// 1 s steps saving every step's spectrum (binary, then text). Reports the median and the worst
+// stall of the runs and the worst's excess over the quiet baseline's median (target: at most 16 ms).
+//   monitor_stall_bench [seconds per acquiring case, default 5] [--writes [runs, default 3]]
+//   --writes runs only the file writer's cases.
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
@@ -30,10 +38,20 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace halmon;
 
@@ -107,12 +125,16 @@ void Report(const char *name, const bench::Stall &s, double baseline, const char
     std::fflush(stdout);
 }
 
-double Unconnected(const Instrument &inst, const QString &dir, int ms)
+bench::Stall UnconnectedStall(const Instrument &inst, const QString &dir, int ms)
 {
     Windows w(inst, dir, false, 64);
     w.ShowAndWait();
-    return bench::LongestStall(ms);
+    bench::Stall s = bench::MeasureStall({}, [] { return false; }, 0, ms);
+    s.Done = true; // an idle window has no end to reach
+    return s;
 }
+
+double Unconnected(const Instrument &inst, const QString &dir, int ms) { return UnconnectedStall(inst, dir, ms).WorstMs; }
 
 double Acquiring(const Instrument &inst, const QString &dir, int linkWait, int ms, bool *acquiring)
 {
@@ -154,15 +176,13 @@ int CountFiles(const QString &dir, const QString &pattern)
     return int(QDir(dir).entryList({pattern}, QDir::Files).size());
 }
 
-bench::Stall Job(const Instrument &inst, const QString &dir, int *written)
+// A job of `rows` (then END), started with the job window's Start button, until it ends.
+bench::Stall RunJob(const Instrument &inst, const QString &dir, const std::vector<std::pair<const char *, QByteArray>> &rows,
+                    int limitMs)
 {
     Windows w(inst, dir, true, 64);
     w.ShowAndWait();
     MainForm->Action("Jobcon1")->trigger();
-    const QByteArray cycles = QByteArray::number(JobCycles);
-    const std::pair<const char *, const char *> rows[] = {{"LOOP", cycles.constData()}, {"CLEAR", ""},
-                                                          {"ACQUIRE", "2"},            {"WAIT", "-1"},
-                                                          {"WRITE", "J$$$.DAT"},       {"NEXT", ""}};
     JobconForm->AllClearButtonClick();
     int row = 1;
     for (const auto &[command, param] : rows)
@@ -170,13 +190,26 @@ bench::Stall Job(const Instrument &inst, const QString &dir, int *written)
     JobconForm->Grid.At(row).Command = QStringLiteral("END");
     JobconForm->ShowGrid();
     bench::LongestStall(300);
-    const bench::Stall s = bench::MeasureStall([] { JobconForm->StartButton->click(); },
-                                               [] { return !JobconForm->Running(); }, TailMs, 20000 * JobCycles);
+    return bench::MeasureStall([] { JobconForm->StartButton->click(); }, [] { return !JobconForm->Running(); },
+                               TailMs, limitMs);
+}
+
+bench::Stall Job(const Instrument &inst, const QString &dir, int *written)
+{
+    const bench::Stall s = RunJob(inst, dir,
+                                  {{"LOOP", QByteArray::number(JobCycles)},
+                                   {"CLEAR", ""},
+                                   {"ACQUIRE", "2"},
+                                   {"WAIT", "-1"},
+                                   {"WRITE", "J$$$.DAT"},
+                                   {"NEXT", ""}},
+                                  20000 * JobCycles);
     *written = CountFiles(dir, QStringLiteral("J*.DAT"));
     return s;
 }
 
-bench::Stall RoiMcs(const Instrument &inst, const QString &dir, int *steps)
+bench::Stall RoiMcs(const Instrument &inst, const QString &dir, int *steps, int count = RoiMcsSteps,
+                    const char *stepFile = "trend.dat")
 {
     Windows w(inst, dir, true, 64);
     w.ShowAndWait();
@@ -187,19 +220,166 @@ bench::Stall RoiMcs(const Instrument &inst, const QString &dir, int *steps)
     p.Preset = 1;
     p.TimeUnit = 0;
     p.StopMode = 0;
-    p.Count = RoiMcsSteps;
+    p.Count = uint16_t(count);
     p.ClearMode = '1';
     p.RoiMode = 0;
     p.McaSave = 1;
-    hal::SetText(p.FileName, "trend.dat");
+    hal::SetText(p.FileName, stepFile);
     hal::SetText(p.SavePath, "");
     bench::LongestStall(300);
     const bench::Stall s = bench::MeasureStall(
         [] { frmTrend->tbtnRUN->click(); },
         [] { return !frmTrend->Measuring && !(frmTrend->Run() && frmTrend->Run()->Active()); }, TailMs,
-        20000 * RoiMcsSteps);
+        20000 * count);
     *steps = frmTrend->Run() ? frmTrend->Run()->Step() : -1;
     return s;
+}
+
+// ---- the file writer's cases --------------------------------------------------------------------
+
+constexpr int WritePasses = 5;      // job passes, each a binary and a text file
+constexpr int StepFiles = 6;        // ROI-MCS steps, each with its spectrum file
+
+// The disk kept busy while it lives: a shell writes `busy` in `dir` with dd, a sync per megabyte,
+// over and over. The shell and its dd run in a process group of their own, ended by its id.
+class BusyDisk {
+public:
+    explicit BusyDisk(const QString &dir) : File(QDir(dir).filePath(QStringLiteral("busy")))
+    {
+        std::string script = "while :; do dd if=/dev/zero of='" + File.toStdString() +
+                             "' bs=1M count=64 oflag=sync 2>/dev/null; done";
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        char sh[] = "sh", c[] = "-c";
+        char *argv[] = {sh, c, script.data(), nullptr};
+        if (posix_spawn(&Pid, "/bin/sh", nullptr, &attr, argv, environ) != 0)
+            Pid = -1;
+        posix_spawnattr_destroy(&attr);
+        bench::LongestStall(1000); // the writes under way
+    }
+    ~BusyDisk()
+    {
+        if (Pid > 0) {
+            ::kill(-Pid, SIGTERM);
+            ::waitpid(Pid, nullptr, 0);
+        }
+        QFile::remove(File);
+    }
+    BusyDisk(const BusyDisk &) = delete;
+    BusyDisk &operator=(const BusyDisk &) = delete;
+    bool Running() const { return Pid > 0; }
+
+private:
+    QString File;
+    pid_t Pid = -1;
+};
+
+void RemoveFiles(const QString &dir, const QString &pattern)
+{
+    for (const QString &f : QDir(dir).entryList({pattern}, QDir::Files))
+        QFile::remove(QDir(dir).filePath(f));
+}
+
+// A job of WRITE rows only: per pass a binary and a text spectrum file of the whole memory.
+bench::Stall JobWrites(const Instrument &inst, const QString &dir, int *written)
+{
+    RemoveFiles(dir, QStringLiteral("W*"));
+    const bench::Stall s = RunJob(
+        inst, dir, {{"LOOP", QByteArray::number(WritePasses)}, {"WRITE", "W.DAT"}, {"WRITE", "W.ASC"}, {"NEXT", ""}},
+        20000 * WritePasses);
+    *written = CountFiles(dir, QStringLiteral("W*.DAT")) + CountFiles(dir, QStringLiteral("W*.ASC"));
+    return s;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs `one` `runs` times; prints the median and the worst stall, the worst's excess over
+// `baseline` (none when it is negative) and, per run, where its longest stall went and what the
+// case did.
+double Repeated(const char *name, int runs, double baseline, const std::function<bench::Stall(std::string *)> &one)
+{
+    std::vector<double> stalls;
+    std::string notes;
+    bool finished = true;
+    for (int i = 0; i < runs; ++i) {
+        std::string note;
+        const bench::Stall s = one(&note);
+        stalls.push_back(s.WorstMs);
+        finished = finished && s.Done;
+        notes += QStringLiteral("\n    run %1: %2 ms at %3 of %4 s (on a processor %5 ms, waiting for one %6 ms), %7")
+                     .arg(i + 1)
+                     .arg(s.WorstMs, 0, 'f', 1)
+                     .arg(s.WorstAtS, 0, 'f', 2)
+                     .arg(s.ElapsedS, 0, 'f', 1)
+                     .arg(s.WorstOnCpuMs, 0, 'f', 1)
+                     .arg(s.WorstQueuedMs, 0, 'f', 1)
+                     .arg(QString::fromStdString(note))
+                     .toStdString();
+        if (!s.WorstWhere.empty())
+            notes += "\n      the thread during it, most often: " + s.WorstWhere;
+    }
+    const double worst = *std::max_element(stalls.begin(), stalls.end());
+    const std::string excess =
+        baseline < 0 ? std::string() : QStringLiteral("  excess_ms %1 (target <= 16)").arg(worst - baseline, 7, 'f', 2).toStdString();
+    std::printf("%-44s median %7.2f  worst %7.2f%s%s%s\n", name, Median(stalls), worst, excess.c_str(),
+                finished ? "" : "  DID NOT FINISH", notes.c_str());
+    std::fflush(stdout);
+    return worst;
+}
+
+void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
+{
+    std::printf("file writer cases, %d runs each (the machine may be shared: figures are noisy)\n", runs);
+    std::vector<double> quiet;
+    Repeated("unconnected, quiet disk", runs, -1, [&](std::string *note) {
+        *note = "idle";
+        const bench::Stall s = UnconnectedStall(live, dir, ms);
+        quiet.push_back(s.WorstMs);
+        return s;
+    });
+    const double baseline = Median(quiet);
+    for (const bool busy : {false, true}) {
+        std::unique_ptr<BusyDisk> load;
+        if (busy) {
+            load = std::make_unique<BusyDisk>(dir);
+            if (!load->Running()) {
+                std::printf("the busy-disk writer could not be started\n");
+                return;
+            }
+            Repeated("unconnected, busy disk", runs, baseline, [&](std::string *note) {
+                *note = "idle";
+                return UnconnectedStall(live, dir, ms);
+            });
+        }
+        const char *disk = busy ? ", busy disk" : ", quiet disk";
+        Repeated((QStringLiteral("job WRITE, %1 x (.DAT + .ASC)").arg(WritePasses) + QLatin1String(disk)).toLatin1().constData(),
+                 runs, baseline, [&](std::string *note) {
+                     int written = 0;
+                     const bench::Stall s = JobWrites(live, dir, &written);
+                     *note = std::to_string(written) + " files";
+                     return s;
+                 });
+        for (const char *stepFile : {"step.dat", "step.asc"}) {
+            const QString name = QStringLiteral("ROI-MCS, %1 x 1 s steps, %2 files%3")
+                                     .arg(StepFiles)
+                                     .arg(QString::fromLatin1(stepFile).mid(4))
+                                     .arg(QLatin1String(disk));
+            Repeated(name.toLatin1().constData(), runs, baseline, [&](std::string *note) {
+                RemoveFiles(dir, QStringLiteral("step*"));
+                int steps = 0;
+                const bench::Stall s = RoiMcs(live, dir, &steps, StepFiles, stepFile);
+                *note = std::to_string(steps) + " steps, " + std::to_string(CountFiles(dir, QStringLiteral("step0*"))) +
+                        " files";
+                return s;
+            });
+        }
+    }
 }
 
 } // namespace
@@ -208,7 +388,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
-    const int ms = (argc > 1 ? std::max(1, std::atoi(argv[1])) : 5) * 1000;
+    int seconds = 5, runs = 3;
+    bool writesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--writes") == 0) {
+            writesOnly = true;
+            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+                runs = std::atoi(argv[++i]);
+        } else {
+            seconds = std::max(1, std::atoi(argv[i]));
+        }
+    }
+    const int ms = seconds * 1000;
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -227,6 +418,11 @@ int main(int argc, char **argv)
     never.Count = -1;
     sim.InjectFault(silent.Index, never);
 
+    if (writesOnly) {
+        WriterCases(live, dir.path(), ms, runs);
+        QDir::setCurrent(old);
+        return 0;
+    }
     const double baseline = Unconnected(live, dir.path(), ms);
     std::printf("%-30s stall_ms %7.2f\n", "unconnected", baseline);
     for (int pause : {64, 192}) {
@@ -255,6 +451,7 @@ int main(int argc, char **argv)
            QStringLiteral("  (%1 files)").arg(done).toLatin1().constData());
     s = RoiMcs(live, dir.path(), &done);
     Report("ROI-MCS, 3 x 1 s steps", s, baseline, QStringLiteral("  (%1 steps)").arg(done).toLatin1().constData());
+    WriterCases(live, dir.path(), ms, runs);
     QDir::setCurrent(old);
     return 0;
 }

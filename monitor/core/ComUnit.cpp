@@ -638,8 +638,15 @@ int TComData::DetectOs()
 int TComData::WriteTextFile(const QString &path, int slot, int header, int oneColumn, int channelNumbers, int first,
                             int end)
 {
+    const auto file = TextFileWrite(path, slot, header, oneColumn, channelNumbers, first, end);
+    return file && hal::WriteFileNow(*file).Written ? 0 : -1;
+}
+
+std::optional<hal::FileWrite> TComData::TextFileWrite(const QString &path, int slot, int header, int oneColumn,
+                                                      int channelNumbers, int first, int end) const
+{
     if (slot < 0 || slot >= SlotCount)
-        return -1;
+        return std::nullopt;
     hal::TextFileOptions o;
     o.Header = header == 1;
     o.OneColumn = oneColumn == 1;
@@ -650,7 +657,7 @@ int TComData::WriteTextFile(const QString &path, int slot, int header, int oneCo
     NowText(&now);
     // The live slot's dead time is the one the status reads keep; other slots derive it.
     const int dead = slot == 1 ? std::clamp(DeadTime, 0, 100) : hal::TextDeadTime(Slots[slot]);
-    return hal::WriteTextSpectrum(path, Slots[slot], Spectra[slot].data(), o, now, dead) ? 0 : -1;
+    return hal::TextSpectrumWrite(path, Slots[slot], Spectra[slot].data(), o, now, dead);
 }
 
 int TComData::ReadTextFile(const QString &path, int slot)

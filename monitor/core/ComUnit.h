@@ -13,10 +13,12 @@
 // link thread, the command thread (ComUnitConnect.cpp). Every command holds LinkMutex for its
 // transactions, so it runs between two reads, and the spectra are written by the GUI thread alone:
 // each long command is a transaction half (link thread, settings copied into a plan) and an apply
-// half (GUI thread).
+// half (GUI thread). The spectrum files of jobs and ROI-MCS runs are written on the file writer
+// thread (ComUnitJobs.cpp) from copies the GUI thread takes.
 #pragma once
 
 #include "CodeMaps.h"
+#include "FileWriter.h"
 #include "JobTable.h"
 #include "LinkSeams.h"
 #include "LinkWorker.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -345,6 +348,10 @@ public:
     // or the file could not be written (an old file of that name is then intact).
     int WriteTextFile(const QString &path, int slot, int header, int oneColumn, int channelNumbers, int first,
                       int end);
+    // The same file made from copies of the slot taken now, for the file writer; empty when the
+    // slot is out of range.
+    std::optional<hal::FileWrite> TextFileWrite(const QString &path, int slot, int header, int oneColumn,
+                                                int channelNumbers, int first, int end) const;
     // Reads a one-column text spectrum file with header and channel numbers into display slot
     // `slot`: the record becomes McaSetup with the file's comment, dates, times, mode and size,
     // the spectrum the file's counts from channel 0. 0 read; -1 when the file cannot be opened or
@@ -355,12 +362,20 @@ public:
     // Writes the live slot as a binary spectrum file for a job WRITE: its record as stored (the
     // vertical-scroll byte 0) and its counts. 0 written; -1 not written (an old file is intact).
     int WriteJobSpectrum(const QString &path);
+    // The same file made from copies of the live slot taken now, for the file writer.
+    hal::FileWrite JobSpectrumWrite(const QString &path) const;
     // Reads a binary spectrum file into the work slot 0 for a job READ: record (its own
     // vertical-scroll byte kept) and counts, McaSetup's colours. 0 read; -1 when the file cannot be
     // opened or is refused, and slot 0 is then unchanged. Nothing is shown.
     int ReadJobSpectrum(const QString &path);
     // This instrument's job auto-save file in the start folder.
     QString JobAutoSaveFile() const;
+    // The file writer thread, made at its first use (its outcomes come back through the GUI
+    // thread's event loop). Jobs and ROI-MCS runs hand their spectrum files to it.
+    hal::TFileWriter &FileWriter();
+    // The close: the files handed over are written (at most the writer's bound); those that could
+    // not be are named in a message. Files handed over later are written at once.
+    void FinishFileWrites();
 
 private:
     void ErrBeep();                 // the conditional beep on a failed link call
@@ -374,6 +389,7 @@ private:
     std::minstd_rand Random;
     std::unique_ptr<hal::TLinkWorker> Commands;      // the command thread, once used
     std::unique_ptr<hal::TLinkWorker> Reader;        // the link thread of the periodic read
+    std::unique_ptr<hal::TFileWriter> Writer;        // the file writer thread, once used
     std::function<void(const TReadCycle &)> Deliver;  // called on the GUI thread with each read
     bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied
 };

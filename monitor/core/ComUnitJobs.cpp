@@ -1,7 +1,9 @@
-// ComUnitJobs.cpp - TComData: the spectrum files and the auto-save file of the job interpreter.
+// ComUnitJobs.cpp - TComData: the spectrum files and the auto-save file of the job interpreter, and
+// the file writer thread they go through.
 #include "ComUnit.h"
 
 #include "JobFile.h"
+#include "PathUtil.h"
 #include "SpcFile.h"
 
 #include <QCoreApplication>
@@ -9,13 +11,15 @@
 
 namespace halmon {
 
-int TComData::WriteJobSpectrum(const QString &path)
+int TComData::WriteJobSpectrum(const QString &path) { return hal::WriteFileNow(JobSpectrumWrite(path)).Written ? 0 : -1; }
+
+hal::FileWrite TComData::JobSpectrumWrite(const QString &path) const
 {
     // The live slot is the GUI thread's own (the link threads hand their reads over to it), so the
-    // file is written without waiting for a transaction that holds the link.
+    // copy is taken without waiting for a transaction that holds the link.
     hal::SlotSettings s = Slots[1];
     s.VerticalScroll = 0;
-    return hal::WriteSpcFile(path, s, Spectra[1].data()) ? 0 : -1;
+    return hal::SpcFileWrite(path, s, Spectra[1].data());
 }
 
 int TComData::ReadJobSpectrum(const QString &path)
@@ -37,6 +41,28 @@ QString TComData::JobAutoSaveFile() const
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     return hal::JobAutoSavePath(StartDir, program.isEmpty() ? QStringLiteral("HALMON") : QFileInfo(program).fileName(),
                                 McaNo);
+}
+
+hal::TFileWriter &TComData::FileWriter()
+{
+    if (!Writer)
+        Writer = std::make_unique<hal::TFileWriter>();
+    return *Writer;
+}
+
+void TComData::FinishFileWrites()
+{
+    if (!Writer)
+        return;
+    const int bound = Writer->CloseBoundMs;
+    const QStringList left = Writer->Finish();
+    if (!left.isEmpty())
+        NotifyMessage(QStringLiteral("Ending Processing"),
+                      QStringLiteral("These files were still being written %1 s after the program was closed, and "
+                                     "may not have been written:\n%2")
+                          .arg(bound / 1000.0)
+                          .arg(hal::FilesByFolderText(left)),
+                      'E');
 }
 
 } // namespace halmon

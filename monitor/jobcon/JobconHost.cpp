@@ -15,6 +15,17 @@
 #include <QTableWidget>
 
 namespace halmon {
+namespace {
+
+// The engine's own words for a WRITE row's file that was not written.
+QString SpectrumFailText(const QString &path)
+{
+    return QStringLiteral("The job could not write the spectrum file %1.").arg(path);
+}
+
+QString PictureFailText(const QString &path) { return QStringLiteral("The job could not write the picture %1.").arg(path); }
+
+} // namespace
 
 TJobconHost::TJobconHost(TJobconForm &form) : Form(form) {}
 
@@ -190,10 +201,56 @@ void TJobconHost::ReadReplied(const TReadAllResult &r)
     }
     if (RedrawAfterRead)
         RedrawSpectrum();
-    if (write && !WriteSpectrum(write->first, write->second))
-        Notify(QStringLiteral("The job could not write the spectrum file %1.").arg(write->first));
-    if (picture && !SavePicture(*picture))
-        Notify(QStringLiteral("The job could not write the picture %1.").arg(*picture));
+    // The copies are taken now, with the data just read; the files follow on the writer thread.
+    std::vector<hal::FileWrite> files;
+    QStringList failTexts;
+    if (write) {
+        if (auto file = SpectrumFile(write->first, write->second)) {
+            files.push_back(std::move(*file));
+            failTexts << SpectrumFailText(write->first);
+        } else {
+            Notify(SpectrumFailText(write->first));
+        }
+    }
+    if (picture) {
+        if (auto file = MainForm ? MainForm->SpcImageWrite(*picture) : std::nullopt) {
+            files.push_back(std::move(*file));
+            failTexts << PictureFailText(*picture);
+        } else {
+            Notify(PictureFailText(*picture));
+        }
+    }
+    if (!files.empty())
+        HandOver(std::move(files), failTexts);
+}
+
+void TJobconHost::HandOver(std::vector<hal::FileWrite> files, QStringList failTexts)
+{
+    ++Writing;
+    std::weak_ptr<int> alive = Alive;
+    ComData->FileWriter().Write(
+        std::move(files), [this, alive, failTexts](const std::vector<hal::FileWriteOutcome> &outcomes) {
+            // Each failure is said before the job may go on: a message box holds the next row.
+            for (std::size_t i = 0; i < outcomes.size() && i < std::size_t(failTexts.size()); ++i) {
+                if (outcomes[i].Written)
+                    continue;
+                if (!alive.expired())
+                    Notify(failTexts[qsizetype(i)]);
+                else if (ComData)
+                    ComData->NotifyMessage(QStringLiteral("Jobcon"), failTexts[qsizetype(i)], 'E');
+            }
+            if (!alive.expired())
+                --Writing;
+        });
+}
+
+std::optional<hal::FileWrite> TJobconHost::SpectrumFile(const QString &path, bool text) const
+{
+    if (!ComData)
+        return std::nullopt;
+    if (text)
+        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, hal::MemoryChannels(ComData->Slots[1]));
+    return ComData->JobSpectrumWrite(path);
 }
 
 bool TJobconHost::ImageOption() { return ComData && ComData->McaSetup.ImageWrite == '1'; }
@@ -216,9 +273,13 @@ bool TJobconHost::WriteSpectrum(const QString &path, bool text)
         WriteAfterRead = std::make_pair(path, text); // written, and any failure said, after the read
         return true;
     }
-    if (text)
-        return ComData->WriteTextFile(path, 1, 1, 1, 1, 0, hal::MemoryChannels(ComData->Slots[1])) == 0;
-    return ComData->WriteJobSpectrum(path) == 0;
+    auto file = SpectrumFile(path, text);
+    if (!file)
+        return false;
+    std::vector<hal::FileWrite> files;
+    files.push_back(std::move(*file));
+    HandOver(std::move(files), {SpectrumFailText(path)}); // a failure is said when it comes back
+    return true;
 }
 
 bool TJobconHost::SavePicture(const QString &path)
@@ -227,7 +288,13 @@ bool TJobconHost::SavePicture(const QString &path)
         PictureAfterRead = path;
         return true;
     }
-    return MainForm && MainForm->SaveSPCImage(path);
+    auto file = MainForm && ComData ? MainForm->SpcImageWrite(path) : std::nullopt;
+    if (!file)
+        return false;
+    std::vector<hal::FileWrite> files;
+    files.push_back(std::move(*file));
+    HandOver(std::move(files), {PictureFailText(path)});
+    return true;
 }
 
 bool TJobconHost::ReadSpectrum(const QString &path) { return ComData && ComData->ReadJobSpectrum(path) == 0; }

@@ -5,7 +5,10 @@
 // Every step that talks to the instrument runs on the data module's command thread as one unit;
 // the engine waits (CommandPending) until its reply is applied here on the GUI thread. A status
 // check hands a status read over and takes its reply at the next check. A WRITE's spectrum is
-// written once the whole-memory read before it came back, and only if it came back whole. When
+// written once the whole-memory read before it came back, and only if it came back whole: its file
+// (and picture) go to the file writer thread from copies taken then, and the engine waits for
+// their outcome as for a command, so the next row starts once they are on the disk or their
+// failure has been said. When
 // the status reads have failed for SilentLimitMs, the link counts as lost and the job ends with
 // a message naming the instrument.
 #pragma once
@@ -17,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace halmon {
 
@@ -35,7 +39,7 @@ public:
     void ClearMeas() override;
     void SetClearMode(int type) override;
     bool ReadStatus(int32_t &shownTime) override;
-    bool CommandPending() override { return Pending > 0; }
+    bool CommandPending() override { return Pending > 0 || Writing > 0; }
 
     QString StartDir() override;
     bool CheckDiskFree(const QString &path, int64_t bytes) override;
@@ -70,12 +74,16 @@ protected:
 private:
     // Runs `transact` on the command thread; `apply` with its result here, afterwards.
     template <class R> void OnLink(std::function<R()> transact, std::function<void(const R &)> apply);
+    // Hands a WRITE row's files to the file writer; a file that fails is said with its text.
+    void HandOver(std::vector<hal::FileWrite> files, QStringList failTexts);
+    std::optional<hal::FileWrite> SpectrumFile(const QString &path, bool text) const;
     void StatusReplied(const TStatusReading &reading);
     void ReadReplied(const TReadAllResult &result);
     QString InstrumentName() const;
     TJobconForm &Form;
     std::shared_ptr<int> Alive = std::make_shared<int>(0); // completions after this host are dropped
     int Pending = 0;                       // commands on the command thread
+    int Writing = 0;                       // batches on the file writer thread
     std::optional<TStatusReading> StatusReply; // a status reply the engine has not taken yet
     int64_t FailingSince = -1;             // Ms() of the first failed status read in a row
     bool Silent = false, EndedSilent = false;

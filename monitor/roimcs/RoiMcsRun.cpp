@@ -85,6 +85,8 @@ bool RoiMcsRun::Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSer
     Steps = 0;
     PrepareIndex = 0;
     Out = Outcome::None;
+    DataWritten.reset();
+    ++RunNumber;
     Now = Phase::Preparing;
     return true;
 }
@@ -199,7 +201,15 @@ RoiMcsCall RoiMcsRun::NextCall()
 
 bool RoiMcsRun::Apply(const RoiMcsCall &c)
 {
-    if (!Active() || c.What == RoiMcsCall::Kind::None)
+    if (!Active())
+        return false;
+    if (Now == Phase::Finishing) {
+        // Every tick asks whether the data file is written; the instrument is not called.
+        if (DataWritten)
+            End(*DataWritten ? Outcome::Completed : Outcome::CopyFailed);
+        return Now == Phase::Ended;
+    }
+    if (c.What == RoiMcsCall::Kind::None)
         return false;
     if (c.Result == RoiMcsLink::LinkFailed) {
         End(Outcome::LinkLost);
@@ -342,14 +352,38 @@ void RoiMcsRun::FinishStep()
     }
     AppendLine(hal::RoiMcsStepLine(P.Page, Steps, values.data()));
     ++Steps;
-    if (Steps >= P.Page.Count) {
-        QFile tmp;
-        if (!hal::OpenForReading(tmp, TempPath) || !hal::SaveFileReplacing(DataPath, tmp.readAll()))
-            return End(Outcome::CopyFailed);
-        return End(Outcome::Completed);
-    }
+    if (Steps >= P.Page.Count)
+        return WriteDataFile();
     ClearPending = clear;
     Now = Phase::Restarting;
+}
+
+void RoiMcsRun::Write(hal::FileWrite file, hal::TFileWriter::FileDone done)
+{
+    if (Ev.WriteFile)
+        Ev.WriteFile(std::move(file), std::move(done));
+    else
+        done(hal::WriteFileNow(file));
+}
+
+void RoiMcsRun::WriteDataFile()
+{
+    QFile tmp;
+    if (!hal::OpenForReading(tmp, TempPath))
+        return End(Outcome::CopyFailed);
+    const QByteArray bytes = tmp.readAll();
+    if (tmp.error() != QFileDevice::NoError)
+        return End(Outcome::CopyFailed);
+    Now = Phase::Finishing;
+    DataWritten.reset();
+    std::weak_ptr<int> alive = Alive;
+    Write(hal::BytesFileWrite(DataPath, bytes), [this, alive, run = RunNumber](const hal::FileWriteOutcome &o) {
+        if (alive.expired() || run != RunNumber || Now != Phase::Finishing)
+            return; // a run stopped or started anew meanwhile
+        DataWritten = o.Written;
+    });
+    if (DataWritten) // written at once
+        End(*DataWritten ? Outcome::Completed : Outcome::CopyFailed);
 }
 
 void RoiMcsRun::AppendLine(const QByteArray &line)
@@ -373,32 +407,43 @@ void RoiMcsRun::AppendLine(const QByteArray &line)
 void RoiMcsRun::SaveStepSpectrum(int number)
 {
     QString name = BuildStepFileName(SaveDir(P), QString::fromStdString(hal::GetText(P.Page.FileName)), number);
-    // A step spectrum that cannot be written is said; the run measures on, as for a step line.
-    const auto said = [this](bool saved, const QString &file) {
-        if (!saved && Ev.Warn)
-            Ev.Warn(QStringLiteral("Warning"), QStringLiteral("Can't save the step spectrum %1 !!").arg(file));
+    // A step spectrum that cannot be written is said (when its outcome comes back); the run
+    // measures on, as for a step line.
+    const auto said = [warn = Ev.Warn, name](const hal::FileWriteOutcome &o) {
+        if (!o.Written && warn)
+            warn(QStringLiteral("Warning"), QStringLiteral("Can't save the step spectrum %1 !!").arg(name));
     };
+    std::optional<hal::FileWrite> file;
     if (QFileInfo(name).suffix().compare(QStringLiteral("asc"), Qt::CaseInsensitive) == 0) {
-        if (Ev.SaveTextStep)
-            said(Ev.SaveTextStep(name), name);
-        return;
+        if (!Ev.TextStep)
+            return;
+        file = Ev.TextStep(name);
+    } else {
+        name = hal::ReplaceExtension(name, QStringLiteral(".dat"));
+        hal::TrendPageRecord head = P.Page;
+        SetStart(head, StepStart);
+        head.LiveTime = StepStatus.Live;
+        head.RealTime = StepStatus.Real;
+        head.Mode = 1;
+        head.PresetTime = P.Page.Preset;
+        head.McaNumber = 1;
+        head.Points = int16_t(P.Channels);
+        // The step's header and counts as they are now; the bytes are made on the writer thread.
+        file = hal::FileWrite{name, [head, counts = std::vector<int32_t>(Work.begin(), Work.begin() + P.Channels)] {
+                                  QByteArray bytes(reinterpret_cast<const char *>(hal::EncodeTrendRecord(head).data()),
+                                                   int(hal::TrendRecordSize));
+                                  bytes.reserve(bytes.size() + 4 * qsizetype(counts.size()));
+                                  for (const int32_t v : counts) {
+                                      const auto u = uint32_t(v);
+                                      const char le[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+                                      bytes.append(le, 4);
+                                  }
+                                  return std::optional<QByteArray>(bytes);
+                              }};
     }
-    name = hal::ReplaceExtension(name, QStringLiteral(".dat"));
-    hal::TrendPageRecord head = P.Page;
-    SetStart(head, StepStart);
-    head.LiveTime = StepStatus.Live;
-    head.RealTime = StepStatus.Real;
-    head.Mode = 1;
-    head.PresetTime = P.Page.Preset;
-    head.McaNumber = 1;
-    head.Points = int16_t(P.Channels);
-    QByteArray bytes(reinterpret_cast<const char *>(hal::EncodeTrendRecord(head).data()), int(hal::TrendRecordSize));
-    for (int c = 0; c < P.Channels; ++c) {
-        const auto u = uint32_t(Work[c]);
-        const char le[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-        bytes.append(le, 4);
-    }
-    said(hal::SaveFileReplacing(name, bytes), name);
+    if (!file)
+        return said(hal::FileWriteOutcome{name, false, QString()});
+    Write(std::move(*file), said);
 }
 
 } // namespace halmon

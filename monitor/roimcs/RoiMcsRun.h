@@ -16,15 +16,22 @@
 // areas computed, the step line appended to the temporary file and, while steps remain, the
 // instrument is (Clear mode) cleared and (both modes) restarted. After the last step the
 // temporary file is copied to the data file.
+//
+// The step spectra and the data file are written on the file writer thread (WriteFile) from
+// copies taken at the step; the run measures on meanwhile. The run ends once the data file, the
+// last file handed over, has been written, so the end is told after every file of the run.
 #pragma once
 
 #include "CodeMaps.h"
+#include "FileWriter.h"
 #include "TrendPageRecord.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace halmon {
 
@@ -94,8 +101,12 @@ struct RoiMcsEvents {
     std::function<void(const RoiMcsStatus &status)> StatusRead;
     // One block of the running acquisition for the live display between steps.
     std::function<void(int block, const int32_t *words)> DisplayBlock;
-    // Writes the live display (holding the step's spectrum) as a text spectrum file.
-    std::function<bool(const QString &path)> SaveTextStep;
+    // The live display (holding the step's spectrum) as a text spectrum file, copied now; empty
+    // when it cannot be made.
+    std::function<std::optional<hal::FileWrite>(const QString &path)> TextStep;
+    // Hands a file to the file writer; `done` gets its outcome later, on this thread. Without it
+    // the file is written at once.
+    std::function<void(hal::FileWrite file, hal::TFileWriter::FileDone done)> WriteFile;
     std::function<void(const QString &caption, const QString &text)> Warn;
     std::function<void()> Beep;
 };
@@ -110,7 +121,8 @@ QString RoiMcsTempName(const QString &startDir, int mcaNo);
 
 class RoiMcsRun {
 public:
-    enum class Phase { Idle, Preparing, Starting, Waiting, Reading, Restarting, Ended };
+    // Finishing: the last step is taken and the data file is being written.
+    enum class Phase { Idle, Preparing, Starting, Waiting, Reading, Restarting, Finishing, Ended };
     enum class Outcome { None, Completed, PresetRefused, LinkLost, NoProgress, CopyFailed };
 
     static constexpr int BlockTries = 3;           // beeping tries of one block read
@@ -153,6 +165,8 @@ private:
     void ApplyBlock(const RoiMcsCall &call);
     void FinishStep();
     void SaveStepSpectrum(int number);
+    void WriteDataFile();
+    void Write(hal::FileWrite file, hal::TFileWriter::FileDone done);
     void AppendLine(const QByteArray &line);
     void Beep();
 
@@ -179,6 +193,9 @@ private:
     std::array<int32_t, TrendSeriesLength> Work{};
     std::array<int32_t, 256> Words{};
     QString TempPath, DataPath;
+    std::optional<bool> DataWritten; // Finishing: the data file's outcome, once it came
+    uint64_t RunNumber = 0;          // +1 at every Arm: outcomes of an earlier run are not taken
+    std::shared_ptr<int> Alive = std::make_shared<int>(0); // outcomes after this run are dropped
 };
 
 } // namespace halmon

@@ -149,8 +149,11 @@ void TfrmTrend::tbtnRUNClick()
         if (MainForm)
             MainForm->NoteReply(true);
     };
-    ev.SaveTextStep = [](const QString &path) {
-        return ComData->WriteTextFile(path, 1, 1, 1, 1, 0, ComData->LiveChannels()) == 0;
+    ev.TextStep = [](const QString &path) {
+        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, ComData->LiveChannels());
+    };
+    ev.WriteFile = [](hal::FileWrite file, hal::TFileWriter::FileDone done) {
+        ComData->FileWriter().Write(std::move(file), std::move(done));
     };
     Runner = std::make_unique<RoiMcsRun>(*LinkInUse, *ClockInUse, std::move(ev));
     ++RunNumber;

@@ -799,6 +799,9 @@ void TMainForm::FormClose()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             w->close();
+    // Nothing hands files over any more: the ones still queued are written (and a failure said)
+    // before the program ends.
+    ComData->FinishFileWrites();
     DataTimer.stop();
     ComData->SaveInf(QStringLiteral("HALMON"), ComData->McaNo);
     NetUnconnect();

@@ -8,6 +8,7 @@
 // yet are present, carry their captions and hints, and stay disabled.
 #pragma once
 
+#include "FileWriter.h"
 #include "LanguageFile.h"
 #include "PrintPage.h"
 #include "SpcFileCommands.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -166,6 +168,8 @@ public:
     void WriteSPCFileDlg(int slot);
     // The spectrum picture with a black frame, saved as a bitmap; false when it was not written.
     bool SaveSPCImage(const QString &file);
+    // The same picture as it is now, for the file writer; empty when there is none yet.
+    std::optional<hal::FileWrite> SpcImageWrite(const QString &file);
     // Dropped files: one is read into the work slot; several, or any while a job runs, are refused.
     void DropFiles(const QStringList &paths);
     void BinaryFileRead1Click();

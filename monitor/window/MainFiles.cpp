@@ -83,10 +83,16 @@ void TMainForm::WriteSPCFileDlg(int slot)
 
 bool TMainForm::SaveSPCImage(const QString &file)
 {
+    const auto picture = SpcImageWrite(file);
+    return picture && hal::WriteFileNow(*picture).Written;
+}
+
+std::optional<hal::FileWrite> TMainForm::SpcImageWrite(const QString &file)
+{
     // The frame goes on a copy: the next repaint would overwrite it on screen anyway.
     QImage image = Renderer.Image.copy();
     if (image.isNull())
-        return false;
+        return std::nullopt;
     const int w = image.width(), h = image.height();
     {
         QPainter p(&image);
@@ -96,11 +102,14 @@ bool TMainForm::SaveSPCImage(const QString &file)
         p.drawLine(w - 1, h - 1, 0, h - 1);
         p.drawLine(0, h - 1, 0, 0);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
-        return false;
-    return hal::SaveFileReplacing(file, bytes);
+    // The copy is the writer's own: it is encoded there.
+    return hal::FileWrite{file, [image]() -> std::optional<QByteArray> {
+                              QByteArray bytes;
+                              QBuffer buffer(&bytes);
+                              if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+                                  return std::nullopt;
+                              return bytes;
+                          }};
 }
 
 void TMainForm::ShowWorkSlot()

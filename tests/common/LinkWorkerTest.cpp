@@ -1,6 +1,7 @@
 // LinkWorkerTest.cpp - the link thread both programs share: tasks run in the order handed over,
 // off the GUI thread; results come back to the GUI thread as copies; a stop ends the thread after
 // its current task and drops the rest; the ping check's attempt rule.
+#include "EventLoopWait.h"
 #include "LinkSeams.h"
 #include "LinkWorker.h"
 
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-void SpinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 TEST(LinkWorker, RunsInOrderOffTheGuiThreadAndDeliversCopiesBack)
 {

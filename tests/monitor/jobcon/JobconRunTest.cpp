@@ -1,18 +1,25 @@
 // JobconRunTest.cpp - whole jobs run by the job window's timers against the simulated instrument:
-// the spectrum files a job writes, and the print requests the main window serves.
+// the spectrum files a job writes (through the file writer thread), and the print requests the
+// main window serves.
 #include "JobconHost.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
+#include "PathUtil.h"
+#include "PlainUserAccess.h"
 #include "PrintPage.h"
 #include "SpcFile.h"
 #include "TrendUnit.h"
+#include "WriteGate.h"
 
 #include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 
 #include <algorithm>
-#include <QTableWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace halmon;
 
@@ -235,4 +242,122 @@ TEST_F(JobconRun, AJobDoesNotStartWhileRoiMcsMeasures)
     EXPECT_EQ(Prompter.Asked.back().Title, "Other tasks are measuring.");
     Prompter.PushButton(win::BtnNo);
     frmTrend->tbtnSTOPClick();
+}
+
+// A WRITE's files go through the file writer thread: the row after a WRITE starts only once its
+// file is written (a READ of it reads it), and the files hold the bytes the synchronous writers
+// write from the same live record and counts.
+TEST_F(JobconRun, AWritesNextRowWaitsForItsFileWhichHoldsWhatTheSynchronousWritersWrite)
+{
+    StartInstrument();
+    auto gate = std::make_shared<WriteGate>();
+    ComData->FileWriter().WriteOne = [gate](const hal::FileWrite &f) {
+        if (f.Path.endsWith(QLatin1String("D.DAT")))
+            gate->Pass();
+        return hal::WriteFileNow(f);
+    };
+    SetJob({{"CLEAR", ""}, {"ACQUIRE", "2"}, {"WAIT", "-1"}, {"WRITE", "D.DAT"}, {"READ", "D.DAT"}, {"WRITE", "D.ASC"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (JobconForm->Engine().CheckTimerOn)
+                Sim.AdvanceClock(0.5);
+            return gate->Arrived.load();
+        },
+        30000));
+    QTest::qWait(400); // three step ticks
+    EXPECT_TRUE(JobconForm->Running());
+    EXPECT_EQ(JobconForm->Engine().StepIndex, 4); // the READ row waits for the file
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("D.DAT"))));
+    gate->Open();
+    ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 20000));
+    EXPECT_EQ(ComData->FileWriter().Pending(), 0); // END came after the last WRITE's file
+    EXPECT_TRUE(std::none_of(Prompter.Asked.begin(), Prompter.Asked.end(),
+                             [](const auto &q) { return q.Kind == QStringLiteral("message"); }));
+
+    // The READ after the WRITE read the spectrum the WRITE wrote.
+    EXPECT_TRUE(std::equal(ComData->Spectra[1].begin(), ComData->Spectra[1].begin() + 512, ComData->Spectra[0].begin()));
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    // The instrument stopped at its preset: the live slot still holds what the WRITE rows took.
+    hal::SlotSettings s = ComData->Slots[1];
+    s.VerticalScroll = 0;
+    ASSERT_TRUE(hal::WriteSpcFile(Dir.filePath(QStringLiteral("sync.dat")), s, ComData->Spectra[1].data()));
+    EXPECT_EQ(read(Dir.filePath(QStringLiteral("D.DAT"))), read(Dir.filePath(QStringLiteral("sync.dat"))));
+    const QByteArray text = read(Dir.filePath(QStringLiteral("D.ASC")));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Report,(\\d+)/(\\d+)/(\\d+),(\\d+):(\\d+):(\\d+)")).match(QString::fromLatin1(text));
+    ASSERT_TRUE(m.hasMatch()) << text.left(300).toStdString();
+    hal::DateTimeParts when;
+    int16_t *parts[] = {&when.Year, &when.Month, &when.Day, &when.Hour, &when.Minute, &when.Second};
+    for (int i = 0; i < 6; ++i)
+        *parts[i] = int16_t(m.captured(i + 1).toInt());
+    hal::TextFileOptions o;
+    o.End = 512;
+    ASSERT_TRUE(hal::WriteTextSpectrum(Dir.filePath(QStringLiteral("sync.asc")), ComData->Slots[1],
+                                       ComData->Spectra[1].data(), o, when, std::clamp(ComData->DeadTime, 0, 100)));
+    EXPECT_EQ(text, read(Dir.filePath(QStringLiteral("sync.asc"))).replace("sync.asc", "D.ASC"));
+}
+
+TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndTheJobGoesOn)
+{
+    StartInstrument();
+    // The writer thread checks permissions as a user's process would, also when the test runs as root.
+    ComData->FileWriter().WriteOne = [](const hal::FileWrite &f) {
+        PlainUserAccess plain;
+        return hal::WriteFileNow(f);
+    };
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("ro")));
+    ASSERT_TRUE(QFile::setPermissions(Dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    SetJob({{"WRITE", "ro/D.DAT"}, {"WRITE", "ro/D.ASC"}, {"WRITE", "D2.DAT"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 20000));
+    QStringList said;
+    for (const auto &q : Prompter.Asked)
+        if (q.Kind == QStringLiteral("message"))
+            said << q.Text;
+    EXPECT_EQ(said, (QStringList{QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.DAT")),
+                                 QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.ASC"))}));
+    EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("ro"))).isEmpty());
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("D2.DAT"))));
+    QFile::setPermissions(Dir.filePath(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Closing the program writes the files still queued; one that hangs past the bound is named with
+// those behind it, and the program ends all the same.
+TEST_F(JobconRun, TheCloseWritesTheQueuedFilesAndNamesOneThatHangs)
+{
+    StartInstrument();
+    auto gate = std::make_shared<WriteGate>();
+    auto ended = std::make_shared<std::atomic<bool>>(false); // the hung thread has written its batch
+    hal::TFileWriter &writer = ComData->FileWriter();
+    writer.CloseBoundMs = 300;
+    writer.WriteOne = [gate, ended](const hal::FileWrite &f) {
+        if (f.Path.endsWith(QLatin1String("hang.dat")))
+            gate->Pass();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a busy disk
+        const hal::FileWriteOutcome o = hal::WriteFileNow(f);
+        if (f.Path.endsWith(QLatin1String("behind.dat")))
+            *ended = true;
+        return o;
+    };
+    for (const char *name : {"a.dat", "b.dat"})
+        writer.Write(hal::BytesFileWrite(Dir.filePath(QString::fromLatin1(name)), "counts"), {});
+    writer.Write({hal::BytesFileWrite(Dir.filePath(QStringLiteral("hang.dat")), "counts"),
+                  hal::BytesFileWrite(Dir.filePath(QStringLiteral("behind.dat")), "counts")},
+                 {});
+    MainForm->CloseWithoutQuestion();
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("a.dat"))));
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("b.dat"))));
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, QStringLiteral("Ending Processing"));
+    EXPECT_TRUE(Prompter.Asked.back().Text.endsWith(
+        hal::FilesByFolderText({Dir.filePath(QStringLiteral("hang.dat")), Dir.filePath(QStringLiteral("behind.dat"))})))
+        << Prompter.Asked.back().Text.toStdString();
+    gate->Open();
+    EXPECT_TRUE(WaitFor([ended] { return ended->load(); }));
 }

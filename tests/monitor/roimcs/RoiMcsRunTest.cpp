@@ -3,8 +3,10 @@
 // tick, the step rules, the files, and the ways a run ends.
 #include "RoiMcsRun.h"
 
+#include "EventLoopWait.h"
 #include "FileSizeLimit.h"
 #include "RoiMcsFile.h"
+#include "WriteGate.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +122,9 @@ protected:
         RoiMcsEvents e;
         e.Warn = [this](const QString &, const QString &t) { Warnings.push_back(t.toStdString()); };
         e.StepSpectrum = [this](const int32_t *counts, int, const hal::DateTimeParts &, int32_t) { StepSpectra.push_back(counts[0]); };
-        e.SaveTextStep = [this](const QString &path) {
+        e.TextStep = [this](const QString &path) {
             TextSteps.push_back(path);
-            return !QFileInfo(path).isDir();
+            return hal::BytesFileWrite(path, "text");
         };
         return e;
     }
@@ -385,6 +387,68 @@ TEST_F(RoiMcsRunTest, AStepSpectrumThatCannotBeWrittenIsSaidAndTheRunGoesOn)
             EXPECT_TRUE(QFileInfo(second).isFile());
         else
             EXPECT_EQ(TextSteps, (std::vector<QString>{blocked, second}));
+    }
+}
+
+// The step spectra and the data file go through the file writer thread: the run measures on while
+// a step's file is still being written, ends only once its data file, the last file handed over,
+// is written, and the step files hold what the step read, as the run wrote them before.
+TEST_F(RoiMcsRunTest, StepFilesGoThroughTheWriterAndTheRunEndsAfterThem)
+{
+    hal::TFileWriter writer;
+    WriteGate gate;
+    writer.WriteOne = [&gate](const hal::FileWrite &f) {
+        gate.Pass();
+        return hal::WriteFileNow(f);
+    };
+    RoiMcsEvents e = Events();
+    e.WriteFile = [&writer](hal::FileWrite f, hal::TFileWriter::FileDone done) {
+        writer.Write(std::move(f), std::move(done));
+    };
+    RoiMcsRun run(Link, Clock, std::move(e));
+    RoiMcsPlan p = Plan('1', 1, 2);
+    p.Page.McaSave = 1;
+    ASSERT_TRUE(run.Arm(p, Page, Series));
+    for (int step = 0; step < 2; ++step) {
+        for (int i = 0; i < 100 && !(run.State() == RoiMcsRun::Phase::Waiting && Link.Acquiring); ++i)
+            run.Tick();
+        Link.EndPreset(5, 10);
+        for (int i = 0; i < 100 && run.Step() == step; ++i)
+            run.Tick();
+        ++Clock.Second;
+    }
+    EXPECT_EQ(run.Step(), 2); // both steps measured while the first step's file waits
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(run.Tick());
+    EXPECT_EQ(run.State(), RoiMcsRun::Phase::Finishing);
+    EXPECT_TRUE(run.Measuring());
+    EXPECT_EQ(writer.Pending(), 3);
+    EXPECT_FALSE(QFile::exists(Dir.filePath("run.RMC")));
+
+    gate.Open();
+    SpinUntil([&writer] { return writer.Pending() == 0; });
+    EXPECT_TRUE(run.Tick());
+    EXPECT_EQ(run.Result(), RoiMcsRun::Outcome::Completed);
+    EXPECT_EQ(Read(Dir.filePath("run.RMC")), Read(run.TempFile()));
+    for (int number = 1; number <= 2; ++number) {
+        // The step file as the run wrote it before: the plan's page with the step's start, times,
+        // mode, preset, instrument 1 and channel count, then the step's counts (channels 0 and 1,
+        // the times of the reply, as 0).
+        hal::TrendPageRecord head = p.Page;
+        head.StartYear = 2026, head.StartMonth = 12, head.StartDay = 14;
+        head.StartHour = 20, head.StartMinute = 1, head.StartSecond = int16_t(number - 1);
+        head.LiveTime = head.RealTime = 10;
+        head.Mode = 1;
+        head.PresetTime = p.Page.Preset;
+        head.McaNumber = 1;
+        head.Points = 1024;
+        QByteArray expected(reinterpret_cast<const char *>(hal::EncodeTrendRecord(head).data()), int(hal::TrendRecordSize));
+        for (int ch = 0; ch < 1024; ++ch) {
+            const int32_t c = ch >= 101 && ch <= 109 ? 5 : 0;
+            const char le[4] = {char(c), 0, 0, 0};
+            expected.append(le, 4);
+        }
+        EXPECT_EQ(Read(BuildStepFileName(Dir.path(), "run.dat", number)), expected) << number;
     }
 }
 

@@ -104,7 +104,8 @@ protected:
                     return true;
                 if (run->Step() != lastStep) {
                     lastStep = run->Step();
-                    if (lastStep >= steps)
+                    // The last step ends the run once its data file is written.
+                    if (lastStep >= steps && lastStep < int(run->Plan().Page.Count))
                         return true;
                 }
                 if (run->State() == RoiMcsRun::Phase::Waiting && Sim.State(Inst).Acquiring &&
@@ -227,6 +228,7 @@ TEST_F(TrendWindow, ARunTicksEvery30MsAndItsStepTextFilesCarryTheStepsStartAndPr
     EXPECT_EQ(frmTrend->Worker.interval(), 30);
     Drive(1);
     ASSERT_TRUE(frmTrend->Measuring);
+    ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; })); // the step's file is written
     const QByteArray step = Read(Dir.filePath("run0001.asc"));
     EXPECT_FALSE(step.contains("2001/")) << step.left(300).toStdString();
     EXPECT_TRUE(step.contains(",Preset time,1,")) << step.left(300).toStdString();
