@@ -138,7 +138,7 @@ namespace {
 // The readouts' font as cell masks of the printable ASCII characters, rendered once without
 // antialiasing: drawing a text is then a copy of cells in two colours, as on a bitmap.
 struct GlyphCache {
-    static constexpr int First = 32, Last = 126, CellH = 14;
+    static constexpr int First = 32, Last = 126, CellH = TSpcCanvas::TextRows;
     int CellW = 7;
     std::vector<uint8_t> Masks; // (Last - First + 1) cells of CellW x CellH, 1 = ink
 
@@ -229,6 +229,25 @@ int64_t LogRow(int32_t count, int32_t oneLevel, int h, double ln10, double y)
     if (count == 1)
         return oneLevel;
     return h - TruncClamped(LogScale(count, 0.0, ln10 > 0 ? ln10 : std::log(10.0), y));
+}
+
+namespace {
+constexpr int64_t KnownNot = INT64_MIN; // TruncClamped never gives it
+} // namespace
+
+int64_t TLogDepths::Depth(int32_t count, double ln10, double y)
+{
+    if (count <= 0 || count >= Remembered || std::isnan(y) || std::isnan(ln10))
+        return TruncClamped(LogScale(count, 0.0, ln10, y));
+    if (Known.empty() || ln10 != Ln10 || y != Y) {
+        Known.assign(std::size_t(Remembered), KnownNot);
+        Ln10 = ln10;
+        Y = y;
+    }
+    int64_t &depth = Known[std::size_t(count)];
+    if (depth == KnownNot)
+        depth = TruncClamped(LogScale(count, 0.0, ln10, y));
+    return depth;
 }
 
 int32_t LogOneLevel(int h, int decades)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace hal {
 
@@ -24,6 +25,8 @@ public:
 
     QRgb PenColour = 0;
     bool PenDotted = false;
+    // Rows of one line of text: DrawText at row y draws rows y .. y + TextRows - 1 and no other.
+    static constexpr int TextRows = 14;
 
     // Takes the image's pixels and size; every drawing routine calls it first (bits() detaches a
     // shared image, so it is not asked per pixel).
@@ -75,6 +78,19 @@ int64_t TruncClamped(double value);
 // The logarithmic count-to-row rule: a count of 1 at `oneLevel`, any other count at
 // h - trunc(log10(count) * y), a count of 0 or below at h.
 int64_t LogRow(int32_t count, int32_t oneLevel, int h, double ln10, double y);
+
+// trunc(log10(count) * y) as LogRow takes it from the count, remembered per count below 32768 for
+// the last y and ln10 given: a trace asks for the same few thousand counts channel after channel,
+// and the logarithm is the dearest step of its drawing. Gives exactly what it remembers for.
+class TLogDepths {
+public:
+    int64_t Depth(int32_t count, double ln10, double y);
+
+private:
+    static constexpr int32_t Remembered = 32768;
+    double Ln10 = 0, Y = 0;
+    std::vector<int64_t> Known; // per count; KnownNot where not yet asked
+};
 
 // The row of a count of 1 in a logarithmic view of height h showing `decades` decades (at least
 // one): about 0.15 decade above the bottom.

@@ -8,11 +8,15 @@
 //   - each healthy instrument's refresh period (time between two completed passes) as a ratio to
 //     its designed period: sixteen turns per round, one block per turn, at the reading interval
 //     (the 128 ms status pause at the start of each pass is not counted in it).
-// It also prints the block requests the instruments saw while polling.
+// It also prints the block requests the instruments saw while polling. A last case polls sixteen
+// acquiring 8192-channel instruments with both windows open (the work window on 1..8, the spectrum
+// window on instrument 1 in its logarithmic view): the same stall and processor figures (targets:
+// an excess of at most 16 ms, under 5 % of one core).
 //   multi_stall_bench [seconds per case, default 8]
 #include "ComDataUnit.h"
 #include "ComUnit.h"
 #include "Forms.h"
+#include "Main.h"
 #include "MainUnit.h"
 #include "McaSim.h"
 #include "Prompter.h"
@@ -55,8 +59,8 @@ void Pump(int ms)
     loop.exec();
 }
 
-// The settings files: slot k a 1024-channel PHA instrument on 127.0.0.(k + 1).
-void WriteFiles(const QString &dir, bool reconnect)
+// The settings files: slot k a PHA instrument of `channels` channels on 127.0.0.(k + 1).
+void WriteFiles(const QString &dir, bool reconnect, uint16_t channels = 1024)
 {
     for (int slot = 1; slot <= Instruments; ++slot) {
         halmon::TComData d;
@@ -64,7 +68,7 @@ void WriteFiles(const QString &dir, bool reconnect)
         d.StartDir = dir;
         hal::SetText(d.McaSetup.IpAddress, "127.0.0." + std::to_string(slot + 1));
         d.McaSetup.McaModel = 1;
-        d.McaSetup.PhaChannels = 1024;
+        d.McaSetup.PhaChannels = channels;
         d.McaSetup.LinkWait = 8;
         d.McaSetup.ReadInterval = ReadInterval;
         d.McaSetup.PresetTime = 60000;
@@ -83,10 +87,12 @@ struct Figures {
     double StartupStall = 0, PollStall = 0, StartStall = 0, Cpu = 0, RatioMedian = 0, RatioWorst = 0;
 };
 
-Figures Run(uint16_t port, const QString &dir, bool connect, int ms, const std::function<int()> &requests)
+// `beforePolling` runs once the reconnect has ended, before the polling is measured.
+Figures Run(uint16_t port, const QString &dir, bool connect, int ms, const std::function<int()> &requests,
+            uint16_t channels = 1024, const std::function<void()> &beforePolling = {})
 {
     Figures f;
-    WriteFiles(dir, connect);
+    WriteFiles(dir, connect, channels);
     win::ScriptedPrompter prompter;
     CreateForms();
     ComData->LinkPort = port;
@@ -106,6 +112,8 @@ Figures Run(uint16_t port, const QString &dir, bool connect, int ms, const std::
          waited += 500)
         f.StartupStall = std::max(f.StartupStall, bench::LongestStall(500));
     Pump(500);
+    if (beforePolling)
+        beforePolling();
     f.PollStall = bench::LongestStall(ms);
     // Processor use and refresh periods over a window of plain polling.
     passes.clear();
@@ -140,6 +148,27 @@ Figures Run(uint16_t port, const QString &dir, bool connect, int ms, const std::
     frmMain->close();
     DestroyForms();
     return f;
+}
+
+// Sixteen acquiring 8192-channel instruments polled with the work window on 1..8 and the
+// spectrum window on instrument 1 (logarithmic, the default scale) open: what the windows cost.
+void RunWithWindows(uint16_t port, const QString &dir, int ms, const std::function<int()> &requests,
+                    const Figures &idle)
+{
+    const Figures f = Run(port, dir, true, ms, requests, 8192, [] {
+        frmMain->measBtnCntrl(0); // Start: the counts grow
+        for (int waited = 0; waited < 10000 && frmMain->LinkCommandsPending(); waited += 50)
+            Pump(50);
+        frmMain->DispMonitorClick(0);
+        ComData->CurSlot = 1;
+        MainForm->LoadSlotView(1);
+        MainForm->show();
+        Pump(500);
+    });
+    std::printf("16 acquiring 8192-channel instruments, work window 1..8 and spectrum window (log) open:\n");
+    std::printf("  polling                   stall_ms %7.2f  excess_ms %7.2f (target <= 16)\n", f.PollStall,
+                f.PollStall - idle.PollStall);
+    std::printf("  processor use while polling  %5.2f %% of one core (target < 5 %%)\n", 100 * f.Cpu);
 }
 
 } // namespace
@@ -193,6 +222,7 @@ int main(int argc, char **argv)
         std::printf("  processor use while polling  %5.2f %% of one core (target < 5 %%)\n", 100 * f.Cpu);
         std::printf("  refresh period / designed    median %5.2f  worst %5.2f\n", f.RatioMedian, f.RatioWorst);
     }
+    RunWithWindows(port, dir.path(), ms, countRequests, idle);
     QDir::setCurrent(old);
     return 0;
 }

@@ -77,10 +77,12 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
             emit PassApplied(r.Slot);
         }
     }
+    // Each window draws again only what changed: the counts of a completed pass, the times of a
+    // status read, a command given meanwhile.
     if (ComData->WorkShown == 1)
         RedrawWorkPanels();
     if (ComData->SpectrumShown == 1 && MainForm)
-        MainForm->RefreshSpectrumView();
+        MainForm->RefreshChangedView();
     // The next slot: the first connected one after this, else slot 1 (an idle turn when it is not
     // connected). A slot that failed is asked again at its next turn, not at once.
     int next = 1;

@@ -10,6 +10,7 @@
 // box and the comment field).
 #pragma once
 
+#include "DisplayTables.h"
 #include "SlotSettings.h"
 #include "SpcCanvas.h"
 #include "ViewMath.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -119,6 +121,12 @@ public:
     void LoadSlotView(int slot);
     // The full repaint: background, grid, trace, ROI fill, readouts, cursor, markers, blit.
     void RefreshSpectrumView();
+    // The polling's and DispTimer's repaint: the full repaint when it would give another picture
+    // than the one shown, only the times readout when nothing but the displayed instrument's
+    // times changed, otherwise nothing.
+    void RefreshChangedView();
+    // Full repaints and times-only repaints so far.
+    uint64_t FullRepaints = 0, TimesRepaints = 0;
     void DrawSpectrum(int slot);
     void DrawLinearGrid(int divisions);
     void DrawLogGrid(int decades);
@@ -234,6 +242,36 @@ private:
     void DrawVfsReadout();
     void DrawTimesReadout();
     hal::TSpcCanvas Canvas{Image1}; // pixel primitives on Image1
+    mutable hal::TLogDepths LogDepths; // the logarithmic rows of the counts drawn
+
+    // What a full repaint draws from: the settings, counts and view it shows and the drawing state
+    // the repaint before left (a re-initialisation, the cursor tick, the automatic full scale all
+    // carry over to the next one), all but the displayed instrument's times. A repaint from the
+    // same of these draws the same picture.
+    struct TDrawnFrom {
+        std::array<uint8_t, hal::SpcHeaderSize> Settings0{}, Shown{}; // Shown without times or state
+        std::array<int32_t, hal::PaletteSize> Palette{};
+        std::array<int32_t, hal::MaxChannels> Counts{};
+        std::array<char, 16> MarkerOn{};
+        std::array<int32_t, 16> MarkerCh{};
+        int32_t CurSlot = 0, Start = 0, Width = 0, Cursor = 0, Linear = 0, VfsStep = 0;
+        double FullScale = 0, YScale = 0, Ln10 = 0;
+        float XScale = 0, ChPerPixel = 0;
+        int32_t TopY = 0, BottomY = 0, OneLevel = 0, CursorTickX = 0, CursorTickY = 0, StopDraw = 0;
+        int32_t TimesX0 = 0;
+        uint8_t RedrawAll = 0;
+        char PendingPicture = 0;
+        QSize Size;
+        bool operator==(const TDrawnFrom &) const = default;
+    };
+    void TakeDrawnFrom(TDrawnFrom &out) const;
+    // The displayed instrument's live and real time (PHA), or progress and real time (MCS).
+    std::pair<int32_t, int32_t> ShownTimes() const;
+    TDrawnFrom Drawn, Now;                 // the last full repaint's, and this tick's
+    std::pair<int32_t, int32_t> DrawnTimes; // the times shown
+    qint64 DrawnKey = 0;                   // Image1's cache key after the last repaint: drawn on since when it differs
+    bool HaveDrawn = false;
+    QImage UnderTimes;                     // the rows of the times readout as the last full repaint had them before it
 };
 
 extern TMainForm *MainForm;

@@ -201,7 +201,7 @@ void TMainForm::DispTimerTimer()
 {
     // A window closed meanwhile is not painted (its timer is stopped with the close).
     if (isVisible())
-        RefreshSpectrumView();
+        RefreshChangedView();
 }
 
 void TMainForm::ToggleNaturalCh()

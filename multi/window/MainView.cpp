@@ -19,12 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halmulti {
 
 namespace {
 
 constexpr QRgb White = 0xFFFFFFFF, Black = 0xFF000000;
+// Rows of the times readout's two lines; nothing else of the picture is drawn after it.
+constexpr int TimesRow1 = 8, TimesRow2 = 20;
 constexpr QRgb Yellow = 0xFFFFFF00, Maroon = 0xFF800000;
 // The colours slot 0's default ColorIndex gives, for an index out of the palette.
 constexpr int DefaultColourIndex[5] = {3, 7, 1, 1, 4};
@@ -131,7 +134,11 @@ int64_t TMainForm::MarkRow(int32_t count) const
     const int h = Image1.height();
     if (LinearView())
         return h - hal::TruncClamped(double(count) * YScale);
-    return hal::LogRow(count, OneLevel, h, ComData ? ComData->Ln10 : 0.0, YScale);
+    if (count == 1)
+        return OneLevel;
+    // As hal::LogRow, with the depths of the counts already drawn remembered.
+    const double ln10 = ComData && ComData->Ln10 > 0 ? ComData->Ln10 : std::log(10.0);
+    return h - LogDepths.Depth(count, ln10, YScale);
 }
 
 int64_t TMainForm::TraceRow(int32_t count) const
@@ -161,11 +168,82 @@ void TMainForm::Redraw()
     Blit();
 }
 
+void TMainForm::TakeDrawnFrom(TDrawnFrom &out) const
+{
+    const TComData &d = *ComData;
+    const int slot = ShownSlot();
+    out.Settings0 = hal::EncodeHeader(d.Slots[0]);
+    // The times have a repaint of their own, and the state is not shown.
+    hal::SlotSettings shown = d.Slots[std::size_t(slot)];
+    shown.LiveTime = shown.RealTime = 0;
+    shown.Running = 0;
+    out.Shown = hal::EncodeHeader(shown);
+    out.Palette = d.Palette;
+    out.Counts = d.Spectra[std::size_t(slot)];
+    out.MarkerOn = MarkerOn;
+    out.MarkerCh = MarkerCh;
+    const hal::ViewParams &v = ShownView();
+    out.CurSlot = d.CurSlot;
+    out.Start = v.Start;
+    out.Width = v.Width;
+    out.Cursor = v.Cursor;
+    out.Linear = d.Views[0].Linear;
+    out.VfsStep = d.VfsStep;
+    out.FullScale = d.FullScale;
+    out.YScale = YScale;
+    out.Ln10 = d.Ln10;
+    out.XScale = XScale;
+    out.ChPerPixel = ChPerPixel;
+    out.TopY = TopY;
+    out.BottomY = BottomY;
+    out.OneLevel = OneLevel;
+    out.CursorTickX = CursorTickX;
+    out.CursorTickY = CursorTickY;
+    out.StopDraw = StopDraw;
+    out.TimesX0 = TimesX0();
+    out.RedrawAll = d.RedrawAll;
+    out.PendingPicture = PendingPicture;
+    out.Size = Image1.size();
+}
+
+std::pair<int32_t, int32_t> TMainForm::ShownTimes() const
+{
+    const hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    return {s.LiveTime, s.RealTime};
+}
+
+void TMainForm::RefreshChangedView()
+{
+    if (!ComData || Image1.isNull())
+        return;
+    TakeDrawnFrom(Now);
+    if (!HaveDrawn || Image1.cacheKey() != DrawnKey || !(Now == Drawn)) {
+        RefreshSpectrumView();
+        return;
+    }
+    const auto times = ShownTimes();
+    if (times == DrawnTimes)
+        return; // the same picture again
+    // Only the times changed: their rows as the full repaint had them before it drew the times,
+    // then the times, as that repaint would have drawn them now.
+    ++TimesRepaints;
+    Canvas.Touch();
+    const int top = TimesRow1, bytes = int(UnderTimes.width() * sizeof(QRgb));
+    for (int y = 0; y < UnderTimes.height(); ++y)
+        std::memcpy(Canvas.Row(top + y), UnderTimes.constScanLine(y), std::size_t(bytes));
+    UpdateDispItem(5);
+    Blit();
+    DrawnTimes = times;
+    DrawnKey = Image1.cacheKey();
+}
+
 void TMainForm::RefreshSpectrumView()
 {
     if (!ComData || Image1.isNull())
         return;
     TComData &d = *ComData;
+    ++FullRepaints;
+    TakeDrawnFrom(Drawn);
     Canvas.Touch();
     Canvas.FillRect(0, 0, Image1.width(), Image1.height(), RoleColour(1));
     if (LinearView())
@@ -179,13 +257,20 @@ void TMainForm::RefreshSpectrumView()
     for (std::size_t k = 0; k < MarkerOn.size(); ++k)
         if (MarkerOn[k] == '1')
             DrawMarker(MarkerCh[k]);
-    for (int item : {1, 2, 5, 14})
+    for (int item : {1, 2})
+        UpdateDispItem(item);
+    const int timesEnd = std::min(TimesRow2 + hal::TSpcCanvas::TextRows, Image1.height());
+    UnderTimes = Image1.copy(0, TimesRow1, Image1.width(), std::max(timesEnd - TimesRow1, 0));
+    for (int item : {5, 14})
         UpdateDispItem(item);
     Blit();
     if (PendingPicture == 'F' || PendingPicture == 'S') {
         CopyImageToClipboard();
         PendingPicture = 0;
     }
+    DrawnTimes = ShownTimes();
+    DrawnKey = Image1.cacheKey();
+    HaveDrawn = true;
 }
 
 void TMainForm::DrawSpectrum(int slot)
@@ -385,15 +470,15 @@ void TMainForm::DrawTimesReadout()
     const QRgb plain = dark ? White : Black;
     const int x0 = TimesX0();
     if (!t.LiveBasis) {
-        Canvas.DrawText(x0 - 50, 8, Blanks(), plain, bg);
-        Canvas.DrawText(x0 - 50, 20, Blanks(), plain, bg);
+        Canvas.DrawText(x0 - 50, TimesRow1, Blanks(), plain, bg);
+        Canvas.DrawText(x0 - 50, TimesRow2, Blanks(), plain, bg);
     }
     const QRgb c1 = t.LiveBasis ? highlight : plain;
     const QRgb c2 = t.LiveBasis ? plain : highlight;
-    Canvas.DrawText(x0 - 50, 8, t.Label1, c1, bg);
-    Canvas.DrawText(x0 - 22, 8, t.Value1, c1, bg);
-    Canvas.DrawText(x0 - 50, 20, t.Label2, c2, bg);
-    Canvas.DrawText(x0 - 22, 20, t.Value2, c2, bg);
+    Canvas.DrawText(x0 - 50, TimesRow1, t.Label1, c1, bg);
+    Canvas.DrawText(x0 - 22, TimesRow1, t.Value1, c1, bg);
+    Canvas.DrawText(x0 - 50, TimesRow2, t.Label2, c2, bg);
+    Canvas.DrawText(x0 - 22, TimesRow2, t.Value2, c2, bg);
 }
 
 void TMainForm::UpdateDispItem(int item)

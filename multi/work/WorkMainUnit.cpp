@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace halmulti {
 namespace {
@@ -257,52 +258,83 @@ void TfrmWorkMain::LayoutWorkPanels()
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-bool TfrmWorkMain::ComposePanel(int slot)
+TPanelLook TfrmWorkMain::LookOf(int slot) const
 {
-    if (!ComData || slot < FirstInstrument || slot > LastInstrument || Image.isNull())
-        return false;
     const TComData &d = *ComData;
     const hal::SlotSettings &s0 = d.Slots[0];
-    Image.fill(PaletteColour(BackgroundRole));
-    const QRgb trace = PaletteColour(TraceRole);
-    const int W = Image.width() - 1, H = Image.height() - 2;
-    const bool linear = d.Views[0].Linear != 0;
+    TPanelLook look;
+    look.Slot = slot;
+    look.Size = Image.size();
+    look.Background = PaletteColour(BackgroundRole);
+    look.Trace = PaletteColour(TraceRole);
+    look.Grid = PaletteColour(GridRole);
+    look.GridOn = s0.GridOn == 1;
+    look.Linear = d.Views[0].Linear != 0;
     // The spectrum window's current full scale: its linear step, or the decades its grid shows, so
     // that the trace follows every step of the scale as the grid does.
-    const int decades = std::clamp<int>(s0.LogDecades, hal::MinLogDecades, hal::MaxLogDecades);
-    const double fullScale =
-        linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))] : decades;
-    const double yScale = fullScale > 0 ? H / fullScale : 0;
-    if (s0.GridOn == 1)
-        hal::DrawTrendGrid(Image, linear, decades, QColor(PaletteColour(GridRole)));
-    const int width = std::clamp<int32_t>(d.Views[std::size_t(slot)].Width, 0, hal::MaxChannels);
-    const float xScale = width > 0 ? float(W - 1) / float(width) : 1.0f;
-    const double ln10 = d.Ln10 > 0 ? d.Ln10 : std::log(10.0);
-    const auto &counts = d.Spectra[std::size_t(slot)];
-    for (int i = 0; i < width; ++i) {
+    look.Decades = std::clamp<int>(s0.LogDecades, hal::MinLogDecades, hal::MaxLogDecades);
+    look.FullScale = look.Linear ? d.VfsTable[std::size_t(std::clamp<int32_t>(d.VfsStep, 17, hal::VfsStepCount - 1))]
+                                 : look.Decades;
+    look.Width = std::clamp<int32_t>(d.Views[std::size_t(slot)].Width, 0, hal::MaxChannels);
+    look.Ln10 = d.Ln10 > 0 ? d.Ln10 : std::log(10.0);
+    return look;
+}
+
+void TfrmWorkMain::ComposePanel(const TPanelLook &look)
+{
+    ++Compositions;
+    Canvas.Touch();
+    Canvas.FillRect(0, 0, Image.width(), Image.height(), look.Background);
+    const int W = Image.width() - 1, H = Image.height() - 2;
+    const double yScale = look.FullScale > 0 ? H / look.FullScale : 0;
+    if (look.GridOn) {
+        hal::DrawTrendGrid(Image, look.Linear, look.Decades, QColor(look.Grid));
+        Canvas.Touch();
+    }
+    const float xScale = look.Width > 0 ? float(W - 1) / float(look.Width) : 1.0f;
+    const auto &counts = ComData->Spectra[std::size_t(look.Slot)];
+    for (int i = 0; i < look.Width; ++i) {
         const int x = TruncClamped(double(i * xScale + 1));
         const int32_t v = counts[std::size_t(i)];
-        int y;
-        if (linear)
+        int64_t y;
+        if (look.Linear)
             y = H + 2 - TruncClamped(double(v) * yScale);
         else if (v == 1)
             y = H - 1;
         else
-            y = H + 3 - TruncClamped(TComData::LogScale(v, 0, ln10, yScale));
-        y = std::clamp(y, 1, std::max(H, 1));
-        if (x >= 0 && x < Image.width() && y < Image.height())
-            Image.setPixel(x, y, trace);
+            y = H + 3 - LogDepths.Depth(v, look.Ln10, yScale);
+        Canvas.SetPixel(x, int(std::clamp<int64_t>(y, 1, std::max(H, 1))), look.Trace);
     }
+}
+
+bool TfrmWorkMain::UpdatePanel(int slot)
+{
+    if (!ComData || slot < ComData->WorkFirstSlot || slot > ComData->WorkFirstSlot + 7 || slot < FirstInstrument ||
+        slot > LastInstrument || Image.isNull())
+        return false;
+    TWorkPaintBox *box = PaintBox[std::size_t((slot - 1) % 8)];
+    const TPanelLook look = LookOf(slot);
+    const auto &counts = ComData->Spectra[std::size_t(slot)];
+    const auto shown = counts.begin() + look.Width;
+    if (box->Drawn && look == box->DrawnLook &&
+        std::equal(counts.begin(), shown, box->DrawnCounts.begin(), box->DrawnCounts.end()))
+        return false;
+    ComposePanel(look);
+    // The box keeps a copy of its own: the off-screen image is filled again for the next panel,
+    // and a picture shared with it would have that fill copy the whole image first.
+    if (box->Picture.size() != Image.size() || box->Picture.format() != Image.format())
+        box->Picture = QImage(Image.size(), Image.format());
+    std::memcpy(box->Picture.bits(), Image.constBits(), std::size_t(Image.sizeInBytes()));
+    box->DrawnLook = look;
+    box->DrawnCounts.assign(counts.begin(), shown);
+    box->Drawn = true;
     return true;
 }
 
 void TfrmWorkMain::DrawWorkPanel(int slot)
 {
-    if (!ComData || slot < ComData->WorkFirstSlot || slot > ComData->WorkFirstSlot + 7 || !ComposePanel(slot))
-        return;
-    TWorkPaintBox *box = PaintBox[std::size_t((slot - 1) % 8)];
-    box->Picture = Image;
-    box->update();
+    if (UpdatePanel(slot))
+        PaintBox[std::size_t((slot - 1) % 8)]->update();
 }
 
 void TfrmWorkMain::RedrawWorkPanels()
@@ -315,10 +347,10 @@ void TfrmWorkMain::RedrawWorkPanels()
 
 void TfrmWorkMain::PaintBox1Paint(int tag)
 {
-    // The box paints the picture it holds: drawing here again would only ask for another paint.
-    const int slot = ComData ? tag + ComData->WorkFirstSlot : 0;
-    if (ComposePanel(slot) && ComData && slot <= ComData->WorkFirstSlot + 7)
-        PaintBox[std::size_t(tag)]->Picture = Image;
+    // The box paints the picture it holds, drawn again here only when it would change: asking
+    // for another paint from here would only paint twice.
+    if (ComData)
+        UpdatePanel(tag + ComData->WorkFirstSlot);
 }
 
 // ---- clicks and header -------------------------------------------------------------------------

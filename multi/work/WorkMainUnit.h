@@ -7,10 +7,14 @@
 // (TfrmMain::FillWorkLabels); the polling redraws its panels after each completed spectrum.
 #pragma once
 
+#include "SpcCanvas.h"
+
 #include <QImage>
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -20,6 +24,20 @@ namespace halmulti {
 
 class TfrmWorkMain;
 
+// Everything a panel's picture is drawn from but the counts: the same look and counts draw the
+// same picture.
+struct TPanelLook {
+    int Slot = 0;
+    QSize Size;                                // the off-screen image's
+    QRgb Background = 0, Trace = 0, Grid = 0;
+    bool GridOn = false, Linear = false;
+    int Decades = 0;                           // of the logarithmic grid and trace
+    double FullScale = 0;                      // the linear full scale, or the decades
+    double Ln10 = 0;
+    int Width = 0;                             // channels drawn
+    bool operator==(const TPanelLook &) const = default;
+};
+
 // One panel's paint box: shows the picture its panel's slot was last drawn into.
 class TWorkPaintBox : public QWidget {
     Q_OBJECT
@@ -27,6 +45,10 @@ public:
     TWorkPaintBox(TfrmWorkMain &owner, int tag, QWidget *parent);
     int Tag() const { return BoxTag; }
     QImage Picture; // what the box shows; the window copies its off-screen image here
+    // What Picture was drawn from (Drawn false before the first drawing).
+    bool Drawn = false;
+    TPanelLook DrawnLook;
+    std::vector<int32_t> DrawnCounts;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -72,13 +94,14 @@ public:
     // ---- routines -----------------------------------------------------------------------------
     void LayoutWorkPanels();
     // Draws instrument `slot` into its panel, while that panel shows it (slots WorkFirstSlot ..
-    // WorkFirstSlot + 7); any other slot is left alone.
+    // WorkFirstSlot + 7) and only when its picture would change; any other slot is left alone.
     void DrawWorkPanel(int slot);
     void RedrawWorkPanels();
     // The information labels from the current slot.
     void FillWorkHeader();
 
     const QImage &OffScreen() const { return Image; }
+    uint64_t Compositions = 0; // panels composed so far
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -90,12 +113,17 @@ private:
     void CreateComponents();
     // The instrument of panel `tag` becomes the one the spectrum window and the header show.
     void SelectSlot(int tag);
-    // Draws `slot` on the off-screen image (sized like the paint boxes); false for no slot.
-    bool ComposePanel(int slot);
+    TPanelLook LookOf(int slot) const;
+    // Draws a panel on the off-screen image (sized like the paint boxes).
+    void ComposePanel(const TPanelLook &look);
+    // Composes the panel of `slot` into its box's picture when what it shows changed; true then.
+    bool UpdatePanel(int slot);
     double Scale = 1;
     int CaptionWidth = 0; // a panel caption's width: "MCA#16" in the window's font
     bool Shown = false;
     QImage Image; // the off-screen image, the size of a paint box
+    hal::TSpcCanvas Canvas{Image};
+    hal::TLogDepths LogDepths; // the logarithmic rows of the counts drawn
 };
 
 } // namespace halmulti

@@ -342,3 +342,121 @@ TEST_F(WorkWindow, FourInstrumentsEachInItsOwnPanel)
 }
 
 } // namespace
+
+// The polling draws again only what changed: with two acquiring instruments shown in the work
+// window and the first in the spectrum window, a round of ticks that brings the same counts and
+// times draws nothing; new times redraw only the times readout; a completed pass redraws the
+// spectrum window and its own panel; a view command and a slot change redraw. Every picture is
+// the one a full drawing gives.
+TEST_F(WorkWindow, PollingRedrawsOnlyWhatChanged)
+{
+    Peaks[1] = {mcasim::Peak{300, 30, 4000}};
+    Peaks[2] = {mcasim::Peak{700, 30, 4000}};
+    AddInstrument(1, mcasim::Model::Quorra);
+    AddInstrument(2, mcasim::Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w->PaintBox[0], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    ASSERT_EQ(ComData->CurSlot, 1);
+    // A round is 8 ticks: 1, 2, 1, 2 ... each 1024-channel instrument completes a pass in 4 turns.
+    const auto round = [this] {
+        for (int i = 0; i < 8; ++i)
+            Tick();
+        QApplication::processEvents();
+    };
+    // The picture shown is the one a full repaint gives now, and each panel the drawing rule's.
+    const auto expectCurrent = [&](const char *when) {
+        const QImage shown = MainForm->Image1.copy();
+        MainForm->RefreshSpectrumView();
+        EXPECT_EQ(MainForm->Image1, shown) << when;
+        for (int slot = 1; slot <= 2; ++slot) {
+            const QImage &pic = w->PaintBox[std::size_t(slot - 1)]->Picture;
+            EXPECT_EQ(pic, Expected(pic.size(), ComData->Spectra[std::size_t(slot)].data(), 1024, false,
+                                    ComData->Slots[0].LogDecades))
+                << when << " " << slot;
+        }
+    };
+    ComData->Slots[0].GridOn = 0; // the panels' expected pictures have no grid
+    round();
+    round();
+    uint64_t full = MainForm->FullRepaints, times = MainForm->TimesRepaints, composed = w->Compositions;
+
+    // The same counts and times again: nothing is drawn.
+    round();
+    EXPECT_EQ(MainForm->FullRepaints, full);
+    EXPECT_EQ(MainForm->TimesRepaints, times);
+    EXPECT_EQ(w->Compositions, composed);
+    expectCurrent("unchanged");
+    full = MainForm->FullRepaints;
+
+    // The status read at the start of instrument 1's pass brings new times: only they are drawn.
+    Sim.AdvanceClock(5);
+    const int32_t live = ComData->Slots[1].LiveTime;
+    Tick();
+    QApplication::processEvents();
+    ASSERT_NE(ComData->Slots[1].LiveTime, live);
+    EXPECT_EQ(MainForm->FullRepaints, full);
+    EXPECT_EQ(MainForm->TimesRepaints, times + 1);
+    EXPECT_EQ(w->Compositions, composed);
+    expectCurrent("times");
+    full = MainForm->FullRepaints;
+
+    // Instrument 1's pass completes at its fourth turn: the spectrum window and panel 1 redraw;
+    // then instrument 2's, which the spectrum window does not show: panel 2 alone.
+    for (int i = 0; i < 6; ++i)
+        Tick();
+    QApplication::processEvents();
+    EXPECT_GT(MainForm->FullRepaints, full);
+    EXPECT_EQ(w->Compositions, composed + 1);
+    Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Compositions, composed + 2);
+    // The panels keep pictures of their own: the next fill of the off-screen image copies nothing.
+    EXPECT_TRUE(w->OffScreen().isDetached());
+    round();
+    expectCurrent("pass");
+
+    // A view command: Page Up takes a decade off the spectrum window and every panel.
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    QTest::mouseClick(MainForm->SPCPntBox, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(WaitFor([] { return MainForm->ListBox1->hasFocus(); }));
+    round();
+    full = MainForm->FullRepaints;
+    composed = w->Compositions;
+    QTest::keyClick(MainForm->ListBox1, Qt::Key_PageUp);
+    ASSERT_EQ(ComData->Slots[0].LogDecades, 5);
+    Tick();
+    QApplication::processEvents();
+    EXPECT_GT(MainForm->FullRepaints, full);
+    EXPECT_EQ(w->Compositions, composed + 8);
+    round();
+    expectCurrent("decades");
+
+    // The cursor moved with the Left key: DispTimer shows it.
+    full = MainForm->FullRepaints;
+    const int32_t cursor = ComData->Views[1].Cursor;
+    QTest::keyClick(MainForm->ListBox1, Qt::Key_Left);
+    ASSERT_EQ(ComData->Views[1].Cursor, cursor - 1);
+    EXPECT_TRUE(WaitFor([full] { return MainForm->FullRepaints > full; }));
+    EXPECT_EQ(MainForm->ChnLbl->text(), QString::number(cursor - 1));
+    expectCurrent("cursor");
+    MainForm->DispTimer.stop();
+
+    // Another instrument in the spectrum window, chosen in the work window.
+    w->activateWindow();
+    QTest::mouseClick(w->PaintBox[1], Qt::LeftButton);
+    ASSERT_EQ(ComData->CurSlot, 2);
+    round();
+    EXPECT_EQ(MainForm->lblMCANum->text(), "2");
+    expectCurrent("slot 2");
+}
