@@ -1,7 +1,9 @@
 // FormScale.cpp - 96-dpi design sizes scaled with the font.
 #include "FormScale.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLayout>
 #include <QWidget>
 
@@ -42,6 +44,21 @@ void ReserveTextWidth(QLabel &label, std::initializer_list<QString> texts)
     const int frame = label.width() - label.contentsRect().width();
     label.setMinimumWidth(
         std::max(label.minimumWidth(), widest + frame + 2 * label.margin() + std::max(label.indent(), 0)));
+}
+
+void MoveOnScreen(QWidget &window, const QPoint &topLeft)
+{
+    QPoint to = topLeft;
+    const QScreen *screen = QGuiApplication::screenAt(topLeft);
+    if (!screen)
+        screen = window.screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = window.frameGeometry().size();
+        to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - frame.width())));
+        to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - frame.height())));
+    }
+    window.move(to);
 }
 
 } // namespace hal

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 class QLabel;
+class QPoint;
 class QString;
 class QWidget;
 
@@ -26,5 +27,10 @@ void GrowToFitTexts(QWidget &window);
 // for its texts does not cut a longer value later (a count of more digits, another mode name).
 // A larger minimum width already set is kept.
 void ReserveTextWidth(QLabel &label, std::initializer_list<QString> texts);
+
+// Moves a shown window's frame to `topLeft`, shifted left and up as far as needed (never past
+// the area's top-left) for the whole frame to lie within the available area of the screen at
+// that point: a window opened beside another near the screen's edge stays whole.
+void MoveOnScreen(QWidget &window, const QPoint &topLeft);
 
 } // namespace hal

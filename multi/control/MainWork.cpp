@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
+#include "FormScale.h"
 #include "WorkMainUnit.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ void TfrmMain::OpenWorkWindow(int firstSlot)
     if (!WorkForm) {
         WorkForm = new TfrmWorkMain(this);
         WorkForm->show();
-        WorkForm->move(frameGeometry().topLeft() + QPoint(32, 32));
+        hal::MoveOnScreen(*WorkForm, frameGeometry().topLeft() + QPoint(32, 32));
     }
     FillWorkLabels(firstSlot);
 }

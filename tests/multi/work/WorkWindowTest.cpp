@@ -181,6 +181,27 @@ TEST_F(WorkWindow, LayoutFollowsTheFormulasAndKeepsTheMinimumSize)
     EXPECT_EQ(height, 900);
 }
 
+// The work window opens beside the control window; near the screen's edge it is moved in so that
+// the whole window, its last panel's address with it, can be seen.
+TEST_F(WorkWindow, OpensWholeOnTheScreenBesideTheControlWindow)
+{
+    WriteControllerInf({});
+    StartForms();
+    const QRect area = frmMain->screen()->availableGeometry();
+    for (QPoint at : {area.topLeft() + QPoint(10, 10), area.bottomRight() - QPoint(60, 60)}) {
+        frmMain->move(at);
+        QApplication::processEvents();
+        TfrmWorkMain *w = Open(0);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+        if (at.x() + 32 + w->frameGeometry().width() <= area.right()) {
+            EXPECT_EQ(w->frameGeometry().topLeft(), frmMain->frameGeometry().topLeft() + QPoint(32, 32));
+        }
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(WorkWindow, PanelsOfNineToSixteenClicksAndDoubleClicks)
 {
     AddInstrument(12, mcasim::Model::Quorra);
