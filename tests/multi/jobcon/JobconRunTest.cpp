@@ -79,6 +79,13 @@ protected:
             Wire.emplace_back(index, d.Bytes);
         });
     }
+    // The simulator's thread ends before the wire log it writes to goes (the fixture's simulator
+    // outlives this class's members).
+    void TearDown() override
+    {
+        ControlFixture::TearDown();
+        Sim.Stop();
+    }
     std::size_t WireSize()
     {
         std::lock_guard<std::mutex> lock(WireLock);
