@@ -18,7 +18,7 @@
 // over, started and ended by the bench): the unconnected baseline; a job of WRITE rows only (a
 // binary and a text spectrum file per pass, each after its whole-memory read); a ROI-MCS run of
 // 1 s steps saving every step's spectrum (binary, then text). Reports the median and the worst
-// stall of the runs and the worst's excess over the quiet baseline's median (target: at most 16 ms).
+// stall of the runs and their excess over the quiet baseline's median (target: at most 16 ms).
 //   monitor_stall_bench [seconds per acquiring case, default 5] [--writes [runs, default 3]]
 //   --writes runs only the file writer's cases.
 #include "ComUnit.h"
@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -309,18 +308,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
-    int seconds = 5, runs = 3;
-    bool writesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--writes") == 0) {
-            writesOnly = true;
-            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0)
-                runs = std::atoi(argv[++i]);
-        } else {
-            seconds = std::max(1, std::atoi(argv[i]));
-        }
-    }
-    const int ms = seconds * 1000;
+    const bench::BenchArgs args = bench::ParseBenchArgs(argc, argv, 5, 1);
+    const int ms = args.Seconds * 1000;
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -339,8 +328,8 @@ int main(int argc, char **argv)
     never.Count = -1;
     sim.InjectFault(silent.Index, never);
 
-    if (writesOnly) {
-        WriterCases(live, dir.path(), ms, runs);
+    if (args.WritesOnly) {
+        WriterCases(live, dir.path(), ms, args.Runs);
         QDir::setCurrent(old);
         return 0;
     }
@@ -372,7 +361,7 @@ int main(int argc, char **argv)
            QStringLiteral("  (%1 files)").arg(done).toLatin1().constData());
     s = RoiMcs(live, dir.path(), &done);
     Report("ROI-MCS, 3 x 1 s steps", s, baseline, QStringLiteral("  (%1 steps)").arg(done).toLatin1().constData());
-    WriterCases(live, dir.path(), ms, runs);
+    WriterCases(live, dir.path(), ms, args.Runs);
     QDir::setCurrent(old);
     return 0;
 }
