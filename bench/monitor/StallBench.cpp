@@ -265,13 +265,11 @@ void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
     });
     const double baseline = bench::Median(quiet);
     for (const bool busy : {false, true}) {
-        std::unique_ptr<bench::BusyDisk> load;
+        bool failed = false;
+        const std::unique_ptr<bench::BusyDisk> load = bench::BusyDiskIf(busy, dir, &failed);
+        if (failed)
+            return;
         if (busy) {
-            load = std::make_unique<bench::BusyDisk>(dir);
-            if (!load->Running()) {
-                std::printf("the busy-disk writer could not be started\n");
-                return;
-            }
             bench::Repeated("unconnected, busy disk", runs, baseline, [&](std::string *note) {
                 *note = "idle";
                 return UnconnectedStall(live, dir, ms);

@@ -283,14 +283,10 @@ void WriterCases(uint16_t port, const QString &dir, int ms, int runs)
     Session w(port, dir, true);
     std::printf("(%d instruments connected, spectrum and work windows open)\n", w.Connected());
     for (const bool busy : {false, true}) {
-        std::unique_ptr<bench::BusyDisk> load;
-        if (busy) {
-            load = std::make_unique<bench::BusyDisk>(dir);
-            if (!load->Running()) {
-                std::printf("the busy-disk writer could not be started\n");
-                return;
-            }
-        }
+        bool failed = false;
+        const std::unique_ptr<bench::BusyDisk> load = bench::BusyDiskIf(busy, dir, &failed);
+        if (failed)
+            return;
         const QString disk = busy ? QStringLiteral(", busy disk") : QStringLiteral(", quiet disk");
         bench::Repeated((QStringLiteral("16 polled, no save") + disk).toLatin1().constData(), runs, baseline,
                         [&](std::string *note) {

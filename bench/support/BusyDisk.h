@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <spawn.h>
@@ -53,5 +55,20 @@ private:
     QString File;
     pid_t Pid = -1;
 };
+
+// The disk kept busy in `dir` when `busy`; none when not, or (said) when its writer could not be
+// started: `failed` then tells the case to end.
+inline std::unique_ptr<BusyDisk> BusyDiskIf(bool busy, const QString &dir, bool *failed)
+{
+    *failed = false;
+    if (!busy)
+        return nullptr;
+    auto load = std::make_unique<BusyDisk>(dir);
+    if (!load->Running()) {
+        std::printf("the busy-disk writer could not be started\n");
+        *failed = true;
+    }
+    return load;
+}
 
 } // namespace bench
