@@ -150,4 +150,16 @@ QStringList TFileWriter::Finish()
     return left;
 }
 
+QString FinishFileWrites(TFileWriter &writer)
+{
+    const int bound = writer.CloseBoundMs;
+    const QStringList left = writer.Finish();
+    if (left.isEmpty())
+        return {};
+    return QStringLiteral("These files were still being written %1 s after the program was closed, and "
+                          "may not have been written:\n%2")
+        .arg(bound / 1000.0)
+        .arg(FilesByFolderText(left));
+}
+
 } // namespace hal

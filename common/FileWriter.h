@@ -100,4 +100,8 @@ private:
     TWorkerThread Thread; // last: ends first, so no completion outlives the members above
 };
 
+// A program's close of its writer (Finish): what the user must be told of the files it could not
+// finish, empty when everything was written.
+QString FinishFileWrites(TFileWriter &writer);
+
 } // namespace hal

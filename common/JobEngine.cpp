@@ -269,6 +269,7 @@ void JobEngine::Start(const JobTable &table)
     WaitCount = 0;
     WaitingProgram = false;
     HoldUntil = 0;
+    ++Runs;
     Running = true;
     StepTimerOn = true;
     WaitTimerOn = CheckTimerOn = false;
@@ -505,6 +506,11 @@ void JobEngine::Write(const QString &param)
         Host.Notify(QStringLiteral("The job could not write the picture %1.").arg(n.Picture));
 }
 
+QString JobEngine::WriteFailText(const QStringList &failed)
+{
+    return QStringLiteral("The job could not write these spectrum files:\n") + FilesByFolderText(failed);
+}
+
 void JobEngine::WriteEverySlot(const QString &param)
 {
     Status("SAVE", JobColour::Lime);
@@ -513,28 +519,30 @@ void JobEngine::WriteEverySlot(const QString &param)
     const QString file = QFileInfo(param).fileName();
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     const bool text = dot >= 0 && file.mid(dot).compare(QStringLiteral(".asc"), Qt::CaseInsensitive) == 0;
-    QStringList failed;
-    for (int slot : Host.FreshSlots()) {
-        const QString name = JobSlotWriteName(param, InLoop, LoopNo, Loop2Left, slot, Host.StartDir());
-        if (!Host.WriteSlotSpectrum(slot, name, text))
-            failed << name;
-    }
+    JobHost::SlotFiles files;
+    for (int slot : Host.FreshSlots())
+        files.emplace_back(slot, JobSlotWriteName(param, InLoop, LoopNo, Loop2Left, slot, Host.StartDir()));
     if (InLoop)
         ++LoopNo;
-    Host.WriteFinished();
     Next();
-    QStringList message;
+    // What the row says comes with the files' outcome, and the next row waits for it
+    // (CommandPending).
     const QString leftOut = Host.WriteLeftOut();
-    if (!leftOut.isEmpty())
-        message << leftOut;
-    if (!failed.isEmpty())
-        message << QStringLiteral("The job could not write these spectrum files:\n") + FilesByFolderText(failed);
-    if (!leftOut.isEmpty()) {
-        Stop();
-        message << QStringLiteral("The job was stopped.");
-    }
-    if (!message.isEmpty())
-        Host.Notify(message.join(QStringLiteral("\n\n")));
+    Host.WriteSlotSpectra(files, text, [this, leftOut, run = Runs](const QStringList &failed) {
+        Host.WriteFinished();
+        QStringList message;
+        if (!leftOut.isEmpty())
+            message << leftOut;
+        if (!failed.isEmpty())
+            message << WriteFailText(failed);
+        if (!leftOut.isEmpty()) {
+            if (Running && run == Runs)
+                Stop();
+            message << QStringLiteral("The job was stopped.");
+        }
+        if (!message.isEmpty())
+            Host.Notify(message.join(QStringLiteral("\n\n")));
+    });
 }
 
 void JobEngine::Read(const QString &param)

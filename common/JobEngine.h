@@ -18,9 +18,11 @@
 #include "JobTable.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hal {
@@ -79,9 +81,20 @@ public:
     // The slots the WRITE row writes once SpectraCurrent() answered true: all of WriteSlots(),
     // unless the host gave up waiting on some (WriteLeftOut() then names them).
     virtual std::vector<int> FreshSlots() { return WriteSlots(); }
-    // Writes slot `slot`'s spectrum (a text file when `text`, else binary); false when not written.
-    virtual bool WriteSlotSpectrum(int /*slot*/, const QString & /*path*/, bool /*text*/) { return false; }
-    // The WRITE row has written its last slot.
+    // Writes the spectra of the slots in `files` (slot, path; a text file when `text`, else
+    // binary) as they are now; `done` gets the paths not written once every file is written or
+    // has failed. The host may write them elsewhere and call `done` later: until it has, it
+    // answers CommandPending() true, so no further row runs before the files exist.
+    using SlotFiles = std::vector<std::pair<int, QString>>;
+    virtual void WriteSlotSpectra(const SlotFiles &files, bool /*text*/,
+                                  const std::function<void(const QStringList &)> &done)
+    {
+        QStringList all;
+        for (const auto &[slot, path] : files)
+            all << path;
+        done(all);
+    }
+    // The WRITE row's files have been written, or have failed.
     virtual void WriteFinished() {}
     // Why the WRITE row left slots out, empty when it left none out; the job then ends after the
     // row with this text.
@@ -185,6 +198,8 @@ public:
 
     // Starts a run of `table` (checked and compiled by the caller) at row 0.
     void Start(const JobTable &table);
+    // What a WRITE row says of the spectrum files it could not write.
+    static QString WriteFailText(const QStringList &failed);
     // Ends the run: timers off, status "STATUS", print request dropped. The acquisition goes on.
     void Stop();
 
@@ -227,6 +242,7 @@ private:
 
     JobHost &Host;
     JobTable Table{};
+    uint64_t Runs = 0;            // runs started: a WRITE's outcome stops only the run that wrote
     bool InStep = false;          // a step is being executed (a message box may let ticks through)
     bool WaitingProgram = false;  // the PROGRAM row waits for its program to end
     int64_t HoldUntil = 0;        // Ms() before which the step ticks do nothing

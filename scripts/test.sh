@@ -2,8 +2,9 @@
 # The test command: installs what is missing, then configures, builds (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs every test. A full run then builds the tests of the
 # link threads (the shared link worker; the monitor's periodic read, connects, jobs and ROI-MCS
-# runs through its windows; the controller's polling and commands), of the file writer thread and
-# of the calculation library's threads a second time, with ThreadSanitizer, in a
+# runs through its windows; the controller's polling and commands), of the file writer thread (the
+# controller's batch save and job WRITE included) and of the calculation library's threads a
+# second time, with ThreadSanitizer, in a
 # build of their own, and starts that build's monitor offscreen against the simulator for a few
 # seconds (it must load, start up and end on SIGTERM without a report).
 #   HAL_TSAN_SMOKE_ADDRESS     loopback address of the smoke run's simulated instrument (127.0.0.57)
@@ -21,7 +22,8 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
   cmake --build "$tsan" -j "$jobs" --target comdata_reader_tests mensura_test link_worker_tests control_link_tests \
-    main_hardening_tests jobcon_window_tests roimcs_window_tests roimcs_run_tests file_writer_tests halmon mcasim mkinf
+    main_hardening_tests jobcon_window_tests roimcs_window_tests roimcs_run_tests file_writer_tests \
+    control_save_tests multi_jobcon_tests halmon mcasim mkinf
   TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/comdata_reader_tests"
   # The monitor's windows against the simulator: connects, reads, a job and a ROI-MCS run, with
   # their link calls on the link threads. The job step that starts a program is left out: Qt
@@ -37,6 +39,9 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   # The file writer thread, and the ROI-MCS step files handed to it.
   TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/file_writer_tests"
   TSAN_OPTIONS=$qt_tsan QT_QPA_PLATFORM=offscreen "$tsan/bin/roimcs_run_tests"
+  # The controller's batch saves and job WRITE rows through its windows, their files on the writer.
+  TSAN_OPTIONS=$qt_tsan QT_QPA_PLATFORM=offscreen "$tsan/bin/control_save_tests" --gtest_filter='BatchSave.*'
+  TSAN_OPTIONS=$qt_tsan QT_QPA_PLATFORM=offscreen "$tsan/bin/multi_jobcon_tests" --gtest_filter='*Write*'
   TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen "$tsan/bin/control_link_tests"
   # The monitor program itself, offscreen against the simulator for a few seconds.
   smoke=$(mktemp -d "${TMPDIR:-/tmp}/halmon-tsan.XXXXXX")

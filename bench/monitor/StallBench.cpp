@@ -18,14 +18,16 @@
 // over, started and ended by the bench): the unconnected baseline; a job of WRITE rows only (a
 // binary and a text spectrum file per pass, each after its whole-memory read); a ROI-MCS run of
 // 1 s steps saving every step's spectrum (binary, then text). Reports the median and the worst
-// stall of the runs and the worst's excess over the quiet baseline's median (target: at most 16 ms).
+// stall of the runs and their excess over the quiet baseline's median (target: at most 16 ms).
 //   monitor_stall_bench [seconds per acquiring case, default 5] [--writes [runs, default 3]]
 //   --writes runs only the file writer's cases.
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
 #include "McaSim.h"
+#include "BusyDisk.h"
 #include "Prompter.h"
+#include "RepeatedStall.h"
 #include "StallProbe.h"
 
 #include <QAction>
@@ -39,19 +41,13 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 using namespace halmon;
 
@@ -240,42 +236,6 @@ bench::Stall RoiMcs(const Instrument &inst, const QString &dir, int *steps, int 
 constexpr int WritePasses = 5;      // job passes, each a binary and a text file
 constexpr int StepFiles = 6;        // ROI-MCS steps, each with its spectrum file
 
-// The disk kept busy while it lives: a shell writes `busy` in `dir` with dd, a sync per megabyte,
-// over and over. The shell and its dd run in a process group of their own, ended by its id.
-class BusyDisk {
-public:
-    explicit BusyDisk(const QString &dir) : File(QDir(dir).filePath(QStringLiteral("busy")))
-    {
-        std::string script = "while :; do dd if=/dev/zero of='" + File.toStdString() +
-                             "' bs=1M count=64 oflag=sync 2>/dev/null; done";
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        char sh[] = "sh", c[] = "-c";
-        char *argv[] = {sh, c, script.data(), nullptr};
-        if (posix_spawn(&Pid, "/bin/sh", nullptr, &attr, argv, environ) != 0)
-            Pid = -1;
-        posix_spawnattr_destroy(&attr);
-        bench::LongestStall(1000); // the writes under way
-    }
-    ~BusyDisk()
-    {
-        if (Pid > 0) {
-            ::kill(-Pid, SIGTERM);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        QFile::remove(File);
-    }
-    BusyDisk(const BusyDisk &) = delete;
-    BusyDisk &operator=(const BusyDisk &) = delete;
-    bool Running() const { return Pid > 0; }
-
-private:
-    QString File;
-    pid_t Pid = -1;
-};
-
 void RemoveFiles(const QString &dir, const QString &pattern)
 {
     for (const QString &f : QDir(dir).entryList({pattern}, QDir::Files))
@@ -293,72 +253,30 @@ bench::Stall JobWrites(const Instrument &inst, const QString &dir, int *written)
     return s;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs `one` `runs` times; prints the median and the worst stall, the worst's excess over
-// `baseline` (none when it is negative) and, per run, where its longest stall went and what the
-// case did.
-double Repeated(const char *name, int runs, double baseline, const std::function<bench::Stall(std::string *)> &one)
-{
-    std::vector<double> stalls;
-    std::string notes;
-    bool finished = true;
-    for (int i = 0; i < runs; ++i) {
-        std::string note;
-        const bench::Stall s = one(&note);
-        stalls.push_back(s.WorstMs);
-        finished = finished && s.Done;
-        notes += QStringLiteral("\n    run %1: %2 ms at %3 of %4 s (on a processor %5 ms, waiting for one %6 ms), %7")
-                     .arg(i + 1)
-                     .arg(s.WorstMs, 0, 'f', 1)
-                     .arg(s.WorstAtS, 0, 'f', 2)
-                     .arg(s.ElapsedS, 0, 'f', 1)
-                     .arg(s.WorstOnCpuMs, 0, 'f', 1)
-                     .arg(s.WorstQueuedMs, 0, 'f', 1)
-                     .arg(QString::fromStdString(note))
-                     .toStdString();
-        if (!s.WorstWhere.empty())
-            notes += "\n      the thread during it, most often: " + s.WorstWhere;
-    }
-    const double worst = *std::max_element(stalls.begin(), stalls.end());
-    const std::string excess =
-        baseline < 0 ? std::string() : QStringLiteral("  excess_ms %1 (target <= 16)").arg(worst - baseline, 7, 'f', 2).toStdString();
-    std::printf("%-44s median %7.2f  worst %7.2f%s%s%s\n", name, Median(stalls), worst, excess.c_str(),
-                finished ? "" : "  DID NOT FINISH", notes.c_str());
-    std::fflush(stdout);
-    return worst;
-}
-
 void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
 {
     std::printf("file writer cases, %d runs each (the machine may be shared: figures are noisy)\n", runs);
     std::vector<double> quiet;
-    Repeated("unconnected, quiet disk", runs, -1, [&](std::string *note) {
+    bench::Repeated("unconnected, quiet disk", runs, -1, [&](std::string *note) {
         *note = "idle";
         const bench::Stall s = UnconnectedStall(live, dir, ms);
         quiet.push_back(s.WorstMs);
         return s;
     });
-    const double baseline = Median(quiet);
+    const double baseline = bench::Median(quiet);
     for (const bool busy : {false, true}) {
-        std::unique_ptr<BusyDisk> load;
+        bool failed = false;
+        const std::unique_ptr<bench::BusyDisk> load = bench::BusyDiskIf(busy, dir, &failed);
+        if (failed)
+            return;
         if (busy) {
-            load = std::make_unique<BusyDisk>(dir);
-            if (!load->Running()) {
-                std::printf("the busy-disk writer could not be started\n");
-                return;
-            }
-            Repeated("unconnected, busy disk", runs, baseline, [&](std::string *note) {
+            bench::Repeated("unconnected, busy disk", runs, baseline, [&](std::string *note) {
                 *note = "idle";
                 return UnconnectedStall(live, dir, ms);
             });
         }
         const char *disk = busy ? ", busy disk" : ", quiet disk";
-        Repeated((QStringLiteral("job WRITE, %1 x (.DAT + .ASC)").arg(WritePasses) + QLatin1String(disk)).toLatin1().constData(),
+        bench::Repeated((QStringLiteral("job WRITE, %1 x (.DAT + .ASC)").arg(WritePasses) + QLatin1String(disk)).toLatin1().constData(),
                  runs, baseline, [&](std::string *note) {
                      int written = 0;
                      const bench::Stall s = JobWrites(live, dir, &written);
@@ -370,7 +288,7 @@ void WriterCases(const Instrument &live, const QString &dir, int ms, int runs)
                                      .arg(StepFiles)
                                      .arg(QString::fromLatin1(stepFile).mid(4))
                                      .arg(QLatin1String(disk));
-            Repeated(name.toLatin1().constData(), runs, baseline, [&](std::string *note) {
+            bench::Repeated(name.toLatin1().constData(), runs, baseline, [&](std::string *note) {
                 RemoveFiles(dir, QStringLiteral("step*"));
                 int steps = 0;
                 const bench::Stall s = RoiMcs(live, dir, &steps, StepFiles, stepFile);
@@ -388,18 +306,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
-    int seconds = 5, runs = 3;
-    bool writesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--writes") == 0) {
-            writesOnly = true;
-            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0)
-                runs = std::atoi(argv[++i]);
-        } else {
-            seconds = std::max(1, std::atoi(argv[i]));
-        }
-    }
-    const int ms = seconds * 1000;
+    const bench::BenchArgs args = bench::ParseBenchArgs(argc, argv, 5, 1);
+    const int ms = args.Seconds * 1000;
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -418,8 +326,8 @@ int main(int argc, char **argv)
     never.Count = -1;
     sim.InjectFault(silent.Index, never);
 
-    if (writesOnly) {
-        WriterCases(live, dir.path(), ms, runs);
+    if (args.WritesOnly) {
+        WriterCases(live, dir.path(), ms, args.Runs);
         QDir::setCurrent(old);
         return 0;
     }
@@ -451,7 +359,7 @@ int main(int argc, char **argv)
            QStringLiteral("  (%1 files)").arg(done).toLatin1().constData());
     s = RoiMcs(live, dir.path(), &done);
     Report("ROI-MCS, 3 x 1 s steps", s, baseline, QStringLiteral("  (%1 steps)").arg(done).toLatin1().constData());
-    WriterCases(live, dir.path(), ms, runs);
+    WriterCases(live, dir.path(), ms, args.Runs);
     QDir::setCurrent(old);
     return 0;
 }

@@ -54,15 +54,9 @@ void TComData::FinishFileWrites()
 {
     if (!Writer)
         return;
-    const int bound = Writer->CloseBoundMs;
-    const QStringList left = Writer->Finish();
+    const QString left = hal::FinishFileWrites(*Writer);
     if (!left.isEmpty())
-        NotifyMessage(QStringLiteral("Ending Processing"),
-                      QStringLiteral("These files were still being written %1 s after the program was closed, and "
-                                     "may not have been written:\n%2")
-                          .arg(bound / 1000.0)
-                          .arg(hal::FilesByFolderText(left)),
-                      'E');
+        NotifyMessage(QStringLiteral("Ending Processing"), left, 'E');
 }
 
 } // namespace halmon

@@ -1,8 +1,9 @@
 // MainSave.cpp - TfrmMain: the batch save of every connected instrument's display spectrum, one
 // file per instrument named "<save folder>/<base name>.#nn", as a binary spectrum file or, when
 // the typed name ends in ".asc", a text spectrum file. A machine on Timer2 takes one step per
-// tick: the comment and path grids, the name question, then the writing. STOPREAD.TMP is
-// writable from its start to its end.
+// tick: the comment and path grids, the name question, then the copies of the spectra, which the
+// file writer thread writes while the window goes on. STOPREAD.TMP is writable from its start
+// until its files are written; any failure is said once they have been.
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
@@ -53,13 +54,14 @@ std::vector<std::pair<int, QString>> SaveFiles(const TComData &d, const QString 
     return files;
 }
 
-// Asks once before a save replaces files that exist: true to write, false to ask the name again.
-bool ReplaceExisting(const std::vector<std::pair<int, QString>> &files)
+// Asks once before a save replaces files that exist, or that an earlier save still being written
+// makes (`pending`): true to write, false to ask the name again.
+bool ReplaceExisting(const std::vector<std::pair<int, QString>> &files, const QStringList &pending)
 {
     constexpr int NamesShown = 8;
     QStringList existing;
     for (const auto &[slot, path] : files)
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path) || pending.contains(path))
             existing << path;
     if (existing.isEmpty())
         return true;
@@ -78,8 +80,17 @@ void TfrmMain::QuickSaveFiles1Click() { StartSave(5); }
 
 void TfrmMain::StartSave(int step)
 {
+    Saving = true;
     SaveStep = step;
     Timer2.start();
+}
+
+void TfrmMain::EndSave()
+{
+    Saving = false;
+    // An earlier save's files still being written keep the marker writable until they are.
+    if (SavesWriting == 0)
+        ComData->SetStopReadReadOnly();
 }
 
 void TfrmMain::SetFileComment1Click() { RunSetComment(0); }
@@ -109,6 +120,7 @@ void TfrmMain::Timer2Timer()
     case 5:
         if (!AnyConnected(d)) {
             Timer2.stop();
+            Saving = false;
             step = EndStep;
             win::CurrentPrompter().MessageBox(win::MsgIcon::Question, QStringLiteral("Confirm"),
                                               QStringLiteral("All OffLine !!"), win::BtnYes);
@@ -122,7 +134,7 @@ void TfrmMain::Timer2Timer()
     case 4:
         Timer2.stop();
         if (!RunSetComment(step == 3 ? 0 : 1)) {
-            d.SetStopReadReadOnly();
+            EndSave();
             step = EndStep;
             break;
         }
@@ -134,7 +146,7 @@ void TfrmMain::Timer2Timer()
         SaveBinary = 1;
         Timer2.stop();
         if (!AskSaveName()) {
-            d.SetStopReadReadOnly();
+            EndSave();
             step = EndStep;
             break;
         }
@@ -142,8 +154,8 @@ void TfrmMain::Timer2Timer()
         break;
     case 12:
         Timer2.stop();
-        WriteSaveFiles();
-        d.SetStopReadReadOnly();
+        Saving = false;
+        WriteSaveFiles(); // the marker goes read-only once the files are written
         break;
     default:
         if (step >= EndStep)
@@ -167,7 +179,7 @@ bool TfrmMain::AskSaveName()
         const QString base = kept.left(kept.indexOf(QLatin1Char('.')));
         if (!base.isEmpty() && !answer.contains(QLatin1Char('/'))) {
             // Files of an earlier save under this name are replaced only when the user says so.
-            if (!ReplaceExisting(SaveFiles(d, base)))
+            if (!ReplaceExisting(SaveFiles(d, base), d.FileWriter().PendingFiles()))
                 continue;
             SaveBinary = answer.endsWith(QLatin1String(".asc")) ? 0 : 1;
             hal::SetText(d.ConnRecords[0].FileName, base.toStdString());
@@ -185,28 +197,35 @@ void TfrmMain::WriteSaveFiles()
     TComData &d = *ComData;
     const QString base = QString::fromStdString(hal::GetText(d.ConnRecords[0].FileName));
     const bool text = SaveBinary != 1;
-    // First the copies, each of one moment (the counts with the times of their own pass), then
-    // the writing, which needs nothing but the copies.
-    std::vector<std::pair<QString, TSlotFileCopy>> copies;
+    // The copies now, each of one moment (the counts with the times of their own pass); the
+    // writer thread makes the files from them alone, in this order, after any earlier save's.
+    std::vector<hal::FileWrite> files;
     for (const auto &[slot, path] : SaveFiles(d, base)) {
+        const TSlotFileCopy copy = CopySlotForFile(d, slot, !text);
         // A binary file has the times in channels 0 and 1 in every mode, and the display keeps
         // them; a text file has the counts as shown.
-        copies.emplace_back(path, CopySlotForFile(d, slot, !text));
         if (!text) {
             Spectrum &shown = d.Spectra[std::size_t(slot)];
-            shown[0] = copies.back().second.Counts[0];
-            shown[1] = copies.back().second.Counts[1];
+            shown[0] = copy.Counts[0];
+            shown[1] = copy.Counts[1];
         }
+        files.push_back(SlotFileWrite(path, copy, text));
     }
-    QStringList failed;
-    for (const auto &[path, copy] : copies)
-        if (!WriteSlotFile(path, copy, text))
-            failed << path;
-    if (!failed.isEmpty())
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save Files"),
-                                          QStringLiteral("These files could not be written:\n") +
-                                              hal::FilesByFolderText(failed),
-                                          win::BtnOk);
+    ++SavesWriting;
+    d.FileWriter().Write(std::move(files), [this](const std::vector<hal::FileWriteOutcome> &outcomes) {
+        --SavesWriting;
+        QStringList failed;
+        for (const hal::FileWriteOutcome &o : outcomes)
+            if (!o.Written)
+                failed << o.Path;
+        if (!Saving && SavesWriting == 0)
+            ComData->SetStopReadReadOnly();
+        if (!failed.isEmpty())
+            win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save Files"),
+                                              QStringLiteral("These files could not be written:\n") +
+                                                  hal::FilesByFolderText(failed),
+                                              win::BtnOk);
+    });
 }
 
 } // namespace halmulti

@@ -345,6 +345,9 @@ void TfrmMain::FormClose()
     // A job ends before the link does; the job window writes its auto-save file.
     if (frmJobcon && frmJobcon->isVisible())
         frmJobcon->close();
+    // The spectra handed to the file writer are the user's data: written before the end (bounded;
+    // what could not be is said).
+    ComData->FinishFileWrites();
     ComData->SaveInfFile(QStringLiteral("HALMULTI"), 0);
     StopLink(); // the disconnects, Kivonet_Close, WinSock_End and the end of the link thread
     ComData->SetStopReadReadOnly();

@@ -234,8 +234,10 @@ private:
                   std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true);
     void ApplyReconnect(const TReconnectResult &r);
     // The batch save's parts: the grid dialog in a mode (true when accepted), the name question
-    // (false when cancelled) and the writing of every connected slot.
+    // (false when cancelled), the end of a save that writes nothing, and the copies of every
+    // connected slot handed to the file writer.
     void StartSave(int step);
+    void EndSave();
     bool RunSetComment(int pathMode);
     bool AskSaveName();
     void WriteSaveFiles();
@@ -263,6 +265,8 @@ private:
     bool OpRunning = false;
     bool PollRunning = false;
     bool SumRunning = false;
+    bool Saving = false;       // the batch save's machine runs (its timer, or one of its dialogs)
+    int SavesWriting = 0;      // batch saves whose files the file writer has not finished
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
     std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};

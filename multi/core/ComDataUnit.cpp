@@ -1,5 +1,5 @@
 // ComDataUnit.cpp - the controller's data module: slot defaults, the start-date stamp, the
-// settings files HALMULTI.INF and HALMONnn.INF, and the marker STOPREAD.TMP.
+// settings files HALMULTI.INF and HALMONnn.INF, the marker STOPREAD.TMP, and the file writer.
 #include "ComDataUnit.h"
 
 #include "PathUtil.h"
@@ -272,6 +272,24 @@ int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, boo
     // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
     const int from = std::clamp(first, 0, hal::MaxChannels);
     return std::clamp(end, from, hal::MaxChannels) - from;
+}
+
+// ---- the file writer ---------------------------------------------------------------------------
+
+hal::TFileWriter &TComData::FileWriter()
+{
+    if (!Writer)
+        Writer = std::make_unique<hal::TFileWriter>();
+    return *Writer;
+}
+
+void TComData::FinishFileWrites()
+{
+    if (!Writer)
+        return;
+    const QString left = hal::FinishFileWrites(*Writer);
+    if (!left.isEmpty())
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Critical, QStringLiteral("Ending Processing"), left, win::BtnOk);
 }
 
 } // namespace halmulti

@@ -1,8 +1,8 @@
 // ComDataUnit.h - TComData, the controller's data module: 19 instrument slots (0 the program-wide
 // settings, 1..16 the instruments, 17 a job READ's header, 18 spare), their settings records,
 // connection records, display and read spectra, view records and the display tables, and the
-// controller settings file HALMULTI.INF, the instruments' settings files HALMONnn.INF and the
-// marker STOPREAD.TMP.
+// controller settings file HALMULTI.INF, the instruments' settings files HALMONnn.INF, the
+// marker STOPREAD.TMP, and the file writer thread that writes the saved spectra.
 //
 // The data module owns no widget and calls no link function. The polling step and the group
 // commands that talk to the instruments live beside it (ControlSteps.h) and run on the link
@@ -12,6 +12,7 @@
 #include "CodeMaps.h"
 #include "ControllerInf.h"
 #include "DisplayTables.h"
+#include "FileWriter.h"
 #include "JobTable.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace halmulti {
 
@@ -125,8 +127,15 @@ public:
     // (an older file of that name is then intact).
     int WriteAsciiSpectrum(const QString& path, int slot, bool header, bool oneColumn,
                            bool channelNumbers, int first, int end);
+    // The file writer thread, made at its first use (its outcomes come back through the GUI
+    // thread's event loop): the batch save and the job's WRITE hand their spectrum files to it.
+    hal::TFileWriter &FileWriter();
+    // The close: the files handed over are written (at most the writer's bound); those that could
+    // not be are named in a message. Files handed over later are written at once.
+    void FinishFileWrites();
 
 private:
+    std::unique_ptr<hal::TFileWriter> Writer;
     bool SetStopReadMode(bool readOnly);
     // Moves the controller's unreadable settings file to its ".bad" name; empty when done, else
     // why not.

@@ -29,8 +29,9 @@ TSlotFileCopy CopySlotForFile(const TComData &d, int slot, bool timesInEveryMode
     return c;
 }
 
-bool WriteSlotText(const QString &path, const hal::SlotSettings &record, const int32_t *counts, bool header,
-                   bool oneColumn, bool channelNumbers, int first, int end)
+namespace {
+
+hal::TextFileOptions TextOptions(bool header, bool oneColumn, bool channelNumbers, int first, int end)
 {
     hal::TextFileOptions o;
     o.Header = header;
@@ -38,16 +39,32 @@ bool WriteSlotText(const QString &path, const hal::SlotSettings &record, const i
     o.ChannelNumbers = channelNumbers;
     o.First = first;
     o.End = end;
-    hal::DateTimeParts now;
-    hal::NowText(&now);
-    return hal::WriteTextSpectrum(path, record, counts, o, now, hal::TextDeadTime(record));
+    return o;
 }
 
-bool WriteSlotFile(const QString &path, const TSlotFileCopy &copy, bool text)
+hal::DateTimeParts Now()
+{
+    hal::DateTimeParts now;
+    hal::NowText(&now);
+    return now;
+}
+
+} // namespace
+
+bool WriteSlotText(const QString &path, const hal::SlotSettings &record, const int32_t *counts, bool header,
+                   bool oneColumn, bool channelNumbers, int first, int end)
+{
+    return hal::WriteTextSpectrum(path, record, counts, TextOptions(header, oneColumn, channelNumbers, first, end),
+                                  Now(), hal::TextDeadTime(record));
+}
+
+hal::FileWrite SlotFileWrite(const QString &path, const TSlotFileCopy &copy, bool text)
 {
     if (text)
-        return WriteSlotText(path, copy.Record, copy.Counts.data(), true, true, true, 0, hal::MemoryChannels(copy.Record));
-    return hal::WriteSpcFile(path, copy.Record, copy.Counts.data());
+        return hal::TextSpectrumWrite(path, copy.Record, copy.Counts.data(),
+                                      TextOptions(true, true, true, 0, hal::MemoryChannels(copy.Record)), Now(),
+                                      hal::TextDeadTime(copy.Record));
+    return hal::SpcFileWrite(path, copy.Record, copy.Counts.data());
 }
 
 } // namespace halmulti

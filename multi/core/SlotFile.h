@@ -1,6 +1,6 @@
 // SlotFile.h - one instrument's spectrum file as the batch save and the job's WRITE write it,
-// in two halves: the copy, taken on the GUI thread from the data module, and the writing, a plain
-// function of that copy alone that touches nothing else and may run on any thread.
+// in two halves: the copy, taken on the GUI thread from the data module, and the file made from
+// that copy alone, which the file writer thread writes (FileWriter.h).
 //
 // The copy is one moment: the counts of the pass the display spectrum holds, with the status read
 // at the start of that same pass (running state, live and real time, or the MCS progress) in the
@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ComDataUnit.h"
+#include "FileWriter.h"
 
 #include <QString>
 
@@ -25,10 +26,11 @@ struct TSlotFileCopy {
 // pass since its connect keeps the record's times as held.
 TSlotFileCopy CopySlotForFile(const TComData &d, int slot, bool timesInEveryMode);
 
-// Writes the copy at `path`: a binary spectrum file, or with `text` a text spectrum file with
-// header, one column and channel numbers over the slot's memory. Through a temporary file and a
-// rename: false when not written, an older file of that name then intact.
-bool WriteSlotFile(const QString &path, const TSlotFileCopy &copy, bool text);
+// The copy's file at `path` for the file writer: a binary spectrum file, or with `text` a text
+// spectrum file with header, one column and channel numbers over the slot's memory, its report
+// line stamped now. Written through a temporary file and a rename: a file not written leaves an
+// older file of that name intact.
+hal::FileWrite SlotFileWrite(const QString &path, const TSlotFileCopy &copy, bool text);
 
 // A text spectrum file of `counts` (MaxChannels of them) described by `record`, channels first ..
 // end - 1; the report line takes the local time. False when not written.

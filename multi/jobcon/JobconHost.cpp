@@ -26,10 +26,10 @@ TJobconHost::TJobconHost(TfrmJobcon &form) : Form(form) {}
 bool TJobconHost::Connected()
 {
     // A reopen of every instrument under way is a command that completes later, not a lost link.
-    return ComData && (ComData->LinkOpen != 0 || CommandPending());
+    return ComData && (ComData->LinkOpen != 0 || (frmMain && frmMain->LinkCommandsPending()));
 }
 
-bool TJobconHost::CommandPending() { return frmMain && frmMain->LinkCommandsPending(); }
+bool TJobconHost::CommandPending() { return Writing > 0 || (frmMain && frmMain->LinkCommandsPending()); }
 
 void TJobconHost::StartMeas(int32_t preset)
 {
@@ -198,10 +198,33 @@ bool TJobconHost::SpectraCurrent()
     return true;
 }
 
-bool TJobconHost::WriteSlotSpectrum(int slot, const QString &path, bool text)
+void TJobconHost::WriteSlotSpectra(const SlotFiles &files, bool text,
+                                   const std::function<void(const QStringList &)> &done)
 {
-    // The counts with the times read in the same pass; the display spectrum keeps its own.
-    return WriteSlotFile(path, CopySlotForFile(*ComData, slot, false), text);
+    // The copies now: the counts with the times read in the same pass (the display spectrum keeps
+    // its own); the files follow on the writer thread.
+    std::vector<hal::FileWrite> writes;
+    for (const auto &[slot, path] : files)
+        writes.push_back(SlotFileWrite(path, CopySlotForFile(*ComData, slot, false), text));
+    ++Writing;
+    std::weak_ptr<int> alive = Alive;
+    ComData->FileWriter().Write(std::move(writes), [this, alive, done](const std::vector<hal::FileWriteOutcome> &outcomes) {
+        QStringList failed;
+        for (const hal::FileWriteOutcome &o : outcomes)
+            if (!o.Written)
+                failed << o.Path;
+        if (alive.expired()) {
+            // The job window has gone (its engine with it); what failed is still said.
+            if (!failed.isEmpty())
+                win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Jobcon"),
+                                                  hal::JobEngine::WriteFailText(failed), win::BtnOk);
+            return;
+        }
+        // What the row says is said before the job may go on: a message box holds the next row.
+        done(failed);
+        if (!alive.expired())
+            --Writing;
+    });
 }
 
 void TJobconHost::WriteFinished() { ComData->SetStopReadReadOnly(); }

@@ -1,17 +1,19 @@
 // JobconHost.h - what the job interpreter does in the controller: the group commands of the
 // control window over every connected instrument (run on the link thread; the engine waits for
 // each to complete), the state sum of WAIT -1, the spectra written and read for all connected
-// slots, and the job window's labels. An instrument silent for 30 s during WAIT -1 ends the job,
-// naming it; a WRITE waits on it no longer, writes the others once their new passes are in, names
-// it and ends the job. Silence is counted
-// over the time the instruments are being asked only: a modal question that holds the polling
-// (the exit question) does not make a healthy instrument silent.
+// slots, and the job window's labels. A WRITE's copies are taken here and its files written on
+// the file writer thread; the engine waits for their outcome as for a command. An instrument
+// silent for 30 s during WAIT -1 ends the job, naming it; a WRITE waits on it no longer, writes
+// the others once their new passes are in, names it and ends the job. Silence is counted over the
+// time the instruments are being asked only: a modal question that holds the polling (the exit
+// question) does not make a healthy instrument silent.
 #pragma once
 
 #include "JobDeskHost.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace halmulti {
@@ -51,7 +53,8 @@ public:
     bool SpectraCurrent() override;
     std::vector<int> FreshSlots() override { return Fresh; }
     QString WriteLeftOut() override { return LeftOut; }
-    bool WriteSlotSpectrum(int slot, const QString &path, bool text) override;
+    void WriteSlotSpectra(const SlotFiles &files, bool text,
+                          const std::function<void(const QStringList &)> &done) override;
     void WriteFinished() override;
 
     int64_t Ms() override;
@@ -96,6 +99,8 @@ private:
     std::vector<int> GaveUp;              // slots the WRITE row waits on no longer: silent
     std::vector<int> Fresh;               // the slots the WRITE row writes
     QString LeftOut;                      // the slots it leaves out, named
+    int Writing = 0;                      // WRITE rows whose files the file writer has not finished
+    std::shared_ptr<int> Alive = std::make_shared<int>(); // ends with the host: a late outcome sees it gone
 };
 
 } // namespace halmulti

@@ -702,10 +702,15 @@ public:
     int Finished = 0;
     std::vector<int> WriteSlots() override { return Slots; }
     bool SpectraCurrent() override { return HeldWrites-- <= 0; }
-    bool WriteSlotSpectrum(int, const QString &path, bool text) override
+    void WriteSlotSpectra(const SlotFiles &files, bool text, const std::function<void(const QStringList &)> &done) override
     {
-        Written.push_back(path + (text ? QStringLiteral(" text") : QString()));
-        return Unwritable.count(path) == 0;
+        QStringList failed;
+        for (const auto &[slot, path] : files) {
+            Written.push_back(path + (text ? QStringLiteral(" text") : QString()));
+            if (Unwritable.count(path))
+                failed << path;
+        }
+        done(failed);
     }
     void WriteFinished() override { ++Finished; }
     JobReadResult ReadJobSpectrum(const QString &path) override

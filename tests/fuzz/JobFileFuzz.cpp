@@ -56,7 +56,10 @@ public:
     bool SavePicture(const QString &) override { return true; }
     bool ReadSpectrum(const QString &) override { return false; }
     std::vector<int> WriteSlots() override { return {1, 2}; }
-    bool WriteSlotSpectrum(int, const QString &, bool) override { return true; }
+    void WriteSlotSpectra(const SlotFiles &, bool, const std::function<void(const QStringList &)> &done) override
+    {
+        done({});
+    }
     hal::DateTimeParts Now() override { return {2026, 12, 15, 10, 0, 0, 0}; }
     int64_t Ms() override { return Millis; }
     bool StartProgram(const QString &) override { return false; }

@@ -1,18 +1,26 @@
 // BatchSaveTest.cpp - the File menu's batch save, driven tick by tick with scripted answers: the
 // steps of "Save Files" and "Quick Save Files", the files against images built here from the
 // simulated instruments' memory at a frozen clock, the base-name rules, the marker STOPREAD.TMP,
-// and saves that fail.
+// saves that fail, and the files written on the file writer thread while the window goes on.
 #include "ControlFixture.h"
 
 #include "FileSizeLimit.h"
 #include "PathUtil.h"
+#include "PlainUserAccess.h"
 #include "SetCommentUnit.h"
+#include "SlotFile.h"
 #include "SpcFile.h"
 #include "TextFile.h"
+#include "WriteGate.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 using namespace halmulti;
 
@@ -58,8 +66,8 @@ protected:
         Prompter.Push(a);
     }
 
-    // Ticks until Timer2 stops; the steps performed.
-    std::vector<int> RunSave(QAction *item)
+    // Ticks until Timer2 stops; the steps performed. The files may still be being written.
+    std::vector<int> TickSave(QAction *item)
     {
         item->trigger();
         std::vector<int> steps;
@@ -68,6 +76,13 @@ protected:
             frmMain->Timer2Timer();
         }
         EXPECT_FALSE(frmMain->Timer2.isActive());
+        return steps;
+    }
+    // The same, then waits for the files.
+    std::vector<int> RunSave(QAction *item)
+    {
+        const std::vector<int> steps = TickSave(item);
+        WaitForWrites();
         return steps;
     }
 
@@ -114,6 +129,7 @@ TEST_F(BatchSave, SaveFilesWritesEveryConnectedInstrumentAsItsMemoryHoldsIt)
         if (frmMain->SaveStep == 2)
             writableDuring = MarkerWritable();
     }
+    WaitForWrites();
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 8, 9, 10, 11, 12}));
     EXPECT_TRUE(writableDuring);
     EXPECT_FALSE(MarkerWritable());
@@ -279,6 +295,137 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     ASSERT_EQ(full.size(), 2);
     EXPECT_TRUE(full[1].contains(QStringLiteral("R.#01")) && full[1].contains(QStringLiteral("R.#04")));
     EXPECT_FALSE(MarkerWritable());
+
+    // A read-only folder: its file is named under it, the other written. The writer thread
+    // checks permissions as a user's process would, also when the test runs as root.
+    const QString ro = Dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(ro));
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    hal::SetText(ComData->ConnRecords[4].SavePath, ro.toStdString());
+    ComData->FileWriter().WriteOne = [](const hal::FileWrite &f) {
+        PlainUserAccess plain;
+        return hal::WriteFileNow(f);
+    };
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("S"));
+    Prompter.PushButton(win::BtnOk);
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{QStringLiteral("Save Files: These files could not be written:\n") + ro + QStringLiteral(":\n    S.#04")});
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("S.#01"))));
+    EXPECT_TRUE(QDir(ro).isEmpty());
+    EXPECT_FALSE(MarkerWritable());
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The files go through the file writer thread: the save's last step hands them over and returns;
+// the marker stays writable and any message waits until they are written; a second save meanwhile
+// queues its files behind the first's. The files hold the bytes the synchronous writers write from
+// the same copies.
+TEST_F(BatchSave, TheFilesAreWrittenOffTheWindowAndTheSaveEndsOnceTheyAre)
+{
+    StartForms();
+    MarkConnected({1, 2});
+    MarkConnected({4}, 2);
+    auto gate = std::make_shared<WriteGate>();
+    auto order = std::make_shared<std::pair<std::mutex, QStringList>>();
+    ComData->FileWriter().WriteOne = [gate, order](const hal::FileWrite &f) {
+        gate->Pass();
+        {
+            std::lock_guard<std::mutex> lock(order->first);
+            order->second << QFileInfo(f.Path).fileName();
+        }
+        return hal::WriteFileNow(f);
+    };
+    Prompter.PushInput(QStringLiteral("HOLD"));
+    TickSave(frmMain->QuickSaveFiles1);
+    ASSERT_TRUE(WaitFor([gate] { return gate->Arrived.load(); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("HOLD.#01"))));
+    EXPECT_TRUE(MarkerWritable());
+    EXPECT_EQ(ComData->FileWriter().Pending(), 3);
+
+    // A second save while the first's files are held: text files this time.
+    Prompter.PushInput(QStringLiteral("NEXT.asc"));
+    TickSave(frmMain->QuickSaveFiles1);
+    EXPECT_EQ(ComData->FileWriter().Pending(), 6);
+    EXPECT_TRUE(MarkerWritable());
+    EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+    gate->Open();
+    WaitForWrites();
+    EXPECT_EQ(order->second, (QStringList{"HOLD.#01", "HOLD.#02", "HOLD.#04", "NEXT.#01", "NEXT.#02", "NEXT.#04"}));
+    EXPECT_FALSE(MarkerWritable());
+    EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+
+    // The same bytes as the synchronous writers make of the same copies, written into a folder of
+    // their own under the same names (the text's name line), with the text's own report time.
+    const QString ref = Dir.filePath(QStringLiteral("ref"));
+    ASSERT_TRUE(QDir().mkpath(ref));
+    for (int slot : {1, 2, 4}) {
+        SCOPED_TRACE(slot);
+        const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+        const TSlotFileCopy binary = CopySlotForFile(*ComData, slot, true);
+        const QString hold = QStringLiteral("HOLD.#") + number;
+        ASSERT_TRUE(hal::WriteSpcFile(hal::JoinPath(ref, hold), binary.Record, binary.Counts.data()));
+        EXPECT_EQ(Bytes(Dir.filePath(hold)), Bytes(hal::JoinPath(ref, hold)));
+        EXPECT_EQ(Bytes(Dir.filePath(hold)).size(), 1024 + 4 * (slot == 4 ? 512 : 1024));
+
+        const QString next = QStringLiteral("NEXT.#") + number;
+        const QByteArray text = Bytes(Dir.filePath(next));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Report,(\\d+)/(\\d+)/(\\d+),(\\d+):(\\d+):(\\d+)"))
+                                              .match(QString::fromLatin1(text));
+        ASSERT_TRUE(m.hasMatch()) << text.left(300).toStdString();
+        hal::DateTimeParts when;
+        int16_t *parts[] = {&when.Year, &when.Month, &when.Day, &when.Hour, &when.Minute, &when.Second};
+        for (int i = 0; i < 6; ++i)
+            *parts[i] = int16_t(m.captured(i + 1).toInt());
+        const TSlotFileCopy shown = CopySlotForFile(*ComData, slot, false);
+        hal::TextFileOptions o;
+        o.End = hal::MemoryChannels(shown.Record);
+        ASSERT_TRUE(hal::WriteTextSpectrum(hal::JoinPath(ref, next), shown.Record, shown.Counts.data(), o, when,
+                                           hal::TextDeadTime(shown.Record)));
+        EXPECT_EQ(text, Bytes(hal::JoinPath(ref, next)));
+    }
+}
+
+// Closing the program writes the saved files still queued; a save whose write hangs past the bound
+// is named, its files and those behind them, and the program ends all the same.
+TEST_F(BatchSave, TheCloseWritesTheQueuedFilesAndNamesOneThatHangs)
+{
+    StartForms();
+    MarkConnected({1, 2});
+    auto gate = std::make_shared<WriteGate>(); // outlives the writer: the hung thread still holds it
+    auto ended = std::make_shared<std::atomic<bool>>(false); // the hung write has returned
+    hal::TFileWriter &writer = ComData->FileWriter();
+    writer.CloseBoundMs = 300;
+    writer.WriteOne = [gate, ended](const hal::FileWrite &f) {
+        const bool hangs = f.Path.endsWith(QLatin1String("B.#02"));
+        if (hangs)
+            gate->Pass();
+        const hal::FileWriteOutcome o = hal::WriteFileNow(f);
+        if (hangs)
+            *ended = true;
+        return o;
+    };
+    for (const char *name : {"A", "B", "C"}) {
+        Prompter.PushInput(QString::fromLatin1(name));
+        TickSave(frmMain->QuickSaveFiles1);
+    }
+    Prompter.PushButton(win::BtnOk); // the exit question
+    frmMain->close();
+    for (const char *name : {"A.#01", "A.#02", "B.#01"})
+        EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QString::fromLatin1(name)))) << name;
+    ASSERT_FALSE(Prompter.Asked.empty());
+    const auto said = Prompter.Asked.back();
+    EXPECT_EQ(said.Title, QStringLiteral("Ending Processing"));
+    EXPECT_EQ(said.Icon, win::MsgIcon::Critical);
+    EXPECT_TRUE(said.Text.endsWith(hal::FilesByFolderText({Dir.filePath(QStringLiteral("B.#01")),
+                                                           Dir.filePath(QStringLiteral("B.#02")),
+                                                           Dir.filePath(QStringLiteral("C.#01")),
+                                                           Dir.filePath(QStringLiteral("C.#02"))})))
+        << said.Text.toStdString();
+    gate->Open();
+    EXPECT_TRUE(WaitFor([ended] { return ended->load(); }));
 }
 
 // A save while the instruments acquire: each file is of one moment, the counts of the last

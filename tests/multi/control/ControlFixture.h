@@ -153,6 +153,10 @@ protected:
     // brought has been told.
     void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); })); }
 
+    // Waits until the file writer has written every file handed to it and their outcomes (a
+    // failure's message included) have come back.
+    void WaitForWrites() { ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; })); }
+
     // Double-clicks lamp k with the mouse and waits for the connect or disconnect.
     void DoubleClickLamp(int k)
     {

@@ -1,13 +1,18 @@
 // JobconRunTest.cpp - the controller's job window against simulated instruments: a whole job over
 // four instruments written to files checked byte for byte at a frozen clock, the state sum of
-// WAIT -1 on the wire, READ into slots 17 and 0, job files of both forms, and the refusals and
-// failures a job meets (a refused preset, a print row, a link failure, a silent instrument).
+// WAIT -1 on the wire, READ into slots 17 and 0, job files of both forms, the refusals and
+// failures a job meets (a refused preset, a print row, a link failure, a silent instrument), and
+// WRITE's files written on the file writer thread while the next row waits for them.
 #include "../control/ControlFixture.h"
 
 #include "FifoWatchdog.h"
+#include "PlainUserAccess.h"
+#include "SlotFile.h"
+#include "WriteGate.h"
 
 #include "JobFile.h"
 #include "JobconUnit.h"
+#include "PathUtil.h"
 #include "SaveFileDialog.h"
 #include "SpcFile.h"
 #include "udp/UdpTransport.h"
@@ -73,6 +78,13 @@ protected:
             std::lock_guard<std::mutex> lock(WireLock);
             Wire.emplace_back(index, d.Bytes);
         });
+    }
+    // The simulator's thread ends before the wire log it writes to goes (the fixture's simulator
+    // outlives this class's members).
+    void TearDown() override
+    {
+        ControlFixture::TearDown();
+        Sim.Stop();
     }
     std::size_t WireSize()
     {
@@ -462,6 +474,7 @@ TEST_F(JobconRun, AWriteWritesTheCountsWithTheTimesOfTheirOwnPass)
     ASSERT_GT(ComData->Slots[1].LiveTime, live);
     frmJobcon->JobconTimerTimer();
     EXPECT_EQ(frmJobcon->StatusLbl->text(), QStringLiteral("SAVE"));
+    WaitForWrites();
     const hal::SpcReadResult r =
         hal::ReadSpcFile(Dir.filePath(QStringLiteral("X.DAT.#01")), ComData->Slots[1], hal::SettingsSignature);
     ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
@@ -472,6 +485,72 @@ TEST_F(JobconRun, AWriteWritesTheCountsWithTheTimesOfTheirOwnPass)
     EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 1024, memory.begin() + 2));
     frmJobcon->JobconTimerTimer(); // END
     EXPECT_FALSE(frmJobcon->Running());
+}
+
+// A WRITE's files go through the file writer thread: the row after it starts only once they are
+// written (a READ of one reads it), and they hold the bytes the synchronous writer writes from
+// the same copies.
+TEST_F(JobconRun, AWritesNextRowWaitsForItsFilesWhichHoldWhatTheSynchronousWriterWrites)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"WRITE", "X.DAT"}, {"READ", "X.DAT.#02"}, {"END", ""}});
+    auto gate = std::make_shared<WriteGate>();
+    ComData->FileWriter().WriteOne = [gate](const hal::FileWrite &f) {
+        gate->Pass();
+        return hal::WriteFileNow(f);
+    };
+    Start();
+    ASSERT_TRUE(WaitFor([gate] { return gate->Arrived.load(); }));
+    QTest::qWait(200); // ten step ticks
+    EXPECT_TRUE(frmJobcon->Running());
+    EXPECT_EQ(frmJobcon->Engine().StepIndex, 1); // the READ row waits for the files
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("X.DAT.#01"))));
+    EXPECT_EQ(hal::GetText(ComData->Slots[17].IpAddress), "0.0.0.0"); // its default: nothing read yet
+    gate->Open();
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }));
+    EXPECT_EQ(hal::GetText(ComData->Slots[17].IpAddress), "127.0.0.3"); // the READ read slot 2's file
+    EXPECT_TRUE(std::none_of(Prompter.Asked.begin(), Prompter.Asked.end(),
+                             [](const auto &q) { return q.Kind == QStringLiteral("message"); }));
+    // The instruments do not acquire and their clock stands: the slots hold what the row copied.
+    const QString ref = Dir.filePath(QStringLiteral("ref"));
+    ASSERT_TRUE(QDir().mkpath(ref));
+    for (int slot : {1, 2}) {
+        const QString name = QStringLiteral("X.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0'));
+        const TSlotFileCopy copy = CopySlotForFile(*ComData, slot, false);
+        ASSERT_TRUE(hal::WriteSpcFile(hal::JoinPath(ref, name), copy.Record, copy.Counts.data()));
+        EXPECT_EQ(ReadAll(Dir.filePath(name)), ReadAll(hal::JoinPath(ref, name))) << slot;
+        EXPECT_EQ(ReadAll(Dir.filePath(name)).size(), 1024 + 4 * 1024) << slot;
+    }
+}
+
+// A WRITE into a read-only folder names its files under the folder once they have failed; the
+// job goes on to the next row.
+TEST_F(JobconRun, AWriteIntoAReadOnlyFolderNamesItsFilesAndTheJobGoesOn)
+{
+    AddInstrument(1, Model::Quorra);
+    AddInstrument(2, Model::Quorra);
+    Open({1, 2}, {{"WRITE", "ro/D.DAT"}, {"WRITE", "D2.DAT"}, {"END", ""}});
+    // The writer thread checks permissions as a user's process would, also when the test runs as root.
+    ComData->FileWriter().WriteOne = [](const hal::FileWrite &f) {
+        PlainUserAccess plain;
+        return hal::WriteFileNow(f);
+    };
+    const QString ro = Dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(ro)); // the job's Start makes the WRITE folders; this one exists
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Start();
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }));
+    QStringList said;
+    for (const auto &q : Prompter.Asked)
+        if (q.Kind == QStringLiteral("message"))
+            said << q.Text;
+    EXPECT_EQ(said, QStringList{QStringLiteral("The job could not write these spectrum files:\n") + ro +
+                                QStringLiteral(":\n    D.DAT.#01   D.DAT.#02")});
+    EXPECT_TRUE(QDir(ro).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D2.DAT.#01"))));
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D2.DAT.#02"))));
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The exit question stops the polling while it is open; a job waiting at WRITE meanwhile counts
