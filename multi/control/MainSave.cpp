@@ -220,11 +220,11 @@ void TfrmMain::WriteSaveFiles()
                 failed << o.Path;
         if (!Saving && SavesWriting == 0)
             ComData->SetStopReadReadOnly();
+        // Said after this completion, as every warning from the worker threads is: a close while
+        // the box is open then finds no completion running.
         if (!failed.isEmpty())
-            win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save Files"),
-                                              QStringLiteral("These files could not be written:\n") +
-                                                  hal::FilesByFolderText(failed),
-                                              win::BtnOk);
+            Tell(QStringLiteral("Save Files"),
+                 QStringLiteral("These files could not be written:\n") + hal::FilesByFolderText(failed));
     });
 }
 

@@ -120,9 +120,10 @@ public:
     bool LinkCommandsPending() const { return OpRunning || !Ops.empty(); }
     // True while anything at all (a command or a polling step) is on the link thread.
     bool LinkBusy() const { return LinkCommandsPending() || PollRunning; }
-    // A failure a link result brought, told in a message box once the event loop is back: never
-    // from inside a result (its box's own event loop would run there, and a close meanwhile
-    // would end the link thread under it). During the shut-down it goes to standard error.
+    // A failure a link or file writer result brought, told in a message box once the event loop is
+    // back: never from inside a result (its box's own event loop would run there, and a close
+    // meanwhile would end the worker thread under it). During the shut-down it goes to standard
+    // error.
     void Tell(const QString &title, const QString &text);
     // True while a told failure waits for its box.
     bool NoticesPending() const { return PendingNotices > 0; }
