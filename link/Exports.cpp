@@ -33,6 +33,7 @@ extern "C" {
 
 int32_t WinSock_Init(void)
 {
+    LinkGivenUp = 0;
     if (!UDPModule)
         UDPModule = new TUDPModule;
     return 0;
@@ -51,6 +52,12 @@ int32_t Kivonet_Open(uint16_t port, int32_t timeoutMs)
 }
 
 void Kivonet_Close(void) { NetClosed = 1; }
+
+int32_t Kivonet_Give_Up(int32_t on)
+{
+    LinkGivenUp = on != 0 ? 1 : 0;
+    return 0;
+}
 
 int16_t Kivo_HALNETDEV_Open(int16_t module, const char *ip)
 {

@@ -15,6 +15,7 @@
 
 int32_t LinkPause = 16;
 uint8_t NetClosed = 1;
+std::atomic<int32_t> LinkGivenUp{0};
 
 EHalnetError::EHalnetError() noexcept = default;
 EHalnetError::~EHalnetError() = default;
@@ -72,12 +73,18 @@ int32_t TUDPModule::Transact(int16_t module)
 {
     CurrentModule = module;
     const std::size_t length = FrameCommand(CommandBuffer);
+    // Given up (the program ends): an export of several transactions ends at the next one.
+    if (LinkGivenUp.load() != 0)
+        return NoReply;
     std::size_t received;
     try {
         UDPClient.Host = IpText[module];
         // The client never takes an earlier command's reply for this one's: after a time-out it
         // first waits for the late reply (up to its horizon) and drops whatever is queued.
         UDPClient.Send(CommandBuffer, length);
+        // Given up while the send waited for a reply owed from before: no reply is awaited.
+        if (LinkGivenUp.load() != 0)
+            return NoReply;
         Pause(LinkPause);
         received = UDPClient.Receive(ExpectedReplyLength(CommandBuffer[1], Record(module).BlockSize));
     } catch (const std::exception &) {
@@ -145,7 +152,8 @@ int16_t TUDPModule::OpenDevice(int16_t module, const char *ip)
     Stopped = 0;
     // The instrument is told twice to answer every command; the replies are not examined.
     SetRepray(module, 1);
-    Pause(ReopenGapMs);
+    if (LinkGivenUp.load() == 0)
+        Pause(ReopenGapMs);
     SetRepray(module, 1);
     return 1;
 }

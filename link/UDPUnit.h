@@ -42,6 +42,9 @@ struct ModuleRecord {
 // Library-wide values that outlive the data module.
 extern int32_t LinkPause; // ms slept after each send and after each accepted reply; initially 16
 extern uint8_t NetClosed; // 1 = the next Kivonet_Open takes effect; initially 1
+// 1 after Kivonet_Give_Up(1): no transaction sends anything (each fails at once) and the open
+// skips its pause; 0 again after Kivonet_Give_Up(0) and WinSock_Init. Any thread may set it.
+extern std::atomic<int32_t> LinkGivenUp;
 
 class TUDPModule {
 public:

@@ -338,6 +338,39 @@ TEST_F(LinkTest, NoReplyGivesMinusThreeAndKeepsTheLastResult)
     }
 }
 
+// A reply time-out long enough that the give-up surely comes while the first reply is awaited.
+class GiveUpTest : public LinkFixture {
+protected:
+    GiveUpTest() { Timeout = 2000; }
+};
+
+// Given up from another thread while an open waits for a silent instrument's first reply, the
+// open ends without its second command; nothing is sent until the give-up is taken back.
+TEST_F(GiveUpTest, AGiveUpEndsAnOpenAndAChainAfterTheTransactionUnderWay)
+{
+    Sim.InjectFault(Inst, Fault{FaultKind::Silence, -1, 0, 0, 0});
+    std::thread opening([this] { EXPECT_EQ(Kivo_HALNETDEV_Open(Module, Sim.Address(Inst).c_str()), 1); });
+    while (Sent().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Kivonet_Give_Up(1), 0);
+    opening.join();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"$n1;"});
+    Sim.ClearFaults(Inst);
+    EXPECT_EQ(Kivo_Pha_Pset(Module, 1024, 10, 1, 0, 0), -3);
+    EXPECT_EQ(Kivo_Mem_Clr(Module), -3);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"$n1;"});
+    Kivonet_Give_Up(0);
+    EXPECT_EQ(Kivo_Mem_Clr(Module), 3);
+    // A new data module starts not given up.
+    Kivonet_Give_Up(1);
+    WinSock_End();
+    WinSock_Init();
+    Kivonet_Close();
+    Kivonet_Open(Sim.Port(Inst), Timeout);
+    EXPECT_EQ(Kivo_HALNETDEV_Open(Module, Sim.Address(Inst).c_str()), 1);
+    EXPECT_EQ(Kivo_Mem_Clr(Module), 3);
+}
+
 TEST_F(LinkTest, ShortStatusReplyIsRefusedAndDecodesNothing)
 {
     int32_t live = -1, real = -1, progress = -1;
