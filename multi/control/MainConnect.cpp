@@ -70,6 +70,8 @@ void TfrmMain::Enqueue(Op op, bool first)
 
 void TfrmMain::RunNextOp()
 {
+    if (Ops.empty())
+        ConnectsQueued = ConnectsRun = 0; // the next connects count from one again
     if (OpRunning || Ops.empty() || !Link)
         return;
     OpRunning = true;
@@ -103,8 +105,27 @@ void TfrmMain::StartLink()
     Link = std::make_unique<hal::TLinkWorker>();
     const uint16_t port = ComData->LinkPort;
     const int16_t timeout = ComData->Slots[0].LinkTimeout;
+    // The link thread's progress reaches this window as queued calls, dropped with it.
+    Steps->Progress = [this](const TProgress &p) {
+        QMetaObject::invokeMethod(this, [this, p] { ShowProgress(p); }, Qt::QueuedConnection);
+    };
     TControlLink *steps = Steps.get();
     Link->Post([steps, port, timeout] { steps->OpenLink(port, timeout); });
+}
+
+void TfrmMain::ShowProgress(const TProgress &p)
+{
+    if (ProgressWhat.isEmpty() || !StatusBar1)
+        return;
+    // " Start: Preset 3/16", and where that does not fit the narrow window " Start 3/16"; the
+    // instrument in the tip.
+    const QString step = QString::fromLatin1(p.Step);
+    const QString count = QStringLiteral("%1/%2").arg(p.Index).arg(p.Count);
+    const QString brief = QStringLiteral(" %1 %2").arg(ProgressWhat, count);
+    const QString text = step.isEmpty() || step == ProgressWhat ? brief
+                                                                 : QStringLiteral(" %1: %2 %3").arg(ProgressWhat, step, count);
+    const QString full = text + QStringLiteral(" (%1)").arg(SlotName(p.Slot));
+    ShowStatus(FitsStatusBar(full) ? full : FitsStatusBar(text) ? text : brief, full);
 }
 
 void TfrmMain::StopLink()
@@ -187,8 +208,10 @@ void TfrmMain::lblDblClick(int k)
         return;
     DataTimer.stop();
     const bool connecting = ComData->ConnRecords[std::size_t(k)].Reconnect != '1' && !Connected(k);
-    if (connecting)
+    if (connecting) {
         ShowNetCheck(true);
+        ++ConnectsQueued;
+    }
     ToggleSlotConnection(k);
     Enqueue([this, connecting](std::function<void()> done) {
         if (connecting)
@@ -245,7 +268,13 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
     s.LinkActive = '0'; // the loaded value is not trusted
     Quiet[std::size_t(slot)] = false;
     ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
-    Busy(true, QStringLiteral(" Ping:") + AddressOf(s));
+    // Several connects in a row (the start-up's) say which of how many this is.
+    ++ConnectsRun;
+    const int of = std::max(ConnectsQueued, ConnectsRun);
+    const QString ping = of > 1 ? QStringLiteral(" Ping %1/%2:").arg(ConnectsRun).arg(of) : QStringLiteral(" Ping:");
+    const QString pingFull = ping + AddressOf(s);
+    Busy(true, QString());
+    ShowStatus(FitsStatusBar(pingFull) ? pingFull : ping.chopped(1), pingFull);
     const TSlotPlan plan = PlanOf(slot);
     TControlLink *steps = Steps.get();
     Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
@@ -270,6 +299,7 @@ void TfrmMain::CloseSlot(int slot)
     s.LinkActive = '0';
     s.LinkFlags[1] = '0';
     ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
+    Missed[std::size_t(slot)] = nullptr;
     bool any = false;
     for (int k = FirstInstrument; k <= LastSlot; ++k)
         any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
@@ -413,14 +443,18 @@ void TfrmMain::SendDiscriminators(int slot, int which)
 }
 
 void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before,
-                        std::function<void(const TGroupResult &)> after, bool restartPolling)
+                        std::function<void(const TGroupResult &)> after, bool restartPolling, int only)
 {
     Enqueue([=, this](std::function<void()> done) {
-        const std::vector<TSlotPlan> plans = ConnectedPlans();
+        std::vector<TSlotPlan> plans = ConnectedPlans();
+        if (only != 0)
+            std::erase_if(plans, [only](const TSlotPlan &p) { return p.Slot != only; });
         Busy(true, QStringLiteral(" ") + QString::fromLatin1(what));
+        ProgressWhat = QString::fromLatin1(what);
         TControlLink *steps = Steps.get();
         Link->Post<TGroupResult>([steps, plans, unit] { return unit(*steps, plans); },
                                  [=, this](const TGroupResult &r) {
+                                     ProgressWhat.clear();
                                      Busy(false, QString());
                                      if (before)
                                          before(r);
@@ -432,7 +466,9 @@ void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(con
     });
 }
 
-void TfrmMain::StartAllSlots()
+void TfrmMain::StartAllSlots() { StartSlots(0); }
+
+void TfrmMain::StartSlots(int only)
 {
     const auto stamp = [this](const TGroupResult &r) {
         for (int slot : r.Done) {
@@ -450,7 +486,8 @@ void TfrmMain::StartAllSlots()
                                          .arg(QString::fromStdString(what));
         Tell(QStringLiteral("Data Start"), text.trimmed());
     };
-    RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell);
+    RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell, true,
+             only);
 }
 
 void TfrmMain::StopAllSlots()
@@ -459,17 +496,61 @@ void TfrmMain::StopAllSlots()
     for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
         if (!Connected(slot))
             ComData->Slots[std::size_t(slot)].Running = 0;
+    StopSlots(0);
+}
+
+void TfrmMain::StopSlots(int only)
+{
     RunGroup(
         "Stop", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
         [](const TGroupResult &r) {
             for (int slot : r.Done)
                 ComData->Slots[std::size_t(slot)].Running = 0;
-        });
+        },
+        {}, true, only);
 }
 
-void TfrmMain::ClearAllSlots()
+void TfrmMain::ClearAllSlots() { ClearSlots(0); }
+
+void TfrmMain::ClearSlots(int only)
 {
-    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); });
+    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); }, {}, {}, true,
+             only);
+}
+
+QString TfrmMain::MissedNote(int slot) const
+{
+    if (slot < 0 || slot >= MainSlots || !Missed[std::size_t(slot)])
+        return {};
+    const std::string what = Missed[std::size_t(slot)];
+    if (what == "Start")
+        return QStringLiteral("not started");
+    if (what == "Stop")
+        return QStringLiteral("not stopped");
+    return QStringLiteral("not cleared");
+}
+
+void TfrmMain::SendMissed(int slot)
+{
+    const auto k = std::size_t(slot);
+    if (!Missed[k] || MissedQueued[k] || !Connected(slot))
+        return;
+    MissedQueued[k] = true;
+    const std::string what = Missed[k];
+    // The queued sending may find the mark gone (a later command reached the instrument first).
+    Enqueue([this, slot, what](std::function<void()> done) {
+        const auto at = std::size_t(slot);
+        MissedQueued[at] = false;
+        if (Missed[at] && what == Missed[at] && Connected(slot)) {
+            if (what == "Start")
+                StartSlots(slot);
+            else if (what == "Stop")
+                StopSlots(slot);
+            else
+                ClearSlots(slot);
+        }
+        done();
+    });
 }
 
 void TfrmMain::SetClearModeAllSlots(int type)
@@ -496,20 +577,34 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
         PolledSlot = 1;
     // Instruments the command found silent are said here, and marked in the status panel until
     // they answer again; the polling does not say them again.
-    for (int slot : r.Done)
+    // Start, Stop and Clear: an instrument they did not reach owes the latest of them until it is
+    // sent again; one they reached owes nothing any more.
+    const std::string name = what;
+    const bool owed = name == "Start" || name == "Stop" || name == "Clear";
+    for (int slot : r.Done) {
         Quiet[std::size_t(slot)] = false;
-    for (int slot : r.NoReply)
+        if (owed)
+            Missed[std::size_t(slot)] = nullptr;
+    }
+    for (int slot : r.NoReply) {
         Quiet[std::size_t(slot)] = true;
+        if (owed)
+            Missed[std::size_t(slot)] = what;
+    }
     for (const std::vector<int> *told : {&r.Done, &r.NoReply})
-        for (int slot : *told)
+        for (int slot : *told) {
             RefreshStatusTimes(slot);
+            ShowStartDate(slot);
+        }
+    if (owed)
+        FillWorkLabels(ComData->WorkFirstSlot);
     if (r.NoReply.empty())
         return;
     // " Stop: no reply 2,5-7"; where that is too long for the narrow window, how many, and the
     // list in the status bar's tip.
-    const QString name = QString::fromLatin1(what);
-    const QString full = QStringLiteral(" %1: no reply %2").arg(name, SlotList(r.NoReply));
-    ShowStatus(FitsStatusBar(full) ? full : QStringLiteral(" %1: %2 no reply").arg(name).arg(r.NoReply.size()), full);
+    const QString label = QString::fromLatin1(what);
+    const QString full = QStringLiteral(" %1: no reply %2").arg(label, SlotList(r.NoReply));
+    ShowStatus(FitsStatusBar(full) ? full : QStringLiteral(" %1: %2 no reply").arg(label).arg(r.NoReply.size()), full);
 }
 
 void TfrmMain::measBtnCntrl(int tag)

@@ -54,6 +54,9 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         if (failed && !Quiet[s] && StatusBar1)
             StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
         Quiet[s] = failed;
+        // Heard again: a Start, Stop or Clear it missed goes to it now.
+        if (!failed)
+            SendMissed(r.Slot);
         ++PollTurns[s];
         if (!failed)
             ++PollAnswers[s];
@@ -101,17 +104,19 @@ void TfrmMain::Timer1Timer()
         FirstTick = 0;
         // The instruments connected at the last exit; a lamp double-clicked before this tick
         // keeps its connection.
-        bool any = false;
+        std::vector<int> reconnect;
         for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
             const auto k = std::size_t(slot);
-            if (ComData->ConnRecords[k].Reconnect != '1' || ComData->Slots[k].LinkActive != '0' ||
-                TogglePending[k])
-                continue;
-            if (!any)
-                ShowNetCheck(true);
-            any = true;
-            ToggleSlotConnection(slot);
+            if (ComData->ConnRecords[k].Reconnect == '1' && ComData->Slots[k].LinkActive == '0' && !TogglePending[k])
+                reconnect.push_back(slot);
         }
+        const bool any = !reconnect.empty();
+        if (any)
+            ShowNetCheck(true);
+        // Counted first, so that each connect's text says which of how many it is.
+        ConnectsQueued += int(reconnect.size());
+        for (int slot : reconnect)
+            ToggleSlotConnection(slot);
         if (any) {
             Enqueue([this](std::function<void()> done) {
                 ShowNetCheck(false);

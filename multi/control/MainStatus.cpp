@@ -133,6 +133,8 @@ void TfrmMain::ShowStartDate(int slot)
     if (s.LinkActive == '1')
         text = QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", s.StartYear, s.StartMonth, s.StartDay, s.StartHour,
                                  s.StartMinute, s.StartSecond);
+    if (s.LinkActive == '1' && !MissedNote(slot).isEmpty())
+        text = MissedNote(slot);
     TfrmStatusPanel::SetCell(frmStatusPanel->StringGrid2, ColStartDate, slot + 1, text);
 }
 

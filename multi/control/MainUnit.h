@@ -131,8 +131,13 @@ public:
     // when not connected), then its start date; the selected instrument's preset also goes to
     // the work window, and the spectrum window's preset readout is refreshed.
     void FillStatusRow(int slot);
-    // The start date cell of the slot's row: empty when not connected.
+    // The start date cell of the slot's row: empty when not connected, the note of a group
+    // command that did not reach the instrument in its place ("not started").
     void ShowStartDate(int slot);
+    // "not started", "not stopped" or "not cleared" while the last Start, Stop or Clear that did
+    // not reach the instrument (it answered none of a command's attempts) is owed to it; empty
+    // otherwise. The command is sent again once the polling hears the instrument.
+    QString MissedNote(int slot) const;
     // The state, live, real and dead time cells of a connected instrument's row.
     void RefreshStatusTimes(int slot);
     // The work window: made on demand (owned by this window, placed 32 pixels right of and below
@@ -231,8 +236,21 @@ private:
     // A group command on every connected instrument: `before` applies its result, then the next
     // command may go on, then `after` tells what needs telling.
     using GroupUnit = std::function<TGroupResult(TControlLink &, const std::vector<TSlotPlan> &)>;
+    // `only`: the one slot it goes to (a command sent again), else every connected slot.
     void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
-                  std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true);
+                  std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true, int only = 0);
+    void StartSlots(int only);
+    void StopSlots(int only);
+    void ClearSlots(int only);
+    // The Start, Stop or Clear the instrument missed, sent again to it alone (once queued).
+    void SendMissed(int slot);
+    // The link thread's progress of the unit under way, in the status bar: which instrument of
+    // how many.
+    void ShowProgress(const TProgress &p);
+    QString ProgressWhat;                  // the group command under way; empty: no progress shown
+    int ConnectsQueued = 0, ConnectsRun = 0; // the connects of one run of the queue
+    std::array<const char *, MainSlots> Missed{};   // per slot the command owed (nullptr: none)
+    std::array<bool, MainSlots> MissedQueued{};    // its second sending is queued
     void ApplyReconnect(const TReconnectResult &r);
     // The batch save's parts: the grid dialog in a mode (true when accepted), the name question
     // (false when cancelled), the end of a save that writes nothing, and the copies of every

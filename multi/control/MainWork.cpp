@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPalette>
 
 namespace halmulti {
 
@@ -47,8 +48,17 @@ void TfrmMain::FillWorkLabels(int firstSlot)
         const int slot = firstSlot + k;
         WorkForm->Label[std::size_t(k)]->setText(QStringLiteral("MCA#%1").arg(slot));
         const bool connected = slot >= 0 && slot < SlotCount && ComData->ConnRecords[std::size_t(slot)].Reconnect == '1';
-        WorkForm->lblPort[std::size_t(k)]->setText(
-            connected ? QString::fromUtf8(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress).c_str()) : QString());
+        const QString address =
+            connected ? QString::fromUtf8(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress).c_str()) : QString();
+        // A Start, Stop or Clear the instrument missed is said in place of its address.
+        const QString note = connected ? MissedNote(slot) : QString();
+        WorkForm->lblPort[std::size_t(k)]->setText(note.isEmpty() ? address : note);
+        QLabel *port = WorkForm->lblPort[std::size_t(k)];
+        port->setToolTip(note.isEmpty() ? QString() : address);
+        QPalette colours = port->palette();
+        colours.setColor(QPalette::WindowText, note.isEmpty() ? WorkForm->palette().color(QPalette::WindowText)
+                                                              : QColor(Qt::red));
+        port->setPalette(colours);
     }
     RedrawWorkPanels();
 }

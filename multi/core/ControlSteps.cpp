@@ -56,6 +56,27 @@ void TControlLink::Pause(int ms) const
         Seams.Sleep(ms);
 }
 
+void TControlLink::GiveUp()
+{
+    GivenUp = true;
+    // The link, too: an open or a preset chain under way ends after its current transaction.
+    Kivonet_Give_Up(1);
+}
+
+void TControlLink::Report(const char *step, int slot, int index, int count) const
+{
+    if (Progress && !Abandoned())
+        Progress({step, slot, index, count});
+}
+
+template <class Command> int32_t TControlLink::Attempted(Command command) const
+{
+    int32_t result = command();
+    for (int attempt = 1; attempt < CommandAttempts && result == NoReply && !Abandoned(); ++attempt)
+        result = command();
+    return result;
+}
+
 int16_t TControlLink::ReadState(const TSlotPlan &plan)
 {
     const auto no = int16_t(plan.Slot);
@@ -146,12 +167,13 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
         r.LinkVersion = version;
         DllWait(hal::UsableLinkWait(s.LinkWait));
         // An instrument that answers the ping but not its commands (hung, or its program
-        // stopped) is not connected: a discriminator without reply ends the connect, and where
-        // no command went out the state is asked (the open does not look at its own replies).
+        // stopped) is not connected: a discriminator that goes unanswered through its attempts
+        // ends the connect, and where no command went out the state is asked (the open does not
+        // look at its own replies). One lost reply costs an attempt, not the connect.
         bool heard = false;
         if (s.Mode == 1) {
             for (int which = 1; which <= 4 && !r.NoReply && !Abandoned(); ++which) {
-                const int result = SendDiscriminator(plan, which);
+                const int result = Attempted([&] { return SendDiscriminator(plan, which); });
                 if (result < 0)
                     ++r.Negatives;
                 if (result == NoReply)
@@ -171,7 +193,8 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
             }
             Pause(CommandPause);
         }
-        if (!heard && !r.NoReply && r.Refused.empty() && !Abandoned() && ReadState(plan) == NoReply) {
+        if (!heard && !r.NoReply && r.Refused.empty() && !Abandoned() &&
+            Attempted([&] { return int32_t(ReadState(plan)); }) == NoReply) {
             ++r.Negatives;
             r.NoReply = true;
         }
@@ -237,11 +260,12 @@ TReconnectResult TControlLink::ReconnectAll(const std::vector<TSlotPlan> &connec
 TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
 {
     TGroupResult r;
-    // An instrument that did not answer one command of the start gets no more of it: it is named
-    // and not started, and its silence costs one reply time-out, not one per command.
+    // Every instrument gets the whole start; a command it does not answer is sent again. One that
+    // answers none of a command's attempts is given up for the rest of this start: it is named and
+    // not started, and its silence costs one command's attempts, not every command's.
     std::vector<int> silent;
     auto isSilent = [&silent](int slot) { return std::find(silent.begin(), silent.end(), slot) != silent.end(); };
-    auto count = [&](int slot, int result) {
+    auto count = [&](int slot, int32_t result) {
         if (result < 0)
             ++r.Negatives;
         if (result == NoReply && !isSilent(slot)) {
@@ -250,33 +274,41 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
         }
         return result;
     };
+    std::vector<const TSlotPlan *> pha;
+    for (const TSlotPlan &p : connected)
+        if (p.Settings.Mode == 1)
+            pha.push_back(&p);
     try {
-        for (const TSlotPlan &p : connected) {
-            if (p.Settings.Mode != 1)
-                continue;
+        for (std::size_t i = 0; i < pha.size() && !Abandoned(); ++i) {
+            const TSlotPlan &p = *pha[i];
+            if (hal::SendsDiscriminators(p.Settings.McaModel))
+                Report("LLD", p.Slot, int(i) + 1, int(pha.size()));
             for (int which = 1; which <= 4 && !isSilent(p.Slot) && !Abandoned(); ++which) {
-                count(p.Slot, SendDiscriminator(p, which));
+                count(p.Slot, Attempted([&] { return SendDiscriminator(p, which); }));
                 Pause(CommandPause);
             }
         }
         std::vector<const TSlotPlan *> starting;
-        for (const TSlotPlan &p : connected) {
+        for (std::size_t i = 0; i < connected.size(); ++i) {
+            const TSlotPlan &p = connected[i];
             if (Abandoned())
                 return r;
             if (isSilent(p.Slot))
                 continue;
+            Report("Preset", p.Slot, int(i) + 1, int(connected.size()));
             const hal::SlotSettings &s = p.Settings;
             const auto no = int16_t(p.Slot);
             const int16_t zeroGain = p.ZeroGain ? 1 : 0;
             const std::string refused = RefusedPreset(s);
-            int32_t result = 0;
-            if (s.Mode == 1)
-                result = Kivo_Pha_Pset(no, s.PhaChannels, s.PresetTime, hal::UnitFactor(s.PhaTimeUnit), s.StopMode,
-                                       zeroGain);
-            else
-                result = Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
-                                       hal::UsableDwellDigit(s.McsDwell), s.McsDwellUnit + 1, s.McsKind, zeroGain);
-            count(p.Slot, result);
+            const int32_t result = count(p.Slot, Attempted([&] {
+                                             if (s.Mode == 1)
+                                                 return Kivo_Pha_Pset(no, s.PhaChannels, s.PresetTime,
+                                                                      hal::UnitFactor(s.PhaTimeUnit), s.StopMode,
+                                                                      zeroGain);
+                                             return Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
+                                                                  hal::UsableDwellDigit(s.McsDwell),
+                                                                  s.McsDwellUnit + 1, s.McsKind, zeroGain);
+                                         }));
             Pause(CommandPause);
             // A slot whose preset the link refuses is not started: it would run on its old preset
             // while the records show the new one.
@@ -290,16 +322,18 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
                 return r;
             if (p->Settings.Mode == 1)
                 continue;
-            count(p->Slot, Kivo_Pha_Stop(int16_t(p->Slot)));
+            count(p->Slot, Attempted([p] { return int32_t(Kivo_Pha_Stop(int16_t(p->Slot))); }));
             Pause(CommandPause);
         }
-        for (const TSlotPlan *p : starting) {
+        for (std::size_t i = 0; i < starting.size(); ++i) {
+            const TSlotPlan *p = starting[i];
             if (Abandoned())
                 return r;
             if (isSilent(p->Slot))
                 continue;
+            Report("Start", p->Slot, int(i) + 1, int(starting.size()));
             NextBlock[std::size_t(p->Slot)] = 0;
-            if (count(p->Slot, Kivo_Pha_Start(int16_t(p->Slot))) < 0) {
+            if (count(p->Slot, Attempted([p] { return int32_t(Kivo_Pha_Start(int16_t(p->Slot))); })) < 0) {
                 if (!isSilent(p->Slot))
                     r.NoReply.push_back(p->Slot);
             } else {
@@ -317,10 +351,12 @@ TGroupResult TControlLink::EachSlot(const std::vector<TSlotPlan> &connected, int
 {
     TGroupResult r;
     try {
-        for (const TSlotPlan &p : connected) {
+        for (std::size_t i = 0; i < connected.size(); ++i) {
+            const TSlotPlan &p = connected[i];
             if (Abandoned())
                 break;
-            if (command(int16_t(p.Slot)) < 0) {
+            Report("", p.Slot, int(i) + 1, int(connected.size()));
+            if (Attempted([&] { return int32_t(command(int16_t(p.Slot))); }) < 0) {
                 ++r.Negatives;
                 r.NoReply.push_back(p.Slot);
             } else {
@@ -404,10 +440,12 @@ TPollResult TControlLink::Poll(const TPollPlan &plan)
             r.WrongSize = true;
             return r;
         }
-        if (r.Bytes == BlockBytes) {
-            const int room = std::min(BlockWords, hal::MaxChannels - next * BlockWords);
-            std::copy_n(BlockBuffers[s].begin(), room, ReadSpectra[s].begin() + next * BlockWords);
-        }
+        // A block without reply is asked again at this slot's next turn: a pass is complete only
+        // once each of its blocks was read in it.
+        if (r.Bytes != BlockBytes)
+            return r;
+        const int room = std::min(BlockWords, hal::MaxChannels - next * BlockWords);
+        std::copy_n(BlockBuffers[s].begin(), room, ReadSpectra[s].begin() + next * BlockWords);
         if (next == 0) {
             if (Abandoned())
                 return r;

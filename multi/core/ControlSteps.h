@@ -10,6 +10,7 @@
 #include "LinkSeams.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ constexpr int PingAttempts = 5;    // a connect pings up to this often,
 constexpr int PingPause = 500;     // this many ms apart
 constexpr int ReopenPause = 64;    // ms between a close and the reopen of a reconnect
 constexpr int StatusPause = 128;   // ms between a pass's first block request and its status read
+constexpr int CommandAttempts = 5; // a command without reply is sent this often before its
+                                   // instrument is given up (as the monitor's stop and clear)
 
 // One instrument as a unit needs it: the slot, its settings as the GUI thread held them.
 struct TSlotPlan {
@@ -49,7 +52,16 @@ struct TGroupResult {
     int Negatives = 0;
     std::vector<std::pair<int, std::string>> Refused; // slots not started: their refused preset
     std::vector<int> Done;                           // slots whose start/stop/clear was answered
-    std::vector<int> NoReply;                        // slots whose start/stop/clear got no reply
+    std::vector<int> NoReply;                        // slots that did not answer a command of it
+                                                     // after its attempts: given up, not reached
+};
+
+// Where a unit is: the step it is in ("Preset", or empty for a unit of one step) and the
+// instrument it is at, `index` of `count` (1-based) in that step.
+struct TProgress {
+    const char *Step = "";
+    int Slot = 0;
+    int Index = 0, Count = 0;
 };
 
 // A state sum: each slot asked, with its state or the link's negative result.
@@ -129,16 +141,24 @@ public:
     // Any thread: the unit under way ends after the transaction it waits for (its outcome is
     // then a failure), and every unit after it sends nothing; the pauses are skipped. For the
     // shut-down, which must not wait for a connect or a group command on a silent instrument.
-    void GiveUp() { GivenUp = true; }
+    void GiveUp();
+
+    // Called on the link thread as a group command or a connect moves from one instrument to
+    // the next; set before the first unit runs.
+    std::function<void(const TProgress &)> Progress;
 
 private:
     bool Abandoned() const { return GivenUp.load(); }
     void Pause(int ms) const;
+    void Report(const char *step, int slot, int index, int count) const;
+    // Runs the command again while it goes unanswered, up to CommandAttempts in all (not once
+    // given up); its last result.
+    template <class Command> int32_t Attempted(Command command) const;
     // The state (1 acquiring, 0 done) by the status call of the slot's mode, or the link's
     // negative result.
     static int16_t ReadState(const TSlotPlan &plan);
     int StorePresets(const TSlotPlan &plan);
-    // One command to every slot, without pauses.
+    // One command to every slot, without pauses, each sent again while unanswered.
     TGroupResult EachSlot(const std::vector<TSlotPlan> &connected, int16_t (*command)(int16_t));
 
     std::array<Spectrum, SlotCount> &ReadSpectra;

@@ -151,7 +151,7 @@ protected:
 
     // Waits until no command and no polling step is on the link thread, and every failure they
     // brought has been told.
-    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); })); }
+    void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); }, 60000)); }
 
     // Waits until the file writer has written every file handed to it and their outcomes (a
     // failure's message included) have come back.

@@ -212,7 +212,7 @@ TEST_F(ControlSteps, ClearModesAndClearAndStop)
     EXPECT_EQ(stop.NoReply, std::vector<int>{1});
 }
 
-TEST_F(ControlSteps, AnInstrumentSilentAtStartGetsOneCommandAndIsNamed)
+TEST_F(ControlSteps, AnInstrumentSilentAtStartIsAskedAgainThenGivenUpAndNamed)
 {
     Add(1, mcasim::Model::Quissa);
     Add(2, mcasim::Model::Quissa);
@@ -227,10 +227,64 @@ TEST_F(ControlSteps, AnInstrumentSilentAtStartGetsOneCommandAndIsNamed)
     const TGroupResult r = Link->StartAll({Plan(1, 1, 1024), Plan(2, 1, 1024), Plan(3, 2, 1024)});
     EXPECT_EQ(r.Done, std::vector<int>{1});
     EXPECT_EQ(r.NoReply, (std::vector<int>{2, 3}));
+    // The unanswered command is sent five times in all, then nothing more of this start.
     const auto log = Merged({1, 2, 3});
-    EXPECT_EQ(Letters(log, 2), "L");
-    EXPECT_EQ(Letters(log, 3), "DuMtsvS");
+    EXPECT_EQ(Letters(log, 2), "LLLLL");
+    EXPECT_EQ(Letters(log, 3), "DuMtsvSSSSS");
     EXPECT_EQ(Letters(log, 1), "LUTDvdMPpG");
+}
+
+// Any one command of a connect, a start, a stop or a clear may lose its reply: it is sent again
+// and the instrument is reached all the same.
+TEST_F(ControlSteps, OneLostReplyNeverEndsAConnectOrAGroupCommand)
+{
+    Add(1, mcasim::Model::Quissa);    // PHA with discriminators
+    Add(2, mcasim::Model::QuissaMcs); // MCS
+    Add(3, mcasim::Model::Quenta);    // PHA without discriminators: its state is asked
+    Open();
+    const std::vector<TSlotPlan> plans = {Plan(1, 1, 1024), Plan(2, 2, 1024), Plan(3, 1, 1024)};
+    const struct {
+        int Slot;
+        char Letter;
+    } connects[] = {{1, 'L'}, {1, 'U'}, {1, 'T'}, {3, 'I'}, {2, 'I'}};
+    for (const auto &c : connects) {
+        const int lost = Sim.FaultsApplied(Inst[std::size_t(c.Slot)], mcasim::FaultKind::Silence);
+        Sim.InjectFault(Inst[std::size_t(c.Slot)], {mcasim::FaultKind::Silence, 1, 0, 0, c.Letter});
+        const TConnectResult r = Link->Connect(plans[std::size_t(c.Slot - 1)]);
+        EXPECT_EQ(r.Result, 0) << c.Slot << c.Letter;
+        EXPECT_FALSE(r.NoReply) << c.Slot << c.Letter;
+        EXPECT_EQ(Sim.FaultsApplied(Inst[std::size_t(c.Slot)], mcasim::FaultKind::Silence), lost + 1) << c.Slot << c.Letter;
+        Sim.ClearFaults(Inst[std::size_t(c.Slot)]);
+    }
+    const struct {
+        int Slot;
+        char Letter;
+    } starts[] = {{1, 'L'}, {1, 'T'}, {1, 'M'}, {1, 'P'}, {1, 'G'}, {2, 'u'}, {2, 'S'}, {2, 'G'}, {3, 'D'}, {3, 'G'}};
+    for (const auto &c : starts) {
+        ASSERT_EQ(Link->StopAll(plans).Done.size(), 3u);
+        const int i = Inst[std::size_t(c.Slot)];
+        Sim.InjectFault(i, {mcasim::FaultKind::Silence, 1, 0, 0, c.Letter});
+        const TGroupResult r = Link->StartAll(plans);
+        EXPECT_EQ(r.Done, (std::vector<int>{1, 2, 3})) << c.Slot << c.Letter;
+        EXPECT_TRUE(r.NoReply.empty()) << c.Slot << c.Letter;
+        for (int slot : {1, 2, 3})
+            EXPECT_TRUE(Sim.State(Inst[std::size_t(slot)]).Acquiring) << slot << " after " << c.Slot << c.Letter;
+        Sim.ClearFaults(i);
+    }
+    for (int slot : {1, 2, 3}) {
+        const int i = Inst[std::size_t(slot)];
+        ASSERT_EQ(Link->StartAll(plans).Done.size(), 3u);
+        Sim.AdvanceClock(5);
+        Sim.InjectFault(i, {mcasim::FaultKind::Silence, 1, 0, 0, 'S'});
+        EXPECT_EQ(Link->StopAll(plans).Done, (std::vector<int>{1, 2, 3})) << slot;
+        EXPECT_FALSE(Sim.State(i).Acquiring) << slot;
+        EXPECT_GT(Sim.State(i).RealTime, 0) << slot;
+        Sim.ClearFaults(i);
+        Sim.InjectFault(i, {mcasim::FaultKind::Silence, 1, 0, 0, 'C'});
+        EXPECT_EQ(Link->ClearAll(plans).Done, (std::vector<int>{1, 2, 3})) << slot;
+        EXPECT_EQ(Sim.State(i).RealTime, 0) << slot;
+        Sim.ClearFaults(i);
+    }
 }
 
 TEST_F(ControlSteps, ConnectPingsOpensAndStoresThePresetsWithoutSendingThem)
@@ -271,9 +325,10 @@ TEST_F(ControlSteps, AnInstrumentThatAnswersThePingButNotItsCommandsIsNotConnect
         EXPECT_EQ(UDPModule->Records[p.Slot].Open, 0) << p.Slot; // closed again
     }
     const auto log = Merged({1, 2, 3});
-    EXPECT_EQ(Letters(log, 1), "nnI");
-    EXPECT_EQ(Letters(log, 2), "nnL"); // nothing more after the first silence
-    EXPECT_EQ(Letters(log, 3), "nnI");
+    // Each unanswered command is sent five times in all; nothing more after that.
+    EXPECT_EQ(Letters(log, 1), "nnIIIII");
+    EXPECT_EQ(Letters(log, 2), "nnLLLLL");
+    EXPECT_EQ(Letters(log, 3), "nnIIIII");
     // Answering again, each connects; an instrument that answered a discriminator is not asked
     // its state.
     ClearLogs();
@@ -491,6 +546,33 @@ TEST_F(ControlSteps, TheStateSumAsksEachSlotsNextBlockAndLeavesTheCountersAlone)
     ClearLogs();
     Link->SumStates({plan1});
     EXPECT_EQ(Texts(Merged({1}))[0], "1$R1;");
+}
+
+// A block without reply is asked again at the slot's next turn: the pass completes only with
+// every block read in it, never with a block kept from before.
+TEST_F(ControlSteps, ABlockWithoutReplyIsAskedAgainAndThePassWaitsForIt)
+{
+    Add(1, mcasim::Model::Quorra, true); // each channel holds its number + 1
+    Open();
+    ASSERT_EQ(Link->Connect(Plan(1, 1, 1024)).Result, 0);
+    const TPollPlan plan{1, true, true, false, 1024};
+    for (const int lost : {0, 1, 3}) {
+        ReadSpectra[1].fill(0);
+        std::vector<int> asked;
+        TPollResult r;
+        for (int turn = 0; turn < 8 && !r.PassDone; ++turn) {
+            if (turn == lost)
+                Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, 1, 0, 0, 'R'});
+            r = Link->Poll(plan);
+            asked.push_back(r.Block);
+        }
+        std::vector<int> expected = {0, 1, 2, 3};
+        expected.insert(expected.begin() + lost, lost);
+        EXPECT_EQ(asked, expected) << "block " << lost << " lost";
+        ASSERT_TRUE(r.PassDone);
+        for (int c = 2; c < 1024; ++c)
+            ASSERT_EQ(r.Pass[std::size_t(c)], c + 1) << "block " << lost << " lost, channel " << c;
+    }
 }
 
 TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)

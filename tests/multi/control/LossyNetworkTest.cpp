@@ -1,0 +1,244 @@
+// LossyNetworkTest.cpp - the controller through its real windows on a network that loses, repeats,
+// cuts and delays replies: connects and group commands that reach every instrument, an instrument
+// a Start missed shown as such and started once it answers again, the progress of a group command
+// in the narrow control window, the exit during an open, and a whole run of sixteen instruments
+// whose job WRITE holds each instrument's final memory.
+#include "ControlFixture.h"
+
+#include "JobFile.h"
+#include "JobconUnit.h"
+#include "Options.h"
+#include "SpcFile.h"
+#include "StatusUnit.h"
+#include "WorkMainUnit.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTableWidget>
+
+using namespace halmulti;
+
+namespace {
+
+using Model = mcasim::Model;
+
+class LossyNetwork : public ControlFixture {
+protected:
+    // The status bar's texts as they were shown, in order.
+    QStringList Shown;
+
+    void RecordStatusBar()
+    {
+        QObject::connect(frmMain->StatusBar1, &QStatusBar::messageChanged, frmMain,
+                         [this](const QString &text) { Shown << text; });
+    }
+
+    // How often the instrument of `slot` received the datagram.
+    long Received(int slot, const std::string &datagram)
+    {
+        const std::vector<std::string> log = Log(slot);
+        return long(std::count(log.begin(), log.end(), datagram));
+    }
+
+    static QString DateCell(int slot) { return TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, slot + 1); }
+};
+
+TEST_F(LossyNetwork, AConnectOutlivesALostDiscriminatorReply)
+{
+    AddInstrument(1, Model::Quissa);
+    WriteControllerInf({});
+    StartForms();
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, 1, 0, 0, 'L'});
+    DoubleClickLamp(1);
+    EXPECT_TRUE(Connected(1));
+    EXPECT_TRUE(Prompter.Asked.empty());
+    EXPECT_EQ(Sim.FaultsApplied(Inst[1], mcasim::FaultKind::Silence), 1);
+    const std::vector<std::string> log = Log(1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string &d) { return d.rfind("$L", 0) == 0; }),
+              2); // sent again
+}
+
+// An instrument stopped for a while right after Start (as by SIGSTOP) is shown not started in the
+// status panel and the work window, and is started once the polling hears it again.
+TEST_F(LossyNetwork, AnInstrumentAStartMissedIsShownAndStartedWhenItAnswersAgain)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quissa);
+    WriteControllerInf({});
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    Settle();
+    frmMain->DispStatusPanel1->trigger();
+    frmMain->DispMonitor1to81->trigger();
+    TfrmWorkMain *work = frmMain->WorkWindow();
+    ASSERT_NE(work, nullptr);
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(Sim.State(Inst[1]).Acquiring);
+    EXPECT_FALSE(Sim.State(Inst[2]).Acquiring);
+    EXPECT_TRUE(Sim.State(Inst[3]).Acquiring);
+    EXPECT_EQ(DateCell(2), QStringLiteral("not started"));
+    EXPECT_EQ(work->lblPort[1]->text(), QStringLiteral("not started"));
+    EXPECT_EQ(work->lblPort[1]->toolTip(), QStringLiteral("127.0.0.3"));
+    EXPECT_NE(DateCell(1), QStringLiteral("not started"));
+    EXPECT_EQ(work->lblPort[0]->text(), QStringLiteral("127.0.0.2"));
+    // Still silent, its polling turns send it nothing more of the start.
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(Received(2, "$G;"), 0);
+    // It answers again: the polling hears it and the start goes to it alone.
+    Sim.ClearFaults(Inst[2]);
+    const auto startsOf1 = Received(1, "$G;");
+    ASSERT_TRUE(WaitFor([&] {
+        if (!frmMain->LinkBusy())
+            frmMain->DataTimerTimer();
+        return Sim.State(Inst[2]).Acquiring;
+    }));
+    Settle();
+    EXPECT_EQ(Received(1, "$G;"), startsOf1);
+    EXPECT_TRUE(DateCell(2).contains(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d "))));
+    EXPECT_EQ(work->lblPort[1]->text(), QStringLiteral("127.0.0.3"));
+    // A Stop whose every reply is lost is owed the same way; the next Stop that is answered ends
+    // that.
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'});
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(DateCell(2), QStringLiteral("not stopped"));
+    EXPECT_EQ(work->lblPort[1]->text(), QStringLiteral("not stopped"));
+    Sim.ClearFaults(Inst[2]);
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(Sim.State(Inst[2]).Acquiring);
+    EXPECT_NE(DateCell(2), QStringLiteral("not stopped"));
+}
+
+// A group command says which instrument of how many it is at, in a text the narrow window shows
+// whole; so do the connects of the start-up.
+TEST_F(LossyNetwork, GroupCommandsAndConnectsShowTheirProgress)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quissa);
+    WriteControllerInf({1, 2, 3});
+    StartForms();
+    RecordStatusBar();
+    frmMain->Timer1Timer(); // the first tick reconnects the three
+    Settle();
+    for (int slot : {1, 2, 3})
+        ASSERT_TRUE(Connected(slot));
+    frmMain->DataTimer.stop();
+    Settle();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    Prompter.PushButton(win::BtnOk);
+    QTest::mouseClick(frmMain->Button3, Qt::LeftButton);
+    Settle();
+    const QFontMetrics fm = frmMain->StatusBar1->fontMetrics();
+    for (const QString &text : Shown)
+        EXPECT_LE(fm.horizontalAdvance(text), frmMain->StatusBar1->width() - 18) << text.toStdString();
+    // Each step of each command names every instrument in turn.
+    const auto seen = [this](const QString &pattern) {
+        return Shown.filter(QRegularExpression(pattern)).size();
+    };
+    for (int k = 1; k <= 3; ++k) {
+        const QString of = QStringLiteral(" %1/3").arg(k);
+        EXPECT_EQ(seen(QStringLiteral("^ Ping") + of), 1) << k;
+        EXPECT_EQ(seen(QStringLiteral("^ Start: LLD") + of), 1) << k;
+        EXPECT_EQ(seen(QStringLiteral("^ Start: Preset") + of), 1) << k;
+        EXPECT_EQ(seen(QStringLiteral("^ Start") + of + QStringLiteral("( |$)")), 1) << k;
+        EXPECT_EQ(seen(QStringLiteral("^ Stop") + of), 1) << k;
+        EXPECT_EQ(seen(QStringLiteral("^ Clear") + of), 1) << k;
+    }
+}
+
+// The exit while a connect waits for a silent instrument's first reply to the open: the open sends
+// nothing more and the program ends after that one reply time-out.
+TEST_F(LossyNetwork, ExitDuringAnOpenEndsItAfterItsFirstCommand)
+{
+    AddInstrument(1, Model::Quissa);
+    WriteControllerInf({}, 1000);
+    StartForms();
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1});
+    QTest::mouseDClick(frmMain->Label[1], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return !Log(1).empty(); }));
+    Prompter.PushButton(win::BtnOk);
+    frmMain->close();
+    EXPECT_FALSE(frmMain->isVisible());
+    QTest::qWait(100); // datagrams still on their way are logged
+    EXPECT_EQ(Log(1), std::vector<std::string>{"$n1;"});
+}
+
+hal::JobTable Job(const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    hal::JobTable t{};
+    hal::ClearJobTable(t);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        t[i].Code = hal::JobCodeOf(ComData->JobCommandNames, QByteArray(rows[i].first));
+        hal::SetText(t[i].Param, rows[i].second);
+    }
+    return t;
+}
+
+// Sixteen instruments on one simulator, every reply fault at 2 % (seeded): all connect at the
+// first try, a Start reaches all, and after Stop a job's WRITE holds each instrument's final
+// memory, block for block.
+TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenWhole)
+{
+    constexpr int Timeout = 60;
+    for (int slot = 1; slot <= 16; ++slot)
+        AddInstrument(slot, Model::Quorra, 1, [](hal::SlotSettings &s) { s.PhaChannels = 512; });
+    std::vector<mcasim::Fault> faults;
+    for (const auto &[option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lost", "2"}, {"--duplicate", "2"}, {"--short", "3:2"}, {"--held", "2"}, {"--late", "60:1:2"}})
+        faults.push_back(mcasim::FaultOption(option, value));
+    for (const mcasim::Fault &f : mcasim::SharedFaults(faults))
+        for (int slot = 1; slot <= 16; ++slot)
+            Sim.InjectFault(Inst[slot], f);
+    std::vector<int> all;
+    for (int slot = 1; slot <= 16; ++slot)
+        all.push_back(slot);
+    WriteControllerInf(all, Timeout);
+    StartForms();
+    frmMain->Timer1Timer(); // the start-up's reconnects
+    Settle();
+    for (int slot = 1; slot <= 16; ++slot)
+        ASSERT_TRUE(Connected(slot)) << slot;
+    EXPECT_TRUE(Prompter.Asked.empty());
+
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !frmMain->LinkCommandsPending(); }, 60000));
+    for (int slot = 1; slot <= 16; ++slot)
+        EXPECT_TRUE(Sim.State(Inst[slot]).Acquiring) << slot;
+    Sim.AdvanceClock(30);
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !frmMain->LinkCommandsPending(); }, 60000));
+    for (int slot = 1; slot <= 16; ++slot)
+        ASSERT_FALSE(Sim.State(Inst[slot]).Acquiring) << slot;
+
+    ASSERT_TRUE(hal::SaveJobFile(Dir.filePath(QStringLiteral("halmulti.TMP")), Job({{"WRITE", "E.DAT"}, {"END", ""}})));
+    frmMain->Jobcon1->trigger();
+    ASSERT_TRUE(frmJobcon->isVisible());
+    frmJobcon->JobconTimer.setInterval(20);
+    QTest::mouseClick(frmJobcon->StartButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }, 60000));
+    WaitForWrites();
+    for (int slot = 1; slot <= 16; ++slot) {
+        const hal::SpcReadResult r = hal::ReadSpcFile(Dir.filePath(QStringLiteral("E.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0'))),
+                                                      ComData->Slots[std::size_t(slot)], hal::SettingsSignature);
+        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << slot;
+        const std::vector<int32_t> memory = Sim.Counts(Inst[slot]);
+        EXPECT_GT(r.Counts[0], 0) << slot; // the live time
+        for (int block = 0; block < 2; ++block)
+            EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
+                                   memory.begin() + std::max(2, block * 256)))
+                << "instrument " << slot << " block " << block;
+    }
+}
+
+} // namespace
