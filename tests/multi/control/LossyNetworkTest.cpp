@@ -239,6 +239,14 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
                                    memory.begin() + std::max(2, block * 256)))
                 << "instrument " << slot << " block " << block;
     }
+    // The network was as lossy as meant: replies of every kind of fault went astray meanwhile.
+    for (const mcasim::FaultKind kind : {mcasim::FaultKind::Silence, mcasim::FaultKind::Duplicate, mcasim::FaultKind::Short,
+                                         mcasim::FaultKind::LateReply, mcasim::FaultKind::Delay}) {
+        int applied = 0;
+        for (int slot = 1; slot <= 16; ++slot)
+            applied += Sim.FaultsApplied(Inst[slot], kind);
+        EXPECT_GT(applied, 0) << int(kind);
+    }
 }
 
 } // namespace
