@@ -120,7 +120,8 @@ void TfrmMain::ShowProgress(const TProgress &p)
     // " Start: Preset 3/16", and where that does not fit the narrow window " Start 3/16"; the
     // instrument in the tip.
     const QString step = QString::fromLatin1(p.Step);
-    const QString count = QStringLiteral("%1/%2").arg(p.Index).arg(p.Count);
+    // A command to one instrument (one sent again) names it instead.
+    const QString count = p.Count == 1 ? QStringLiteral("MCA#%1").arg(p.Slot) : QStringLiteral("%1/%2").arg(p.Index).arg(p.Count);
     const QString brief = QStringLiteral(" %1 %2").arg(ProgressWhat, count);
     const QString text = step.isEmpty() || step == ProgressWhat ? brief
                                                                  : QStringLiteral(" %1: %2 %3").arg(ProgressWhat, step, count);
@@ -458,7 +459,9 @@ void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(con
                                      Busy(false, QString());
                                      if (before)
                                          before(r);
-                                     ApplyGroup(what, r, restartPolling);
+                                     // A command sent again to one instrument leaves the round robin
+                                     // where it is.
+                                     ApplyGroup(what, r, restartPolling && only == 0);
                                      done();
                                      if (after)
                                          after(r);
