@@ -138,13 +138,14 @@ public:
     // The next block of each slot, 0 = the first block of a pass (link thread only).
     std::array<int32_t, SlotCount> NextBlock{};
 
-    // Any thread: the unit under way ends after the transaction it waits for (its outcome is
-    // then a failure), and every unit after it sends nothing; the pauses are skipped. For the
-    // shut-down, which must not wait for a connect or a group command on a silent instrument.
+    // Any thread: the unit under way ends after the transaction it waits for, also inside the
+    // link's open or a preset chain (its outcome is then a failure), and every unit after it
+    // sends nothing; the pauses are skipped. For the shut-down, which must not wait for a connect
+    // or a group command on a silent instrument.
     void GiveUp();
 
-    // Called on the link thread as a group command or a connect moves from one instrument to
-    // the next; set before the first unit runs.
+    // Called on the link thread as a group command moves from one instrument to the next; set
+    // before the first unit runs.
     std::function<void(const TProgress &)> Progress;
 
 private:
