@@ -646,9 +646,9 @@ protected:
 TEST_F(ControlStepsSixteen, LateAndDuplicatedRepliesNeverPutABlockInTheWrongPass)
 {
     SetUpSixteen(40);
-    // One clean pass each first: a block that then times out is skipped and keeps what the last
-    // pass read, which with the memory standing still is the memory itself. Any block taken from
-    // another instrument or another block number shows.
+    // One clean pass each first; a block that then times out is asked again. With the memory
+    // standing still every pass is the memory itself: any block taken from another instrument or
+    // another block number shows.
     for (int slot = 1; slot <= 16; ++slot) {
         TPollResult r;
         ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
