@@ -107,6 +107,11 @@ void TWorkerThread::Deliver(State &state, std::function<void()> completion)
         [[maybe_unused]] const auto n = ::write(state.WakeFd, &one, sizeof one);
 }
 
+std::function<void(std::function<void()>)> TWorkerThread::Messenger() const
+{
+    return [state = S](std::function<void()> call) { Deliver(*state, std::move(call)); };
+}
+
 void TWorkerThread::State::RunCompletions()
 {
     for (;;) {

@@ -39,6 +39,11 @@ public:
         });
     }
 
+    // What a task may call, on the worker thread, to run `call` on the thread that made the
+    // worker, in order with the completions (before the completion of the task that called it):
+    // a task's progress. It may outlive the worker; what it hands over then never runs.
+    std::function<void(std::function<void()> call)> Messenger() const;
+
     // Ends the thread after its current task. The worker takes no tasks afterwards.
     void Stop();
     // Ends the thread once every task handed over so far has run (their completions are not

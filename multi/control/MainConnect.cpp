@@ -105,9 +105,10 @@ void TfrmMain::StartLink()
     Link = std::make_unique<hal::TLinkWorker>();
     const uint16_t port = ComData->LinkPort;
     const int16_t timeout = ComData->Slots[0].LinkTimeout;
-    // The link thread's progress reaches this window as queued calls, dropped with it.
-    Steps->Progress = [this](const TProgress &p) {
-        QMetaObject::invokeMethod(this, [this, p] { ShowProgress(p); }, Qt::QueuedConnection);
+    // The link thread's progress reaches this window in order with the results, and not after
+    // the link thread has ended.
+    Steps->Progress = [this, toWindow = Link->Messenger()](const TProgress &p) {
+        toWindow([this, p] { ShowProgress(p); });
     };
     TControlLink *steps = Steps.get();
     Link->Post([steps, port, timeout] { steps->OpenLink(port, timeout); });
