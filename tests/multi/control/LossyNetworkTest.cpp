@@ -185,6 +185,48 @@ hal::JobTable Job(const std::vector<std::pair<const char *, const char *>> &rows
     return t;
 }
 
+// After Stop a job's WRITE waits for a pass begun after it; a block of that pass whose reply is
+// lost is asked again, so the file never holds that block as it was read before the Stop.
+TEST_F(LossyNetwork, AWriteAfterStopHoldsNoBlockReadBeforeIt)
+{
+    AddInstrument(1, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    frmMain->DataTimer.stop();
+    Settle();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    Sim.AdvanceClock(20);
+    // A whole pass of the growing spectrum; the next request is the first block of a pass.
+    int passes = 0;
+    QObject::connect(frmMain, &TfrmMain::PassApplied, frmMain, [&passes](int) { ++passes; });
+    while (passes == 0)
+        Tick();
+    Sim.AdvanceClock(20);
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
+    Settle();
+    const std::vector<int32_t> memory = Sim.Counts(Inst[1]);
+    ASSERT_TRUE(hal::SaveJobFile(Dir.filePath(QStringLiteral("halmulti.TMP")), Job({{"WRITE", "W.DAT"}, {"END", ""}})));
+    frmMain->Jobcon1->trigger();
+    frmJobcon->JobconTimer.setInterval(20);
+    QTest::mouseClick(frmJobcon->StartButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->StatusLbl->text() == QStringLiteral("SAVE"); }));
+    // The reply to the first block of the pass the WRITE takes is lost.
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, 1, 0, 0, 'R'});
+    frmMain->DataTimer.start();
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }, 60000));
+    WaitForWrites();
+    EXPECT_EQ(Sim.FaultsApplied(Inst[1], mcasim::FaultKind::Silence), 1);
+    const hal::SpcReadResult r =
+        hal::ReadSpcFile(Dir.filePath(QStringLiteral("W.DAT.#01")), ComData->Slots[1], hal::SettingsSignature);
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
+    for (int block = 0; block < 4; ++block)
+        EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
+                               memory.begin() + std::max(2, block * 256)))
+            << "block " << block;
+}
+
 // Sixteen instruments on one simulator, every reply fault at 2 % (seeded): all connect at the
 // first try, a Start reaches all, and after Stop a job's WRITE holds each instrument's final
 // memory, block for block.
