@@ -1,8 +1,9 @@
 // LossyNetworkTest.cpp - the controller through its real windows on a network that loses, repeats,
 // cuts and delays replies: connects and group commands that reach every instrument, an instrument
 // a Start missed shown as such and started once it answers again, the progress of a group command
-// in the narrow control window, the exit during an open, and a whole run of sixteen instruments
-// whose job WRITE holds each instrument's final memory.
+// in the narrow control window, the exit during an open, a job's WRITE after Stop that takes no
+// block read before it, and a whole run of sixteen instruments whose job WRITE holds each
+// instrument's final memory.
 #include "ControlFixture.h"
 
 #include "JobFile.h"
@@ -201,8 +202,9 @@ TEST_F(LossyNetwork, AWriteAfterStopHoldsNoBlockReadBeforeIt)
     // A whole pass of the growing spectrum; the next request is the first block of a pass.
     int passes = 0;
     QObject::connect(frmMain, &TfrmMain::PassApplied, frmMain, [&passes](int) { ++passes; });
-    while (passes == 0)
+    for (int turn = 0; turn < 64 && passes == 0; ++turn)
         Tick();
+    ASSERT_EQ(passes, 1);
     Sim.AdvanceClock(20);
     QTest::mouseClick(frmMain->Button2, Qt::LeftButton);
     Settle();
