@@ -436,6 +436,7 @@ void TfrmMain::StartAllSlots()
 {
     const auto stamp = [this](const TGroupResult &r) {
         for (int slot : r.Done) {
+            MemoryChangedAt[std::size_t(slot)] = PollSteps;
             ComData->StampStartDate(slot);
             ShowStartDate(slot);
         }
@@ -461,15 +462,21 @@ void TfrmMain::StopAllSlots()
             ComData->Slots[std::size_t(slot)].Running = 0;
     RunGroup(
         "Stop", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
-        [](const TGroupResult &r) {
-            for (int slot : r.Done)
+        [this](const TGroupResult &r) {
+            for (int slot : r.Done) {
                 ComData->Slots[std::size_t(slot)].Running = 0;
+                MemoryChangedAt[std::size_t(slot)] = PollSteps;
+            }
         });
 }
 
 void TfrmMain::ClearAllSlots()
 {
-    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); });
+    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); },
+             [this](const TGroupResult &r) {
+                 for (int slot : r.Done)
+                     MemoryChangedAt[std::size_t(slot)] = PollSteps;
+             });
 }
 
 void TfrmMain::SetClearModeAllSlots(int type)
