@@ -219,10 +219,10 @@ void TfrmMain::ToggleSlotConnection(int slot)
             return;
         }
         DisconnectSlot(slot);
-        if (ComData->WorkShown == 1) {
-            ComData->Spectra[std::size_t(slot)].fill(0);
+        // The display keeps the instrument's last spectrum with the times of its pass: what was
+        // read stays shown, and a write of it holds both.
+        if (ComData->WorkShown == 1)
             RedrawWorkPanels();
-        }
         AfterToggle(slot);
         TogglePending[std::size_t(slot)] = false;
         done();
