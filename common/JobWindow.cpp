@@ -71,8 +71,13 @@ TJobWindow::TJobWindow(QWidget *parent, const char *numberFormat, const QString 
     connect(CodeList, &QListWidget::itemDoubleClicked, this, [this] { CodeListDblClick(); });
     connect(CntrlGrid, &QTableWidget::cellDoubleClicked, this, [this] { CntrlGridDblClick(); });
     connect(CntrlGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!Showing && item->column() == 2)
-            Grid.At(item->row() + 1).Param = item->text();
+        if (Showing || item->column() != 2)
+            return;
+        QString &param = Grid.At(item->row() + 1).Param;
+        if (param == item->text())
+            return;
+        param = item->text();
+        Grid.GridState = 1; // edited: the compile asks before it replaces the job
     });
 }
 
@@ -119,7 +124,7 @@ void TJobWindow::EditJobGrid(int action)
     ShowGrid();
 }
 
-void TJobWindow::CntrlGridKeyDown(int key) { JobGridKey(Grid, *CntrlGrid, CodeList, key); }
+void TJobWindow::CntrlGridKeyDown(int key) { JobGridKey(*CntrlGrid, CodeList, key); }
 
 void TJobWindow::CntrlGridDblClick()
 {
@@ -170,7 +175,7 @@ void TJobWindow::closeEvent(QCloseEvent *event)
 bool TJobWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CntrlGrid && event->type() == QEvent::KeyPress &&
-        JobGridKey(Grid, *CntrlGrid, CodeList, static_cast<QKeyEvent *>(event)->key()))
+        JobGridKey(*CntrlGrid, CodeList, static_cast<QKeyEvent *>(event)->key()))
         return true;
     return QDialog::eventFilter(watched, event);
 }
