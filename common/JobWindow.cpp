@@ -191,6 +191,7 @@ void TJobWindow::StopJob()
 void TJobWindow::BeginRun(const JobTable &table)
 {
     EngineImpl->Start(table);
+    ++EditTurn; // editing that was still coming back stays off
     SetEditEnabled(false);
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);
@@ -199,10 +200,28 @@ void TJobWindow::BeginRun(const JobTable &table)
 
 void TJobWindow::RunStopped()
 {
-    SetEditEnabled(true);
     StartButton->setEnabled(true);
     StopButton->setEnabled(false);
     JobStopped();
+    // Editing comes back a part at a time, each part enabled and painted in a timer event of its
+    // own: the grid, the list and the edit buttons enabled at once repainted most of the window in
+    // one event, which held the event loop for longer than a frame on a busy machine.
+    const unsigned turn = ++EditTurn;
+    QTimer::singleShot(1, this, [this, turn] {
+        if (turn != EditTurn)
+            return;
+        for (QWidget *w : std::initializer_list<QWidget *>{CodeList, ChangeButton, InsertButton, DeleteButton,
+                                                          AllClearButton}) {
+            w->setEnabled(true);
+            w->repaint();
+        }
+        QTimer::singleShot(1, this, [this, turn] {
+            if (turn != EditTurn)
+                return;
+            CntrlGrid->setEnabled(true);
+            CntrlGrid->repaint();
+        });
+    });
 }
 
 void TJobWindow::JobconTimerTimer()

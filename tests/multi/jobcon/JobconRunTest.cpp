@@ -908,7 +908,7 @@ TEST_F(JobconRun, StartAsksAboutReplacingTheJobOnlyAfterAnEdit)
     ASSERT_TRUE(WaitFor([] { return frmJobcon->Running(); }));
     EXPECT_EQ(RepliesAsked(Prompter), 0);
     QTest::mouseClick(frmJobcon->StopButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running() && frmJobcon->StartButton->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running() && frmJobcon->CntrlGrid->isEnabled(); }));
 
     // A new parameter typed into the WAIT row.
     QTableWidget *grid = frmJobcon->CntrlGrid;
