@@ -2,8 +2,10 @@
 // file per instrument named "<save folder>/<base name>.#nn", as a binary spectrum file or, when
 // the typed name ends in ".asc", a text spectrum file. A machine on Timer2 takes one step per
 // tick: the comment and path grids, the name question, then the copies of the spectra, which the
-// file writer thread writes while the window goes on. STOPREAD.TMP is writable from its start
-// until its files are written; any failure is said once they have been.
+// file writer thread writes while the window goes on. The last step waits, a look per tick, until
+// each stopped instrument has a pass read whole since its stop; an instrument not read since its
+// start, or silent while the save waits, gets no file and is named. STOPREAD.TMP is writable from
+// the save's start until its files are written; any failure is said once they have been.
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
