@@ -244,7 +244,15 @@ bool TfrmMain::WriteSaveFiles()
         if (!SaveWaiting && Timer2.interval() > SaveWaitTickMs)
             Timer2.setInterval(SaveWaitTickMs);
         SaveWaiting = true;
-        ShowStatus(QStringLiteral(" Save Files: waiting for the counts of MCA#") + waiting.join(QStringLiteral(",")));
+        // The whole text where the narrow window shows it, else a short one (the whole as its tip).
+        const QString list = waiting.join(QStringLiteral(","));
+        const QString full = QStringLiteral(" Save Files: waiting for the counts of MCA#") + list;
+        QString shown = full;
+        for (const QString &brief : {QStringLiteral(" Save: waiting for #") + list, QStringLiteral(" Save: waiting ") + list,
+                                     QStringLiteral(" Save: waiting (%1)").arg(waiting.size())})
+            if (!FitsStatusBar(shown))
+                shown = brief;
+        ShowStatus(shown, full);
         return false;
     }
     if (SaveWaiting) {

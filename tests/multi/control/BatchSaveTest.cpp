@@ -264,8 +264,12 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
         frmMain->Timer2Timer();
     frmMain->Timer2Timer();
     EXPECT_TRUE(frmMain->Timer2.isActive()); // waits for the passes after the stop
-    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().startsWith(QStringLiteral(" Save Files: waiting for")))
-        << frmMain->StatusBar1->currentMessage().toStdString();
+    // The narrow window shows what fits; its tip the whole.
+    EXPECT_EQ(frmMain->StatusBar1->toolTip(), QStringLiteral(" Save Files: waiting for the counts of MCA#1,2,3"));
+    const QString shown = frmMain->StatusBar1->currentMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("waiting"))) << shown.toStdString();
+    EXPECT_LE(frmMain->StatusBar1->fontMetrics().horizontalAdvance(shown), frmMain->StatusBar1->width() - 18)
+        << shown.toStdString();
     SaveWhilePolling();
     WaitForWrites();
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
