@@ -55,9 +55,8 @@ bool EditJobGridRow(JobGrid &grid, int row, const QString &command, JobGridEdit 
     return true;
 }
 
-bool JobGridKey(JobGrid &grid, QTableWidget &view, QWidget *next, int key)
+bool JobGridKey(QTableWidget &view, QWidget *next, int key)
 {
-    grid.GridState = 1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const auto down = [v = &view] {
             if (CurrentJobRow(*v) < JobGrid::Rows)

@@ -29,9 +29,10 @@ enum class JobGridEdit { Change, Insert, Delete };
 bool EditJobGridRow(JobGrid &grid, int row, const QString &command, JobGridEdit edit,
                     const std::function<bool(QString &)> &choosePath);
 
-// A key pressed in the view: the grid counts as edited; Return moves to the next row (after the
-// open cell editor, if any, has committed its text), Tab to `next`. True when the key was used up.
-bool JobGridKey(JobGrid &grid, QTableWidget &view, QWidget *next, int key);
+// A key pressed in the view: Return moves to the next row (after the open cell editor, if any,
+// has committed its text), Tab to `next`. True when the key was used up. A key alone does not make
+// the grid edited (a move, the Alt of a button's mnemonic): a parameter typed into a cell does.
+bool JobGridKey(QTableWidget &view, QWidget *next, int key);
 
 // Starts and stops the window's step, wait and status timers as the engine asks.
 void SyncJobTimers(const JobEngine &engine, QTimer &step, QTimer &wait, QTimer &check);

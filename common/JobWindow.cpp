@@ -71,8 +71,13 @@ TJobWindow::TJobWindow(QWidget *parent, const char *numberFormat, const QString 
     connect(CodeList, &QListWidget::itemDoubleClicked, this, [this] { CodeListDblClick(); });
     connect(CntrlGrid, &QTableWidget::cellDoubleClicked, this, [this] { CntrlGridDblClick(); });
     connect(CntrlGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!Showing && item->column() == 2)
-            Grid.At(item->row() + 1).Param = item->text();
+        if (Showing || item->column() != 2)
+            return;
+        QString &param = Grid.At(item->row() + 1).Param;
+        if (param == item->text())
+            return;
+        param = item->text();
+        Grid.GridState = 1; // edited: the compile asks before it replaces the job
     });
 }
 
@@ -119,7 +124,7 @@ void TJobWindow::EditJobGrid(int action)
     ShowGrid();
 }
 
-void TJobWindow::CntrlGridKeyDown(int key) { JobGridKey(Grid, *CntrlGrid, CodeList, key); }
+void TJobWindow::CntrlGridKeyDown(int key) { JobGridKey(*CntrlGrid, CodeList, key); }
 
 void TJobWindow::CntrlGridDblClick()
 {
@@ -170,7 +175,7 @@ void TJobWindow::closeEvent(QCloseEvent *event)
 bool TJobWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == CntrlGrid && event->type() == QEvent::KeyPress &&
-        JobGridKey(Grid, *CntrlGrid, CodeList, static_cast<QKeyEvent *>(event)->key()))
+        JobGridKey(*CntrlGrid, CodeList, static_cast<QKeyEvent *>(event)->key()))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -186,6 +191,7 @@ void TJobWindow::StopJob()
 void TJobWindow::BeginRun(const JobTable &table)
 {
     EngineImpl->Start(table);
+    ++EditTurn; // editing that was still coming back stays off
     SetEditEnabled(false);
     StartButton->setEnabled(false);
     StopButton->setEnabled(true);
@@ -194,10 +200,28 @@ void TJobWindow::BeginRun(const JobTable &table)
 
 void TJobWindow::RunStopped()
 {
-    SetEditEnabled(true);
     StartButton->setEnabled(true);
     StopButton->setEnabled(false);
     JobStopped();
+    // Editing comes back a part at a time, each part enabled and painted in a timer event of its
+    // own: the grid, the list and the edit buttons enabled at once repainted most of the window in
+    // one event, which held the event loop for longer than a frame on a busy machine.
+    const unsigned turn = ++EditTurn;
+    QTimer::singleShot(1, this, [this, turn] {
+        if (turn != EditTurn)
+            return;
+        for (QWidget *w : std::initializer_list<QWidget *>{CodeList, ChangeButton, InsertButton, DeleteButton,
+                                                          AllClearButton}) {
+            w->setEnabled(true);
+            w->repaint();
+        }
+        QTimer::singleShot(1, this, [this, turn] {
+            if (turn != EditTurn)
+                return;
+            CntrlGrid->setEnabled(true);
+            CntrlGrid->repaint();
+        });
+    });
 }
 
 void TJobWindow::JobconTimerTimer()

@@ -77,7 +77,8 @@ public:
     void StopJob();
     // Starts a run of `table`: editing and Start off, Stop on, the timers as the engine asks.
     void BeginRun(const JobTable &table);
-    // The run has ended: editing and Start again.
+    // The run has ended: Start again at once, editing within a few event-loop turns (the grid
+    // last).
     void RunStopped();
     // 1-based current grid row.
     int CurrentRow() const;
@@ -111,6 +112,8 @@ protected:
 
 private:
     const char *NumberFormat;
+    unsigned EditTurn = 0; // counts run starts and ends: a part of the editing due to come back
+                           // after a run that is no longer the last is left off
     std::unique_ptr<JobEngine> EngineImpl;
 };
 

@@ -244,10 +244,10 @@ void TfrmMain::ToggleSlotConnection(int slot)
             return;
         }
         DisconnectSlot(slot);
-        if (ComData->WorkShown == 1) {
-            ComData->Spectra[std::size_t(slot)].fill(0);
+        // The display keeps the instrument's last spectrum with the times of its pass: what was
+        // read stays shown, and a write of it holds both.
+        if (ComData->WorkShown == 1)
             RedrawWorkPanels();
-        }
         AfterToggle(slot);
         TogglePending[std::size_t(slot)] = false;
         done();
@@ -476,6 +476,7 @@ void TfrmMain::StartSlots(int only)
 {
     const auto stamp = [this](const TGroupResult &r) {
         for (int slot : r.Done) {
+            MemoryChangedAt[std::size_t(slot)] = PollSteps;
             ComData->StampStartDate(slot);
             ShowStartDate(slot);
         }
@@ -507,9 +508,11 @@ void TfrmMain::StopSlots(int only)
 {
     RunGroup(
         "Stop", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
-        [](const TGroupResult &r) {
-            for (int slot : r.Done)
+        [this](const TGroupResult &r) {
+            for (int slot : r.Done) {
                 ComData->Slots[std::size_t(slot)].Running = 0;
+                MemoryChangedAt[std::size_t(slot)] = PollSteps;
+            }
         },
         {}, true, only);
 }
@@ -518,8 +521,13 @@ void TfrmMain::ClearAllSlots() { ClearSlots(0); }
 
 void TfrmMain::ClearSlots(int only)
 {
-    RunGroup("Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); }, {}, {}, true,
-             only);
+    RunGroup(
+        "Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); },
+        [this](const TGroupResult &r) {
+            for (int slot : r.Done)
+                MemoryChangedAt[std::size_t(slot)] = PollSteps;
+        },
+        {}, true, only);
 }
 
 QString TfrmMain::MissedNote(int slot) const

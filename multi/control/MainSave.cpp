@@ -2,8 +2,10 @@
 // file per instrument named "<save folder>/<base name>.#nn", as a binary spectrum file or, when
 // the typed name ends in ".asc", a text spectrum file. A machine on Timer2 takes one step per
 // tick: the comment and path grids, the name question, then the copies of the spectra, which the
-// file writer thread writes while the window goes on. STOPREAD.TMP is writable from its start
-// until its files are written; any failure is said once they have been.
+// file writer thread writes while the window goes on. The last step waits, a look per tick, until
+// each stopped instrument has a pass read whole since its stop; an instrument not read since its
+// start, or silent while the save waits, gets no file and is named. STOPREAD.TMP is writable from
+// the save's start until its files are written; any failure is said once they have been.
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
@@ -13,6 +15,7 @@
 #include "SetCommentUnit.h"
 #include "SlotFile.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int NameBytes = 15; // ConnRecord.FileName before its NUL
 constexpr int EndStep = 13;   // steps from here on do nothing
+constexpr int SaveTickMs = 500;     // Timer2's step
+constexpr int SaveWaitTickMs = 100; // its look while the last step waits for final counts
 
 bool AnyConnected(const TComData &d)
 {
@@ -81,6 +86,8 @@ void TfrmMain::QuickSaveFiles1Click() { StartSave(5); }
 void TfrmMain::StartSave(int step)
 {
     Saving = true;
+    SaveWaiting = false;
+    Timer2.setInterval(SaveTickMs);
     SaveStep = step;
     Timer2.start();
 }
@@ -153,9 +160,12 @@ void TfrmMain::Timer2Timer()
         Timer2.start();
         break;
     case 12:
+        if (!WriteSaveFiles()) {
+            step = 11; // waits here, a tick at a time
+            break;
+        }
         Timer2.stop();
-        Saving = false;
-        WriteSaveFiles(); // the marker goes read-only once the files are written
+        Saving = false; // the marker goes read-only once the files are written
         break;
     default:
         if (step >= EndStep)
@@ -192,15 +202,77 @@ bool TfrmMain::AskSaveName()
     }
 }
 
-void TfrmMain::WriteSaveFiles()
+TSaveReadiness TfrmMain::SaveReadiness(int slot) const
+{
+    const auto k = std::size_t(slot);
+    // A pass read since the memory last changed other than by counting (connect, start, stop,
+    // clear, the end of the preset).
+    const bool pass = ComData->SpectraStatus[k].Valid && CompletedPassBegun[k] > MemoryChangedAt[k];
+    if (ComData->Slots[k].Running == 0) {
+        // Stopped: the counts as they stand since the stop, from a pass begun after it and read
+        // whole.
+        if (pass && CompletedPassWhole[k])
+            return TSaveReadiness::Ready;
+    } else {
+        // Acquiring: the last completed pass, unless the instrument has stopped answering.
+        if (!pass)
+            return TSaveReadiness::NotRead;
+        if (!Quiet[k])
+            return TSaveReadiness::Ready;
+    }
+    return SaveSilence.Silent(slot) ? TSaveReadiness::Silent : TSaveReadiness::Waiting;
+}
+
+bool TfrmMain::WriteSaveFiles()
 {
     TComData &d = *ComData;
     const QString base = QString::fromStdString(hal::GetText(d.ConnRecords[0].FileName));
     const bool text = SaveBinary != 1;
+    const std::vector<std::pair<int, QString>> all = SaveFiles(d, base);
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    SaveSilence.Look(PollAnswers, PollTurns, !SaveWaiting, PollingActive(),
+                     SaveClock ? SaveClock() : started.elapsed());
+    QStringList waiting;
+    for (const auto &[slot, path] : all)
+        if (SaveReadiness(slot) == TSaveReadiness::Waiting)
+            waiting << QString::number(slot);
+    if (!waiting.isEmpty()) {
+        if (!SaveWaiting && Timer2.interval() > SaveWaitTickMs)
+            Timer2.setInterval(SaveWaitTickMs);
+        SaveWaiting = true;
+        // The whole text where the narrow window shows it, else a short one (the whole as its tip).
+        const QString list = waiting.join(QStringLiteral(","));
+        const QString full = QStringLiteral(" Save Files: waiting for the counts of MCA#") + list;
+        QString shown = full;
+        for (const QString &brief : {QStringLiteral(" Save: waiting for #") + list, QStringLiteral(" Save: waiting ") + list,
+                                     QStringLiteral(" Save: waiting (%1)").arg(waiting.size())})
+            if (!FitsStatusBar(shown))
+                shown = brief;
+        ShowStatus(shown, full);
+        return false;
+    }
+    if (SaveWaiting) {
+        Timer2.setInterval(SaveTickMs);
+        ShowStatus(QStringLiteral(" Save Files: writing"));
+    }
+    SaveWaiting = false;
     // The copies now, each of one moment (the counts with the times of their own pass); the
     // writer thread makes the files from them alone, in this order, after any earlier save's.
     std::vector<hal::FileWrite> files;
-    for (const auto &[slot, path] : SaveFiles(d, base)) {
+    QStringList left;
+    for (const auto &[slot, path] : all) {
+        const TSaveReadiness ready = SaveReadiness(slot);
+        if (ready != TSaveReadiness::Ready) {
+            left << InstrumentName(d, slot) +
+                        (ready == TSaveReadiness::NotRead
+                             ? QStringLiteral(": no spectrum read yet since it was started")
+                             : QStringLiteral(": no answer for %1 s").arg(InstrumentSilenceMs / 1000));
+            continue;
+        }
         const TSlotFileCopy copy = CopySlotForFile(d, slot, !text);
         // A binary file has the times in channels 0 and 1 in every mode, and the display keeps
         // them; a text file has the counts as shown.
@@ -211,8 +283,19 @@ void TfrmMain::WriteSaveFiles()
         }
         files.push_back(SlotFileWrite(path, copy, text));
     }
+    const QString leftText =
+        left.isEmpty() ? QString()
+                       : (left.size() == 1 ? QStringLiteral("This instrument's file was not written:\n")
+                                           : QStringLiteral("These instruments' files were not written:\n")) +
+                             left.join(QLatin1Char('\n'));
+    if (files.empty()) {
+        EndSave();
+        if (!leftText.isEmpty())
+            Tell(QStringLiteral("Save Files"), leftText);
+        return true;
+    }
     ++SavesWriting;
-    d.FileWriter().Write(std::move(files), [this](const std::vector<hal::FileWriteOutcome> &outcomes) {
+    d.FileWriter().Write(std::move(files), [this, leftText](const std::vector<hal::FileWriteOutcome> &outcomes) {
         --SavesWriting;
         QStringList failed;
         for (const hal::FileWriteOutcome &o : outcomes)
@@ -222,10 +305,15 @@ void TfrmMain::WriteSaveFiles()
             ComData->SetStopReadReadOnly();
         // Said after this completion, as every warning from the worker threads is: a close while
         // the box is open then finds no completion running.
+        QStringList said;
+        if (!leftText.isEmpty())
+            said << leftText;
         if (!failed.isEmpty())
-            Tell(QStringLiteral("Save Files"),
-                 QStringLiteral("These files could not be written:\n") + hal::FilesByFolderText(failed));
+            said << QStringLiteral("These files could not be written:\n") + hal::FilesByFolderText(failed);
+        if (!said.isEmpty())
+            Tell(QStringLiteral("Save Files"), said.join(QStringLiteral("\n\n")));
     });
+    return true;
 }
 
 } // namespace halmulti

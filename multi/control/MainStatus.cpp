@@ -130,7 +130,8 @@ void TfrmMain::ShowStartDate(int slot)
         return;
     const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     QString text;
-    if (s.LinkActive == '1')
+    // A slot never started has no start date (its fields are zero): nothing is shown for it.
+    if (s.LinkActive == '1' && s.StartMonth != 0 && s.StartDay != 0)
         text = QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", s.StartYear, s.StartMonth, s.StartDay, s.StartHour,
                                  s.StartMinute, s.StartSecond);
     if (s.LinkActive == '1' && !MissedNote(slot).isEmpty())

@@ -12,6 +12,7 @@
 #include "ControlSteps.h"
 #include "LinkSeams.h"
 #include "LinkWorker.h"
+#include "SilenceWatch.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +39,11 @@ namespace halmulti {
 class TfrmWorkMain;
 
 constexpr int MainSlots = 19;
+
+// What a batch save can write of a connected instrument: its file now; nothing until a pass
+// begun after its stop is in; nothing, as no pass of it was read since its start; nothing, as it
+// has not answered for InstrumentSilenceMs while the save waited on it.
+enum class TSaveReadiness { Ready, Waiting, NotRead, Silent };
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -169,8 +175,17 @@ public:
     // last completed pass, the steps made to it (turns) and the steps it answered.
     uint64_t PollSteps = 0;
     std::array<uint64_t, MainSlots> CompletedPassBegun{};
+    // Per slot: every block of the last completed pass was read in that pass (a block that got
+    // no reply keeps the pass before's counts there).
+    std::array<bool, MainSlots> CompletedPassWhole{};
     std::array<uint64_t, MainSlots> PollTurns{};
     std::array<uint64_t, MainSlots> PollAnswers{};
+    // Per slot the step count when its memory last changed other than by counting: a start, a
+    // stop or a clear answered, or a status read that found the acquisition ended. A pass begun
+    // after it holds the counts as they stand since.
+    std::array<uint64_t, MainSlots> MemoryChangedAt{};
+    // The batch save's clock in ms (tests replace it): how long a save has waited on an instrument.
+    std::function<int64_t()> SaveClock;
     // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
     // question stops it (the exit question, a lamp's connect).
     bool PollingActive() const { return DataTimer.isActive() || PollRunning; }
@@ -259,7 +274,13 @@ private:
     void EndSave();
     bool RunSetComment(int pathMode);
     bool AskSaveName();
-    void WriteSaveFiles();
+    // The save's last step: false while it waits for an instrument's final counts (the progress
+    // in the status bar); then the files of the instruments ready, handed to the file writer, and
+    // the ones left out named.
+    bool WriteSaveFiles();
+    TSaveReadiness SaveReadiness(int slot) const;
+    TSilenceWatch SaveSilence;
+    bool SaveWaiting = false;  // the last step has begun waiting
     void ApplyPoll(const TPollResult &r, uint64_t step);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
@@ -287,6 +308,7 @@ private:
     bool Saving = false;       // the batch save's machine runs (its timer, or one of its dialogs)
     int SavesWriting = 0;      // batch saves whose files the file writer has not finished
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
+    std::array<bool, MainSlots> PassWhole{};       // every block of the pass under way read so far
     std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
     std::array<bool, MainSlots> Quiet{};   // the slot's last polling step or group command got no reply

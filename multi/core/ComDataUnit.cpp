@@ -266,8 +266,9 @@ int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, boo
 {
     if (!ValidSlot(slot))
         return -1;
-    if (!WriteSlotText(path, Slots[std::size_t(slot)], Spectra[std::size_t(slot)].data(), header, oneColumn,
-                       channelNumbers, first, end))
+    // The counts with the times of their own pass.
+    const TSlotFileCopy copy = CopySlotForFile(*this, slot, false);
+    if (!WriteSlotText(path, copy.Record, copy.Counts.data(), header, oneColumn, channelNumbers, first, end))
         return -1;
     // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
     const int from = std::clamp(first, 0, hal::MaxChannels);

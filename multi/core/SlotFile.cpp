@@ -6,6 +6,13 @@
 
 namespace halmulti {
 
+QString InstrumentName(const TComData &d, int slot)
+{
+    if (slot < 0 || slot >= SlotCount)
+        return {};
+    return QStringLiteral("MCA#%1 (%2)").arg(slot).arg(QString::fromStdString(hal::GetText(d.Slots[std::size_t(slot)].IpAddress)));
+}
+
 TSlotFileCopy CopySlotForFile(const TComData &d, int slot, bool timesInEveryMode)
 {
     TSlotFileCopy c;

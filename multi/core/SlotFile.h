@@ -21,6 +21,9 @@ struct TSlotFileCopy {
     Spectrum Counts{};          // the display spectrum of that pass
 };
 
+// "MCA#n (address)": an instrument as messages name it.
+QString InstrumentName(const TComData &d, int slot);
+
 // The copy of `slot` (1..18). Channels 0 and 1 take the live and real time (the MCS progress and
 // real time) in PHA mode, and in every mode with `timesInEveryMode`. A slot without a completed
 // pass since its connect keeps the record's times as held.

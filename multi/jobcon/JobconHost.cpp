@@ -68,27 +68,11 @@ static_assert(MainSlots == 19);
 std::vector<int> TJobconHost::SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart,
                                           bool asking, const std::function<bool(int)> &waitedOn)
 {
-    const int64_t now = Ms();
-    const int64_t span = restart ? 0 : std::max<int64_t>(now - LookedAt, 0);
-    LookedAt = now;
+    Heard.Look(answers, turns, restart, asking, Ms());
     std::vector<int> silent;
-    for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
-        const auto k = std::size_t(slot);
-        THearing &h = Heard[k];
-        if (restart || answers[k] != h.Answers) {
-            h = THearing{answers[k], turns[k], 0, 0};
-            continue;
-        }
-        if (asking)
-            h.PendingMs += span;
-        if (turns[k] != h.Turns) {
-            h.Turns = turns[k];
-            h.SilentMs += h.PendingMs;
-            h.PendingMs = 0;
-        }
-        if (Linked(slot) && waitedOn(slot) && h.SilentMs >= JobSilenceMs)
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+        if (Linked(slot) && waitedOn(slot) && Heard.SilentMs(slot) >= JobSilenceMs)
             silent.push_back(slot);
-    }
     return silent;
 }
 
@@ -164,7 +148,11 @@ bool TJobconHost::SpectraCurrent()
         GaveUp.clear();
     }
     const uint64_t mark = *WriteMark;
-    const auto stale = [mark](int slot) { return frmMain->CompletedPassBegun[std::size_t(slot)] <= mark; };
+    // A pass begun after the row and read whole (a block without a reply keeps an older block).
+    const auto stale = [mark](int slot) {
+        const auto k = std::size_t(slot);
+        return frmMain->CompletedPassBegun[k] <= mark || !frmMain->CompletedPassWhole[k];
+    };
     const auto gaveUp = [this](int slot) { return std::find(GaveUp.begin(), GaveUp.end(), slot) != GaveUp.end(); };
     // An instrument silent for JobSilenceMs is waited on no longer; the others are, until their
     // new passes complete (a pass of every instrument may take longer than the silence).
@@ -188,9 +176,7 @@ bool TJobconHost::SpectraCurrent()
     // None of a silent instrument is written: the spectrum held would be older than the row.
     QStringList names;
     for (int slot : left)
-        names << QStringLiteral("MCA#%1 (%2)")
-                     .arg(slot)
-                     .arg(QString::fromStdString(hal::GetText(ComData->Slots[std::size_t(slot)].IpAddress)));
+        names << InstrumentName(*ComData, slot);
     LeftOut = (left.size() == 1 ? QStringLiteral("%1 has not answered for %2 s: its spectrum was not written.")
                                 : QStringLiteral("%1 have not answered for %2 s: their spectra were not written."))
                   .arg(names.join(QStringLiteral(", ")))
@@ -234,10 +220,8 @@ int64_t TJobconHost::Ms() { return Form.Clock ? Form.Clock() : TJobDeskHost::Ms(
 void TJobconHost::EndSilent(int slot)
 {
     Form.StopJob();
-    const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
-    Notify(QStringLiteral("MCA#%1 (%2) has not answered for %3 s. The job was stopped.")
-               .arg(slot)
-               .arg(QString::fromStdString(hal::GetText(s.IpAddress)))
+    Notify(QStringLiteral("%1 has not answered for %2 s. The job was stopped.")
+               .arg(InstrumentName(*ComData, slot))
                .arg(JobSilenceMs / 1000));
 }
 

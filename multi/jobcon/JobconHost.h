@@ -10,6 +10,7 @@
 #pragma once
 
 #include "JobDeskHost.h"
+#include "SilenceWatch.h"
 
 #include <array>
 #include <functional>
@@ -21,7 +22,7 @@ namespace halmulti {
 class TfrmJobcon;
 
 // How long an instrument may stay silent while the job waits on it.
-constexpr int64_t JobSilenceMs = 30000;
+constexpr int64_t JobSilenceMs = InstrumentSilenceMs;
 
 class TJobconHost : public hal::TJobDeskHost {
 public:
@@ -73,29 +74,20 @@ public:
     void Stopped() override;
 
 private:
-    using SlotCounts = std::array<uint64_t, 19>;
+    using SlotCounts = TSilenceWatch::SlotCounts;
 
     // Ends the job for an instrument that has not answered for JobSilenceMs.
     void EndSilent(int slot);
-    // Notes who answered since the last look (`restart`: from now on). Time counts towards a
-    // slot's silence only while `asking` (its instruments are being asked), and only once a later
-    // turn to it went unanswered as well. The connected slots `waitedOn` names that have been
-    // silent for JobSilenceMs, in order.
+    // Notes who answered since the last look (`restart`: from now on; `asking`: its instruments
+    // are being asked). The connected slots `waitedOn` names that have been silent for
+    // JobSilenceMs, in order.
     std::vector<int> SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart, bool asking,
                                  const std::function<bool(int)> &waitedOn);
-
-    // What the job last saw of a slot: its answer and turn counts, the silence counted since it
-    // last answered, and asking time not yet followed by an unanswered turn.
-    struct THearing {
-        uint64_t Answers = 0, Turns = 0;
-        int64_t SilentMs = 0, PendingMs = 0;
-    };
 
     TfrmJobcon &Form;
     std::optional<uint64_t> SumAskedAt;   // StateSums when this wait last asked for a sum
     std::optional<uint64_t> WriteMark;    // the polling step count when the WRITE row was reached
-    std::array<THearing, 19> Heard{};
-    int64_t LookedAt = 0;                 // Ms() of the last look
+    TSilenceWatch Heard;
     std::vector<int> GaveUp;              // slots the WRITE row waits on no longer: silent
     std::vector<int> Fresh;               // the slots the WRITE row writes
     QString LeftOut;                      // the slots it leaves out, named

@@ -9,6 +9,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "RoiClearUnit.h"
+#include "SlotFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -119,7 +120,9 @@ void TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
 {
     if (!ComData || slot < FirstInstrument || slot > LastInstrument)
         return;
-    const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+    // The counts with the times of their own pass.
+    const TSlotFileCopy copy = CopySlotForFile(*ComData, slot, false);
+    const hal::SlotSettings &s = copy.Record;
     const QDateTime now = QDateTime::currentDateTime();
     const QDate day = now.date();
     const QTime time = now.time();
@@ -135,7 +138,7 @@ void TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
     };
     QClipboard *clip = QApplication::clipboard();
     clip->clear();
-    clip->setText(hal::CountsText(header, ComData->Spectra[std::size_t(slot)].data(), a, b, u','));
+    clip->setText(hal::CountsText(header, copy.Counts.data(), a, b, u','));
 }
 
 void TMainForm::CopyDataFile1Click()

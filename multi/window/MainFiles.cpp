@@ -11,6 +11,7 @@
 #include "Prompter.h"
 #include "SaveFileDialog.h"
 #include "SetCmntUnit.h"
+#include "SlotFile.h"
 #include "SpcFile.h"
 #include "TextFile.h"
 #include "ViewColours.h"
@@ -102,8 +103,9 @@ int TMainForm::WriteSPCFile(const QString &name, int slot)
 {
     if (!ComData || slot < FirstInstrument || slot > LastInstrument)
         return -1;
-    const auto k = std::size_t(slot);
-    return hal::WriteSpcFile(hal::SpcSaveName(name), ComData->Slots[k], ComData->Spectra[k].data()) ? 0 : -1;
+    // The counts with the times of their own pass, as every file of a slot holds them.
+    const TSlotFileCopy copy = CopySlotForFile(*ComData, slot, false);
+    return hal::WriteSpcFile(hal::SpcSaveName(name), copy.Record, copy.Counts.data()) ? 0 : -1;
 }
 
 void TMainForm::ASCIIFileWrite1Click()

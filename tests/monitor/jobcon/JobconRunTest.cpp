@@ -79,7 +79,7 @@ TEST_F(JobconRun, ALoopOfAcquisitionsWritesOneSpectrumFilePerPass)
     ASSERT_EQ(reported.size(), 3u);
     EXPECT_EQ(ComData->JobRunning, 0);
     EXPECT_TRUE(JobconForm->StartButton->isEnabled());
-    EXPECT_TRUE(JobconForm->CntrlGrid->isEnabled());
+    EXPECT_TRUE(WaitFor([] { return JobconForm->CntrlGrid->isEnabled(); })); // a few turns later
 
     for (std::size_t pass = 1; pass <= 3; ++pass) {
         const hal::SpcReadResult r =

@@ -66,7 +66,9 @@ protected:
         Select(command);
         Form->SetCurrentRow(row);
         Form->InsertButtonClick();
-        Form->CntrlGrid->item(row - 1, 2)->setText(QString::fromLatin1(param)); // typed into the grid
+        // The parameter as the grid holds it (typing one in is an edit of its own, which asks).
+        Form->Grid.At(row).Param = QString::fromLatin1(param);
+        Form->ShowGrid();
     }
     QStringList Shown(int rows) const
     {

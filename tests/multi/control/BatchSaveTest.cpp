@@ -39,18 +39,39 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Slots marked connected without instruments: the save sends nothing to any of them.
+    // Slots marked connected and acquiring, with a pass read whole, without instruments: the save
+    // sends nothing to any of them.
     void MarkConnected(std::initializer_list<int> which, int mode = 1)
     {
         for (int slot : which) {
-            hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+            const auto k = std::size_t(slot);
+            hal::SlotSettings &s = ComData->Slots[k];
             s.LinkActive = '1';
             s.Mode = int16_t(mode);
             s.PhaChannels = 1024;
             s.McsChannels = 512;
             s.LiveTime = 10 * slot;
             s.RealTime = 11 * slot;
+            s.Running = 1;
+            ComData->SpectraStatus[k] = {true, 1, s.LiveTime, s.RealTime};
+            frmMain->CompletedPassBegun[k] = frmMain->MemoryChangedAt[k] + 1;
+            frmMain->CompletedPassWhole[k] = true;
         }
+    }
+
+    // Runs a save whose last step may wait for the instruments, a polling tick between its steps
+    // while it waits; the files may still be being written.
+    void SaveWhilePolling(QAction *item = nullptr)
+    {
+        if (item)
+            item->trigger();
+        for (int i = 0; i < 400 && frmMain->Timer2.isActive(); ++i) {
+            const int step = frmMain->SaveStep;
+            frmMain->Timer2Timer();
+            if (step == 12 && frmMain->Timer2.isActive())
+                Tick();
+        }
+        ASSERT_FALSE(frmMain->Timer2.isActive());
     }
 
     // A scripted answer for the comment and path grid: OK (after `edit`) or CANCEL.
@@ -161,26 +182,162 @@ TEST_F(BatchSave, SaveFilesWritesEveryConnectedInstrumentAsItsMemoryHoldsIt)
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
 }
 
-// A save right after a connect, before the polling has read a whole pass, holds no counts the
-// instrument did not give (the data module's start-up pattern was saved as its spectrum).
-TEST_F(BatchSave, ASaveBeforeTheFirstPassWritesNoCountsTheInstrumentDidNotGive)
+// A save soon after a Start: an instrument whose first pass of the run is not read yet is named
+// and has no file (its spectrum would be empty, or the last run's, under this run's times); the
+// others are written with their first pass.
+TEST_F(BatchSave, AnInstrumentNotReadSinceItsStartIsNamedAndNotWritten)
 {
+    AddInstrument(1, Model::Quorra);
     AddInstrument(2, Model::Quorra);
     WriteControllerInf({});
     StartForms();
+    DoubleClickLamp(1);
     DoubleClickLamp(2);
     frmMain->DataTimer.stop();
-    ASSERT_TRUE(Connected(2));
+    ASSERT_TRUE(Connected(1) && Connected(2));
+    // A pass of each before the run: the memory as it stood.
+    for (int i = 0; i < 2 * 4; ++i)
+        Tick();
+    ASSERT_TRUE(ComData->SpectraStatus[2].Valid);
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(28);
+    // Turns 1, 2, 1, 2, ...: seven of them complete a pass of instrument 1 only.
+    for (int i = 0; i < 7; ++i)
+        Tick();
+    ASSERT_EQ(ComData->Slots[2].Running, 1);
+    ASSERT_LE(frmMain->CompletedPassBegun[2], frmMain->MemoryChangedAt[2]);
+    const std::vector<int32_t> memory1 = Sim.Counts(Inst[1]);
     Prompter.PushInput(QStringLiteral("EARLY"));
-    RunSave(frmMain->QuickSaveFiles1);
-    const hal::SlotSettings &s = ComData->Slots[2];
-    std::vector<int32_t> counts(hal::MaxChannels, 0);
-    counts[0] = s.LiveTime;
-    counts[1] = s.RealTime;
-    const std::vector<uint8_t> image = hal::EncodeSpcFile(s, counts.data());
-    EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("EARLY.#02"))),
-              QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+    Prompter.PushButton(win::BtnOk);
+    SaveWhilePolling(frmMain->QuickSaveFiles1);
+    WaitForWrites();
+    ASSERT_TRUE(WaitFor([] { return !frmMain->NoticesPending(); }));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("EARLY.#02"))));
+    const hal::SpcReadResult r = hal::ReadSpcFile(Dir.filePath(QStringLiteral("EARLY.#01")), ComData->Slots[1],
+                                                  hal::SettingsSignature);
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
+    EXPECT_EQ(r.Settings.Running, 1);
+    EXPECT_EQ(r.Counts[0], r.Settings.LiveTime);
+    EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 1024, memory1.begin() + 2));
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{QStringLiteral("Save Files: This instrument's file was not written:\n"
+                                         "MCA#2 (127.0.0.3): no spectrum read yet since it was started")});
+    EXPECT_FALSE(MarkerWritable());
+}
+
+// A save soon after a Stop, with replies lost now and then: it waits until a pass begun after
+// the stop has been read whole for each instrument (the progress in the status bar), and each file
+// holds the instrument's final memory and times, block for block.
+TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    for (int slot : {1, 2, 3}) {
+        ASSERT_TRUE(Connected(slot));
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1, 0, 0, 0, 0.02});
+    }
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 3 * 6; ++i)
+        Tick();
+    Sim.AdvanceClock(15); // counts the polling has not read
+    Tick();
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop
+    Settle();
+    std::map<int, std::vector<int32_t>> final;
+    for (int slot : {1, 2, 3}) {
+        ASSERT_EQ(ComData->Slots[std::size_t(slot)].Running, 0);
+        final[slot] = Sim.Counts(Inst[slot]);
+    }
+    Sim.AdvanceClock(40); // stopped: nothing changes
+
+    Prompter.PushInput(QStringLiteral("FINAL"));
+    frmMain->QuickSaveFiles1->trigger();
+    while (frmMain->SaveStep < 12)
+        frmMain->Timer2Timer();
+    frmMain->Timer2Timer();
+    EXPECT_TRUE(frmMain->Timer2.isActive()); // waits for the passes after the stop
+    // The narrow window shows what fits; its tip the whole.
+    EXPECT_EQ(frmMain->StatusBar1->toolTip(), QStringLiteral(" Save Files: waiting for the counts of MCA#1,2,3"));
+    const QString shown = frmMain->StatusBar1->currentMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("waiting"))) << shown.toStdString();
+    EXPECT_LE(frmMain->StatusBar1->fontMetrics().horizontalAdvance(shown), frmMain->StatusBar1->width() - 18)
+        << shown.toStdString();
+    SaveWhilePolling();
+    WaitForWrites();
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
+    int lost = 0;
+    for (int slot : {1, 2, 3})
+        lost += Sim.FaultsApplied(Inst[slot], mcasim::FaultKind::Silence);
+    EXPECT_GT(lost, 0); // the faults did reach the polling
+    for (int slot : {1, 2, 3}) {
+        SCOPED_TRACE(slot);
+        const hal::SlotSettings &now = ComData->Slots[std::size_t(slot)];
+        const hal::SpcReadResult r = hal::ReadSpcFile(
+            Dir.filePath(QStringLiteral("FINAL.#%1").arg(slot, 2, 10, QLatin1Char('0'))), now, hal::SettingsSignature);
+        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
+        EXPECT_EQ(r.Settings.Running, 0);
+        EXPECT_EQ(r.Settings.LiveTime, now.LiveTime);
+        EXPECT_EQ(r.Settings.RealTime, now.RealTime);
+        EXPECT_GE(r.Settings.RealTime, 45);
+        EXPECT_EQ(r.Counts[0], r.Settings.LiveTime);
+        for (int block = 0; block < 4; ++block)
+            EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, 256 * block), r.Counts.begin() + 256 * (block + 1),
+                                   final[slot].begin() + std::max(2, 256 * block)))
+                << "block " << block;
+    }
+}
+
+// Instruments that stop answering while they acquire: the save waits on them no longer than the
+// silence allowed, names them, writes no file of them (nothing older than the save) and writes
+// the others.
+TEST_F(BatchSave, SilentInstrumentsAreNamedAndNotWrittenAndTheOthersAre)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    int64_t now = 0;
+    frmMain->SaveClock = [&] { return now; };
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Sim.AdvanceClock(20);
+    // The polling runs on its timer: a pass of each, then two instruments fall silent.
+    ASSERT_TRUE(WaitFor([] {
+        for (int slot : {1, 2, 3})
+            if (frmMain->CompletedPassBegun[std::size_t(slot)] <= frmMain->MemoryChangedAt[std::size_t(slot)])
+                return false;
+        return true;
+    }));
+    const std::array<uint64_t, MainSlots> turns = frmMain->PollTurns;
+    for (int slot : {2, 3})
+        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1});
+    ASSERT_TRUE(WaitFor([&] { return frmMain->PollTurns[2] > turns[2] + 1 && frmMain->PollTurns[3] > turns[3] + 1; }));
+    Prompter.PushInput(QStringLiteral("R"));
+    Prompter.PushButton(win::BtnOk);
+    frmMain->QuickSaveFiles1->trigger();
+    ASSERT_TRUE(WaitFor([&] {
+                    now += 500;
+                    return !frmMain->Timer2.isActive();
+                },
+                30000));
+    EXPECT_GE(now, InstrumentSilenceMs);
+    WaitForWrites();
+    ASSERT_TRUE(WaitFor([] { return !frmMain->NoticesPending(); }));
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("R.#*")}, QDir::Files), QStringList{"R.#01"});
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{QStringLiteral("Save Files: These instruments' files were not written:\n"
+                                         "MCA#2 (127.0.0.3): no answer for 30 s\n"
+                                         "MCA#3 (127.0.0.4): no answer for 30 s")});
+    EXPECT_FALSE(MarkerWritable());
 }
 
 TEST_F(BatchSave, TheTypedNameGivesTheBaseNameAndTheKindOfFiles)

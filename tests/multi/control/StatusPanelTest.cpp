@@ -138,6 +138,7 @@ TEST_F(StatusPanel, RowsOfConnectedInstrumentsAndDashesAfterADisconnect)
     EXPECT_EQ(Cells(3).mid(0, 8).join(QLatin1Char('|')), "   3|PHA Live|1024|100sec|10000|20|1000|7");
     EXPECT_EQ(Cells(4).mid(0, 8).join(QLatin1Char('|')), "   4|MCS MCSR|512|1ms|40|5||");
     EXPECT_EQ(Row1(5, 0), "----");
+    EXPECT_EQ(Row2(3, 1), QString()); // never started: no date to show
 
     // Start: the start dates; the one-second timer then writes the times.
     QTest::mouseClick(frmMain->Button1, Qt::LeftButton);

@@ -881,3 +881,48 @@ TEST_F(JobconRun, AMonitorJobWithInputRowsRunsAgainstTheStandInBoard)
 }
 
 } // namespace
+
+namespace {
+
+int RepliesAsked(const win::ScriptedPrompter &prompter)
+{
+    return int(std::count_if(prompter.Asked.begin(), prompter.Asked.end(),
+                             [](const auto &q) { return q.Text == QStringLiteral("Is setting replaced?"); }));
+}
+
+} // namespace
+
+// The job shown when the window opens is run without a question, however Start is pressed (the
+// Alt of its mnemonic and a move in the grid are no edits); a parameter typed into the grid is,
+// and Start then asks before it replaces the job.
+TEST_F(JobconRun, StartAsksAboutReplacingTheJobOnlyAfterAnEdit)
+{
+    AddInstrument(1, Model::Quorra);
+    Open({1}, {{"WAIT", "100"}, {"END", ""}});
+    frmJobcon->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmJobcon));
+    frmJobcon->CntrlGrid->setFocus();
+    QTest::keyClick(frmJobcon->CntrlGrid, Qt::Key_Down);
+    QTest::keyClick(frmJobcon->CntrlGrid, Qt::Key_Up);
+    QTest::keyClick(frmJobcon->CntrlGrid, Qt::Key_T, Qt::AltModifier); // Star&t
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->Running(); }));
+    EXPECT_EQ(RepliesAsked(Prompter), 0);
+    QTest::mouseClick(frmJobcon->StopButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running() && frmJobcon->CntrlGrid->isEnabled(); }));
+
+    // A new parameter typed into the WAIT row.
+    QTableWidget *grid = frmJobcon->CntrlGrid;
+    grid->setFocus();
+    grid->setCurrentCell(0, 2);
+    QTest::keyClicks(grid, QStringLiteral("7"));
+    QWidget *editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->Grid.At(1).Param == QStringLiteral("7"); }));
+    Prompter.PushButton(win::BtnOk);
+    QTest::mouseClick(frmJobcon->StartButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return frmJobcon->Running(); }));
+    EXPECT_EQ(RepliesAsked(Prompter), 1);
+    EXPECT_STREQ(ComData->JobTable[0].Param, "7");
+    QTest::mouseClick(frmJobcon->StopButton, Qt::LeftButton);
+}

@@ -45,6 +45,7 @@ protected:
     {
         ControlFixture::SetUp();
         QApplication::clipboard()->clear();
+        AddInstruments();
         WriteControllerInf({});
         StartForms();
         ComData->CurSlot = 3;
@@ -60,6 +61,8 @@ protected:
         QApplication::processEvents();
         Prompter.Asked.clear();
     }
+    // Simulated instruments added before the start-up.
+    virtual void AddInstruments() {}
     QString Path(const QString &name) const { return Dir.filePath(name); }
     void PushSave(const QString &path)
     {
@@ -303,6 +306,63 @@ TEST_F(SpectrumCommands, CopyTextDataByteForByteRefusalsAndTheClipboardQuestion)
         EXPECT_EQ(Prompter.Asked.back().Title, "Copy Text Data") << a;
         EXPECT_EQ(QApplication::clipboard()->text(), held) << a;
     }
+}
+
+// Instrument 1 acquiring: the next pass has begun, with newer times, while the display holds the
+// last completed one.
+class SpectrumWhileAcquiring : public SpectrumCommands {
+protected:
+    void AddInstruments() override { AddInstrument(1, mcasim::Model::Quorra); }
+};
+
+// Every write and copy holds the counts and the times of one and the same pass.
+TEST_F(SpectrumWhileAcquiring, WritesAndCopiesHoldTheCountsAndTimesOfOnePass)
+{
+    DoubleClickLamp(1);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 4; ++i) // a whole pass of the 1024 channels
+        Tick();
+    Sim.AdvanceClock(20);
+    Tick(); // the next pass's first block and status
+    const TPassStatus pass = ComData->SpectraStatus[1];
+    ASSERT_TRUE(pass.Valid);
+    ASSERT_GT(ComData->Slots[1].LiveTime, pass.Live);
+    const Spectrum shown = ComData->Spectra[1];
+    ASSERT_EQ(shown[0], pass.Live);
+    ComData->CurSlot = 1;
+    MainForm->LoadSlotView(1);
+
+    WriteBinary(Path(QStringLiteral("RUN")));
+    MainForm->CopyDataFile1->trigger();
+    for (const char *name : {"RUN.dat", "cliptemp.dat"}) {
+        SCOPED_TRACE(name);
+        const hal::SpcReadResult r = MonitorRead(Path(QString::fromLatin1(name)));
+        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+        EXPECT_EQ(r.Settings.LiveTime, pass.Live);
+        EXPECT_EQ(r.Settings.RealTime, pass.Real);
+        EXPECT_TRUE(std::equal(r.Counts.begin(), r.Counts.begin() + 1024, shown.begin()));
+    }
+
+    PushSave(Path(QStringLiteral("RUN")));
+    PushReadableTextOptions();
+    MainForm->ASCIIFileWrite1->trigger();
+    const hal::TextReadResult t = hal::ReadTextSpectrum(Path(QStringLiteral("RUN.asc")), ComData->Slots[1]);
+    ASSERT_EQ(t.Status, hal::TextReadStatus::Ok);
+    EXPECT_EQ(t.Settings.LiveTime, pass.Live);
+    EXPECT_EQ(t.Settings.RealTime, pass.Real);
+    EXPECT_TRUE(std::equal(t.Counts.begin(), t.Counts.begin() + 1024, shown.begin()));
+
+    PushRange("0", "9");
+    Prompter.PushButton(win::BtnOk); // the clipboard holds the file reference
+    MainForm->CopyTextData1->trigger();
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nLive Time,%1,Real Time,%2,").arg(pass.Live).arg(pass.Real)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n0,%1,%2,%3,").arg(pass.Live).arg(pass.Real).arg(shown[2])))
+        << text.toStdString();
 }
 
 TEST_F(SpectrumCommands, CopyDataFileWritesClipTempThatTheMonitorReads)

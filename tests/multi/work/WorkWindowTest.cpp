@@ -3,6 +3,8 @@
 // slots 1..8 and 9..16, clicks, and four simulated instruments each in its own panel.
 #include "../control/ControlFixture.h"
 
+#include "SetCmntUnit.h"
+#include "SpcFile.h"
 #include "WorkMainUnit.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace halmulti;
 
@@ -480,4 +483,46 @@ TEST_F(WorkWindow, PollingRedrawsOnlyWhatChanged)
     round();
     EXPECT_EQ(MainForm->lblMCANum->text(), "2");
     expectCurrent("slot 2");
+}
+
+// The instrument shown is disconnected from its lamp while the work window is open: its panel
+// and the spectrum window keep its last spectrum, and a binary write holds that spectrum with the
+// times of its pass, not zeros under those times.
+TEST_F(WorkWindow, ADisconnectedInstrumentKeepsItsLastSpectrumForTheWrites)
+{
+    AddInstrument(1, mcasim::Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 4; ++i) // a whole pass of the 1024 channels
+        Tick();
+    const TPassStatus pass = ComData->SpectraStatus[1];
+    const Spectrum last = ComData->Spectra[1];
+    ASSERT_TRUE(pass.Valid);
+    ASSERT_GT(std::accumulate(last.begin() + 2, last.begin() + 1024, int64_t(0)), 0);
+    TfrmWorkMain *w = Open(0);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w->PaintBox[0], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return MainForm->isVisible() && ComData->SpectrumShown == 1; }));
+    DoubleClickLamp(1);
+    ASSERT_FALSE(Connected(1));
+    EXPECT_EQ(ComData->Spectra[1], last);
+
+    win::ScriptedPrompter::Answer comment;
+    comment.Fill = [](QDialog &d) { static_cast<hal::TSetCmntDlg &>(d).OKBtnClick(); };
+    Prompter.Push(comment);
+    win::ScriptedPrompter::Answer save;
+    save.Text = Dir.filePath(QStringLiteral("AFTER"));
+    Prompter.Push(save);
+    MainForm->BinaryFileWrite1->trigger();
+    const hal::SpcReadResult r =
+        hal::ReadSpcFile(Dir.filePath(QStringLiteral("AFTER.dat")), ComData->Slots[1], hal::SettingsSignature);
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Settings.LiveTime, pass.Live);
+    EXPECT_EQ(r.Settings.RealTime, pass.Real);
+    EXPECT_TRUE(std::equal(r.Counts.begin(), r.Counts.begin() + 1024, last.begin()));
 }
