@@ -60,12 +60,8 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         ++PollTurns[s];
         if (!failed)
             ++PollAnswers[s];
-        if (r.Block == 0) {
+        if (r.Block == 0)
             PassBegun[s] = step;
-            PassWhole[s] = true;
-        }
-        if (r.Bytes <= 0)
-            PassWhole[s] = false;
         if (r.StatusRead && !r.StatusFailed) {
             PassStatus[s] = {true, r.State, r.Live, r.Real};
             hal::SlotSettings &set = ComData->Slots[s];
@@ -81,7 +77,6 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         if (r.PassDone) {
             std::copy(r.Pass.begin(), r.Pass.end(), ComData->Spectra[s].begin());
             CompletedPassBegun[s] = PassBegun[s];
-            CompletedPassWhole[s] = PassWhole[s];
             // The times that go with these counts: those read at the start of this pass.
             ComData->SpectraStatus[s] = PassStatus[s];
             emit PassApplied(r.Slot);

@@ -209,9 +209,9 @@ TSaveReadiness TfrmMain::SaveReadiness(int slot) const
     // clear, the end of the preset).
     const bool pass = ComData->SpectraStatus[k].Valid && CompletedPassBegun[k] > MemoryChangedAt[k];
     if (ComData->Slots[k].Running == 0) {
-        // Stopped: the counts as they stand since the stop, from a pass begun after it and read
-        // whole.
-        if (pass && CompletedPassWhole[k])
+        // Stopped: the counts as they stand since the stop, from a pass begun after it (a pass
+        // completes only once each of its blocks was read in it).
+        if (pass)
             return TSaveReadiness::Ready;
     } else {
         // Acquiring: the last completed pass, unless the instrument has stopped answering.

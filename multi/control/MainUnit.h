@@ -175,9 +175,6 @@ public:
     // last completed pass, the steps made to it (turns) and the steps it answered.
     uint64_t PollSteps = 0;
     std::array<uint64_t, MainSlots> CompletedPassBegun{};
-    // Per slot: every block of the last completed pass was read in that pass (a block that got
-    // no reply keeps the pass before's counts there).
-    std::array<bool, MainSlots> CompletedPassWhole{};
     std::array<uint64_t, MainSlots> PollTurns{};
     std::array<uint64_t, MainSlots> PollAnswers{};
     // Per slot the step count when its memory last changed other than by counting: a start, a
@@ -308,7 +305,6 @@ private:
     bool Saving = false;       // the batch save's machine runs (its timer, or one of its dialogs)
     int SavesWriting = 0;      // batch saves whose files the file writer has not finished
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
-    std::array<bool, MainSlots> PassWhole{};       // every block of the pass under way read so far
     std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
     std::array<bool, MainSlots> Quiet{};   // the slot's last polling step or group command got no reply

@@ -148,11 +148,8 @@ bool TJobconHost::SpectraCurrent()
         GaveUp.clear();
     }
     const uint64_t mark = *WriteMark;
-    // A pass begun after the row and read whole (a block without a reply keeps an older block).
-    const auto stale = [mark](int slot) {
-        const auto k = std::size_t(slot);
-        return frmMain->CompletedPassBegun[k] <= mark || !frmMain->CompletedPassWhole[k];
-    };
+    // A pass begun after the row (a pass completes only once each of its blocks was read in it).
+    const auto stale = [mark](int slot) { return frmMain->CompletedPassBegun[std::size_t(slot)] <= mark; };
     const auto gaveUp = [this](int slot) { return std::find(GaveUp.begin(), GaveUp.end(), slot) != GaveUp.end(); };
     // An instrument silent for JobSilenceMs is waited on no longer; the others are, until their
     // new passes complete (a pass of every instrument may take longer than the silence).

@@ -55,7 +55,6 @@ protected:
             s.Running = 1;
             ComData->SpectraStatus[k] = {true, 1, s.LiveTime, s.RealTime};
             frmMain->CompletedPassBegun[k] = frmMain->MemoryChangedAt[k] + 1;
-            frmMain->CompletedPassWhole[k] = true;
         }
     }
 
