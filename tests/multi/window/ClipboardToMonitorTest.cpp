@@ -34,6 +34,9 @@ TEST_F(ControllerClipPeer, Copy)
     hal::SlotSettings &s = ComData->Slots[2];
     s.Mode = 1;
     s.PhaChannels = 4096;
+    // A PHA file holds the live and real time in channels 0 and 1.
+    s.LiveTime = Pattern(0);
+    s.RealTime = Pattern(1);
     for (int ch = 0; ch < hal::MaxChannels; ++ch)
         ComData->Spectra[2][std::size_t(ch)] = ch < 4096 ? Pattern(ch) : 0;
     MainForm->CopyDataFile1->trigger();
