@@ -293,6 +293,8 @@ void TfrmMain::FormShow()
             MainForm->LoadSlotView(slot);
     }
     d.LoadInfFile(QStringLiteral("HALMULTI"), 0);
+    if (ShutDownDone) // the program was told to end while the start-up's message was open
+        return;
     // No batch save runs: the marker says so from the start.
     d.SetStopReadReadOnly();
     StartLink(); // WinSock_Init and Kivonet_Open with slot 0's reply time-out, on the link thread

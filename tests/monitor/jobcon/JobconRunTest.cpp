@@ -350,7 +350,8 @@ TEST_F(JobconRun, TheCloseWritesTheQueuedFilesAndNamesOneThatHangs)
     writer.Write({hal::BytesFileWrite(Dir.filePath(QStringLiteral("hang.dat")), "counts"),
                   hal::BytesFileWrite(Dir.filePath(QStringLiteral("behind.dat")), "counts")},
                  {});
-    MainForm->CloseWithoutQuestion();
+    Prompter.PushButton(win::BtnOk); // "Does it end a program"
+    MainForm->close();
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("a.dat"))));
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("b.dat"))));
     ASSERT_FALSE(Prompter.Asked.empty());
