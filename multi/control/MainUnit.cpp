@@ -58,6 +58,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     connect(this, &TfrmMain::LampDoubleClicked, this, &TfrmMain::lblDblClick);
     // Single border: the window keeps the size its contents give it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Taken now, not at the show: the start-up may open a message (an unreadable settings file)
+    // from the first show, and the window would then be made at a default size.
+    layout()->activate();
 }
 
 void TfrmMain::CreateComponents()
