@@ -10,6 +10,7 @@
 #include "NumericEditGuard.h"
 #include "RoiClearUnit.h"
 #include "RoiFile.h"
+#include "SaveFileDialog.h"
 #include "Win.h"
 
 #include <QAction>
@@ -383,16 +384,15 @@ int TMainForm::ReadROIFile(int)
 int TMainForm::WriteROIFile(int)
 {
     TComData &d = *ComData;
-    // The write asks about the file it writes (the name with ".roi" added), so the dialog does
-    // not ask too.
-    QString name = win::CurrentPrompter().SaveFileNameUnasked(QStringLiteral("Save KIVO format SPC Roi data"),
-                                                              QString(), RoiFilter);
+    // The write asks its own question about the file it writes (the name with ".roi" added); No
+    // shows the dialog again.
+    const QString name = hal::AskSaveFileName(
+        QStringLiteral("Save KIVO format SPC Roi data"), QString(), RoiFilter,
+        [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".roi")); },
+        [&d, this](const QString &) { return d.ConfirmMessage(Msg(81), Msg(80), 'X'); });
     if (name.isEmpty())
         return 0;
     FileDialogs.LastWriteDir = QFileInfo(name).absolutePath();
-    name = hal::DefaultExtension(name, QStringLiteral(".roi"));
-    if (QFileInfo::exists(name) && !d.ConfirmMessage(Msg(81), Msg(80), 'X'))
-        return -2;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     if (!hal::SaveFileReplacing(name, hal::EncodeRoiFile(d.Slots[std::size_t(slot)]))) {
         d.NotifyMessage(QStringLiteral("Open File error"), Msg(79), 'E');

@@ -161,7 +161,8 @@ TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
         EXPECT_NE(kept.readAll(), "old") << w.Command;
     }
 
-    // The ROI write asks its own question about "<name>.roi"; its dialog does not ask as well.
+    // The ROI write asks its own question about "<name>.roi" (its dialog does not ask as well);
+    // No shows the dialog again, as every other save does.
     const QString roi = folder.filePath(QStringLiteral("peaks.roi"));
     QFile old(roi);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -169,15 +170,34 @@ TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
     old.close();
     Prompter.Answers.clear();
     Prompter.Asked.clear();
-    Prompter.PushInput(roi);
+    Prompter.PushInput(folder.filePath(QStringLiteral("peaks")));
     Prompter.PushButton(win::BtnNo);
     MainForm->Action("ROIWrite1")->trigger();
-    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
     EXPECT_FALSE(Prompter.Asked[0].AsksReplace);
     EXPECT_EQ(Prompter.Asked[1].Kind, "message");
+    EXPECT_EQ(Prompter.Asked[1].Text, MainForm->Msg(80));
+    EXPECT_EQ(Prompter.Asked[2].Kind, "save");
     QFile kept(roi);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
+    kept.close();
+
+    // A symbolic link at the name that points nowhere (here into another folder) is asked about
+    // as an existing file, and OK replaces the link itself: nothing is written where it points.
+    QTemporaryDir elsewhere;
+    const QString link = folder.filePath(QStringLiteral("linked.roi"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("target.roi")), link));
+    Prompter.Answers.clear();
+    Prompter.Asked.clear();
+    Prompter.PushInput(link);
+    Prompter.PushButton(win::BtnOk);
+    MainForm->Action("ROIWrite1")->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    EXPECT_EQ(Prompter.Asked[1].Text, MainForm->Msg(80));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).size(), 600);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("target.roi"))));
 }
 
 } // namespace
