@@ -14,6 +14,10 @@
 
 namespace hal {
 
+namespace {
+thread_local int CompletionDepth = 0; // completions running on this thread, one inside another
+}
+
 struct TWorkerThread::State {
     ~State()
     {
@@ -122,6 +126,10 @@ void TWorkerThread::State::RunCompletions()
             completion = std::move(Completions.front());
             Completions.pop_front();
         }
+        struct Depth {
+            Depth() { ++CompletionDepth; }
+            ~Depth() { --CompletionDepth; }
+        } inside;
         completion();
     }
 }
@@ -168,6 +176,8 @@ void TWorkerThread::Abandon()
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.detach();
 }
+
+bool TWorkerThread::InCompletion() { return CompletionDepth > 0; }
 
 bool TWorkerThread::Running() const
 {

@@ -55,6 +55,9 @@ public:
     // whatever event loop runs), and this object may be destroyed meanwhile.
     void Abandon();
     bool Running() const;
+    // True on the thread that made a worker while one of its completions runs there: no message
+    // box is opened then (TNotices).
+    static bool InCompletion();
     // True while a task runs or waits (for tests and the shut-down).
     bool Busy() const;
 

@@ -6,6 +6,7 @@
 #include "DispThread.h"
 #include "EncodedLengthLimit.h"
 #include "Forms.h"
+#include "Notices.h"
 #include "OutPUnit.h"
 #include "PanelFrame.h"
 #include "PathUtil.h"
@@ -807,6 +808,7 @@ void TMainForm::FormClose()
     // Nothing hands files over any more: the ones still queued are written (and a failure said)
     // before the program ends.
     ComData->FinishFileWrites();
+    hal::TNotices::ShowAllNow(); // what the last outcomes tell: no event loop may follow
     DataTimer.stop();
     ComData->SaveInf(QStringLiteral("HALMON"), ComData->McaNo);
     NetUnconnect();

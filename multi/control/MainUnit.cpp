@@ -353,6 +353,7 @@ void TfrmMain::FormClose()
     // The spectra handed to the file writer are the user's data: written before the end (bounded;
     // what could not be is said).
     ComData->FinishFileWrites();
+    hal::TNotices::ShowAllNow(); // what the last outcomes tell: no event loop may follow
     ComData->SaveInfFile(QStringLiteral("HALMULTI"), 0);
     StopLink(); // the disconnects, Kivonet_Close, WinSock_End and the end of the link thread
     ComData->SetStopReadReadOnly();

@@ -2,6 +2,7 @@
 // instrument: whole measurements in both clear modes and both data modes with their data and
 // step files, STOP, the set-up dialog, the MEM page, and the main window's ROI file and colour
 // commands that feed the window.
+#include "CompletionWatch.h"
 #include "../window/MainFormFixture.h"
 
 #include "ChngRColUnit.h"
@@ -248,11 +249,31 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     ASSERT_TRUE(frmTrend->Measuring);
     Drive(1);
     ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
-    ASSERT_FALSE(Prompter.Asked.empty());
+    ASSERT_TRUE(WaitFor([this] { return !Prompter.Asked.empty(); }));
     EXPECT_EQ(Prompter.Asked.back().Title, "ROIMCS Measure");
     EXPECT_TRUE(Prompter.Asked.back().Text.startsWith("Can't write the data file "))
         << Prompter.Asked.back().Text.toStdString();
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("roimcs01.tmp")) << Prompter.Asked.back().Text.toStdString();
+}
+
+// A step spectrum that cannot be written is warned of from the event loop, not from inside the
+// file writer's outcome; the run goes on to its end.
+TEST_F(TrendWindow, AStepSpectrumThatCannotBeWrittenIsWarnedOfOutsideTheWritersOutcome)
+{
+    StartConnected();
+    SetPlan('1', 1, 2);
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("run0001.dat"))); // a folder holds the first step's name
+    CompletionWatch watch;
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(2);
+    ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::any_of(watch.Asked.begin(), watch.Asked.end(),
+                           [](const auto &q) { return q.Text.startsWith(QStringLiteral("Can't save the step spectrum")); });
+    }));
+    EXPECT_EQ(watch.OpenedInsideCompletion, 0) << watch.LastInside.toStdString();
+    EXPECT_TRUE(QFileInfo(Dir.filePath("run0002.dat")).isFile());
 }
 
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
