@@ -89,8 +89,13 @@ int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QStri
         return 1;
     state.CurrentFileName = name;
     state.LastReadDir = DirectoryOf(name);
-    if (ReadSPCFile(d, slot, name) != 0) {
-        d.NotifyMessage(OpenFileCaption, openErrorText, 's');
+    std::string reason;
+    if (ReadSPCFile(d, slot, name, &reason) != 0) {
+        // The text stands; the file and why are named under it.
+        d.NotifyMessage(OpenFileCaption,
+                        reason.empty() ? openErrorText
+                                       : openErrorText + QStringLiteral("\n\n%1: %2.").arg(name, QString::fromStdString(reason)),
+                        's');
         return -2;
     }
     TakeLocalColours(d, slot);

@@ -360,8 +360,9 @@ int TMainForm::ReadROIFile(int)
     DataFileName = name;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     hal::SlotSettings &s = d.Slots[std::size_t(slot)];
-    if (!hal::ReadRoiFile(name, s)) {
-        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78), 'E');
+    QString why;
+    if (!hal::ReadRoiFile(name, s, &why)) {
+        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78) + QStringLiteral("\n\n%1: %2.").arg(name, why), 'E');
         return -2;
     }
     if (frmTrend) {

@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QListView>
 
+#include <sys/stat.h>
+
 using namespace halmon;
 
 namespace {
@@ -198,6 +200,37 @@ TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).size(), 600);
     EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("target.roi"))));
+}
+
+// A spectrum or ROI file that is not a regular file (a FIFO, a folder) is refused at once; the
+// message keeps its text and names the file and why under it.
+TEST_F(FileDialogs, AReadOfAFileThatIsNotRegularNamesItAndWhy)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    StartForms(int(mcasim::Model::Quissa));
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("spectrum.dat"));
+    const QString dir = folder.filePath(QStringLiteral("peaks.roi"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const struct {
+        const char *Command;
+        QString Path, Why;
+        std::function<void()> Open;
+    } reads[] = {
+        {"File > Read", fifo, QStringLiteral("is not a regular file"), [] { MainForm->Action("ReadSpectrum1")->trigger(); }},
+        {"ROI > ROI Read", dir, QStringLiteral("is a folder"), [] { MainForm->Action("ROIRead1")->trigger(); }},
+    };
+    for (const auto &r : reads) {
+        Prompter.Answers.clear();
+        Prompter.Asked.clear();
+        Prompter.PushInput(r.Path);
+        r.Open();
+        ASSERT_FALSE(Prompter.Asked.empty()) << r.Command;
+        EXPECT_EQ(Prompter.Asked.back().Text,
+                  MainForm->Msg(78) + QStringLiteral("\n\n%1: %2.").arg(r.Path, r.Why)) << r.Command;
+    }
 }
 
 } // namespace
