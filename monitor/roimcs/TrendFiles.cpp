@@ -9,6 +9,7 @@
 #include "Prompter.h"
 #include "RoiMcsFile.h"
 #include "SaveFileDialog.h"
+#include "SettingsFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,9 +52,13 @@ int TfrmTrend::SaveRoiMcsInf()
 {
     Pages[0].McaNumber = 1;
     const auto image = hal::EncodeTrendRecord(Pages[0]);
-    if (!hal::SaveFileReplacing(InfPath(), QByteArray(reinterpret_cast<const char *>(image.data()), int(image.size())))) {
+    QString why;
+    if (!hal::SaveFileReplacing(InfPath(), QByteArray(reinterpret_cast<const char *>(image.data()), int(image.size())),
+                                &why)) {
         if (ComData)
-            ComData->NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!"), 's');
+            ComData->NotifyMessage(QStringLiteral("Open Inf. File write"),
+                                   QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(InfPath(), why),
+                                   's');
         return -2;
     }
     return 0;

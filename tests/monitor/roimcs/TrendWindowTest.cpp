@@ -276,6 +276,22 @@ TEST_F(TrendWindow, AStepSpectrumThatCannotBeWrittenIsWarnedOfOutsideTheWritersO
     EXPECT_TRUE(QFileInfo(Dir.filePath("run0002.dat")).isFile());
 }
 
+// ROIMCS.INF that cannot be written keeps "The error occurred!" and names the file and why.
+TEST_F(TrendWindow, ASettingsFileThatCannotBeWrittenIsNamedWithWhy)
+{
+    StartConnected();
+    const QString inf = Dir.filePath("ROIMCS.INF");
+    ASSERT_TRUE(QFile::remove(inf));
+    ASSERT_TRUE(QDir().mkpath(inf));
+    Prompter.Asked.clear();
+    EXPECT_EQ(frmTrend->SaveRoiMcsInf(), -2);
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "Open Inf. File write");
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("The error occurred!\n\n%1 could not be written: is a folder.\nThe file there was left as it was.")
+                  .arg(inf));
+}
+
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
 {
     StartConnected();
