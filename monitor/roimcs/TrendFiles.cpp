@@ -82,11 +82,10 @@ bool TfrmTrend::WriteRoiMcsFile(const QString &path, int page)
 void TfrmTrend::SaveRoiMcsData()
 {
     const auto written = [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".RMC")); };
-    const QString chosen = hal::AskSaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter, written);
-    if (chosen.isEmpty())
+    const QString name = hal::AskSaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter, written);
+    if (name.isEmpty())
         return;
-    LastSaveDir = QFileInfo(chosen).absolutePath();
-    const QString name = written(chosen);
+    LastSaveDir = QFileInfo(name).absolutePath();
     if (!WriteRoiMcsFile(name, CurrentPage))
         Warn(QStringLiteral("Can't save file !!"));
 }
