@@ -3,10 +3,13 @@
 
 #include "Prompter.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <exception>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +18,22 @@ namespace {
 
 int SignalPipe[2] = {-1, -1};
 std::function<void()> CloseOnSignal;
+bool Terminating = false;
+// Installed at the first signal for the rest of the process: nobody is left to answer.
+std::optional<win::StderrPrompter> Quiet;
+
+// Dismisses the modal questions and messages open (each returns as if cancelled), so the code
+// that asked them goes on to its end; the quiet prompter answers whatever it asks next.
+void DismissModalDialogs()
+{
+    QList<QPointer<QDialog>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->isModal())
+            open << d;
+    for (const QPointer<QDialog> &d : open)
+        if (d)
+            d->reject();
+}
 
 extern "C" void OnTerminationSignal(int)
 {
@@ -54,6 +73,10 @@ void InstallTerminationHandler(std::function<void()> close)
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(SignalPipe[0], &byte, 1);
+        Terminating = true;
+        if (!Quiet)
+            Quiet.emplace();
+        DismissModalDialogs();
         if (CloseOnSignal)
             CloseOnSignal();
         else
@@ -65,6 +88,15 @@ void InstallTerminationHandler(std::function<void()> close)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TerminationRequested() { return Terminating; }
+
+int RunEventLoop(QApplication &app)
+{
+    if (Terminating)
+        return 0;
+    return app.exec();
 }
 
 } // namespace hal

@@ -21,7 +21,17 @@ public:
 void ShowException(const QString &text);
 
 // Routes SIGTERM and SIGINT into the event loop, where `close` runs: it closes the program's main
-// window normally (settings saved). A second call only replaces `close`.
+// window normally (settings saved). A second call only replaces `close`. A signal may come at any
+// moment, a start-up or a close showing a message included: from then on nothing is asked (what
+// would be shown goes to standard error, win::StderrPrompter), the questions and messages open
+// are dismissed, and `close` runs.
 void InstallTerminationHandler(std::function<void()> close);
+
+// True once a termination signal has been taken: the program is ending.
+bool TerminationRequested();
+
+// The program's event loop, unless a termination signal came before it began (a start-up message
+// shown from the first show of the main window runs before it) and the program has ended already.
+int RunEventLoop(QApplication &app);
 
 } // namespace hal

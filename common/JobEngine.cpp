@@ -268,6 +268,7 @@ void JobEngine::Start(const JobTable &table)
     WakeupDone = false;
     WaitCount = 0;
     WaitingProgram = false;
+    WaitingPrint = false;
     HoldUntil = 0;
     ++Runs;
     Running = true;
@@ -286,6 +287,7 @@ void JobEngine::Stop()
     StepTimerOn = WaitTimerOn = CheckTimerOn = false;
     Running = false;
     WaitingProgram = false;
+    WaitingPrint = false;
     if (!Policy.RowStatusTexts)
         Host.ShowStatus(QStringLiteral("STATUS"), JobColour::White);
     Host.CancelPrint();
@@ -440,12 +442,19 @@ void JobEngine::Execute(const JobStep &step)
             Host.ShowNote(QStringLiteral("%1 skipped: no printer in the controller")
                               .arg(QLatin1String(step.Code == OpHCopy ? "HCOPY" : "PRINTROI")));
             Next();
-        } else if (step.Code == OpHCopy && !Host.PrintPending()) {
-            Host.RequestPrint(1, std::nullopt);
-            Next();
-        } else if (step.Code == OpPrintRoi && !Host.PrintPending()) {
-            Host.RequestPrint(2, param.trimmed().isEmpty() ? std::nullopt : ReadInt(param));
-            Next();
+        } else if (WaitingPrint) {
+            // The row ends once the main window has printed (or said why it could not): the
+            // next row, END included, never drops a print it has not served.
+            if (!Host.PrintPending()) {
+                WaitingPrint = false;
+                Next();
+            }
+        } else if (!Host.PrintPending()) {
+            if (step.Code == OpHCopy)
+                Host.RequestPrint(1, std::nullopt);
+            else
+                Host.RequestPrint(2, param.trimmed().isEmpty() ? std::nullopt : ReadInt(param));
+            WaitingPrint = true;
         }
         break;
     case OpWakeup:

@@ -245,6 +245,7 @@ private:
     uint64_t Runs = 0;            // runs started: a WRITE's outcome stops only the run that wrote
     bool InStep = false;          // a step is being executed (a message box may let ticks through)
     bool WaitingProgram = false;  // the PROGRAM row waits for its program to end
+    bool WaitingPrint = false;    // the HCOPY or PRINTROI row waits until its request was served
     int64_t HoldUntil = 0;        // Ms() before which the step ticks do nothing
 };
 

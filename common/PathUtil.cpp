@@ -2,9 +2,9 @@
 #include "PathUtil.h"
 
 #include "RegularFile.h"
+#include "ReplaceFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <unistd.h>
@@ -38,22 +38,12 @@ QString DefaultExtension(const QString &path, const QString &extension)
 
 bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why)
 {
-    QSaveFile file(path);
-    const auto failed = [&file, why] {
-        if (why)
-            *why = file.errorString();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    // QSaveFile buffers small writes and commit() does not look at the error of the flush inside
-    // its close: without this flush a full disk would rename an empty file over the old one.
-    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        failed();
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() || failed();
+    std::string reason;
+    if (files::ReplaceFile(QFile::encodeName(path).constData(), data.constData(), std::size_t(data.size()), &reason))
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(reason);
+    return false;
 }
 
 QString FilesByFolderText(const QStringList &paths, int maxNames)

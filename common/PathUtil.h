@@ -27,11 +27,11 @@ QString ReplaceExtension(const QString &path, const QString &newExtension);
 // `path` with `extension` (".roi", with its dot) added when its last component holds no '.'.
 QString DefaultExtension(const QString &path, const QString &extension);
 
-// Writes `data` to a temporary file beside `path` and renames it over `path`, so the old file is
-// replaced only by a complete new one. False when any step failed, including a write error that
-// only shows when the buffered bytes are flushed (a full disk); the old file is then intact.
-// The new file is synced to the disk before the rename. `why`, when given, gets the system's
-// reason for a failure.
+// Writes `data` to a temporary file beside `path`, syncs it and renames it over `path`, then
+// syncs the folder (files::ReplaceFile), so the old file is replaced only by a complete new one
+// and true means the new one is on the disk under its name. False when any step failed (a full
+// disk, a failed sync included); the old file is then intact. A symbolic link to a file is
+// followed; one that points nowhere is replaced itself. `why`, when given, gets the reason.
 bool SaveFileReplacing(const QString &path, const QByteArray &data, QString *why = nullptr);
 
 // A list of files for a message box: each folder once on a line of its own, then its file names

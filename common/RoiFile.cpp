@@ -41,10 +41,10 @@ int DecodeRoiFile(const QByteArray &bytes, SlotSettings &s)
     return used;
 }
 
-bool ReadRoiFile(const QString &path, SlotSettings &s)
+bool ReadRoiFile(const QString &path, SlotSettings &s, QString *why)
 {
     QFile f;
-    if (!OpenForReading(f, path))
+    if (!OpenForReading(f, path, why))
         return false;
     DecodeRoiFile(f.read(RoiFileSize), s);
     return true;

@@ -22,7 +22,8 @@ QByteArray EncodeRoiFile(const SlotSettings &s);
 int DecodeRoiFile(const QByteArray &bytes, SlotSettings &s);
 
 // Reads the ROI file at `path` into `s` as DecodeRoiFile does; false, `s` unchanged, when it
-// cannot be opened (a folder, a FIFO or a device of that name is not opened).
-bool ReadRoiFile(const QString &path, SlotSettings &s);
+// cannot be opened (a folder, a FIFO or a device of that name is not opened); `why`, when given,
+// then says why.
+bool ReadRoiFile(const QString &path, SlotSettings &s, QString *why = nullptr);
 
 } // namespace hal

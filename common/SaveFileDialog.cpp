@@ -13,7 +13,8 @@ QString ReplaceQuestion(const QString &path)
 }
 
 QString AskSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                        const std::function<QString(const QString &)> &writtenName)
+                        const std::function<QString(const QString &)> &writtenName,
+                        const std::function<bool(const QString &)> &confirmReplace)
 {
     win::Prompter &prompter = win::CurrentPrompter();
     QString start = dir;
@@ -22,13 +23,15 @@ QString AskSaveFileName(const QString &caption, const QString &dir, const QStrin
         if (chosen.isEmpty())
             return {};
         const QString written = writtenName ? writtenName(chosen) : chosen;
-        // A link that points nowhere is replaced too.
+        // A link that points nowhere is replaced too (by the file itself, see ReplaceFile.h).
         const QFileInfo target(written);
         if (!target.exists() && !target.isSymLink())
-            return chosen;
-        if (prompter.MessageBox(win::MsgIcon::Warning, caption, ReplaceQuestion(written), win::BtnYes | win::BtnNo) ==
-            win::BtnYes)
-            return chosen;
+            return written;
+        const bool replace = confirmReplace ? confirmReplace(written)
+                                            : prompter.MessageBox(win::MsgIcon::Warning, caption, ReplaceQuestion(written),
+                                                                  win::BtnYes | win::BtnNo) == win::BtnYes;
+        if (replace)
+            return written;
         start = chosen; // the dialog again, at the name chosen
     }
 }

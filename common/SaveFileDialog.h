@@ -9,12 +9,16 @@
 
 namespace hal {
 
-// Shows the save dialog (through the Prompter) and returns the name chosen, or an empty text when
-// it was cancelled. When the file `writtenName` makes of it (the chosen name itself when none is
-// given) exists, the dialog's question "<name> already exists. Do you want to replace it?" is
-// asked about that file; No shows the dialog again, as the dialog's own question does.
+// Shows the save dialog (through the Prompter) and returns the name of the file that will be
+// written: the file `writtenName` makes of the name chosen (the chosen name itself when none is
+// given), or an empty text when the dialog was cancelled. When that file exists, or a symbolic
+// link that points nowhere stands at its name (the save replaces the link itself), the question
+// "<name> already exists. Do you want to replace it?" is asked about it, or `confirmReplace`
+// when given (a program's own question; true to replace); No shows the dialog again, as the
+// dialog's own question does.
 QString AskSaveFileName(const QString &caption, const QString &dir, const QString &filter,
-                        const std::function<QString(const QString &)> &writtenName);
+                        const std::function<QString(const QString &)> &writtenName,
+                        const std::function<bool(const QString &)> &confirmReplace = {});
 
 // The question asked before an existing file `path` is replaced (its last component is named).
 QString ReplaceQuestion(const QString &path);

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace hal {
 
 QString SettingsFileName(const QString &stem, int number)
@@ -19,13 +23,13 @@ QString SettingsFilePath(const QString &dir, const QString &stem, int number)
     return JoinPath(dir, SettingsFileName(stem, number));
 }
 
-SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &bytes)
+SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why)
 {
     bytes.clear();
     if (!QFileInfo::exists(path))
         return SettingsLoad::Missing;
     QFile file;
-    if (!OpenForReading(file, path))
+    if (!OpenForReading(file, path, why))
         return SettingsLoad::CannotOpen;
     bytes.resize(qsizetype(maxBytes));
     qint64 got = 0;
@@ -33,6 +37,8 @@ SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &byte
         const qint64 n = file.read(bytes.data() + got, maxBytes - got);
         if (n < 0) {
             bytes.clear();
+            if (why)
+                *why = file.errorString();
             return SettingsLoad::CannotOpen;
         }
         if (n == 0)
@@ -75,7 +81,10 @@ std::string SettingsFault(const SlotSettings &s)
 SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault)
 {
     QByteArray bytes;
-    const SettingsLoad status = ReadFileHead(path, qint64(SpcHeaderSize), bytes);
+    QString why;
+    const SettingsLoad status = ReadFileHead(path, qint64(SpcHeaderSize), bytes, &why);
+    if (status == SettingsLoad::CannotOpen && fault)
+        *fault = why.toStdString();
     if (status != SettingsLoad::Read)
         return status;
     SlotSettings read = s;
@@ -95,6 +104,52 @@ QString InvalidSettingsText(const QString &path, const std::string &fault)
 {
     return path + QStringLiteral("\n") + QString::fromStdString(fault) +
            QStringLiteral(".\nThe settings of this file were not loaded.");
+}
+
+QString BadSettingsPath(const QString &path) { return path + QStringLiteral(".bad"); }
+
+namespace {
+
+// One rename, which replaces an older ".bad" file in the same step; empty when done, else why not.
+QString MoveAside(const QString &path)
+{
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(BadSettingsPath(path)).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+} // namespace
+
+QString TUnreadableSettings::SetAside(const QString &path, const QString &why)
+{
+    const QString bad = BadSettingsPath(path);
+    const QString problem = MoveAside(path);
+    Unmoved = !problem.isEmpty();
+    QString text = QStringLiteral("%1 could not be read: %2.\n").arg(path, why);
+    if (problem.isEmpty())
+        return text + QStringLiteral("It was moved to %1; the program starts with the default settings.").arg(bad);
+    return text + QStringLiteral("It could not be moved to %1 (%2), so the settings will not be saved over it.")
+                      .arg(bad, problem);
+}
+
+QString TUnreadableSettings::BeforeSave(const QString &path)
+{
+    if (!Unmoved)
+        return {};
+    const QString problem = MoveAside(path);
+    if (problem.isEmpty()) {
+        Unmoved = false;
+        return {};
+    }
+    return QStringLiteral("%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were "
+                          "not saved over it.")
+        .arg(path, BadSettingsPath(path), problem);
+}
+
+QString SettingsWriteFailureText(const QString &path, const QString &why)
+{
+    return QStringLiteral("%1 could not be written: %2.\nThe file there was left as it was.")
+        .arg(path, why.isEmpty() ? QStringLiteral("unknown error") : why);
 }
 
 } // namespace hal

@@ -25,8 +25,9 @@ enum class SettingsLoad {
     Read,       // read (a short file as far as it goes)
 };
 
-// Reads at most `maxBytes` of the file at `path` into `bytes`: Missing, CannotOpen or Read.
-SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &bytes);
+// Reads at most `maxBytes` of the file at `path` into `bytes`: Missing, CannotOpen or Read. With
+// CannotOpen, `why` (when given) says why ("is a folder", the system's text).
+SettingsLoad ReadFileHead(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why = nullptr);
 
 // A settings file's image into `s`: the signature is checked (false for a foreign image, `s`
 // untouched), then the header is decoded as far as it goes, McsKind stored by older programs as
@@ -42,11 +43,37 @@ bool DecodeSettingsImage(const uint8_t *data, std::size_t size, SlotSettings &s)
 std::string SettingsFault(const SlotSettings &s);
 
 // The settings file at `path` into `s`; anything but Read leaves `s` untouched. With Invalid,
-// `fault` (when given) gets SettingsFault's text.
+// `fault` (when given) gets SettingsFault's text; with CannotOpen, the reason.
 SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault = nullptr);
 
 // The message text of a settings file refused for a value: the file, SettingsFault's text, and
 // that nothing of the file was taken.
 QString InvalidSettingsText(const QString &path, const std::string &fault);
 
+// A program's own settings file that it could not read at start-up (it cannot be opened, holds
+// no settings of this program, or holds a refused value). It may still hold the user's settings
+// (a passing permission or disk fault, another program's file), so the save at exit must not
+// destroy it unseen: it is moved aside to path + ".bad" (replacing an older one) at once, and
+// when that fails, again before the first save, which is refused while it still fails.
+class TUnreadableSettings {
+public:
+    // The file at `path` could not be read, for `why`: moves it aside and returns the lines the
+    // start-up's message adds (what was done with the file).
+    QString SetAside(const QString &path, const QString &why);
+    // Before a save over `path`: empty when the save may go on, else the lines of the message
+    // that says why it is not saved.
+    QString BeforeSave(const QString &path);
+    // The file is still in its place since the load.
+    bool Pending() const { return Unmoved; }
+
+private:
+    bool Unmoved = false;
+};
+
+// The name an unreadable settings file is moved to.
+QString BadSettingsPath(const QString &path);
+
+// The lines under "The error occurred!" when a settings file could not be written: the file and
+// the system's reason, and that the file there was left as it was.
+QString SettingsWriteFailureText(const QString &path, const QString &why);
 } // namespace hal

@@ -14,6 +14,10 @@
 
 namespace hal {
 
+namespace {
+thread_local int CompletionDepth = 0; // completions running on this thread, one inside another
+}
+
 struct TWorkerThread::State {
     ~State()
     {
@@ -34,6 +38,8 @@ struct TWorkerThread::State {
     bool Stopping = false;
     bool Finishing = false;
     bool Active = false;
+    // Given up by the close (under CompletionMutex): nothing the thread still finishes is delivered.
+    bool Abandoned = false;
 };
 
 TWorkerThread::TWorkerThread() : S(std::make_shared<State>())
@@ -100,6 +106,8 @@ void TWorkerThread::Deliver(State &state, std::function<void()> completion)
 {
     {
         std::lock_guard<std::mutex> lock(state.CompletionMutex);
+        if (state.Abandoned)
+            return; // dropped here, on the thread that was given up
         state.Completions.push_back(std::move(completion));
     }
     const uint64_t one = 1;
@@ -118,11 +126,15 @@ void TWorkerThread::State::RunCompletions()
         std::function<void()> completion;
         {
             std::lock_guard<std::mutex> lock(CompletionMutex);
-            if (Completions.empty())
+            if (Completions.empty() || Abandoned)
                 return;
             completion = std::move(Completions.front());
             Completions.pop_front();
         }
+        struct Depth {
+            Depth() { ++CompletionDepth; }
+            ~Depth() { --CompletionDepth; }
+        } inside;
         completion();
     }
 }
@@ -157,9 +169,20 @@ bool TWorkerThread::WaitIdle(int ms)
 void TWorkerThread::Abandon()
 {
     S->StopTaking();
+    // The close that gives up has told the user what was not finished: what the thread still
+    // finishes is not delivered, in a later event loop or a modal box's.
+    std::deque<std::function<void()>> dropped; // destroyed outside the lock
+    {
+        std::lock_guard<std::mutex> lock(S->CompletionMutex);
+        S->Abandoned = true;
+        dropped.swap(S->Completions);
+    }
+    Receiver.reset();
     if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id())
         Thread.detach();
 }
+
+bool TWorkerThread::InCompletion() { return CompletionDepth > 0; }
 
 bool TWorkerThread::Running() const
 {

@@ -55,10 +55,14 @@ public:
     // for a close that cannot wait for the event loop to pass them on.
     void DeliverNow();
     // Leaves a thread that is stuck in its task to the end of the process: the tasks not started
-    // are dropped, the thread runs on detached (it takes no further task and its completions are
-    // never run), and this object may be destroyed meanwhile.
+    // are dropped, the thread runs on detached (it takes no further task), no completion is run
+    // from then on (neither those delivered already nor those of the task it finishes later,
+    // whatever event loop runs), and this object may be destroyed meanwhile.
     void Abandon();
     bool Running() const;
+    // True on the thread that made a worker while one of its completions runs there: no message
+    // box is opened then (TNotices).
+    static bool InCompletion();
     // True while a task runs or waits (for tests and the shut-down).
     bool Busy() const;
 

@@ -52,11 +52,11 @@ int HalmonMain(int argc, char **argv)
     hal::InstallTerminationHandler([] {
         if (MainForm)
             MainForm->CloseWithoutQuestion();
-        else
-            QCoreApplication::quit();
+        // The close does not end the program by itself while a start-up message was open.
+        QCoreApplication::exit(0);
     });
     MainForm->show();
-    const int code = app.exec();
+    const int code = hal::RunEventLoop(app);
     // A close that did not pass through the window (the session ending) still saves.
     MainForm->FormClose();
     DestroyForms();

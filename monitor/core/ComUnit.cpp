@@ -99,41 +99,52 @@ QString TComData::InfFilePath(const QString &stem, int number) const
 
 int TComData::LoadInf(const QString &stem, int number)
 {
+    const QString path = InfFilePath(stem, number);
     std::string fault;
-    switch (hal::LoadSettingsFile(InfFilePath(stem, number), McaSetup, &fault)) {
+    QString why;
+    switch (hal::LoadSettingsFile(path, McaSetup, &fault)) {
     case hal::SettingsLoad::Missing: {
         SaveInf(stem, number);
         std::string vendor;
         int mhz = 0, pause = 0;
         McaSetup.LinkTimeout = int16_t(DetectCpu(vendor, mhz, pause));
         McaSetup.LinkWait = pause;
-        break;
+        return 0;
     }
+    case hal::SettingsLoad::Read:
+        return 0;
     case hal::SettingsLoad::CannotOpen:
-        NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
-        SaveInf(stem, number);
+        why = QStringLiteral("it cannot be opened (%1)").arg(QString::fromStdString(fault));
         break;
     case hal::SettingsLoad::Foreign:
-        // The defaults stay, and the next save writes a proper settings file over it.
-        NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 'E');
+        why = QStringLiteral("it holds no settings of this program");
         break;
     case hal::SettingsLoad::Invalid:
-        // A value the instrument or the spectrum files cannot take: the defaults stay, as for a
-        // foreign file, and the message says which field of which file was refused.
-        NotifyMessage(QStringLiteral("Open Inf. File load"), hal::InvalidSettingsText(InfFilePath(stem, number), fault), 'E');
-        break;
-    case hal::SettingsLoad::Read:
+        // A value the instrument or the spectrum files cannot take: the message says which field
+        // of which file was refused.
+        why = QString::fromStdString(fault);
         break;
     }
+    // The defaults stay. The file may still hold the user's settings (the address, the comment,
+    // the ROIs): it goes aside before the save at exit writes the defaults under its name.
+    const QString detail = InfKeeper.SetAside(path, why);
+    NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!\n\n") + detail, 'E');
     return 0;
 }
 
 int TComData::SaveInf(const QString &stem, int number)
 {
+    const QString path = InfFilePath(stem, number);
+    if (const QString refused = InfKeeper.BeforeSave(path); !refused.isEmpty()) {
+        NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!\n\n") + refused, 'E');
+        return -2;
+    }
     const auto header = hal::EncodeHeader(McaSetup);
     const QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
-    if (!hal::SaveFileReplacing(InfFilePath(stem, number), bytes)) {
-        NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!"), 'E');
+    QString why;
+    if (!hal::SaveFileReplacing(path, bytes, &why)) {
+        NotifyMessage(QStringLiteral("Open Inf. File write"),
+                      QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(path, why), 'E');
         return -2;
     }
     return 0;

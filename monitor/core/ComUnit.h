@@ -23,6 +23,7 @@
 #include "LinkSeams.h"
 #include "LinkWorker.h"
 #include "OpenDocument.h"
+#include "SettingsFile.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
 
@@ -210,7 +211,12 @@ public:
     // ---- start-up and settings file --------------------------------------------------------
     void SetDefaults();
     QString InfFilePath(const QString &stem, int number) const;
+    // A file that cannot be read (not openable, not a settings file of this system, a refused
+    // value) leaves the defaults, is moved aside to its ".bad" name and is said to be, naming the
+    // file and why; while it cannot be moved, no save goes over it (SaveInf -2, said).
     int LoadInf(const QString &stem, int number);
+    // 0, or -2 with a message naming the file and why when it cannot be written (the old file then
+    // intact).
     int SaveInf(const QString &stem, int number);
 
     // ---- instrument control ----------------------------------------------------------------
@@ -378,6 +384,7 @@ public:
     void FinishFileWrites();
 
 private:
+    hal::TUnreadableSettings InfKeeper; // the settings file that could not be read at start-up
     void ErrBeep();                 // the conditional beep on a failed link call
     void Pause(int ms);
     bool ReadsMustWait();           // LinkBusy set: sleep 128 ms, true

@@ -89,8 +89,13 @@ int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QStri
         return 1;
     state.CurrentFileName = name;
     state.LastReadDir = DirectoryOf(name);
-    if (ReadSPCFile(d, slot, name) != 0) {
-        d.NotifyMessage(OpenFileCaption, openErrorText, 's');
+    std::string reason;
+    if (ReadSPCFile(d, slot, name, &reason) != 0) {
+        // The text stands; the file and why are named under it.
+        d.NotifyMessage(OpenFileCaption,
+                        reason.empty() ? openErrorText
+                                       : openErrorText + QStringLiteral("\n\n%1: %2.").arg(name, QString::fromStdString(reason)),
+                        's');
         return -2;
     }
     TakeLocalColours(d, slot);
@@ -107,7 +112,7 @@ int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
                     const std::function<bool(const QString &)> &saveImage)
 {
     // The question before replacing is about the file written: the name with ".dat" added.
-    QString name = hal::AskSaveFileName(SaveDialogTitle, state.LastWriteDir, WriteFilter, hal::SpcSaveName);
+    const QString name = hal::AskSaveFileName(SaveDialogTitle, state.LastWriteDir, WriteFilter, hal::SpcSaveName);
     if (name.isEmpty())
         return 1;
     state.LastWriteDir = DirectoryOf(name);
@@ -115,7 +120,6 @@ int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
     const QString bitmap = hal::SpcBitmapName(name);
     if (withImage && QFileInfo::exists(bitmap) && !d.ConfirmMessage(BitmapSaveCaption, BitmapExistsText, 'w'))
         return 1;
-    name = hal::SpcSaveName(name);
     if (WriteSPCFile(d, name, slot) != 0) {
         d.NotifyMessage(SaveFailedCaption, SaveFailedText, 's');
         return -1;

@@ -194,22 +194,25 @@ void TJobconHost::ReadReplied(const TReadAllResult &r)
     if (!read) {
         // A spectrum not read whole is not written: the file would hold a part of the memory
         // under the previous times.
-        if (write)
-            Notify(QStringLiteral("%1 did not answer: the spectrum could not be read, and %2 was not written.")
-                       .arg(InstrumentName(), write->first));
+        if (write) {
+            const QString text = QStringLiteral("%1 did not answer: the spectrum could not be read, and %2 was not written.")
+                                     .arg(InstrumentName(), write->first);
+            Notices.Tell([this, text] { Notify(text); });
+        }
         return;
     }
     if (RedrawAfterRead)
         RedrawSpectrum();
     // The copies are taken now, with the data just read; the files follow on the writer thread.
+    // They are handed over before anything is told, so that the job waits for them meanwhile.
     std::vector<hal::FileWrite> files;
-    QStringList failTexts;
+    QStringList failTexts, unmade;
     if (write) {
         if (auto file = SpectrumFile(write->first, write->second)) {
             files.push_back(std::move(*file));
             failTexts << SpectrumFailText(write->first);
         } else {
-            Notify(SpectrumFailText(write->first));
+            unmade << SpectrumFailText(write->first);
         }
     }
     if (picture) {
@@ -217,11 +220,13 @@ void TJobconHost::ReadReplied(const TReadAllResult &r)
             files.push_back(std::move(*file));
             failTexts << PictureFailText(*picture);
         } else {
-            Notify(PictureFailText(*picture));
+            unmade << PictureFailText(*picture);
         }
     }
     if (!files.empty())
         HandOver(std::move(files), failTexts);
+    for (const QString &text : unmade)
+        Notices.Tell([this, text] { Notify(text); });
 }
 
 void TJobconHost::HandOver(std::vector<hal::FileWrite> files, QStringList failTexts)
@@ -230,17 +235,23 @@ void TJobconHost::HandOver(std::vector<hal::FileWrite> files, QStringList failTe
     std::weak_ptr<int> alive = Alive;
     ComData->FileWriter().Write(
         std::move(files), [this, alive, failTexts](const std::vector<hal::FileWriteOutcome> &outcomes) {
-            // Each failure is said before the job may go on: a message box holds the next row.
-            for (std::size_t i = 0; i < outcomes.size() && i < std::size_t(failTexts.size()); ++i) {
-                if (outcomes[i].Written)
-                    continue;
-                if (!alive.expired())
-                    Notify(failTexts[qsizetype(i)]);
-                else if (ComData)
-                    ComData->NotifyMessage(QStringLiteral("Jobcon"), failTexts[qsizetype(i)], 'E');
+            QStringList failed;
+            for (std::size_t i = 0; i < outcomes.size() && i < std::size_t(failTexts.size()); ++i)
+                if (!outcomes[i].Written)
+                    failed << failTexts[qsizetype(i)];
+            if (alive.expired()) {
+                // The job window has gone; what failed is still said (the close delivers the
+                // last outcomes itself, outside any event loop of the writer).
+                for (const QString &text : failed)
+                    if (ComData)
+                        ComData->NotifyMessage(QStringLiteral("Jobcon"), text, 'E');
+                return;
             }
-            if (!alive.expired())
-                --Writing;
+            --Writing;
+            // Each failure is told from the event loop, not from inside this outcome, and holds
+            // the job's next row until it was read.
+            for (const QString &text : failed)
+                Notices.Tell([this, text] { Notify(text); });
         });
 }
 

@@ -15,6 +15,7 @@
 
 #include "ComUnit.h"
 #include "JobDeskHost.h"
+#include "Notices.h"
 
 #include <functional>
 #include <memory>
@@ -39,7 +40,8 @@ public:
     void ClearMeas() override;
     void SetClearMode(int type) override;
     bool ReadStatus(int32_t &shownTime) override;
-    bool CommandPending() override { return Pending > 0 || Writing > 0; }
+    // A message of a WRITE row's files holds the job until it was read.
+    bool CommandPending() override { return Pending > 0 || Writing > 0 || Notices.Pending(); }
 
     QString StartDir() override;
     bool CheckDiskFree(const QString &path, int64_t bytes) override;
@@ -84,6 +86,7 @@ private:
     std::shared_ptr<int> Alive = std::make_shared<int>(0); // completions after this host are dropped
     int Pending = 0;                       // commands on the command thread
     int Writing = 0;                       // batches on the file writer thread
+    hal::TNotices Notices;                 // what a WRITE row's files say, told from the event loop
     std::optional<TStatusReading> StatusReply; // a status reply the engine has not taken yet
     int64_t FailingSince = -1;             // Ms() of the first failed status read in a row
     bool Silent = false, EndedSilent = false;

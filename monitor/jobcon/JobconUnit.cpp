@@ -325,10 +325,9 @@ void TJobconForm::Load1Click()
 void TJobconForm::Save1Click()
 {
     GridToTable(false);
-    const QString chosen = hal::AskSaveFileName(UiTextOf(UiText::JobSaveTitle), QString(), JobFileFilter, hal::JobSaveName);
-    if (chosen.isEmpty() || !ComData)
+    const QString path = hal::AskSaveFileName(UiTextOf(UiText::JobSaveTitle), QString(), JobFileFilter, hal::JobSaveName);
+    if (path.isEmpty() || !ComData)
         return;
-    const QString path = hal::JobSaveName(chosen);
     if (!hal::SaveJobFile(path, ComData->JobTable))
         ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
 }

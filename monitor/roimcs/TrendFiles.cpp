@@ -9,6 +9,7 @@
 #include "Prompter.h"
 #include "RoiMcsFile.h"
 #include "SaveFileDialog.h"
+#include "SettingsFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,9 +52,13 @@ int TfrmTrend::SaveRoiMcsInf()
 {
     Pages[0].McaNumber = 1;
     const auto image = hal::EncodeTrendRecord(Pages[0]);
-    if (!hal::SaveFileReplacing(InfPath(), QByteArray(reinterpret_cast<const char *>(image.data()), int(image.size())))) {
+    QString why;
+    if (!hal::SaveFileReplacing(InfPath(), QByteArray(reinterpret_cast<const char *>(image.data()), int(image.size())),
+                                &why)) {
         if (ComData)
-            ComData->NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!"), 's');
+            ComData->NotifyMessage(QStringLiteral("Open Inf. File write"),
+                                   QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(InfPath(), why),
+                                   's');
         return -2;
     }
     return 0;
@@ -77,11 +82,10 @@ bool TfrmTrend::WriteRoiMcsFile(const QString &path, int page)
 void TfrmTrend::SaveRoiMcsData()
 {
     const auto written = [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".RMC")); };
-    const QString chosen = hal::AskSaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter, written);
-    if (chosen.isEmpty())
+    const QString name = hal::AskSaveFileName(QStringLiteral("Save ROIMCS data"), LastSaveDir, DataFilter, written);
+    if (name.isEmpty())
         return;
-    LastSaveDir = QFileInfo(chosen).absolutePath();
-    const QString name = written(chosen);
+    LastSaveDir = QFileInfo(name).absolutePath();
     if (!WriteRoiMcsFile(name, CurrentPage))
         Warn(QStringLiteral("Can't save file !!"));
 }

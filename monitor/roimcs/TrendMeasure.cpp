@@ -6,6 +6,7 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "Main.h"
+#include "Notices.h"
 #include "Prompter.h"
 #include "SetRMCSUnit.h"
 #include "UiTexts.h"
@@ -21,7 +22,16 @@
 #include <chrono>
 
 namespace halmon {
+
 namespace {
+
+// What a run says as it goes and at its end, told from the event loop: it learns of it in a link's
+// reply or the file writer's outcome.
+hal::TNotices &RunNotices()
+{
+    static hal::TNotices notices;
+    return notices;
+}
 
 // The instrument as the data module reaches it.
 class DataModuleLink : public RoiMcsLink {
@@ -111,8 +121,11 @@ void TfrmTrend::tbtnRUNClick()
         if (ComData && ComData->ErrorBeep)
             win::MessageBeep(0);
     };
+    // A step file's warning comes with the file writer's outcome: told from the event loop.
     ev.Warn = [](const QString &caption, const QString &text) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, caption, text, win::BtnOk);
+        RunNotices().Tell([caption, text] {
+            win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, caption, text, win::BtnOk);
+        });
     };
     ev.StepSpectrum = [](const int32_t *counts, int channels, const hal::DateTimeParts &start, int32_t preset) {
         std::copy_n(counts, channels, ComData->Spectra[1].begin());
@@ -243,11 +256,11 @@ void TfrmTrend::CallDone(uint64_t run, const RoiMcsCall &call)
     } catch (...) {
         // A file or link error must not leave the window measuring without ticks.
         StopRoiMcs();
-        if (ComData)
-            ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                                   QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
-                                       Runner->TempFile(),
-                                   'E');
+        RunNotices().Tell([text = QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
+                                  Runner->TempFile()] {
+            if (ComData)
+                ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"), text, 'E');
+        });
         return;
     }
     if (Runner->Step() != before) {
@@ -264,22 +277,28 @@ void TfrmTrend::EndRunOnMain(RoiMcsRun::Outcome outcome)
     if (!ComData)
         return;
     const QString where = Runner ? Runner->TempFile() : QString();
+    // The end comes with a link's reply: told from the event loop.
+    const auto tell = [](const QString &caption, const QString &text, char kind) {
+        RunNotices().Tell([caption, text, kind] {
+            if (ComData)
+                ComData->NotifyMessage(caption, text, kind);
+        });
+    };
     switch (outcome) {
     case RoiMcsRun::Outcome::Completed:
-        ComData->NotifyMessage(QStringLiteral("End of ROIMCS Measure"), QStringLiteral("ROIMCS Measure"), 'I');
+        tell(QStringLiteral("End of ROIMCS Measure"), QStringLiteral("ROIMCS Measure"), 'I');
         break;
     case RoiMcsRun::Outcome::CopyFailed:
-        ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                               QStringLiteral("Can't write the data file ") + Runner->DataFile() +
-                                   QStringLiteral(". The data is in ") + where,
-                               'E');
+        tell(QStringLiteral("ROIMCS Measure"),
+             QStringLiteral("Can't write the data file ") + Runner->DataFile() + QStringLiteral(". The data is in ") + where,
+             'E');
         break;
     case RoiMcsRun::Outcome::LinkLost:
     case RoiMcsRun::Outcome::NoProgress:
-        ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                               QStringLiteral("The instrument does not answer or makes no progress; the measurement "
-                                              "ended. The steps measured so far are in ") + where,
-                               'E');
+        tell(QStringLiteral("ROIMCS Measure"),
+             QStringLiteral("The instrument does not answer or makes no progress; the measurement "
+                            "ended. The steps measured so far are in ") + where,
+             'E');
         break;
     default: break; // a refused preset ends RUN without a message
     }

@@ -6,6 +6,7 @@
 #include "DispThread.h"
 #include "EncodedLengthLimit.h"
 #include "Forms.h"
+#include "Notices.h"
 #include "OutPUnit.h"
 #include "PanelFrame.h"
 #include "PathUtil.h"
@@ -44,7 +45,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -666,6 +666,8 @@ void TMainForm::FormShow()
                    QStringLiteral("MEM Data"), QString()};
     d.SetDefaults();
     d.LoadInf(QStringLiteral("HALMON"), d.McaNo);
+    if (CloseDone) // the program was told to end while the start-up's message was open
+        return;
 
     // Step 9: the model question, at every start.
     {
@@ -799,9 +801,14 @@ void TMainForm::FormClose()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             w->close();
+    // A close by signal takes the window away at once: what follows may wait for queued writes
+    // and the link.
+    if (ClosingWithoutQuestion)
+        hide();
     // Nothing hands files over any more: the ones still queued are written (and a failure said)
     // before the program ends.
     ComData->FinishFileWrites();
+    hal::TNotices::ShowAllNow(); // what the last outcomes tell: no event loop may follow
     DataTimer.stop();
     ComData->SaveInf(QStringLiteral("HALMON"), ComData->McaNo);
     NetUnconnect();
@@ -813,6 +820,8 @@ void TMainForm::FormClose()
 void TMainForm::CloseWithoutQuestion()
 {
     ClosingWithoutQuestion = true;
+    // A close by signal asks nothing: what the shut-down would show goes to standard error.
+    win::StderrPrompter quiet;
     FormClose();
     close();
 }

@@ -13,7 +13,11 @@ void TMainForm::ServeJobPrints()
     if (!ComData || ComData->JobRunning == 0)
         return;
     const int32_t request = ComData->PrintRequest;
-    ComData->PrintRequest = 0;
+    if (request <= 0)
+        return; // none, or one being served while its failure is told
+    // Still pending for the job while it prints and while a failure is told: the job's next row
+    // waits for it.
+    ComData->PrintRequest = -1;
     QString why;
     if (request == 1)
         why = HardCopyJob();
@@ -25,6 +29,8 @@ void TMainForm::ServeJobPrints()
                                QStringLiteral("The job could not print the %1: %2.")
                                    .arg(request == 1 ? QStringLiteral("hard copy") : QStringLiteral("ROI report"), why),
                                'E');
+    if (ComData && ComData->PrintRequest == -1)
+        ComData->PrintRequest = 0;
 }
 
 } // namespace halmon

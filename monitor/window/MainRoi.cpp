@@ -10,6 +10,7 @@
 #include "NumericEditGuard.h"
 #include "RoiClearUnit.h"
 #include "RoiFile.h"
+#include "SaveFileDialog.h"
 #include "Win.h"
 
 #include <QAction>
@@ -359,8 +360,9 @@ int TMainForm::ReadROIFile(int)
     DataFileName = name;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     hal::SlotSettings &s = d.Slots[std::size_t(slot)];
-    if (!hal::ReadRoiFile(name, s)) {
-        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78), 'E');
+    QString why;
+    if (!hal::ReadRoiFile(name, s, &why)) {
+        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78) + QStringLiteral("\n\n%1: %2.").arg(name, why), 'E');
         return -2;
     }
     if (frmTrend) {
@@ -383,16 +385,15 @@ int TMainForm::ReadROIFile(int)
 int TMainForm::WriteROIFile(int)
 {
     TComData &d = *ComData;
-    // The write asks about the file it writes (the name with ".roi" added), so the dialog does
-    // not ask too.
-    QString name = win::CurrentPrompter().SaveFileNameUnasked(QStringLiteral("Save KIVO format SPC Roi data"),
-                                                              QString(), RoiFilter);
+    // The write asks its own question about the file it writes (the name with ".roi" added); No
+    // shows the dialog again.
+    const QString name = hal::AskSaveFileName(
+        QStringLiteral("Save KIVO format SPC Roi data"), QString(), RoiFilter,
+        [](const QString &chosen) { return hal::DefaultExtension(chosen, QStringLiteral(".roi")); },
+        [&d, this](const QString &) { return d.ConfirmMessage(Msg(81), Msg(80), 'X'); });
     if (name.isEmpty())
         return 0;
     FileDialogs.LastWriteDir = QFileInfo(name).absolutePath();
-    name = hal::DefaultExtension(name, QStringLiteral(".roi"));
-    if (QFileInfo::exists(name) && !d.ConfirmMessage(Msg(81), Msg(80), 'X'))
-        return -2;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     if (!hal::SaveFileReplacing(name, hal::EncodeRoiFile(d.Slots[std::size_t(slot)]))) {
         d.NotifyMessage(QStringLiteral("Open File error"), Msg(79), 'E');

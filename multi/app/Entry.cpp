@@ -39,7 +39,7 @@ int HalmultiMain(int argc, char **argv)
     // The program ends with the control window, whatever other windows are still open.
     QObject::connect(frmMain, &TfrmMain::Closed, &app, [] { QCoreApplication::exit(0); });
     frmMain->show();
-    const int code = app.exec();
+    const int code = hal::RunEventLoop(app);
     // A close that did not pass through the window (the session ending) still saves and ends
     // the link before the windows go.
     frmMain->FormClose();

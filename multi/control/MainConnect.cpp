@@ -87,9 +87,7 @@ void TfrmMain::RunNextOp()
 
 void TfrmMain::Tell(const QString &title, const QString &text)
 {
-    ++PendingNotices;
-    QTimer::singleShot(0, this, [this, title, text] {
-        --PendingNotices;
+    Notices.Tell([this, title, text] {
         std::optional<win::StderrPrompter> closing; // nobody is left to click
         if (ShutDownDone)
             closing.emplace();

@@ -58,6 +58,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     connect(this, &TfrmMain::LampDoubleClicked, this, &TfrmMain::lblDblClick);
     // Single border: the window keeps the size its contents give it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Taken now, not at the show: the start-up may open a message (an unreadable settings file)
+    // from the first show, and the window would then be made at a default size.
+    layout()->activate();
 }
 
 void TfrmMain::CreateComponents()
@@ -293,6 +296,8 @@ void TfrmMain::FormShow()
             MainForm->LoadSlotView(slot);
     }
     d.LoadInfFile(QStringLiteral("HALMULTI"), 0);
+    if (ShutDownDone) // the program was told to end while the start-up's message was open
+        return;
     // No batch save runs: the marker says so from the start.
     d.SetStopReadReadOnly();
     StartLink(); // WinSock_Init and Kivonet_Open with slot 0's reply time-out, on the link thread
@@ -348,6 +353,7 @@ void TfrmMain::FormClose()
     // The spectra handed to the file writer are the user's data: written before the end (bounded;
     // what could not be is said).
     ComData->FinishFileWrites();
+    hal::TNotices::ShowAllNow(); // what the last outcomes tell: no event loop may follow
     ComData->SaveInfFile(QStringLiteral("HALMULTI"), 0);
     StopLink(); // the disconnects, Kivonet_Close, WinSock_End and the end of the link thread
     ComData->SetStopReadReadOnly();

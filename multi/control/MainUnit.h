@@ -12,6 +12,7 @@
 #include "ControlSteps.h"
 #include "LinkSeams.h"
 #include "LinkWorker.h"
+#include "Notices.h"
 #include "SilenceWatch.h"
 
 #include <QMainWindow>
@@ -132,7 +133,7 @@ public:
     // error.
     void Tell(const QString &title, const QString &text);
     // True while a told failure waits for its box.
-    bool NoticesPending() const { return PendingNotices > 0; }
+    bool NoticesPending() const { return Notices.Pending(); }
     // The status panel's row of instrument `slot` (1..16): its settings ("----" and empty cells
     // when not connected), then its start date; the selected instrument's preset also goes to
     // the work window, and the spectrum window's preset readout is refreshed.
@@ -310,7 +311,7 @@ private:
     std::array<bool, MainSlots> Quiet{};   // the slot's last polling step or group command got no reply
     int NetCheckShown = 0;
     int BusyDepth = 0;
-    int PendingNotices = 0;
+    hal::TNotices Notices; // what the link's results tell, from the event loop
 };
 
 extern TfrmMain *frmMain;

@@ -33,8 +33,6 @@ void ReportLoadFailure(const QString &detail = {})
     Exclaim(QStringLiteral("Open INF[0]. File load"), detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
 }
 
-QString BadInfPath(const QString &path) { return path + QStringLiteral(".bad"); }
-
 bool ValidSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 
 } // namespace
@@ -123,6 +121,8 @@ int TComData::LoadInfFile(const QString &stem, int slot)
             ReportLoadFailure(hal::InvalidSettingsText(path, fault));
             return InfInvalid;
         case hal::SettingsLoad::CannotOpen:
+            ReportLoadFailure(QStringLiteral("%1 could not be read: %2.").arg(path, QString::fromStdString(fault)));
+            return InfRefused;
         case hal::SettingsLoad::Foreign:
             break;
         }
@@ -132,7 +132,7 @@ int TComData::LoadInfFile(const QString &stem, int slot)
 
     QByteArray bytes;
     QString why;
-    switch (hal::ReadFileHead(path, qint64(ControllerInfSize), bytes)) {
+    switch (hal::ReadFileHead(path, qint64(ControllerInfSize), bytes, &why)) {
     case hal::SettingsLoad::Missing:
         return SaveInfFile(stem, 0) == 0 ? InfMissing : InfNotWritten;
     case hal::SettingsLoad::Read:
@@ -146,32 +146,14 @@ int TComData::LoadInfFile(const QString &stem, int slot)
     case hal::SettingsLoad::CannotOpen:
     case hal::SettingsLoad::Foreign:
     case hal::SettingsLoad::Invalid:
-        why = QStringLiteral("it cannot be opened");
+        why = QStringLiteral("it cannot be opened (%1)").arg(why);
         break;
     }
-    // The file may hold the user's settings that this program cannot read now (a passing
-    // permission or disk fault, another program's file): the shut-down's save must not destroy
-    // it unseen, so it goes aside under a name of its own before anything is written.
-    InfUnreadable = true;
-    const QString bad = BadInfPath(path);
-    const QString moveProblem = MoveUnreadableInf(path);
-    QString detail = QStringLiteral("%1 could not be read: %2.\n").arg(path, why);
-    if (moveProblem.isEmpty())
-        detail += QStringLiteral("It was moved to %1; the program starts with the default settings.").arg(bad);
-    else
-        detail += QStringLiteral("It could not be moved to %1 (%2), so the settings will not be saved over it.")
-                      .arg(bad, moveProblem);
+    // The file may hold the user's settings that this program cannot read now: set aside before
+    // anything is written.
+    const QString detail = InfKeeper.SetAside(path, why);
     ReportLoadFailure(detail);
     return fault.empty() ? InfRefused : InfInvalid;
-}
-
-QString TComData::MoveUnreadableInf(const QString &path)
-{
-    // One rename, which replaces an older ".bad" file in the same step.
-    if (std::rename(path.toLocal8Bit().constData(), BadInfPath(path).toLocal8Bit().constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    InfUnreadable = false;
-    return {};
 }
 
 int TComData::SaveInfFile(const QString &stem, int slot)
@@ -179,21 +161,16 @@ int TComData::SaveInfFile(const QString &stem, int slot)
     if (slot != 0)
         return 0;
     const QString path = InfFilePath(stem, 0);
-    if (InfUnreadable) {
-        // Still there since the load: moved aside now, or left alone.
-        const QString problem = MoveUnreadableInf(path);
-        if (!problem.isEmpty()) {
-            Exclaim(QStringLiteral("Open INF. File write"),
-                    QStringLiteral("The error occurred!\n\n%1 could not be read at start-up and could not be moved to "
-                                   "%2 (%3), so the settings were not saved over it.")
-                        .arg(path, BadInfPath(path), problem));
-            return -2;
-        }
+    if (const QString refused = InfKeeper.BeforeSave(path); !refused.isEmpty()) {
+        Exclaim(QStringLiteral("Open INF. File write"), QStringLiteral("The error occurred!\n\n") + refused);
+        return -2;
     }
     const std::vector<uint8_t> image = EncodeControllerInf(Slots[0], ConnRecords);
     const QByteArray bytes(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    if (!hal::SaveFileReplacing(path, bytes)) {
-        Exclaim(QStringLiteral("Open INF. File write"), QStringLiteral("The error occurred!"));
+    QString why;
+    if (!hal::SaveFileReplacing(path, bytes, &why)) {
+        Exclaim(QStringLiteral("Open INF. File write"),
+                QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(path, why));
         return -2;
     }
     return 0;

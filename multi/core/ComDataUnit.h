@@ -14,6 +14,7 @@
 #include "DisplayTables.h"
 #include "FileWriter.h"
 #include "JobTable.h"
+#include "SettingsFile.h"
 #include "SlotSettings.h"
 #include "ViewParams.h"
 
@@ -137,11 +138,8 @@ public:
 private:
     std::unique_ptr<hal::TFileWriter> Writer;
     bool SetStopReadMode(bool readOnly);
-    // Moves the controller's unreadable settings file to its ".bad" name; empty when done, else
-    // why not.
-    QString MoveUnreadableInf(const QString &path);
-    // The controller's file could not be read and is still in its place: no save over it.
-    bool InfUnreadable = false;
+    // The controller's file that could not be read, moved aside before anything is saved over it.
+    hal::TUnreadableSettings InfKeeper;
     void FillTables();
 };
 

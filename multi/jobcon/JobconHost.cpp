@@ -203,10 +203,15 @@ void TJobconHost::WriteSlotSpectra(const SlotFiles &files, bool text,
                                                   hal::JobEngine::WriteFailText(failed), win::BtnOk);
             return;
         }
-        // What the row says is said before the job may go on: a message box holds the next row.
-        done(failed);
-        if (!alive.expired())
-            --Writing;
+        // What the row says is said from the event loop, not from inside this outcome, and before
+        // the job may go on: the row stays written-to until its message was read.
+        Notices.Tell([this, alive, done, failed] {
+            if (alive.expired())
+                return;
+            done(failed);
+            if (!alive.expired())
+                --Writing;
+        });
     });
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "JobDeskHost.h"
+#include "Notices.h"
 #include "SilenceWatch.h"
 
 #include <array>
@@ -92,6 +93,7 @@ private:
     std::vector<int> Fresh;               // the slots the WRITE row writes
     QString LeftOut;                      // the slots it leaves out, named
     int Writing = 0;                      // WRITE rows whose files the file writer has not finished
+    hal::TNotices Notices;                // what a WRITE row says of its files, from the event loop
     std::shared_ptr<int> Alive = std::make_shared<int>(); // ends with the host: a late outcome sees it gone
 };
 

@@ -291,11 +291,10 @@ void TfrmJobcon::Save1Click()
 {
     if (!GridToTable(true))
         return;
-    const QString chosen =
+    const QString path =
         hal::AskSaveFileName(QStringLiteral("Kivo JOBCON data save"), QString(), JobSaveFilter, hal::JobSaveName);
-    if (chosen.isEmpty())
+    if (path.isEmpty())
         return;
-    const QString path = hal::JobSaveName(chosen);
     if (!hal::SaveJobFile(path, ComData->JobTable))
         win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save File"),
                                           QStringLiteral("The job file %1 could not be written.").arg(path), win::BtnOk);

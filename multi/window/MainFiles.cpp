@@ -113,12 +113,11 @@ void TMainForm::ASCIIFileWrite1Click()
     if (!ComData)
         return;
     // The question before replacing is about the file written: the name with the extension ".asc".
-    const QString chosen = hal::AskSaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
-                                                hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")),
-                                                hal::AscSaveName);
-    if (chosen.isEmpty())
+    const QString name = hal::AskSaveFileName(QStringLiteral("PHA data ASCII file save"), LastFileDir,
+                                              hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*.asc")),
+                                              hal::AscSaveName);
+    if (name.isEmpty())
         return;
-    const QString name = hal::AscSaveName(chosen);
     hal::OutPOptions start;
     start.OneRowList = 0;
     start.ShowCompress = 1;

@@ -4,6 +4,7 @@
 #include "Tables.h"
 
 #include "RegularFile.h"
+#include "ReplaceFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,17 +85,7 @@ bool WriteEngTable(const char* path, const float* values, int count)
         text.append(buf, r.ptr);
         text += "\r\n";
     }
-    const std::string tmp = std::string(path) + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(tmp.c_str(), path) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return files::ReplaceFile(path, text.data(), text.size());
 }
 
 std::vector<IsoLine> ReadIsoTable(const char* path)

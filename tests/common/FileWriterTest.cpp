@@ -176,4 +176,29 @@ TEST_F(FileWriterTest, TheCloseGivesUpOnAWriteThatHangsAndNamesItWithTheFilesBeh
     EXPECT_FALSE(QFileInfo::exists(Path("queued"))); // dropped with the close
 }
 
+// A close that gave up has named the hung files: their outcome, when the write returns later,
+// is delivered to nobody, though the writer lives on and event loops run (a message box opened
+// right after the close).
+TEST_F(FileWriterTest, AnOutcomeTheCloseGaveUpOnIsNeverDelivered)
+{
+    auto gate = std::make_shared<WriteGate>();
+    hal::TFileWriter writer;
+    writer.CloseBoundMs = 100;
+    writer.WriteOne = [gate](const hal::FileWrite &f) {
+        gate->Pass();
+        return hal::WriteFileNow(f);
+    };
+    bool delivered = false;
+    // Held by the batch's completion until it runs or is dropped.
+    auto token = std::make_shared<int>(0);
+    writer.Write(hal::BytesFileWrite(Path("hang"), "1"), [&delivered, token](const hal::FileWriteOutcome &) { delivered = true; });
+    SpinUntil([&] { return gate->Arrived.load(); });
+    EXPECT_EQ(writer.Finish(), QStringList{Path("hang")});
+    gate->Open();
+    SpinUntil([&] { return token.use_count() == 1; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Read(Path("hang")), QByteArray("1"));
+    EXPECT_FALSE(delivered);
+}
+
 } // namespace

@@ -404,15 +404,37 @@ TEST_F(JobEngineTest, PrintRequestsWaitForThePreviousOneToBeServed)
     Engine.Start(Job({{"HCOPY", ""}, {"HCOPY", ""}, {"PRINTROI", "3"}, {"PRINTROI", ""}}));
     Run.Run(2000);
     EXPECT_TRUE(Engine.Running);
-    EXPECT_EQ(Engine.StepIndex, 1); // the second HCOPY waits
+    EXPECT_EQ(Engine.StepIndex, 0); // the first HCOPY waits until it was served
     for (int served = 0; served < 3; ++served) {
         Host.PrintRequest = 0;       // the main window printed
         Run.Run(300);
     }
     Run.Run(1000);
-    EXPECT_FALSE(Engine.Running);
+    EXPECT_TRUE(Engine.Running);     // the last row waits for its print
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"print 1 0", "print 1 0", "print 2 3", "print 2 3"}));
-    EXPECT_EQ(Host.PrintRequest, 0); // the end drops a request nobody served
+    Engine.Stop();
+    EXPECT_EQ(Host.PrintRequest, 0); // a stop drops a request nobody served
+}
+
+// A print row ends only once its request was served: the row after it, END included, never
+// cancels a print the main window has not taken yet, however the ticks fall.
+TEST_F(JobEngineTest, APrintRowIsServedBeforeTheNextRowRuns)
+{
+    for (const char *row : {"PRINTROI", "HCOPY"}) {
+        SCOPED_TRACE(row);
+        Host.Calls.clear();
+        Engine.Start(Job({{row, "-1"}, {"END", ""}, {"CLEAR", ""}}));
+        for (int tick = 0; tick < 5; ++tick)
+            Engine.StepTick(); // the main window has not served it yet
+        EXPECT_TRUE(Engine.Running);
+        EXPECT_EQ(Engine.StepIndex, 0);
+        EXPECT_NE(Host.PrintRequest, 0);
+        Host.PrintRequest = 0; // served
+        for (int tick = 0; tick < 3; ++tick)
+            Engine.StepTick();
+        EXPECT_FALSE(Engine.Running);
+        EXPECT_EQ(Host.Calls.size(), 1u); // one print, and no CLEAR after the END
+    }
 }
 
 TEST_F(JobEngineTest, WakeupComparesEachFieldAndEveryRowWaitsForItsOwnMoment)

@@ -2,12 +2,18 @@
 // the lists of files that messages show.
 #include "FileSizeLimit.h"
 #include "PathUtil.h"
+#include "ReplaceFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
 
 
 TEST(PathUtil, JoinsWithOneSlash)
@@ -66,6 +72,74 @@ TEST(PathUtil, SaveOnAFullDiskKeepsTheOldFile)
         EXPECT_EQ(f.readAll(), old) << size;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("HALMON01.INF")});
+}
+
+// "Saved" means on the disk under its name: a sync that fails, of the file or of its folder
+// after the rename, fails the save with the reason; a failed file sync keeps the old file and
+// leaves no temporary file behind.
+TEST(PathUtil, ASaveWhoseSyncFailsIsAFailedSave)
+{
+    static std::atomic<int> calls{0}, failAt{0};
+    const auto syncing = [](int fd) {
+        if (++calls == failAt) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    const struct {
+        int FailAt; // 1: the file's sync, 2: the folder's
+        const char *Reason;
+        bool Replaced;
+    } cases[] = {{1, "it could not be synced to the disk (Input/output error)", false},
+                 {2, "its folder could not be synced to the disk (Input/output error)", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.FailAt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("HALMULTI.INF"));
+        ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray("old")));
+        calls = 0;
+        failAt = c.FailAt;
+        files::SyncToDisk = +syncing;
+        QString why;
+        const bool saved = hal::SaveFileReplacing(path, QByteArray("new"), &why);
+        files::SyncToDisk = &::fsync;
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(why, QString::fromLatin1(c.Reason));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Replaced ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HALMULTI.INF")});
+    }
+}
+
+// One policy for symbolic links at the name saved: a link to a file is followed (the file it
+// names is replaced, the link stays); a link that points nowhere is replaced by the file itself,
+// so nothing is created through it elsewhere. A folder is refused with its reason.
+TEST(PathUtil, ASaveFollowsALinkToAFileAndReplacesALinkToNowhere)
+{
+    QTemporaryDir dir, other;
+    const QString target = other.filePath(QStringLiteral("target.dat"));
+    const QString live = dir.filePath(QStringLiteral("live.dat"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.dat"));
+    ASSERT_TRUE(hal::SaveFileReplacing(target, QByteArray("old")));
+    ASSERT_TRUE(QFile::link(target, live));
+    ASSERT_TRUE(QFile::link(other.filePath(QStringLiteral("nowhere.dat")), dangling));
+    const auto read = [](const QString &p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    ASSERT_TRUE(hal::SaveFileReplacing(live, QByteArray("through")));
+    EXPECT_TRUE(QFileInfo(live).isSymLink());
+    EXPECT_EQ(read(target), QByteArray("through"));
+    ASSERT_TRUE(hal::SaveFileReplacing(dangling, QByteArray("here")));
+    EXPECT_FALSE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(read(dangling), QByteArray("here"));
+    EXPECT_FALSE(QFileInfo::exists(other.filePath(QStringLiteral("nowhere.dat"))));
+    QString why;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.dat"))));
+    EXPECT_FALSE(hal::SaveFileReplacing(dir.filePath(QStringLiteral("folder.dat")), QByteArray("x"), &why));
+    EXPECT_EQ(why, QStringLiteral("is a folder"));
 }
 
 // A message's list of files: each folder once, the names a few to a line, so no line grows with

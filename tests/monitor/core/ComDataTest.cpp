@@ -24,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace halmon;
@@ -42,6 +43,13 @@ QByteArray ReadAll(const QString &path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 QByteArray Golden()
@@ -185,27 +193,22 @@ TEST(ComDataSettingsFile, UnwritableDirectoryIsReportedAndGivesMinus2)
     EXPECT_EQ(d->SaveInf(QStringLiteral("HALMON"), 1), -2);
     ASSERT_EQ(prompter.Asked.size(), 1u);
     EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File write");
-    EXPECT_EQ(prompter.Asked[0].Text, "The error occurred!");
+    // The text stands, and names the file and why under it.
+    EXPECT_EQ(prompter.Asked[0].Text,
+              QStringLiteral("The error occurred!\n\n%1 could not be written: No such file or directory.\nThe file "
+                             "there was left as it was.")
+                  .arg(d->InfFilePath(QStringLiteral("HALMON"), 1)));
     EXPECT_EQ(prompter.Asked[0].Icon, win::MsgIcon::Critical);
 }
 
-TEST(ComDataSettingsFile, UnreadableFileIsReportedAndRewritten)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("HALMON04.INF"));
-    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be: exists, cannot be read
-    auto d = MakeData();
-    d->StartDir = dir.path();
-    win::ScriptedPrompter prompter;
-    EXPECT_EQ(d->LoadInf(QStringLiteral("HALMON"), 4), 0);
-    ASSERT_GE(prompter.Asked.size(), 1u);
-    EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
-}
-
-TEST(ComDataSettingsFile, ForeignFileIsUnreadableKeepsTheDefaultsAndIsReplacedAtTheNextSave)
+// A settings file that cannot be taken (a folder or FIFO in its place, another maker's header, a
+// cut file) keeps the defaults and is set aside, with a message naming it and why; the next save
+// writes a proper file beside what was set aside.
+TEST(ComDataSettingsFile, AnUnreadableFileIsSetAsideNamingItAndWhyAndTheSaveWritesBesideIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("HALMON05.INF"));
+    const QString bad = path + QStringLiteral(".bad");
     std::minstd_rand random(7);
     QByteArray foreign(1024, 0);
     for (char &c : foreign)
@@ -214,14 +217,26 @@ TEST(ComDataSettingsFile, ForeignFileIsUnreadableKeepsTheDefaultsAndIsReplacedAt
     hal::SetText(other.Signature, "Elsewhere");
     other.McaModel = 2;
     const auto otherBytes = hal::EncodeHeader(other);
-    for (const QByteArray &bytes :
-         {foreign, QByteArray(reinterpret_cast<const char *>(otherBytes.data()), qsizetype(otherBytes.size())),
-          QByteArray("Orvane")}) {
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+    struct Case {
+        const char *Name;
+        std::function<void()> Make;
+        QByteArray Kept; // what the ".bad" file holds afterwards (null: a folder or FIFO)
+        const char *Why;
+    } const cases[] = {
+        {"random bytes", [&] { WriteAll(path, foreign); }, foreign, "it holds no settings of this program"},
+        {"another header",
+         [&] { WriteAll(path, QByteArray(reinterpret_cast<const char *>(otherBytes.data()), qsizetype(otherBytes.size()))); },
+         QByteArray(reinterpret_cast<const char *>(otherBytes.data()), qsizetype(otherBytes.size())),
+         "it holds no settings of this program"},
+        {"a cut file", [&] { WriteAll(path, "Orvane"); }, QByteArray("Orvane"), "it holds no settings of this program"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, QByteArray(), "it cannot be opened (is a folder)"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, QByteArray(),
+         "it cannot be opened (is not a regular file)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(path);
+        c.Make();
         auto d = MakeData();
         d->StartDir = dir.path();
         const auto defaults = hal::EncodeHeader(d->McaSetup);
@@ -229,11 +244,39 @@ TEST(ComDataSettingsFile, ForeignFileIsUnreadableKeepsTheDefaultsAndIsReplacedAt
         EXPECT_EQ(d->LoadInf(QStringLiteral("HALMON"), 5), 0);
         ASSERT_EQ(prompter.Asked.size(), 1u);
         EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
-        EXPECT_EQ(prompter.Asked[0].Text, "The error occurred!");
+        EXPECT_EQ(prompter.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be read: %2.\nIt was moved "
+                                                         "to %3; the program starts with the default settings.")
+                                              .arg(path, QString::fromLatin1(c.Why), bad));
         EXPECT_EQ(hal::EncodeHeader(d->McaSetup), defaults);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        if (!c.Kept.isNull()) {
+            EXPECT_EQ(ReadAll(bad), c.Kept);
+        }
         ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 5), 0);
         EXPECT_EQ(ReadAll(path).left(7), QByteArray("Orvane\0", 7));
+        QFile::remove(bad);
+        QDir().rmdir(bad);
     }
+}
+
+// While the file cannot be set aside, nothing is saved over it.
+TEST(ComDataSettingsFile, AnUnreadableFileThatCannotBeSetAsideIsNotSavedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HALMON06.INF"));
+    WriteAll(path, "not a settings file");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad/kept"))); // a folder in the way
+    auto d = MakeData();
+    d->StartDir = dir.path();
+    win::ScriptedPrompter prompter;
+    d->LoadInf(QStringLiteral("HALMON"), 6);
+    ASSERT_EQ(prompter.Asked.size(), 1u);
+    EXPECT_TRUE(prompter.Asked[0].Text.contains(QStringLiteral("so the settings will not be saved over it")));
+    EXPECT_EQ(d->SaveInf(QStringLiteral("HALMON"), 6), -2);
+    ASSERT_EQ(prompter.Asked.size(), 2u);
+    EXPECT_EQ(prompter.Asked[1].Title, "Open Inf. File write");
+    EXPECT_TRUE(prompter.Asked[1].Text.contains(QStringLiteral("the settings were not saved over it")));
+    EXPECT_EQ(ReadAll(path), QByteArray("not a settings file"));
 }
 
 // Values a settings file could hold that neither the instrument nor a saved spectrum file takes:

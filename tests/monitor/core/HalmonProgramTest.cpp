@@ -1,6 +1,7 @@
 // HalmonProgramTest.cpp - the monitor program: the instrument-number question of the entry
 // routine, the window start-up and close in-process, and the real program started in a
 // temporary folder, stopped with SIGTERM and checked for a clean exit and its settings file.
+#include "Application.h"
 #include "ComUnit.h"
 #include "Entry.h"
 #include "Forms.h"
@@ -98,4 +99,62 @@ TEST(HalmonProgram, StartsWithAParameterWritesItsSettingsFileAndStopsCleanlyOnSi
     QTest::qWait(100); // let the start-up finish its queued work
     EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
     EXPECT_EQ(QFileInfo(inf).size(), 1024);
+}
+
+// A signal while the start-up's message about a refused settings file is open ends the program;
+// the user's file is kept aside.
+TEST(HalmonProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
+{
+    QTemporaryDir dir;
+    const QString inf = dir.filePath(QStringLiteral("HALMON01.INF"));
+    {
+        TComData d;
+        d.SetDefaults();
+        d.StartDir = dir.path();
+        d.McaSetup.PhaChannels = 1000;
+        win::ScriptedPrompter quiet;
+        ASSERT_EQ(d.SaveInf(QStringLiteral("HALMON"), 1), 0);
+    }
+    QFile f(inf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray users = f.readAll();
+    QProcess proc;
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMON_BINARY), dir.path(), {QStringLiteral("auto")}));
+    // The file is set aside just before the message opens.
+    for (int i = 0; i < 1000 && !QFileInfo::exists(inf + QStringLiteral(".bad")); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(QFileInfo::exists(inf + QStringLiteral(".bad")));
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    QFile bad(inf + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), users);
+}
+
+// The close by signal asks nothing, also when the settings file cannot be saved (a folder in its place): the failure goes to standard error.
+TEST(HalmonWindows, ASignalWhoseCloseCannotSaveTheSettingsAsksNothing)
+{
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    McaNoText = QStringLiteral("1");
+    win::ScriptedPrompter prompter;
+    prompter.Push({win::BtnCancel, false, {}, QDialog::Accepted, {}}); // the model question: OK
+    CreateForms();
+    QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+    MainForm->show();
+    ASSERT_TRUE(started.wait(5000));
+    const QString inf = dir.filePath(QStringLiteral("HALMON01.INF"));
+    ASSERT_TRUE(QFile::remove(inf));
+    ASSERT_TRUE(QDir().mkpath(inf + QStringLiteral("/kept")));
+    const std::size_t asked = prompter.Asked.size();
+    hal::InstallTerminationHandler([] { MainForm->CloseWithoutQuestion(); });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    for (int i = 0; i < 500 && MainForm->isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(prompter.Asked.size(), asked);
+    EXPECT_TRUE(QFileInfo::exists(inf + QStringLiteral("/kept")));
+    hal::InstallTerminationHandler({});
+    DestroyForms();
+    QDir::setCurrent(oldDir);
 }

@@ -121,14 +121,15 @@ TEST(SpcFileCommands, RefusedFileLeavesTheSlotUntouchedAndSaysWhy)
             EXPECT_EQ(p.Asked[0].Icon, win::MsgIcon::Critical);
         }
 
-        // Through the open dialog the read error is reported with message 78 as well.
+        // Through the open dialog the read error is reported with message 78 as well, the file and
+        // why under it.
         win::ScriptedPrompter dlg;
         dlg.PushInput(path);
         SpcFileDialogState state;
         EXPECT_EQ(ReadSPCFileDlg(*d, state, 0, ReadDialogTitle, QStringLiteral("Message 78")), -2) << c.Name;
         ASSERT_FALSE(dlg.Asked.empty());
         EXPECT_EQ(dlg.Asked.back().Title, "Open File");
-        EXPECT_EQ(dlg.Asked.back().Text, "Message 78");
+        EXPECT_EQ(dlg.Asked.back().Text, QStringLiteral("Message 78\n\n%1: %2.").arg(path, QString::fromStdString(reason)));
         EXPECT_TRUE(Image(*d, 0) == before) << c.Name;
     }
     EXPECT_EQ(ReadSPCFile(*d, 0, dir.filePath(QStringLiteral("missing.dat"))), -1);

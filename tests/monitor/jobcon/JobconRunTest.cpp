@@ -1,6 +1,7 @@
 // JobconRunTest.cpp - whole jobs run by the job window's timers against the simulated instrument:
 // the spectrum files a job writes (through the file writer thread), and the print requests the
 // main window serves.
+#include "CompletionWatch.h"
 #include "JobconHost.h"
 #include "JobconUnit.h"
 #include "MainFormFixture.h"
@@ -301,9 +302,18 @@ TEST_F(JobconRun, AWritesNextRowWaitsForItsFileWhichHoldsWhatTheSynchronousWrite
     EXPECT_EQ(text, read(Dir.filePath(QStringLiteral("sync.asc"))).replace("sync.asc", "D.ASC"));
 }
 
+// Each failure is told from the event loop, not inside the writer's outcome, and the next row
+// waits until it was read.
 TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndTheJobGoesOn)
 {
     StartInstrument();
+    CompletionWatch watch;
+    bool nextRowRanMeanwhile = false;
+    watch.WhileOpen = [this, &nextRowRanMeanwhile] {
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(10);
+        nextRowRanMeanwhile = nextRowRanMeanwhile || QFile::exists(Dir.filePath(QStringLiteral("D2.DAT")));
+    };
     // The writer thread checks permissions as a user's process would, also when the test runs as root.
     ComData->FileWriter().WriteOne = [](const hal::FileWrite &f) {
         PlainUserAccess plain;
@@ -315,11 +325,13 @@ TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndTheJobGoesOn)
     JobconForm->StartButtonClick();
     ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 20000));
     QStringList said;
-    for (const auto &q : Prompter.Asked)
+    for (const auto &q : watch.Asked)
         if (q.Kind == QStringLiteral("message"))
             said << q.Text;
     EXPECT_EQ(said, (QStringList{QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.DAT")),
                                  QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.ASC"))}));
+    EXPECT_EQ(watch.OpenedInsideCompletion, 0);
+    EXPECT_FALSE(nextRowRanMeanwhile);
     EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("ro"))).isEmpty());
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("D2.DAT"))));
     QFile::setPermissions(Dir.filePath(QStringLiteral("ro")),
@@ -350,7 +362,8 @@ TEST_F(JobconRun, TheCloseWritesTheQueuedFilesAndNamesOneThatHangs)
     writer.Write({hal::BytesFileWrite(Dir.filePath(QStringLiteral("hang.dat")), "counts"),
                   hal::BytesFileWrite(Dir.filePath(QStringLiteral("behind.dat")), "counts")},
                  {});
-    MainForm->CloseWithoutQuestion();
+    Prompter.PushButton(win::BtnOk); // "Does it end a program"
+    MainForm->close();
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("a.dat"))));
     EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("b.dat"))));
     ASSERT_FALSE(Prompter.Asked.empty());

@@ -2,6 +2,7 @@
 // instrument: whole measurements in both clear modes and both data modes with their data and
 // step files, STOP, the set-up dialog, the MEM page, and the main window's ROI file and colour
 // commands that feed the window.
+#include "CompletionWatch.h"
 #include "../window/MainFormFixture.h"
 
 #include "ChngRColUnit.h"
@@ -248,11 +249,47 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     ASSERT_TRUE(frmTrend->Measuring);
     Drive(1);
     ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
-    ASSERT_FALSE(Prompter.Asked.empty());
+    ASSERT_TRUE(WaitFor([this] { return !Prompter.Asked.empty(); }));
     EXPECT_EQ(Prompter.Asked.back().Title, "ROIMCS Measure");
     EXPECT_TRUE(Prompter.Asked.back().Text.startsWith("Can't write the data file "))
         << Prompter.Asked.back().Text.toStdString();
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("roimcs01.tmp")) << Prompter.Asked.back().Text.toStdString();
+}
+
+// A step spectrum that cannot be written is warned of from the event loop, not from inside the
+// file writer's outcome; the run goes on to its end.
+TEST_F(TrendWindow, AStepSpectrumThatCannotBeWrittenIsWarnedOfOutsideTheWritersOutcome)
+{
+    StartConnected();
+    SetPlan('1', 1, 2);
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("run0001.dat"))); // a folder holds the first step's name
+    CompletionWatch watch;
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(2);
+    ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::any_of(watch.Asked.begin(), watch.Asked.end(),
+                           [](const auto &q) { return q.Text.startsWith(QStringLiteral("Can't save the step spectrum")); });
+    }));
+    EXPECT_EQ(watch.OpenedInsideCompletion, 0) << watch.LastInside.toStdString();
+    EXPECT_TRUE(QFileInfo(Dir.filePath("run0002.dat")).isFile());
+}
+
+// ROIMCS.INF that cannot be written keeps "The error occurred!" and names the file and why.
+TEST_F(TrendWindow, ASettingsFileThatCannotBeWrittenIsNamedWithWhy)
+{
+    StartConnected();
+    const QString inf = Dir.filePath("ROIMCS.INF");
+    ASSERT_TRUE(QFile::remove(inf));
+    ASSERT_TRUE(QDir().mkpath(inf));
+    Prompter.Asked.clear();
+    EXPECT_EQ(frmTrend->SaveRoiMcsInf(), -2);
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Title, "Open Inf. File write");
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("The error occurred!\n\n%1 could not be written: is a folder.\nThe file there was left as it was.")
+                  .arg(inf));
 }
 
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)

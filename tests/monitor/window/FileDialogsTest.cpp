@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QListView>
 
+#include <sys/stat.h>
+
 using namespace halmon;
 
 namespace {
@@ -161,7 +163,8 @@ TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
         EXPECT_NE(kept.readAll(), "old") << w.Command;
     }
 
-    // The ROI write asks its own question about "<name>.roi"; its dialog does not ask as well.
+    // The ROI write asks its own question about "<name>.roi" (its dialog does not ask as well);
+    // No shows the dialog again, as every other save does.
     const QString roi = folder.filePath(QStringLiteral("peaks.roi"));
     QFile old(roi);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -169,15 +172,65 @@ TEST_F(FileDialogs, WritesAskAboutTheFileTheyReplace)
     old.close();
     Prompter.Answers.clear();
     Prompter.Asked.clear();
-    Prompter.PushInput(roi);
+    Prompter.PushInput(folder.filePath(QStringLiteral("peaks")));
     Prompter.PushButton(win::BtnNo);
     MainForm->Action("ROIWrite1")->trigger();
-    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    ASSERT_EQ(Prompter.Asked.size(), 3u);
     EXPECT_FALSE(Prompter.Asked[0].AsksReplace);
     EXPECT_EQ(Prompter.Asked[1].Kind, "message");
+    EXPECT_EQ(Prompter.Asked[1].Text, MainForm->Msg(80));
+    EXPECT_EQ(Prompter.Asked[2].Kind, "save");
     QFile kept(roi);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
+    kept.close();
+
+    // A symbolic link at the name that points nowhere (here into another folder) is asked about
+    // as an existing file, and OK replaces the link itself: nothing is written where it points.
+    QTemporaryDir elsewhere;
+    const QString link = folder.filePath(QStringLiteral("linked.roi"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("target.roi")), link));
+    Prompter.Answers.clear();
+    Prompter.Asked.clear();
+    Prompter.PushInput(link);
+    Prompter.PushButton(win::BtnOk);
+    MainForm->Action("ROIWrite1")->trigger();
+    ASSERT_EQ(Prompter.Asked.size(), 2u);
+    EXPECT_EQ(Prompter.Asked[1].Text, MainForm->Msg(80));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).size(), 600);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("target.roi"))));
+}
+
+// A spectrum or ROI file that is not a regular file (a FIFO, a folder) is refused at once; the
+// message keeps its text and names the file and why under it.
+TEST_F(FileDialogs, AReadOfAFileThatIsNotRegularNamesItAndWhy)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quissa, '0');
+    StartForms(int(mcasim::Model::Quissa));
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("spectrum.dat"));
+    const QString dir = folder.filePath(QStringLiteral("peaks.roi"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const struct {
+        const char *Command;
+        QString Path, Why;
+        std::function<void()> Open;
+    } reads[] = {
+        {"File > Read", fifo, QStringLiteral("is not a regular file"), [] { MainForm->Action("ReadSpectrum1")->trigger(); }},
+        {"ROI > ROI Read", dir, QStringLiteral("is a folder"), [] { MainForm->Action("ROIRead1")->trigger(); }},
+    };
+    for (const auto &r : reads) {
+        Prompter.Answers.clear();
+        Prompter.Asked.clear();
+        Prompter.PushInput(r.Path);
+        r.Open();
+        ASSERT_FALSE(Prompter.Asked.empty()) << r.Command;
+        EXPECT_EQ(Prompter.Asked.back().Text,
+                  MainForm->Msg(78) + QStringLiteral("\n\n%1: %2.").arg(r.Path, r.Why)) << r.Command;
+    }
 }
 
 } // namespace

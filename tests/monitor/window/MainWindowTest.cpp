@@ -265,6 +265,41 @@ TEST_F(MainWindow, CloseQuestionPausesTheDisplayAndNoKeepsItRunning)
     EXPECT_EQ(saved.LinkActive, '1'); // written before the closing disconnect
 }
 
+// A settings file the start-up refuses may still hold the user's address, comment and ROIs: it
+// is set aside under its ".bad" name, and said to be, before the exit writes the defaults.
+TEST_F(MainWindow, ARefusedSettingsFileIsSetAsideBeforeTheExitSavesTheDefaults)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '0', [](hal::SlotSettings &s) {
+        s.PhaChannels = 1000;
+        hal::SetText(s.Comment, "the user's comment");
+    });
+    const QString path = Dir.filePath(QStringLiteral("HALMON01.INF"));
+    const auto readAll = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray users = readAll(path);
+    ASSERT_EQ(users.size(), 1024);
+    Prompter.PushButton(win::BtnOk); // the refusal, before the model question
+    Start(0);
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked[0].Title, "Open Inf. File load");
+    const QString told = Prompter.Asked[0].Text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The error occurred!"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(path) && told.contains(QStringLiteral("PhaChannels 1000")) &&
+                told.contains(QStringLiteral("It was moved to ") + path + QStringLiteral(".bad")))
+        << told.toStdString();
+
+    Prompter.PushButton(win::BtnOk); // "Does it end a program"
+    MainForm->close();
+    ASSERT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(readAll(path + QStringLiteral(".bad")), users);
+    const QByteArray saved = readAll(path);
+    EXPECT_EQ(saved.size(), 1024);
+    EXPECT_NE(saved, users);
+}
+
 TEST_F(MainWindow, DeadTimeAndPresetGauges)
 {
     CopyLanguageFile();

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,6 +78,49 @@ TEST(HalmultiProgram, ASignalWhileAConnectWarningIsOpenEndsTheProgramCleanly)
     QTest::qWait(2000);
     ASSERT_EQ(proc.state(), QProcess::Running);
     EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+}
+
+// A signal while the start-up's message about an unreadable HALMULTI.INF is open (shown from the
+// window's first show, before the event loop) ends the program; the file is kept aside.
+TEST(HalmultiProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
+{
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a 30-byte file");
+        QTemporaryDir dir;
+        const QString inf = dir.filePath(QStringLiteral("HALMULTI.INF"));
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(inf).constData(), 0600), 0);
+        } else {
+            QFile f(inf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(30, 'x'));
+        }
+        QProcess proc;
+        ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path(), {},
+                                          QProcess::SeparateChannels));
+        // The file is set aside just before the message opens.
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo(inf + QStringLiteral(".bad")).exists(); }));
+        EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+        EXPECT_EQ(QFileInfo(inf + QStringLiteral(".bad")).isFile(), !fifo);
+    }
+}
+
+// A signal while the close's save of HALMULTI.INF fails (a folder in its place) asks nothing:
+// the failure, naming the file, goes to standard error and the program ends.
+TEST(HalmultiProgram, ASignalWhoseCloseCannotSaveTheSettingsSaysWhyAndEnds)
+{
+    QTemporaryDir dir;
+    QProcess proc;
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path(), {}, QProcess::SeparateChannels));
+    const QString inf = dir.filePath(QStringLiteral("HALMULTI.INF"));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(dir.filePath(QStringLiteral("STOPREAD.TMP"))); }));
+    ASSERT_TRUE(QFile::remove(inf));
+    ASSERT_TRUE(QDir().mkpath(inf + QStringLiteral("/kept")));
+    EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    const QString said = QString::fromLocal8Bit(proc.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Open INF. File write: The error occurred!")) && said.contains(inf))
+        << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(inf + QStringLiteral("/kept")));
 }
 
 } // namespace

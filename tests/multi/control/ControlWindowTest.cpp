@@ -223,6 +223,17 @@ TEST_F(ControlWindow, ExitAsksCancelKeepsTheWindowAndItsPollingOkSavesAndCloses)
     EXPECT_EQ(Prompter.Asked.size(), 3u);
 }
 
+// The window has its own size from its creation: a message opened from its first show (an
+// unreadable settings file) would otherwise leave it made at a default size, its buttons in a
+// corner.
+TEST_F(ControlWindow, TheWindowHasItsOwnSizeBeforeItIsFirstShown)
+{
+    CreateForms();
+    EXPECT_EQ(frmMain->minimumSize(), frmMain->maximumSize());
+    EXPECT_EQ(frmMain->size(), frmMain->minimumSize());
+    DestroyForms();
+}
+
 // An unreadable HALMULTI.INF at start-up is said, naming the file and where it went; the exit's
 // save then writes the settings in memory without destroying the user's file.
 TEST_F(ControlWindow, AnUnreadableSettingsFileIsMovedAsideAtStartUpAndKeptThroughTheExit)

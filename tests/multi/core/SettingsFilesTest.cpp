@@ -252,7 +252,7 @@ TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndMovedAsideBeforeAnySave
         {"empty", QByteArray(), false, "it is empty"},
         {"30 bytes", noise.left(30), false, "it holds no settings of this program"},
         {"the signature alone", QByteArray("Orvane"), false, "it holds no settings of this program"},
-        {"unreadable", Golden(), true, "it cannot be opened"},
+        {"unreadable", Golden(), true, "it cannot be opened (Permission denied)"},
     };
     const QString path = Path("HALMULTI.INF");
     const QString bad = Path("HALMULTI.INF.bad");
@@ -454,7 +454,11 @@ TEST_F(SettingsFiles, SaveIntoAReadOnlyFolderIsReportedAndKeepsTheOldFile)
     }
     ::chmod(QFile::encodeName(Dir.path()).constData(), 0755);
     EXPECT_EQ(result, -2);
-    ExpectOneBox(Prompter, "Open INF. File write");
+    // The text stands, with the file and why under it.
+    ExpectOneBox(Prompter, "Open INF. File write", nullptr);
+    EXPECT_EQ(Prompter.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be written: Permission denied.\n"
+                                                     "The file there was left as it was.")
+                                          .arg(Path("HALMULTI.INF")));
     EXPECT_EQ(ReadAll(Path("HALMULTI.INF")), old);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HALMULTI.INF")});
 }

@@ -3,6 +3,7 @@
 // WAIT -1 on the wire, READ into slots 17 and 0, job files of both forms, the refusals and
 // failures a job meets (a refused preset, a print row, a link failure, a silent instrument), and
 // WRITE's files written on the file writer thread while the next row waits for them.
+#include "CompletionWatch.h"
 #include "../control/ControlFixture.h"
 
 #include "FifoWatchdog.h"
@@ -524,10 +525,18 @@ TEST_F(JobconRun, AWritesNextRowWaitsForItsFilesWhichHoldWhatTheSynchronousWrite
     }
 }
 
-// A WRITE into a read-only folder names its files under the folder once they have failed; the
-// job goes on to the next row.
+// A WRITE into a read-only folder names its files under the folder once they have failed, told
+// from the event loop (not inside the writer's outcome); the job goes on to the next row once the
+// message was read.
 TEST_F(JobconRun, AWriteIntoAReadOnlyFolderNamesItsFilesAndTheJobGoesOn)
 {
+    CompletionWatch watch;
+    bool nextRowRanMeanwhile = false;
+    watch.WhileOpen = [this, &nextRowRanMeanwhile] {
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(10);
+        nextRowRanMeanwhile = QFileInfo::exists(Dir.filePath(QStringLiteral("D2.DAT.#01")));
+    };
     AddInstrument(1, Model::Quorra);
     AddInstrument(2, Model::Quorra);
     Open({1, 2}, {{"WRITE", "ro/D.DAT"}, {"WRITE", "D2.DAT"}, {"END", ""}});
@@ -542,11 +551,13 @@ TEST_F(JobconRun, AWriteIntoAReadOnlyFolderNamesItsFilesAndTheJobGoesOn)
     Start();
     ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }));
     QStringList said;
-    for (const auto &q : Prompter.Asked)
+    for (const auto &q : watch.Asked)
         if (q.Kind == QStringLiteral("message"))
             said << q.Text;
     EXPECT_EQ(said, QStringList{QStringLiteral("The job could not write these spectrum files:\n") + ro +
                                 QStringLiteral(":\n    D.DAT.#01   D.DAT.#02")});
+    EXPECT_EQ(watch.OpenedInsideCompletion, 0);
+    EXPECT_FALSE(nextRowRanMeanwhile);
     EXPECT_TRUE(QDir(ro).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D2.DAT.#01"))));
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D2.DAT.#02"))));

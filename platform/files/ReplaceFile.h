@@ -1,0 +1,30 @@
+// ReplaceFile.h - the one way every file of both programs (and of the calculation library) is
+// saved: the whole new contents go to a temporary file beside the file's final name, are synced
+// to the disk with the result checked, and the temporary file is renamed over the old one; then
+// the folder is synced, so the new name survives a crash. A failure at any step leaves the old
+// file as it was and says which step failed and why.
+//
+// Symbolic links at the name: a link to an existing file is followed, and its target is replaced
+// (in the target's folder), as any editor does. A link that points nowhere is replaced itself by
+// the new file; nothing is ever created through it at the place it names. A folder, a FIFO or a
+// device at the name is refused, and so is an existing file that may not be written.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace files {
+
+// Saves `size` bytes at `data` as the file `path`; true once they are on the disk under that
+// name. `why`, when given, gets the reason of a failure.
+bool ReplaceFile(const char *path, const void *data, std::size_t size, std::string *why = nullptr);
+
+// The name the bytes are written under: `path` itself, or the target of a symbolic link that
+// points to an existing file (followed to its end). Empty when the links cannot be followed.
+std::string FinalPath(const char *path);
+
+// How a file or folder descriptor is synced to the disk (fsync): tests make it fail.
+extern std::atomic<int (*)(int)> SyncToDisk;
+
+} // namespace files
