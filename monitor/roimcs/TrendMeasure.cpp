@@ -56,6 +56,14 @@ public:
 };
 
 bool DataTimerWasActive = false;
+
+// The live PHA memory a measurement fills: what the display, the areas and the step files hold
+// (models 2 and 3 read 4096 channels and correct them down to it).
+int LivePhaChannels()
+{
+    return std::clamp<int>(ComData->Slots[1].PhaChannels, 0, hal::MaxChannels);
+}
+
 constexpr int MeasureTickMs = 30; // the worker's interval during a measurement
 
 } // namespace
@@ -137,7 +145,7 @@ void TfrmTrend::tbtnRUNClick()
             ComData->Spectra[1][0] = ComData->Slots[1].LiveTime;
             ComData->Spectra[1][1] = ComData->Slots[1].RealTime;
         }
-        if (MainForm && (at + BlockWords >= ComData->LiveChannels()))
+        if (MainForm && (at + BlockWords >= LivePhaChannels()))
             MainForm->RedrawSPCTrend();
     };
     ev.StatusRead = [](const RoiMcsStatus &st) {
@@ -150,7 +158,7 @@ void TfrmTrend::tbtnRUNClick()
             MainForm->NoteReply(true);
     };
     ev.TextStep = [](const QString &path) {
-        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, ComData->LiveChannels());
+        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, LivePhaChannels());
     };
     ev.WriteFile = [](hal::FileWrite file, hal::TFileWriter::FileDone done) {
         ComData->FileWriter().Write(std::move(file), std::move(done));
@@ -160,7 +168,7 @@ void TfrmTrend::tbtnRUNClick()
     CallPending = false;
     RoiMcsPlan plan;
     plan.Page = page;
-    plan.Channels = d.LiveChannels();
+    plan.Channels = LivePhaChannels();
     plan.ZeroGain = d.ZeroGainMode == 1;
     plan.StartDir = d.StartDir;
     plan.McaNo = d.McaNo;
@@ -177,7 +185,7 @@ void TfrmTrend::tbtnRUNClick()
         MainForm->DataTimer.stop();
         MainForm->SetMeasCtrlEnabled(false, 1);
     }
-    std::fill_n(d.Spectra[1].begin(), std::min(d.LiveChannels(), hal::MaxChannels), 0);
+    std::fill_n(d.Spectra[1].begin(), LivePhaChannels(), 0);
     for (int k = 1; k <= hal::TrendRois; ++k)
         if (page.RoiHigh[std::size_t(k)] > 0)
             RoiHasData[0][std::size_t(k - 1)] = 1;

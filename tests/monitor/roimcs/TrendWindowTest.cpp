@@ -5,6 +5,7 @@
 #include "../window/MainFormFixture.h"
 
 #include "ChngRColUnit.h"
+#include "Reports.h"
 #include "RoiMcsFile.h"
 #include "SetRMCSUnit.h"
 #include "SpcFile.h"
@@ -188,6 +189,79 @@ TEST_F(TrendWindow, MeasuresThreeStepsInEveryModeWithDataAndStepFiles)
         EXPECT_EQ(spc.Counts[0], 0);
     }
 }
+
+// Models 2 and 3 acquire 4096 channels that the link shifts and compresses to the memory size;
+// model 1 acquires at the memory size. Either way the run measures the spectrum the main window
+// shows: the preset carries the memory size, the step files hold it, and the recorded area of a
+// ROI on a peak is the NET the readout and the ROI report give for the same spectrum.
+class TrendModels : public TrendWindow, public ::testing::WithParamInterface<std::tuple<mcasim::Model, int>> {
+};
+
+TEST_P(TrendModels, ARunMeasuresTheDisplayedMemoryOfEveryModel)
+{
+    const auto [model, channels] = GetParam();
+    // The simulator's strongest line lies at 600 of 4096 channels.
+    const int lo = 560 * channels / 4096, hi = 660 * channels / 4096;
+    CopyLanguageFile();
+    WriteInf(model, '1', [&](hal::SlotSettings &s) {
+        s.PhaChannels = uint16_t(channels);
+        s.ReadInterval = 2;
+        s.RefreshInterval = 20;
+        s.RoiLow[1] = int16_t(lo);
+        s.RoiHigh[1] = int16_t(hi);
+    });
+    StartForms(int(model));
+    ASSERT_EQ(ComData->Connected, 1);
+    ASSERT_EQ(ComData->ZeroGainMode, model == mcasim::Model::Quorra ? 0 : 1);
+    ComData->Slots[1].RoiLow[1] = int16_t(lo);
+    ComData->Slots[1].RoiHigh[1] = int16_t(hi);
+    ComData->Slots[1].CurrentRoi = 1;
+    MainForm->Action("DispROIMCS")->trigger();
+    ASSERT_TRUE(frmTrend->isVisible());
+    SetPlan('1', 0, 1);
+    hal::SetText(frmTrend->Pages[0].FileName, "run.asc");
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(1);
+    ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
+    ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; }));
+    // The memory size went out with the preset ("M"; code 32 is the full-resolution acquisition).
+    std::string memoryCommand;
+    for (const auto &d : Sim.Log(Inst))
+        if (d.Bytes.rfind("$M", 0) == 0)
+            memoryCommand = d.Bytes;
+    EXPECT_EQ(memoryCommand, model == mcasim::Model::Quorra ? "$M" + std::to_string(channels / 128) + ";" : "$M32;");
+
+    const QByteArray data = Read(Dir.filePath("run.RMC"));
+    const int lineAt = data.lastIndexOf("0000,");
+    ASSERT_GE(lineAt, 0) << data.toStdString();
+    const int recorded = data.mid(lineAt + 5).trimmed().toInt();
+    EXPECT_GT(recorded, 100); // the peak, not the background
+
+    double gross = 0;
+    EXPECT_EQ(recorded, int(std::trunc(MainForm->RoiNetArea(1, gross))));
+    hal::TRecordingSink sink;
+    hal::TPrintPage page;
+    page.SetupPrintPage(sink);
+    page.BeginDocument(sink);
+    TReportSource src{1, ComData->Spectra[1].data(), &ComData->Slots[1], 0, QString(), {}};
+    ASSERT_TRUE(PrintROIPage(page, src, 1, 1));
+    QString roiLine;
+    for (const QString &l : sink.Lines(93)) // 8-point lines at 600 dpi
+        if (l.contains(QStringLiteral("ROI No.")))
+            roiLine = l;
+    EXPECT_EQ(roiLine.mid(roiLine.indexOf(QStringLiteral("Net:")) + 4).trimmed().toInt(), recorded)
+        << roiLine.toStdString();
+
+    const QByteArray step = Read(Dir.filePath("run0001.asc"));
+    EXPECT_TRUE(step.contains(QByteArray("End ch,") + QByteArray::number(channels - 1) + "\r\n"))
+        << step.left(400).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, TrendModels,
+                         ::testing::Combine(::testing::Values(mcasim::Model::Quorra, mcasim::Model::Quissa,
+                                                              mcasim::Model::QuissaMcs),
+                                            ::testing::Values(1024, 4096)));
 
 TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
 {
