@@ -271,6 +271,7 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     hal::SlotSettings &s = ComData->Slots[0];
     s.CurrentRoi = 1;
     s.RoiLow[1] = 0;
+    s.RoiHigh[1] = 0;
     Trigger("FWHM1");
     EXPECT_EQ(Prompter.Asked.back().Text, "No ROI. Set a ROI on the peak first.");
     const int peak = int((661.66 - Offset) / Gain); // 1303
@@ -291,15 +292,26 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     const QString text = Prompter.Asked.back().Text;
     EXPECT_TRUE(text.contains("Calculated by G Method (1288 - 1318 [ch])\rPeak [ch] = ")) << text.toStdString();
     EXPECT_NEAR(text.section(' ', -2, -2).toDouble(), 1303.3, 0.2);
-    // The file slot holds a PHA spectrum: a ROI from channel 1 is measured from channel 2, above
-    // the times in words 0 and 1.
+    // The file slot holds a PHA spectrum: a ROI from channel 0 or 1 is set, as the readouts take
+    // it, and is measured from channel 2, above the times in words 0 and 1.
     ComData->Spectra[0][0] = 3600;
     ComData->Spectra[0][1] = 3700;
-    s.RoiLow[1] = 1;
-    s.RoiHigh[1] = 30;
-    Trigger("PeackCh1");
-    EXPECT_TRUE(Prompter.Asked.back().Text.contains("Calculated by G Method (2 - 30 [ch])"))
-        << Prompter.Asked.back().Text.toStdString();
+    for (int ch = 2; ch <= 30; ++ch) // a line of sigma 2 at channel 14
+        ComData->Spectra[0][std::size_t(ch)] = int32_t(std::lround(1000.0 * std::exp(-0.5 * std::pow((ch - 14) / 2.0, 2))));
+    for (const int16_t left : {0, 1}) {
+        SCOPED_TRACE(left);
+        s.RoiLow[1] = left;
+        s.RoiHigh[1] = 30;
+        Trigger("PeackCh1");
+        EXPECT_TRUE(Prompter.Asked.back().Text.contains("Calculated by G Method (2 - 30 [ch])"))
+            << Prompter.Asked.back().Text.toStdString();
+        EXPECT_NEAR(Prompter.Asked.back().Text.section(' ', -2, -2).toDouble(), 14.0, 0.05);
+        Trigger("FWHM1");
+        const QString width = Prompter.Asked.back().Text;
+        ASSERT_TRUE(width.startsWith("** FWHM **\n\nROI No.  = 1\nFWHM(ch) = ")) << width.toStdString();
+        EXPECT_NEAR(width.mid(width.lastIndexOf('=') + 1).toDouble(), 2.3548 * 2, 0.3);
+    }
+    EXPECT_EQ(s.RoiLow[1], 1); // the stored edge stays
 }
 
 TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)

@@ -194,7 +194,7 @@ TEST(CalcModule, FwhmAndPeakChannelOfTheCurrentRoi)
     m.MsgText[0] = QStringLiteral("No ROI");
     m.Header.CurrentRoi = 1;
     m.Header.RoiLow[1] = 0;
-    m.Header.RoiHigh[1] = 50;
+    m.Header.RoiHigh[1] = 0; // not set
     EXPECT_EQ(m.Fwhm(), -1.0f);
     EXPECT_EQ(m.PeakCh(), -1.0f);
     ASSERT_EQ(prompter.Asked.size(), 2u);
