@@ -339,6 +339,10 @@ TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)
     EXPECT_EQ(d.Spectra[5][100], 10 - 14);
     EXPECT_EQ(d.Views[5].Width, 4096);
     EXPECT_EQ(d.Slots[5].PhaChannels, 4096);
+    // PHA with PHA gives PHA, and the readouts say so.
+    EXPECT_EQ(d.Slots[5].Mode, 1);
+    EXPECT_TRUE(WaitFor([] { return MainForm->Label9->text() == "4096"; })); // the next drawing
+    EXPECT_EQ(MainForm->Label8->text(), "PHA");
 
     // A file operand of 8192 MCS channels.
     hal::SlotSettings f;
