@@ -185,6 +185,12 @@ int TCalcModule::ReadDataFile(const QString &title)
     const int r = DecodeOperandFile(bytes, Header, SpecB, wrongType);
     if (wrongType)
         CalcMessage(win::MsgIcon::Question, QStringLiteral("Open Type\n\nWrong file type !\nchange normal header."));
+    if (r == OperandCutShort)
+        CalcMessage(win::MsgIcon::Critical,
+                    QStringLiteral("Open File\n%1\nThe file holds fewer counts than the %2 channels its header gives: "
+                                   "it was cut short and is not used.")
+                        .arg(name)
+                        .arg(Header.Mode == 1 ? Header.PhaChannels : Header.McsChannels));
     return r;
 }
 

@@ -364,6 +364,28 @@ TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)
     // Cancelled: the Cal slot keeps the last result.
     Trigger("Constant2");
     EXPECT_EQ(d.Spectra[5][7], 60);
+
+    // A file whose header gives 8192 channels but that holds 25 counts is refused by its name,
+    // before the factor is asked, and the Cal slot keeps the last result.
+    QFile whole(Dir.filePath(QStringLiteral("op.dat")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray cut = whole.read(1024 + 25 * 4);
+    whole.close();
+    QFile part(Dir.filePath(QStringLiteral("cut.dat")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(cut);
+    part.close();
+    open.Text = Dir.filePath(QStringLiteral("cut.dat"));
+    Prompter.Push(open);
+    const std::size_t asked = Prompter.Asked.size();
+    Trigger("ReadFile1");
+    ASSERT_EQ(Prompter.Asked.size(), asked + 2); // the file dialog and the refusal, no factor dialog
+    EXPECT_EQ(Prompter.Asked.back().Icon, win::MsgIcon::Critical);
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(Dir.filePath(QStringLiteral("cut.dat"))))
+        << Prompter.Asked.back().Text.toStdString();
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("8192 channels")));
+    EXPECT_EQ(d.Spectra[5][7], 60);
+    EXPECT_EQ(d.Slots[5].McsChannels, 8192);
 }
 
 TEST_F(CalcMenu, SmoothingIntoTheCalSlot)
