@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <set>
 
 using namespace halmon;
 
@@ -398,6 +399,19 @@ TEST_F(TrendWindow, DataFileLoadsIntoTheMemPage)
     EXPECT_EQ(frmTrend->RoiMcsSeries[1][0][5], 0);
     EXPECT_EQ(frmTrend->RoiHasData[1][1], 1);
     EXPECT_EQ(frmTrend->RoiHasData[1][2], 0);
+    // The MEM page is drawn in the memory slots' colours: background, grid and the ROI traces.
+    const hal::SlotSettings &live = ComData->Slots[1];
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(m.Colors[std::size_t(i)], live.ColorIndex[std::size_t(i)]) << i;
+    EXPECT_EQ(m.RoiColor[2], live.RoiColor[2]);
+    const QImage picture = frmTrend->Picture();
+    ASSERT_FALSE(picture.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GE(colours.size(), 3u); // not one solid colour
+    EXPECT_TRUE(colours.count(QRgb(0xFF000000u | uint32_t(ComData->Palette[std::size_t(live.ColorIndex[6])]))));
     // Saving the MEM page writes its own series back.
     win::ScriptedPrompter::Answer save;
     save.Text = Dir.filePath("out");
