@@ -27,9 +27,11 @@ namespace {
 
 class TrendWindow : public MainFormFixture {
 protected:
-    void StartConnected()
+    // `language`: the shipped language file the program reads as its own.
+    void StartConnected(const char *language = "HALMNLNG.LNG")
     {
-        CopyLanguageFile();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/") + QLatin1String(language),
+                                Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
         WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
             s.PhaChannels = 512;
             s.ReadInterval = 2;
@@ -330,6 +332,7 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     EXPECT_TRUE(Prompter.Asked.back().Text.contains("roimcs01.tmp")) << Prompter.Asked.back().Text.toStdString();
 }
 
+// The title names the refusal, the text says what to correct, in the interface's language.
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
 {
     StartConnected();
@@ -337,7 +340,21 @@ TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
     frmTrend->Pages[0].Count = 0;
     frmTrend->tbtnRUNClick();
     EXPECT_FALSE(frmTrend->Measuring);
-    EXPECT_EQ(Prompter.Asked.back().Text, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Title, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Text, "The preset (1 - 65000), the number of measurements (1 - 8192) or the stop "
+                                          "mode is out of range: correct them with Measure Parameter.");
+}
+
+TEST_F(TrendWindow, RunRefusesSettingsOutOfRangeInJapanese)
+{
+    StartConnected("HALMNJPN.LNG");
+    SetPlan('1', 1, 3);
+    frmTrend->Pages[0].Preset = 0;
+    frmTrend->tbtnRUNClick();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QString::fromUtf8("プリセット (1 - 65000)、測定回数 (1 - 8192) または停止モードが範囲外です。測定パラメータで直してください。"));
 }
 
 TEST_F(TrendWindow, SetupDialogCommitsClampedValuesAndRewritesTheSettingsFile)
