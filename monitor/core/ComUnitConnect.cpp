@@ -247,13 +247,22 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
                 return r;
             }
             // A reply lost on the way is asked for again, as stop and clear are; the block fails
-            // only when none of its tries came whole.
-            bool whole = false;
+            // only when none of its tries came whole. Replies carry no block number: a whole reply
+            // that repeats the block before it word for word may be a copy of that block's reply
+            // the network delivered late, so the block is asked once more and the new reply taken
+            // (any copy still under way is then one of this block's own).
+            int32_t *words = r.Words.data() + k * BlockWords;
+            const int32_t *before = k > 0 ? words - BlockWords : nullptr;
+            bool whole = false, askedAgain = false;
             for (int t = 0; t < RetryCount && !whole; ++t) {
-                whole = Kivo_PHA_Read(plan.McaNo, k + 1, r.Words.data() + k * BlockWords) == BlockBytes;
+                whole = Kivo_PHA_Read(plan.McaNo, k + 1, words) == BlockBytes;
                 Pause(BlockPause);
-                if (!whole)
+                if (!whole) {
                     ++r.ShortReplies;
+                } else if (before && !askedAgain && std::equal(words, words + BlockWords, before)) {
+                    askedAgain = true;
+                    whole = false;
+                }
             }
             if (!whole)
                 ++r.FailedBlocks;
