@@ -5,6 +5,7 @@
 #include "CalcUnit.h"
 #include "EcalMUnit.h"
 #include "EcalSUnit.h"
+#include "GridTyping.h"
 #include "KEVUnit.h"
 #include "MClcMcaUnit.h"
 #include "MainFormFixture.h"
@@ -486,6 +487,19 @@ TEST_F(CalcMenu, CalibrationWindowsTakeTheMarkers)
     EXPECT_EQ(frmEcalM->Cell(2, 1), " 120");
     EXPECT_EQ(frmEcalM->Cell(1, 1), "   60.00");
     EXPECT_EQ(frmEcalM->Cell(1, 2), "  450.00");
+    // Return in a cell commits its text and moves on (energy to channel, channel to the next
+    // row's energy) without Qt's warnings of an editor closed under its own commit.
+    frmEcalM->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmEcalM));
+    QStringList warnings = testsupport::TypeIntoCell(frmEcalM->StringGrid1, 2, 0, QStringLiteral("1332.5"));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Editor")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(frmEcalM->Cell(1, 3), "1332.5");
+    EXPECT_EQ(frmEcalM->StringGrid1->currentColumn(), 1);
+    warnings = testsupport::TypeIntoCell(frmEcalM->StringGrid1, 2, 1, QStringLiteral("2650"));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Editor")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(frmEcalM->Cell(2, 3), "2650");
+    EXPECT_EQ(frmEcalM->StringGrid1->currentRow(), 3);
+    EXPECT_EQ(frmEcalM->StringGrid1->currentColumn(), 0);
     frmEcalM->close();
 
     // In ROI mode the windows keep the markers they had.
