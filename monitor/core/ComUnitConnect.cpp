@@ -250,7 +250,8 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
             // only when none of its tries came whole. Replies carry no block number: a whole reply
             // that repeats the block before it word for word may be a copy of that block's reply
             // the network delivered late, so the block is asked once more and the new reply taken
-            // (any copy still under way is then one of this block's own).
+            // (any copy still under way is then one of this block's own). Empty blocks, which
+            // follow one another wherever nothing was counted, are taken as they come.
             int32_t *words = r.Words.data() + k * BlockWords;
             const int32_t *before = k > 0 ? words - BlockWords : nullptr;
             bool whole = false, askedAgain = false;
@@ -259,7 +260,8 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
                 Pause(BlockPause);
                 if (!whole) {
                     ++r.ShortReplies;
-                } else if (before && !askedAgain && std::equal(words, words + BlockWords, before)) {
+                } else if (before && !askedAgain && std::equal(words, words + BlockWords, before) &&
+                           std::any_of(words, words + BlockWords, [](int32_t w) { return w != 0; })) {
                     askedAgain = true;
                     whole = false;
                 }
