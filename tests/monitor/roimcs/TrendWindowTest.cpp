@@ -241,8 +241,10 @@ TEST_P(TrendModels, ARunMeasuresTheDisplayedMemoryOfEveryModel)
     const int recorded = data.mid(lineAt + 5).trimmed().toInt();
     EXPECT_GT(recorded, 100); // the peak, not the background
 
+    // The main window reads the instrument again after the run; its memory holds the step.
     double gross = 0;
-    EXPECT_EQ(recorded, int(std::trunc(MainForm->RoiNetArea(1, gross))));
+    EXPECT_TRUE(WaitFor([&] { return int(std::trunc(MainForm->RoiNetArea(1, gross))) == recorded; }))
+        << MainForm->RoiNetArea(1, gross);
     hal::TRecordingSink sink;
     hal::TPrintPage page;
     page.SetupPrintPage(sink);
