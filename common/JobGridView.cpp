@@ -1,6 +1,8 @@
 // JobGridView.cpp - the job windows' grid mirror, edits, keys and timers.
 #include "JobGridView.h"
 
+#include "CellEditorMove.h"
+
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -58,17 +60,10 @@ bool EditJobGridRow(JobGrid &grid, int row, const QString &command, JobGridEdit 
 bool JobGridKey(QTableWidget &view, QWidget *next, int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const auto down = [v = &view] {
+        MoveAfterCellEditor(view, [v = &view] {
             if (CurrentJobRow(*v) < JobGrid::Rows)
                 SetCurrentJobRow(*v, CurrentJobRow(*v) + 1);
-        };
-        // With a cell's editor open, its delegate has already asked, queued, to commit the text
-        // and close the editor. Moving now would close the editor under it, and the delegate's
-        // request would then name an editor the view no longer holds; the move waits its turn.
-        if (view.indexWidget(view.currentIndex()))
-            QMetaObject::invokeMethod(&view, down, Qt::QueuedConnection);
-        else
-            down();
+        });
     } else if (key == Qt::Key_Tab && next) {
         next->setFocus();
     }

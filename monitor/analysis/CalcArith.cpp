@@ -106,7 +106,10 @@ int CalcResultWidth(const hal::SlotSettings &m, const hal::SlotSettings *o, hal:
                 w = std::max(m.McsChannels, o->McsChannels);
                 cal.McsChannels = uint16_t(w);
             }
-            cal.Mode = cal.McsChannels < cal.PhaChannels ? 1 : 0;
+            // Operands of one mode give a result of that mode (the copy of M holds it); only a
+            // PHA and an MCS spectrum together are told apart by the channel counts.
+            if ((m.Mode == 1) != (o->Mode == 1))
+                cal.Mode = cal.McsChannels < cal.PhaChannels ? 1 : 0;
         }
     }
     w = std::min(w, hal::MaxChannels);
@@ -182,6 +185,12 @@ int TCalcModule::ReadDataFile(const QString &title)
     const int r = DecodeOperandFile(bytes, Header, SpecB, wrongType);
     if (wrongType)
         CalcMessage(win::MsgIcon::Question, QStringLiteral("Open Type\n\nWrong file type !\nchange normal header."));
+    if (r == OperandCutShort)
+        CalcMessage(win::MsgIcon::Critical,
+                    QStringLiteral("Open File\n%1\nThe file holds fewer counts than the %2 channels its header gives: "
+                                   "it was cut short and is not used.")
+                        .arg(name)
+                        .arg(Header.Mode == 1 ? Header.PhaChannels : Header.McsChannels));
     return r;
 }
 

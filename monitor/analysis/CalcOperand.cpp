@@ -54,13 +54,14 @@ int DecodeOperandFile(const QByteArray &bytes, hal::SlotSettings &header, Spectr
     static constexpr int allowed[] = {64, 128, 256, 512, 1024, 2048, 4096, 8192};
     if (std::find(std::begin(allowed), std::end(allowed), n) == std::end(allowed))
         return -1;
-    // Counts the file does not hold stay 0.
-    counts.fill(0);
+    // A file cut short is no operand: the counts it lacks would be taken as 0.
     const std::size_t have = bytes.size() > qsizetype(hal::SpcHeaderSize)
                                  ? (std::size_t(bytes.size()) - hal::SpcHeaderSize) / 4
                                  : 0;
-    const std::size_t count = std::min<std::size_t>(std::size_t(n), have);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (have < std::size_t(n))
+        return OperandCutShort;
+    counts.fill(0);
+    for (std::size_t i = 0; i < std::size_t(n); ++i) {
         const uint8_t *p = data + hal::SpcHeaderSize + 4 * i;
         counts[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }

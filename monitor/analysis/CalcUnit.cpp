@@ -52,23 +52,25 @@ bool CountedRoi(const hal::SlotSettings &h, int32_t &lo, int32_t &hi)
     return hal::CountedRange(hal::FirstCountChannel(h), lo, hi);
 }
 
-// The current ROI of a header; lo 0 (also for a ROI number outside the table) means none.
-static void CurrentRoiOf(const hal::SlotSettings &h, int &r, int32_t &lo, int32_t &hi)
+// The current ROI of a header as far as it holds counts, its edges held within the memory: false
+// when it is not set (right edge 0) or holds no count channel. A ROI from channel 0 or 1 is set;
+// in a PHA spectrum its sums start at channel 2.
+static bool CurrentCountedRoi(const hal::SlotSettings &h, int &r, int32_t &lo, int32_t &hi)
 {
     r = h.CurrentRoi;
     lo = hi = 0;
-    if (r >= 0 && r < hal::RoiCount) {
-        lo = h.RoiLow[std::size_t(r)];
-        hi = h.RoiHigh[std::size_t(r)];
-    }
+    if (r < 1 || r >= hal::RoiCount)
+        return false;
+    lo = h.RoiLow[std::size_t(r)];
+    hi = h.RoiHigh[std::size_t(r)];
+    return hi > 0 && CountedRoi(h, lo, hi);
 }
 
 float TCalcModule::Fwhm()
 {
     int r;
     int32_t lo, hi;
-    CurrentRoiOf(Header, r, lo, hi);
-    if (lo == 0 || !CountedRoi(Header, lo, hi)) {
+    if (!CurrentCountedRoi(Header, r, lo, hi)) {
         CalcMessage(win::MsgIcon::Warning, MsgText[0]);
         return -1.0f;
     }
@@ -121,8 +123,7 @@ float TCalcModule::PeakCh()
 {
     int r;
     int32_t lo, hi;
-    CurrentRoiOf(Header, r, lo, hi);
-    if (lo == 0 || !CountedRoi(Header, lo, hi)) {
+    if (!CurrentCountedRoi(Header, r, lo, hi)) {
         CalcMessage(win::MsgIcon::Warning, MsgText[0]);
         return -1.0f;
     }

@@ -58,9 +58,10 @@ void ApplyFactor(ArithOp op, int32_t k, Spectrum &a, const Spectrum &b);
 int CalcResultWidth(const hal::SlotSettings &m, const hal::SlotSettings *other, hal::SlotSettings &cal);
 
 // The second operand from a spectrum file image: its header into `header` (a header of an
-// unknown MCS kind gets the normal tail and sets `wrongType`), its counts into `counts` (counts
-// the image does not hold are 0). -1, counts untouched, when the channel count is not a power of
-// two from 64 to 8192; else 0.
+// unknown MCS kind gets the normal tail and sets `wrongType`), its counts into `counts`. -1 when
+// the channel count is not a power of two from 64 to 8192, OperandCutShort when the image holds
+// fewer counts than its header gives (counts untouched either way); else 0.
+constexpr int OperandCutShort = -3;
 int DecodeOperandFile(const QByteArray &bytes, hal::SlotSettings &header, Spectrum &counts, bool &wrongType);
 
 // ---- FWHM and peak channel ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "EcalMUnit.h"
 
 #include "CalcUnit.h"
+#include "CellEditorMove.h"
 #include "ComUnit.h"
 #include "DialogFilter.h"
 #include "Forms.h"
@@ -155,13 +156,15 @@ bool TfrmEcalM::eventFilter(QObject *watched, QEvent *event)
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            const int row = std::max(0, StringGrid1->currentRow()), col = StringGrid1->currentColumn();
-            if (col == 0)
-                StringGrid1->setCurrentCell(row, 1);
-            else if (row + 1 < Rows)
-                StringGrid1->setCurrentCell(row + 1, 0);
-            else
-                win::MessageBeep(0);
+            hal::MoveAfterCellEditor(*StringGrid1, [grid = StringGrid1] {
+                const int row = std::max(0, grid->currentRow()), col = grid->currentColumn();
+                if (col == 0)
+                    grid->setCurrentCell(row, 1);
+                else if (row + 1 < Rows)
+                    grid->setCurrentCell(row + 1, 0);
+                else
+                    win::MessageBeep(0);
+            });
             return true;
         }
     }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int AdcPause = 16;       // ms after each discriminator of a start
 constexpr int BusyPause = 128;     // ms a read sleeps when a command holds the link
-constexpr int RetryCount = 5;      // stop and clear are tried up to this often
 
 } // namespace
 

@@ -74,6 +74,9 @@ using hal::DefaultSeams;
 constexpr int SlotCount = 8;     // display slots 0..7
 constexpr int BufferCount = 10;  // the slots plus read buffers 8 (snapshot) and 9 (raw read)
 constexpr int BlockWords = 256;  // channels per block read
+// Tries of a transaction whose reply may be lost on the way (stop, clear, a block or status of a
+// whole-memory read) before the instrument counts as not answering.
+constexpr int RetryCount = 5;
 constexpr uint16_t DefaultLinkPort = 36051;
 constexpr int ConnectNoAnswer = -1;    // the instrument did not answer the ping
 constexpr int ConnectLinkFailure = -4; // the link raised an exception (socket failure)
@@ -117,7 +120,8 @@ struct TReadAllResult {
     bool Read = false;              // false: the link raised an error or was busy, nothing read
     bool Skipped = false;           // a command held the link: the read gave way, nothing failed
     int Blocks = 0;                 // blocks read
-    int FailedBlocks = 0;           // blocks without a whole reply
+    int ShortReplies = 0;           // block replies that were not whole (each beeps)
+    int FailedBlocks = 0;           // blocks without a whole reply after all their tries
     std::array<int32_t, hal::MaxChannels> Words{};
     TStatusReading Status;
 };

@@ -246,14 +246,36 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
                 r.Skipped = true;
                 return r;
             }
-            const int32_t bytes = Kivo_PHA_Read(plan.McaNo, k + 1, r.Words.data() + k * BlockWords);
-            Pause(BlockPause);
-            if (bytes != BlockBytes)
+            // A reply lost on the way is asked for again, as stop and clear are; the block fails
+            // only when none of its tries came whole. Replies carry no block number: a whole reply
+            // that repeats the block before it word for word may be a copy of that block's reply
+            // the network delivered late, so the block is asked once more and the new reply taken
+            // (any copy still under way is then one of this block's own). Empty blocks, which
+            // follow one another wherever nothing was counted, are taken as they come.
+            int32_t *words = r.Words.data() + k * BlockWords;
+            const int32_t *before = k > 0 ? words - BlockWords : nullptr;
+            bool whole = false, askedAgain = false;
+            for (int t = 0; t < RetryCount && !whole; ++t) {
+                whole = Kivo_PHA_Read(plan.McaNo, k + 1, words) == BlockBytes;
+                Pause(BlockPause);
+                if (!whole) {
+                    ++r.ShortReplies;
+                } else if (before && !askedAgain && std::equal(words, words + BlockWords, before) &&
+                           std::any_of(words, words + BlockWords, [](int32_t w) { return w != 0; })) {
+                    askedAgain = true;
+                    whole = false;
+                }
+            }
+            if (!whole)
                 ++r.FailedBlocks;
         }
         Pause(StatusPause);
-        r.Status = TransactStatus(plan.McaNo, plan.Pha);
-        Pause(StatusPause);
+        for (int t = 0; t < RetryCount; ++t) {
+            r.Status = TransactStatus(plan.McaNo, plan.Pha);
+            Pause(StatusPause);
+            if (r.Status.State >= 0)
+                break;
+        }
         r.Read = true;
     } catch (...) {
         r.Read = false;
@@ -265,7 +287,7 @@ int TComData::ApplyReadAll(const TReadAllResult &r)
 {
     if (r.Skipped)
         return 0;
-    for (int k = 0; k < r.FailedBlocks; ++k)
+    for (int k = 0; k < r.ShortReplies; ++k)
         if (Seams.Beep)
             Seams.Beep(0); // a short block always beeps
     // A read that did not come whole leaves the spectrum and the times as they were: a part of

@@ -181,6 +181,8 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Stopped",
     "No reply",
     "%1 is a broadcast or multicast address, not the address of one MCA.",
+    "The preset (1 - 65000), the number of measurements (1 - 8192) or the stop mode is out of range: "
+    "correct them with Measure Parameter.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");

@@ -188,6 +188,7 @@ enum class UiText {
     StateStopped, // Status bar, the instrument's state: connected, not acquiring
     StateNoReply, // Status bar, the instrument's state: the last command or read got no reply
     IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
+    RmcsRangeError, // ROI-MCS RUN refused: the set-up values out of range
     Count
 };
 

@@ -65,7 +65,7 @@ RoiMcsRun::RoiMcsRun(RoiMcsLink &link, RoiMcsClock &clock, RoiMcsEvents events)
 bool RoiMcsRun::Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSeries &series)
 {
     P = plan;
-    P.Channels = P.ZeroGain ? 4096 : std::clamp(P.Channels / 256 * 256, 256, hal::MaxChannels);
+    P.Channels = std::clamp(P.Channels / 256 * 256, 256, hal::MaxChannels);
     TempPath = RoiMcsTempName(P.StartDir, P.McaNo);
     QFile tmp(TempPath);
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -78,6 +78,7 @@ bool RoiMcsRun::Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSer
         s.fill(0);
     PrevArea.fill(0);
     Work.fill(0);
+    DisplayRaw.fill(0);
     Page->LiveTime = Page->RealTime = 0;
     Page->Mode = 1;
     Page->PresetTime = P.Page.Preset;
@@ -181,7 +182,7 @@ RoiMcsCall RoiMcsRun::NextCall()
     case Phase::Waiting:
         if (WaitTicks++ % RefreshEvery == 1) {
             // Between status polls the live display gets one block of the running acquisition.
-            const int n = P.Channels / 256;
+            const int n = ReadChannels() / 256;
             const int block = RefreshBlock % n + 1;
             RefreshBlock = block % n;
             c.What = K::ReadBlock;
@@ -266,8 +267,8 @@ void RoiMcsRun::ApplyStart(const RoiMcsCall &c)
 void RoiMcsRun::ApplyPoll(const RoiMcsCall &c)
 {
     if (c.What == RoiMcsCall::Kind::ReadBlock) {
-        if (c.Result == 1024 && Ev.DisplayBlock)
-            Ev.DisplayBlock(c.Arg, c.Words.data());
+        if (c.Result == 1024)
+            ShowDisplayBlock(c.Arg, c.Words.data());
         return;
     }
     const RoiMcsStatus &st = c.Status;
@@ -290,9 +291,29 @@ void RoiMcsRun::ApplyPoll(const RoiMcsCall &c)
     }
 }
 
+void RoiMcsRun::ShowDisplayBlock(int block, const int32_t *words)
+{
+    if (!Ev.DisplayBlock)
+        return;
+    if (!P.ZeroGain)
+        return Ev.DisplayBlock(block, words);
+    // The raw blocks mean nothing to the display until the whole 4096 channels were read and
+    // corrected: then the display gets the corrected spectrum, block by block.
+    if (block < 1 || block * 256 > ZeroGainChannels)
+        return;
+    std::copy_n(words, 256, DisplayRaw.begin() + (block - 1) * 256);
+    if (block * 256 != ZeroGainChannels)
+        return;
+    std::array<int32_t, ZeroGainChannels> shown = DisplayRaw;
+    shown[0] = shown[1] = 0;
+    Link.ZeroGain(shown.data());
+    for (int b = 1; b * 256 <= std::min(P.Channels, ZeroGainChannels); ++b)
+        Ev.DisplayBlock(b, shown.data() + (b - 1) * 256);
+}
+
 void RoiMcsRun::ApplyBlock(const RoiMcsCall &c)
 {
-    const int n = P.Channels / 256;
+    const int n = ReadChannels() / 256;
     if (c.Result == 1024) {
         std::copy(c.Words.begin(), c.Words.end(), Work.begin() + (Block - 1) * 256);
     } else {

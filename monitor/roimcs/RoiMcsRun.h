@@ -86,8 +86,10 @@ public:
 // What RUN takes from the window; copied once, so edits during a run change nothing.
 struct RoiMcsPlan {
     hal::TrendPageRecord Page;   // the Monitor page at RUN: preset, count, modes, ROIs, file names
-    int Channels = 4096;         // live channel count, a multiple of 256, at most 8192
-    bool ZeroGain = false;       // models 2 and 3: 4096 channels with the zero/gain correction
+    int Channels = 4096;         // live PHA memory (PhaChannels), a multiple of 256, at most 8192
+    // Models 2 and 3: the instrument acquires 4096 channels, which are read whole and shifted and
+    // compressed to Channels by the link's zero/gain correction.
+    bool ZeroGain = false;
     QString StartDir;            // where the temporary file lives and relative save paths start
     int McaNo = 1;               // names the temporary file
 };
@@ -128,6 +130,7 @@ public:
     static constexpr int BlockTries = 3;           // beeping tries of one block read
     static constexpr double StallSeconds = 15.0;   // no progress reported by the instrument
     static constexpr int RefreshEvery = 2;         // waiting ticks: status, then a display block
+    static constexpr int ZeroGainChannels = 4096;  // what models 2 and 3 acquire
 
     RoiMcsRun(RoiMcsLink &link, RoiMcsClock &clock, RoiMcsEvents events);
 
@@ -154,6 +157,8 @@ public:
     QString DataFile() const { return DataPath; }
     QString TempFile() const { return TempPath; }
     const RoiMcsPlan &Plan() const { return P; }
+    // Channels read from the instrument: 4096 with the zero/gain correction, else the plan's.
+    int ReadChannels() const { return P.ZeroGain ? ZeroGainChannels : P.Channels; }
     const std::array<int32_t, TrendSeriesLength> &Spectrum() const { return Work; }
 
 private:
@@ -163,6 +168,7 @@ private:
     void ApplyStart(const RoiMcsCall &call);
     void ApplyPoll(const RoiMcsCall &call);
     void ApplyBlock(const RoiMcsCall &call);
+    void ShowDisplayBlock(int block, const int32_t *words);
     void FinishStep();
     void SaveStepSpectrum(int number);
     void WriteDataFile();
@@ -192,6 +198,7 @@ private:
     std::array<int32_t, hal::TrendRois> PrevArea{};
     std::array<int32_t, TrendSeriesLength> Work{};
     std::array<int32_t, 256> Words{};
+    std::array<int32_t, ZeroGainChannels> DisplayRaw{}; // zero/gain: the display's blocks as read
     QString TempPath, DataPath;
     std::optional<bool> DataWritten; // Finishing: the data file's outcome, once it came
     uint64_t RunNumber = 0;          // +1 at every Arm: outcomes of an earlier run are not taken

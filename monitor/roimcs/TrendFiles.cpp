@@ -107,6 +107,8 @@ bool TfrmTrend::LoadRoiMcsFile(const QString &path)
         return false;
     }
     const hal::RoiMcsData &d = r.Data;
+    // The MEM page starts from the defaults and the live slot's colours, as the Monitor page does.
+    SetTrendDefaults(1);
     hal::TrendPageRecord &p = Pages[1];
     RoiHasData[1].fill(0);
     RoiShown[1].fill(0);

@@ -66,6 +66,14 @@ public:
 };
 
 bool DataTimerWasActive = false;
+
+// The live PHA memory a measurement fills: what the display, the areas and the step files hold
+// (models 2 and 3 read 4096 channels and correct them down to it).
+int LivePhaChannels()
+{
+    return std::clamp<int>(ComData->Slots[1].PhaChannels, 0, hal::MaxChannels);
+}
+
 constexpr int MeasureTickMs = 30; // the worker's interval during a measurement
 
 } // namespace
@@ -103,9 +111,7 @@ void TfrmTrend::tbtnRUNClick()
     hal::TrendPageRecord &page = Pages[0];
     if (page.Preset < 1 || page.Preset > hal::TrendMaxPreset || page.Count < 1 || page.Count > hal::TrendMaxCount ||
         page.StopMode < 0 || page.StopMode > 1) {
-        d.NotifyMessage(QStringLiteral("Preset (1 - 65000), number of measurements (1 - 8192) or stop mode out of "
-                                       "range: check Mesure Parameter."),
-                        QStringLiteral("Measure Start error"), 'E');
+        d.NotifyMessage(QStringLiteral("Measure Start error"), UiTextOf(UiText::RmcsRangeError), 'E');
         return;
     }
     if (!LinkInUse) {
@@ -150,7 +156,7 @@ void TfrmTrend::tbtnRUNClick()
             ComData->Spectra[1][0] = ComData->Slots[1].LiveTime;
             ComData->Spectra[1][1] = ComData->Slots[1].RealTime;
         }
-        if (MainForm && (at + BlockWords >= ComData->LiveChannels()))
+        if (MainForm && (at + BlockWords >= LivePhaChannels()))
             MainForm->RedrawSPCTrend();
     };
     ev.StatusRead = [](const RoiMcsStatus &st) {
@@ -163,7 +169,7 @@ void TfrmTrend::tbtnRUNClick()
             MainForm->NoteReply(true);
     };
     ev.TextStep = [](const QString &path) {
-        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, ComData->LiveChannels());
+        return ComData->TextFileWrite(path, 1, 1, 1, 1, 0, LivePhaChannels());
     };
     ev.WriteFile = [](hal::FileWrite file, hal::TFileWriter::FileDone done) {
         ComData->FileWriter().Write(std::move(file), std::move(done));
@@ -173,7 +179,7 @@ void TfrmTrend::tbtnRUNClick()
     CallPending = false;
     RoiMcsPlan plan;
     plan.Page = page;
-    plan.Channels = d.LiveChannels();
+    plan.Channels = LivePhaChannels();
     plan.ZeroGain = d.ZeroGainMode == 1;
     plan.StartDir = d.StartDir;
     plan.McaNo = d.McaNo;
@@ -190,7 +196,7 @@ void TfrmTrend::tbtnRUNClick()
         MainForm->DataTimer.stop();
         MainForm->SetMeasCtrlEnabled(false, 1);
     }
-    std::fill_n(d.Spectra[1].begin(), std::min(d.LiveChannels(), hal::MaxChannels), 0);
+    std::fill_n(d.Spectra[1].begin(), LivePhaChannels(), 0);
     for (int k = 1; k <= hal::TrendRois; ++k)
         if (page.RoiHigh[std::size_t(k)] > 0)
             RoiHasData[0][std::size_t(k - 1)] = 1;

@@ -207,6 +207,10 @@ bool TMainForm::AskChannelRange(int caption, int32_t &lch, int32_t &hch)
 {
     if (!AskReportRange({caption, 5, 6, 4}, lch, hch))
         return false;
+    // Start and end typed the other way round mean the same channels: the range is taken from the
+    // lower to the higher.
+    if (lch > hch)
+        std::swap(lch, hch);
     const int lastChannel = hal::MemoryChannels(ComData->Slots[std::size_t(ComData->CurSlot)]) - 1;
     if (lch < 0 || hch > lastChannel) {
         win::CurrentPrompter().MessageBox(win::MsgIcon::None, QCoreApplication::applicationName(), Msg(10), win::BtnOk);

@@ -211,7 +211,10 @@ void TSpcRenderer::DrawSpectrum(int slot)
     const hal::SlotSettings &setup = D().McaSetup;
     const int h = H(), w = W();
     const int n = std::clamp(view.Width, 0, hal::MaxChannels);
-    if (D().RedrawAll == 1) {
+    // The scales are set up by the first drawing too, not only by a full redraw: the display
+    // thread draws while the start-up connect runs, before the start-up asks for a full redraw,
+    // and the ROIs and trace would otherwise be placed by scales never made for this view.
+    if (D().RedrawAll == 1 || State.BottomY < State.TopY) {
         D().RedrawAll = 0;
         D().FullScale = view.Linear != 0 ? VfsAt(D(), D().VfsStep) : double(std::max<int16_t>(setup.LogDecades, 1));
         State.YScale = double(h - 2) / D().FullScale;

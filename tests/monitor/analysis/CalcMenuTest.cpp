@@ -5,6 +5,7 @@
 #include "CalcUnit.h"
 #include "EcalMUnit.h"
 #include "EcalSUnit.h"
+#include "GridTyping.h"
 #include "KEVUnit.h"
 #include "MClcMcaUnit.h"
 #include "MainFormFixture.h"
@@ -271,6 +272,7 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     hal::SlotSettings &s = ComData->Slots[0];
     s.CurrentRoi = 1;
     s.RoiLow[1] = 0;
+    s.RoiHigh[1] = 0;
     Trigger("FWHM1");
     EXPECT_EQ(Prompter.Asked.back().Text, "No ROI. Set a ROI on the peak first.");
     const int peak = int((661.66 - Offset) / Gain); // 1303
@@ -291,15 +293,26 @@ TEST_F(CalcMenu, FwhmAndPeakChannelTexts)
     const QString text = Prompter.Asked.back().Text;
     EXPECT_TRUE(text.contains("Calculated by G Method (1288 - 1318 [ch])\rPeak [ch] = ")) << text.toStdString();
     EXPECT_NEAR(text.section(' ', -2, -2).toDouble(), 1303.3, 0.2);
-    // The file slot holds a PHA spectrum: a ROI from channel 1 is measured from channel 2, above
-    // the times in words 0 and 1.
+    // The file slot holds a PHA spectrum: a ROI from channel 0 or 1 is set, as the readouts take
+    // it, and is measured from channel 2, above the times in words 0 and 1.
     ComData->Spectra[0][0] = 3600;
     ComData->Spectra[0][1] = 3700;
-    s.RoiLow[1] = 1;
-    s.RoiHigh[1] = 30;
-    Trigger("PeackCh1");
-    EXPECT_TRUE(Prompter.Asked.back().Text.contains("Calculated by G Method (2 - 30 [ch])"))
-        << Prompter.Asked.back().Text.toStdString();
+    for (int ch = 2; ch <= 30; ++ch) // a line of sigma 2 at channel 14
+        ComData->Spectra[0][std::size_t(ch)] = int32_t(std::lround(1000.0 * std::exp(-0.5 * std::pow((ch - 14) / 2.0, 2))));
+    for (const int16_t left : {0, 1}) {
+        SCOPED_TRACE(left);
+        s.RoiLow[1] = left;
+        s.RoiHigh[1] = 30;
+        Trigger("PeackCh1");
+        EXPECT_TRUE(Prompter.Asked.back().Text.contains("Calculated by G Method (2 - 30 [ch])"))
+            << Prompter.Asked.back().Text.toStdString();
+        EXPECT_NEAR(Prompter.Asked.back().Text.section(' ', -2, -2).toDouble(), 14.0, 0.05);
+        Trigger("FWHM1");
+        const QString width = Prompter.Asked.back().Text;
+        ASSERT_TRUE(width.startsWith("** FWHM **\n\nROI No.  = 1\nFWHM(ch) = ")) << width.toStdString();
+        EXPECT_NEAR(width.mid(width.lastIndexOf('=') + 1).toDouble(), 2.3548 * 2, 0.3);
+    }
+    EXPECT_EQ(s.RoiLow[1], 1); // the stored edge stays
 }
 
 TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)
@@ -327,6 +340,10 @@ TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)
     EXPECT_EQ(d.Spectra[5][100], 10 - 14);
     EXPECT_EQ(d.Views[5].Width, 4096);
     EXPECT_EQ(d.Slots[5].PhaChannels, 4096);
+    // PHA with PHA gives PHA, and the readouts say so.
+    EXPECT_EQ(d.Slots[5].Mode, 1);
+    EXPECT_TRUE(WaitFor([] { return MainForm->Label9->text() == "4096"; })); // the next drawing
+    EXPECT_EQ(MainForm->Label8->text(), "PHA");
 
     // A file operand of 8192 MCS channels.
     hal::SlotSettings f;
@@ -348,6 +365,28 @@ TEST_F(CalcMenu, ArithmeticIntoTheCalSlot)
     // Cancelled: the Cal slot keeps the last result.
     Trigger("Constant2");
     EXPECT_EQ(d.Spectra[5][7], 60);
+
+    // A file whose header gives 8192 channels but that holds 25 counts is refused by its name,
+    // before the factor is asked, and the Cal slot keeps the last result.
+    QFile whole(Dir.filePath(QStringLiteral("op.dat")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray cut = whole.read(1024 + 25 * 4);
+    whole.close();
+    QFile part(Dir.filePath(QStringLiteral("cut.dat")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(cut);
+    part.close();
+    open.Text = Dir.filePath(QStringLiteral("cut.dat"));
+    Prompter.Push(open);
+    const std::size_t asked = Prompter.Asked.size();
+    Trigger("ReadFile1");
+    ASSERT_EQ(Prompter.Asked.size(), asked + 2); // the file dialog and the refusal, no factor dialog
+    EXPECT_EQ(Prompter.Asked.back().Icon, win::MsgIcon::Critical);
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(Dir.filePath(QStringLiteral("cut.dat"))))
+        << Prompter.Asked.back().Text.toStdString();
+    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("8192 channels")));
+    EXPECT_EQ(d.Spectra[5][7], 60);
+    EXPECT_EQ(d.Slots[5].McsChannels, 8192);
 }
 
 TEST_F(CalcMenu, SmoothingIntoTheCalSlot)
@@ -448,6 +487,19 @@ TEST_F(CalcMenu, CalibrationWindowsTakeTheMarkers)
     EXPECT_EQ(frmEcalM->Cell(2, 1), " 120");
     EXPECT_EQ(frmEcalM->Cell(1, 1), "   60.00");
     EXPECT_EQ(frmEcalM->Cell(1, 2), "  450.00");
+    // Return in a cell commits its text and moves on (energy to channel, channel to the next
+    // row's energy) without Qt's warnings of an editor closed under its own commit.
+    frmEcalM->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmEcalM));
+    QStringList warnings = testsupport::TypeIntoCell(frmEcalM->StringGrid1, 2, 0, QStringLiteral("1332.5"));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Editor")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(frmEcalM->Cell(1, 3), "1332.5");
+    EXPECT_EQ(frmEcalM->StringGrid1->currentColumn(), 1);
+    warnings = testsupport::TypeIntoCell(frmEcalM->StringGrid1, 2, 1, QStringLiteral("2650"));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Editor")).isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(frmEcalM->Cell(2, 3), "2650");
+    EXPECT_EQ(frmEcalM->StringGrid1->currentRow(), 3);
+    EXPECT_EQ(frmEcalM->StringGrid1->currentColumn(), 0);
     frmEcalM->close();
 
     // In ROI mode the windows keep the markers they had.

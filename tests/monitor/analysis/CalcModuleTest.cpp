@@ -121,8 +121,9 @@ TEST(CalcArithmetic, ResultWidthRules)
         {rec(1, 2048, 1024), std::nullopt, 2048, 1, 2048, 1024},              // constant: Mem's width
         {rec(1, 2048, 1024), rec(1, 4096, 1024), 4096, 1, 4096, 1024},         // live spectrum larger
         {rec(1, 4096, 1024), rec(1, 2048, 1024), 4096, 1, 4096, 1024},         // Mem larger
-        {rec(2, 1024, 512), rec(2, 1024, 2048), 2048, 0, 2048, 2048},          // MCS file larger
-        {rec(1, 1024, 4096), rec(1, 2048, 1024), 2048, 0, 2048, 4096},         // mixed: both rules run
+        {rec(2, 1024, 512), rec(2, 1024, 2048), 2048, 2, 2048, 2048},          // MCS file larger: MCS
+        {rec(1, 1024, 4096), rec(1, 2048, 1024), 2048, 1, 2048, 4096},         // both rules run: PHA
+        {rec(1, 1024, 4096), rec(2, 1024, 8192), 8192, 0, 8192, 8192},         // PHA and MCS: by the counts
         {rec(1, 2048, 1024), rec(1, 65535, 1024), 8192, 1, 8192, 1024},        // held at 8192
     };
     for (const Case &c : cases) {
@@ -194,7 +195,7 @@ TEST(CalcModule, FwhmAndPeakChannelOfTheCurrentRoi)
     m.MsgText[0] = QStringLiteral("No ROI");
     m.Header.CurrentRoi = 1;
     m.Header.RoiLow[1] = 0;
-    m.Header.RoiHigh[1] = 50;
+    m.Header.RoiHigh[1] = 0; // not set
     EXPECT_EQ(m.Fwhm(), -1.0f);
     EXPECT_EQ(m.PeakCh(), -1.0f);
     ASSERT_EQ(prompter.Asked.size(), 2u);

@@ -245,6 +245,84 @@ TEST_F(JobconRun, AJobDoesNotStartWhileRoiMcsMeasures)
     frmTrend->tbtnSTOPClick();
 }
 
+// A lossy network: the whole-memory read before each WRITE asks a lost or broken reply again, so
+// under any reply fault at 2 % of the replies every WRITE of 4096 channels (16 blocks and a status)
+// is written and holds the instrument's final counts, and nothing is said. Duplicated replies are
+// not among them: a copy that arrives after the next block was asked for cannot be told from that
+// block's reply here (replies carry no block number), so on a busy machine a copy may still be
+// taken; the read asks again only a block that repeats a non-empty block before it.
+TEST_F(JobconRun, WritesOnALossyLinkAskFailedRepliesAgainAndHoldTheFinalCounts)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
+        s.PhaChannels = 4096;
+        s.ReadInterval = 2;
+        s.RefreshInterval = 20;
+        s.StopMode = 0;
+        s.PhaTimeUnit = 0;
+        s.LinkTimeout = 60;
+    });
+    StartForms(0);
+    ASSERT_EQ(ComData->Connected, 1);
+    MainForm->Jobcon1Click();
+    SetJob({{"CLEAR", ""}, {"ACQUIRE", "2"}, {"WAIT", "-1"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (JobconForm->Engine().CheckTimerOn)
+                Sim.AdvanceClock(0.5);
+            return !JobconForm->Running();
+        },
+        30000));
+    ASSERT_FALSE(Sim.State(Inst).Acquiring);
+    const std::vector<int32_t> final = Sim.Counts(Inst);
+
+    struct Case { const char *Name; mcasim::Fault Fault; };
+    const auto fault = [](mcasim::FaultKind kind, int bytes = 0) {
+        mcasim::Fault f;
+        f.Kind = kind;
+        f.Count = -1;
+        f.Bytes = bytes;
+        f.Probability = 0.02;
+        return f;
+    };
+    const Case cases[] = {
+        {"silence", fault(mcasim::FaultKind::Silence)},
+        {"past the time-out", mcasim::PastTimeout(60, 0.5, 0, 0.02)},
+        {"late reply", fault(mcasim::FaultKind::LateReply)},
+        {"empty", fault(mcasim::FaultKind::Empty)},
+        {"short", fault(mcasim::FaultKind::Short, 100)},
+        {"oversize", fault(mcasim::FaultKind::Oversize, 1100)},
+        {"other address", fault(mcasim::FaultKind::OtherAddress)},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sim.InjectFault(Inst, c.Fault);
+        const int first = n + 1;
+        std::vector<std::pair<QByteArray, QByteArray>> rows;
+        for (int k = 0; k < 6; ++k)
+            rows.push_back({"WRITE", QStringLiteral("F%1.DAT").arg(++n).toLatin1()});
+        std::vector<std::pair<const char *, const char *>> job;
+        for (const auto &r : rows)
+            job.push_back({r.first.constData(), r.second.constData()});
+        SetJob(job);
+        JobconForm->StartButtonClick();
+        ASSERT_TRUE(WaitFor([] { return !JobconForm->Running(); }, 60000));
+        Sim.ClearFaults(Inst);
+        ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; }));
+        for (int k = first; k <= n; ++k) {
+            const QString path = Dir.filePath(QStringLiteral("F%1.DAT").arg(k));
+            const hal::SpcReadResult r = hal::ReadSpcFile(path, ComData->McaSetup, hal::GetText(ComData->McaSetup.Signature));
+            ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << k << " " << r.Reason;
+            ASSERT_EQ(r.Channels, 4096);
+            EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 4096, final.begin() + 2)) << k;
+        }
+    }
+    EXPECT_TRUE(std::none_of(Prompter.Asked.begin(), Prompter.Asked.end(),
+                             [](const auto &q) { return q.Kind == QStringLiteral("message"); }));
+}
+
 // A WRITE's files go through the file writer thread: the row after a WRITE starts only once its
 // file is written (a READ of it reads it), and the files hold the bytes the synchronous writers
 // write from the same live record and counts.

@@ -112,6 +112,7 @@ protected:
     FakeClock Clock;
     std::vector<std::string> Warnings;
     std::vector<int> StepSpectra;
+    std::vector<int> StepChannels;
     std::vector<QString> TextSteps; // the text step spectra asked for; one a folder holds is not written
     RoiMcsRun Run{Link, Clock, Events()};
     hal::TrendPageRecord Page = hal::TrendDefaults("Orvane");
@@ -121,7 +122,10 @@ protected:
     {
         RoiMcsEvents e;
         e.Warn = [this](const QString &, const QString &t) { Warnings.push_back(t.toStdString()); };
-        e.StepSpectrum = [this](const int32_t *counts, int, const hal::DateTimeParts &, int32_t) { StepSpectra.push_back(counts[0]); };
+        e.StepSpectrum = [this](const int32_t *counts, int channels, const hal::DateTimeParts &, int32_t) {
+            StepSpectra.push_back(counts[0]);
+            StepChannels.push_back(channels);
+        };
         e.TextStep = [this](const QString &path) {
             TextSteps.push_back(path);
             return hal::BytesFileWrite(path, "text");
@@ -464,15 +468,18 @@ TEST_F(RoiMcsRunTest, StopEndsTheRunWithTheStepsSoFarAndNoDataFile)
     EXPECT_FALSE(Run.Tick());
 }
 
+// The preset carries the memory size, so that the link's correction compresses the 4096 channels
+// read to it; the step's spectrum has the memory's channels.
 TEST_F(RoiMcsRunTest, ModelsWithZeroGainRead4096ChannelsAndCorrectThem)
 {
     RoiMcsPlan p = Plan('1', 1, 1);
-    p.Channels = 8192;
+    p.Channels = 1024;
     p.ZeroGain = true;
     ASSERT_TRUE(Run.Arm(p, Page, Series));
     RunSteps(1, 1);
     EXPECT_EQ(Run.Result(), RoiMcsRun::Outcome::Completed);
-    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "preset 4096 10 1 0"), Link.Log.end());
+    EXPECT_EQ(StepChannels, std::vector<int>{1024});
+    EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "preset 1024 10 1 0"), Link.Log.end());
     EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "read 16"), Link.Log.end());
     EXPECT_EQ(std::find(Link.Log.begin(), Link.Log.end(), "read 17"), Link.Log.end());
     EXPECT_EQ(Link.ZeroGains, 1);

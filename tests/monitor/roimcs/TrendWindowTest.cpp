@@ -6,6 +6,7 @@
 #include "../window/MainFormFixture.h"
 
 #include "ChngRColUnit.h"
+#include "Reports.h"
 #include "RoiMcsFile.h"
 #include "SetRMCSUnit.h"
 #include "SpcFile.h"
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <set>
 
 using namespace halmon;
 
@@ -26,9 +28,11 @@ namespace {
 
 class TrendWindow : public MainFormFixture {
 protected:
-    void StartConnected()
+    // `language`: the shipped language file the program reads as its own.
+    void StartConnected(const char *language = "HALMNLNG.LNG")
     {
-        CopyLanguageFile();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/") + QLatin1String(language),
+                                Dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
         WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
             s.PhaChannels = 512;
             s.ReadInterval = 2;
@@ -190,6 +194,81 @@ TEST_F(TrendWindow, MeasuresThreeStepsInEveryModeWithDataAndStepFiles)
     }
 }
 
+// Models 2 and 3 acquire 4096 channels that the link shifts and compresses to the memory size;
+// model 1 acquires at the memory size. Either way the run measures the spectrum the main window
+// shows: the preset carries the memory size, the step files hold it, and the recorded area of a
+// ROI on a peak is the NET the readout and the ROI report give for the same spectrum.
+class TrendModels : public TrendWindow, public ::testing::WithParamInterface<std::tuple<mcasim::Model, int>> {
+};
+
+TEST_P(TrendModels, ARunMeasuresTheDisplayedMemoryOfEveryModel)
+{
+    const auto [model, channels] = GetParam();
+    // The simulator's strongest line lies at 600 of 4096 channels.
+    const int lo = 560 * channels / 4096, hi = 660 * channels / 4096;
+    CopyLanguageFile();
+    WriteInf(model, '1', [&](hal::SlotSettings &s) {
+        s.PhaChannels = uint16_t(channels);
+        s.ReadInterval = 2;
+        s.RefreshInterval = 20;
+        s.RoiLow[1] = int16_t(lo);
+        s.RoiHigh[1] = int16_t(hi);
+    });
+    StartForms(int(model));
+    ASSERT_EQ(ComData->Connected, 1);
+    ASSERT_EQ(ComData->ZeroGainMode, model == mcasim::Model::Quorra ? 0 : 1);
+    ComData->Slots[1].RoiLow[1] = int16_t(lo);
+    ComData->Slots[1].RoiHigh[1] = int16_t(hi);
+    ComData->Slots[1].CurrentRoi = 1;
+    MainForm->Action("DispROIMCS")->trigger();
+    ASSERT_TRUE(frmTrend->isVisible());
+    SetPlan('1', 0, 1);
+    hal::SetText(frmTrend->Pages[0].FileName, "run.asc");
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(1);
+    ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
+    ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; }));
+    // The memory size went out with the preset ("M"; code 32 is the full-resolution acquisition).
+    std::string memoryCommand;
+    for (const auto &d : Sim.Log(Inst))
+        if (d.Bytes.rfind("$M", 0) == 0)
+            memoryCommand = d.Bytes;
+    EXPECT_EQ(memoryCommand, model == mcasim::Model::Quorra ? "$M" + std::to_string(channels / 128) + ";" : "$M32;");
+
+    const QByteArray data = Read(Dir.filePath("run.RMC"));
+    const int lineAt = data.lastIndexOf("0000,");
+    ASSERT_GE(lineAt, 0) << data.toStdString();
+    const int recorded = data.mid(lineAt + 5).trimmed().toInt();
+    EXPECT_GT(recorded, 100); // the peak, not the background
+
+    // The main window reads the instrument again after the run; its memory holds the step.
+    double gross = 0;
+    EXPECT_TRUE(WaitFor([&] { return int(std::trunc(MainForm->RoiNetArea(1, gross))) == recorded; }))
+        << MainForm->RoiNetArea(1, gross);
+    hal::TRecordingSink sink;
+    hal::TPrintPage page;
+    page.SetupPrintPage(sink);
+    page.BeginDocument(sink);
+    TReportSource src{1, ComData->Spectra[1].data(), &ComData->Slots[1], 0, QString(), {}};
+    ASSERT_TRUE(PrintROIPage(page, src, 1, 1));
+    QString roiLine;
+    for (const QString &l : sink.Lines(93)) // 8-point lines at 600 dpi
+        if (l.contains(QStringLiteral("ROI No.")))
+            roiLine = l;
+    EXPECT_EQ(roiLine.mid(roiLine.indexOf(QStringLiteral("Net:")) + 4).trimmed().toInt(), recorded)
+        << roiLine.toStdString();
+
+    const QByteArray step = Read(Dir.filePath("run0001.asc"));
+    EXPECT_TRUE(step.contains(QByteArray("End ch,") + QByteArray::number(channels - 1) + "\r\n"))
+        << step.left(400).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, TrendModels,
+                         ::testing::Combine(::testing::Values(mcasim::Model::Quorra, mcasim::Model::Quissa,
+                                                              mcasim::Model::QuissaMcs),
+                                            ::testing::Values(1024, 4096)));
+
 TEST_F(TrendWindow, StopMidRunKeepsTheTemporaryFileAndResumesTheMainWindow)
 {
     StartConnected();
@@ -292,6 +371,7 @@ TEST_F(TrendWindow, ASettingsFileThatCannotBeWrittenIsNamedWithWhy)
                   .arg(inf));
 }
 
+// The title names the refusal, the text says what to correct, in the interface's language.
 TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
 {
     StartConnected();
@@ -299,7 +379,21 @@ TEST_F(TrendWindow, RunRefusesSettingsOutOfRange)
     frmTrend->Pages[0].Count = 0;
     frmTrend->tbtnRUNClick();
     EXPECT_FALSE(frmTrend->Measuring);
-    EXPECT_EQ(Prompter.Asked.back().Text, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Title, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Text, "The preset (1 - 65000), the number of measurements (1 - 8192) or the stop "
+                                          "mode is out of range: correct them with Measure Parameter.");
+}
+
+TEST_F(TrendWindow, RunRefusesSettingsOutOfRangeInJapanese)
+{
+    StartConnected("HALMNJPN.LNG");
+    SetPlan('1', 1, 3);
+    frmTrend->Pages[0].Preset = 0;
+    frmTrend->tbtnRUNClick();
+    EXPECT_FALSE(frmTrend->Measuring);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Measure Start error");
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QString::fromUtf8("プリセット (1 - 65000)、測定回数 (1 - 8192) または停止モードが範囲外です。測定パラメータで直してください。"));
 }
 
 TEST_F(TrendWindow, SetupDialogCommitsClampedValuesAndRewritesTheSettingsFile)
@@ -361,6 +455,19 @@ TEST_F(TrendWindow, DataFileLoadsIntoTheMemPage)
     EXPECT_EQ(frmTrend->RoiMcsSeries[1][0][5], 0);
     EXPECT_EQ(frmTrend->RoiHasData[1][1], 1);
     EXPECT_EQ(frmTrend->RoiHasData[1][2], 0);
+    // The MEM page is drawn in the memory slots' colours: background, grid and the ROI traces.
+    const hal::SlotSettings &live = ComData->Slots[1];
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(m.Colors[std::size_t(i)], live.ColorIndex[std::size_t(i)]) << i;
+    EXPECT_EQ(m.RoiColor[2], live.RoiColor[2]);
+    const QImage picture = frmTrend->Picture();
+    ASSERT_FALSE(picture.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GE(colours.size(), 3u); // not one solid colour
+    EXPECT_TRUE(colours.count(QRgb(0xFF000000u | uint32_t(ComData->Palette[std::size_t(live.ColorIndex[6])]))));
     // Saving the MEM page writes its own series back.
     win::ScriptedPrompter::Answer save;
     save.Text = Dir.filePath("out");

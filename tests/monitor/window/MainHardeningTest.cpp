@@ -72,6 +72,60 @@ TEST_F(MainHardening, AModelOutsideTheListPreselectsTheDefaultAndIsNeverStored)
     }
 }
 
+// While the start-up connect runs, the display thread already draws the empty live spectrum: its
+// ROIs lie on the empty trace at the foot of the plot, where they lie once the start-up is done.
+TEST_F(MainHardening, WhileConnectingAtStartUpTheRoisLieOnTheEmptyPlot)
+{
+    WriteFastInf('1', [](hal::SlotSettings &s) {
+        s.RoiLow[1] = 100;
+        s.RoiHigh[1] = 200;
+        s.RoiColor[1] = 1; // red, drawn nowhere else on the plot's black
+        s.ColorIndex[2] = 3; // the grid in lime
+        s.ColorIndex[3] = 5; // the cursor in yellow
+    });
+    CreateForms();
+    ComData->LinkPort = Sim.Port(Inst);
+    ComData->Seams.Sleep = [](int) {};
+    ComData->Seams.BusyCursor = [](bool) {};
+    std::atomic<bool> pinged = false, release = false;
+    struct Release {
+        std::atomic<bool> &Flag;
+        ~Release() { Flag = true; }
+    } releaseAtEnd{release};
+    ComData->Seams.Ping = [&](const char *, std::string &v) {
+        pinged = true;
+        v = "ping";
+        for (int waited = 0; !release && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    };
+    win::ScriptedPrompter::Answer model;
+    model.Result = QDialog::Accepted;
+    model.Fill = [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click(); };
+    Prompter.Push(model);
+    QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+    MainForm->show();
+    ASSERT_TRUE(WaitFor([&] { return pinged.load(); }));
+    ASSERT_EQ(MainForm->LinkStateLbl->text(), "Connecting");
+    // The red rows of a plot column: none above the foot of the plot.
+    const auto redRows = [](const QImage &image) {
+        int highest = image.height();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    highest = std::min(highest, y);
+        return highest;
+    };
+    PaintCounter counter;
+    MainForm->SPCPntBox->installEventFilter(&counter);
+    ASSERT_TRUE(WaitFor([&] { return counter.Paints > 2; })); // the display thread's drawings
+    const QImage &image = MainForm->View().Image;
+    EXPECT_GE(redRows(image), image.height() - 4);
+    MainForm->SPCPntBox->removeEventFilter(&counter);
+    release = true;
+    ASSERT_TRUE(started.wait(10000));
+}
+
 TEST_F(MainHardening, TheConnectRunsOnTheLinkThreadWhileTheWindowPaintsAndItsMenusOpen)
 {
     WriteFastInf('0');

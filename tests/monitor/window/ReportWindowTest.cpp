@@ -213,6 +213,27 @@ TEST_F(ReportWindow, CountListingPrintsEachCopyAsADocumentFromTheTop)
     EXPECT_EQ(Lines().filter(QStringLiteral("   20       20       21       22       23")).size(), 2);
 }
 
+// Start and End typed the other way round list the same channels, on paper and on the clipboard.
+TEST_F(ReportWindow, AReversedChannelRangeListsTheChannelsBetweenItsEnds)
+{
+    Start();
+    Prompter.Asked.clear();
+    PushRange(QStringLiteral("1020"), QStringLiteral("5"));
+    Prompter.PushPrint(true, 1);
+    Trigger("DataCounts1");
+    EXPECT_EQ(Kinds(), QStringList({"modal", "print"}));
+    EXPECT_EQ(Lines().filter(QStringLiteral("    0      ")).filter(QStringLiteral("        5        6        7")).size(), 1);
+    EXPECT_EQ(Lines().filter(QStringLiteral(" 1010     1010     1011")).size(), 1);
+    EXPECT_EQ(Lines().filter(QStringLiteral(" 1020     1020")).size(), 1);
+
+    QApplication::clipboard()->clear();
+    PushRange(QStringLiteral("9"), QStringLiteral("7"));
+    Trigger("CopyTextData1");
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QStringLiteral("Spectrum Data\tLch\t7\tHch\t9\n"))) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\t7\t8\t9\n\n"))) << copied.toStdString();
+}
+
 TEST_F(ReportWindow, RangeRefusalsAndCancelsPrintNothing)
 {
     Start();

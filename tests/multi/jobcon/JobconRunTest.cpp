@@ -7,6 +7,7 @@
 #include "../control/ControlFixture.h"
 
 #include "FifoWatchdog.h"
+#include "GridTyping.h"
 #include "PlainUserAccess.h"
 #include "SlotFile.h"
 #include "WriteGate.h"
@@ -772,29 +773,10 @@ TEST_F(JobconRun, AFifoAsTheAutoSaveOrAsAJobFileIsRefusedWithoutFreezingTheWindo
     EXPECT_EQ(Prompter.Asked[2].Text, QStringLiteral("The error was caused by the JOBCON data writing."));
 }
 
-// Edits a grid cell the way a user does: a double-click opens the cell's editor, the keys type the
-// text and Return ends it. Qt's own warnings on the way are collected.
+// A job row's parameter cell (rows from 1), typed into as a user does.
 QStringList TypeIntoCell(QTableWidget *grid, int row, const QString &text)
 {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        warnings << m;
-    });
-    grid->setFocus();
-    grid->scrollToItem(grid->item(row - 1, 2));
-    const QPoint at = grid->visualItemRect(grid->item(row - 1, 2)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QWidget *editor = QApplication::focusWidget();
-    if (editor && editor != grid) {
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
-    QTest::qWait(50); // the queued end of the edit
-    qInstallMessageHandler(previous);
-    return warnings;
+    return testsupport::TypeIntoCell(grid, row - 1, 2, text);
 }
 
 TEST_F(JobconRun, ReturnInAGridCellCommitsTheTextAndMovesDownWithoutAWarning)
