@@ -76,7 +76,7 @@ TUserEngForm::TUserEngForm(QWidget *parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setToolTip(UiTextOf(UiText::UsrEngOkHint));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(UiTextOf(UiText::CancelButton), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     h->addWidget(Button1);
     h->addWidget(Button2);

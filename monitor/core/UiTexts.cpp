@@ -1,6 +1,8 @@
 // UiTexts.cpp - the texts once fixed in one language, from the language file or the design.
 #include "UiTexts.h"
 
+#include "SharedTexts.h"
+
 #include <array>
 
 namespace halmon {
@@ -181,6 +183,23 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Stopped",
     "No reply",
     "%1 is a broadcast or multicast address, not the address of one MCA.",
+    "%1 was looked for in these folders:",
+    "%1 was found, but no program could open it.",
+    "** Energy Calibration **",
+    "Enter both peak energies and both peak channels.",
+    "The two peak channels are equal: nothing is changed.",
+    "At least two points with different channels are needed: nothing is changed.",
+    "'%1' is not a valid floating point value",
+    "Warning",
+    "Error",
+    "Confirm",
+    "Information",
+    "Connecting NETWORK MCA",
+    "Connect NETWORK MCA",
+    "No reply from the NETWORK MCA",
+    "Cancel",
+    "%1 already exists.",
+    "Do you want to replace it?",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
@@ -216,6 +235,10 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
     texts.clear();
     for (const LanguageLine &l : lines)
         texts.push_back(l.Caption);
+    // The shared dialogs' own texts follow the same language.
+    hal::SetSharedText(hal::SharedText::CancelButton, UiTextOf(UiText::CancelButton));
+    hal::SetSharedText(hal::SharedText::ReplaceExists, UiTextOf(UiText::ReplaceExists));
+    hal::SetSharedText(hal::SharedText::ReplaceAsk, UiTextOf(UiText::ReplaceAsk));
 }
 
 } // namespace halmon

@@ -188,6 +188,23 @@ enum class UiText {
     StateStopped, // Status bar, the instrument's state: connected, not acquiring
     StateNoReply, // Status bar, the instrument's state: the last command or read got no reply
     IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
+    HelpNotFound, // Help: the document was not found (%1 the document), the folders follow
+    HelpNotOpened, // Help: the document exists but could not be opened (%1 its path)
+    EcalHeading, // Energy calibration: the heading of its messages
+    EcalNeedAll, // 2 point calibration: a peak energy or channel is missing
+    EcalSameChannels, // 2 point calibration: the two channels are equal
+    EcalTwoPoints, // 20 point calibration: fewer than two distinct channels
+    EcalNotANumber, // 20 point calibration: a cell is no number (%1 the cell's text)
+    BoxWarning, // Title of a warning message box
+    BoxError, // Title of an error message box
+    BoxConfirm, // Title of a question message box
+    BoxInformation, // Title of an information message box
+    LinkConnecting, // Status bar: the connect sequence runs
+    LinkConnected, // Status bar: the instrument answers again or was connected
+    LinkNoReply, // Status bar: the instrument did not answer
+    CancelButton, // The cancel button of the dialogs
+    ReplaceExists, // Save dialog: the chosen file exists (%1 its name)
+    ReplaceAsk, // Save dialog: the question after it
     Count
 };
 
