@@ -69,8 +69,12 @@ bool PanelRow(int slot) { return frmStatusPanel && ComData && slot >= FirstInstr
 
 int TfrmMain::NetTraficWait(int32_t pauseMs)
 {
-    const auto at = std::find(NetTraficPauses.begin(), NetTraficPauses.end(), pauseMs);
-    return at == NetTraficPauses.end() ? 0 : int(at - NetTraficPauses.begin());
+    int best = 0;
+    for (int i = 1; i < int(NetTraficPauses.size()); ++i)
+        if (std::abs(int64_t(NetTraficPauses[std::size_t(i)]) - pauseMs) <
+            std::abs(int64_t(NetTraficPauses[std::size_t(best)]) - pauseMs))
+            best = i;
+    return best;
 }
 
 int32_t TfrmMain::NetTraficPause(int entry)
@@ -224,9 +228,12 @@ void TfrmMain::SetNetTrafic()
     if (!ComData)
         return;
     TSetNetTraficDlg dialog(this);
-    dialog.cmbNetTrafic->setCurrentIndex(NetTraficWait(ComData->Slots[0].LinkWait));
+    // A stored pause the table lacks (the settings default, one set by hand) is shown by its
+    // nearest entry and kept unless another entry is chosen.
+    const int shown = NetTraficWait(ComData->Slots[0].LinkWait);
+    dialog.cmbNetTrafic->setCurrentIndex(shown);
     win::CurrentPrompter().ExecModal(dialog);
-    if (dialog.Accepted == 1)
+    if (dialog.Accepted == 1 && dialog.cmbNetTrafic->currentIndex() != shown)
         ComData->Slots[0].LinkWait = NetTraficPause(dialog.cmbNetTrafic->currentIndex());
 }
 

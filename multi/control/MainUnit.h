@@ -146,7 +146,8 @@ public:
     // instrument's status row; the work window takes them once it exists.
     void ShowWorkPreset(const QString &preset, const QString &unit);
     // The network traffic entry 0..6 of a link pause (ms): 50, 70, 90, 110, 128, 256, 512; any
-    // other pause is entry 0. NetTraficPause is the way back (an entry outside 0..6 is clamped).
+    // other pause has the entry of the nearest (the lower of two as near). NetTraficPause is the
+    // way back (an entry outside 0..6 is clamped).
     static int NetTraficWait(int32_t pauseMs);
     static int32_t NetTraficPause(int entry);
 
