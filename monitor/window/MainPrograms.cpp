@@ -5,8 +5,8 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "PathUtil.h"
-#include "ShippedFiles.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,9 +165,9 @@ void TMainForm::Help2Click()
 {
     if (!ComData)
         return;
-    const QString document = QStringLiteral("HALMON.PDF");
-    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
-                         QStringLiteral("Can't start Help!"));
+    hal::OpenHelpDocument(ComData->StartDir, QStringLiteral("HALMON.PDF"),
+                          {QStringLiteral("Can't start Help!"), UiTextOf(UiText::HelpNotFound),
+                           UiTextOf(UiText::HelpNotOpened)});
 }
 
 void TMainForm::About1Click()

@@ -8,7 +8,6 @@
 #include "Main.h"
 #include "OpenDocument.h"
 #include "PathUtil.h"
-#include "ShippedFiles.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -383,9 +382,9 @@ void TfrmMain::Help2Click()
 {
     if (!ComData)
         return;
-    const QString document = QStringLiteral("HALMULTI") + QStringLiteral(".pdf");
-    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
-                         QStringLiteral("Can't start Help!"));
+    hal::OpenHelpDocument(ComData->StartDir, QStringLiteral("HALMULTI") + QStringLiteral(".pdf"),
+                          {QStringLiteral("Can't start Help!"), QStringLiteral("%1 was looked for in these folders:"),
+                           QStringLiteral("%1 was found, but no program could open it.")});
 }
 
 void TfrmMain::AboutClick()
