@@ -13,6 +13,7 @@
 #include "WorkMainUnit.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -66,6 +67,23 @@ QString TimeUnitText(const TComData &d, int index, int first, int count)
 bool PanelRow(int slot) { return frmStatusPanel && ComData && slot >= FirstInstrument && slot <= LastInstrument; }
 
 } // namespace
+
+QFont TfrmMain::StatusFont(const QFont &font, int width)
+{
+    // The longest text the narrow window must show whole: a connect to the longest address.
+    const QString longest = QStringLiteral(" Failed:255.255.255.255");
+    QFont f = font;
+    const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : qreal(f.pixelSize());
+    for (qreal s = size; s >= size * 0.6; s -= size / 20) {
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(s);
+        else
+            f.setPixelSize(int(s));
+        if (QFontMetrics(f).horizontalAdvance(longest) <= width)
+            return f;
+    }
+    return f; // the smallest still legible; the tip holds the whole text
+}
 
 int TfrmMain::NetTraficWait(int32_t pauseMs)
 {

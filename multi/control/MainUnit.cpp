@@ -118,6 +118,7 @@ void TfrmMain::CreateComponents()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFont(StatusFont(font(), px(ClientWidth) - StatusMargins));
     connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &text) {
         StatusBar1->setToolTip(text == StatusShort && !text.isEmpty() ? StatusFull : text);
     });
@@ -216,8 +217,7 @@ void TfrmMain::ShowStatus(const QString &text, const QString &full)
 
 bool TfrmMain::FitsStatusBar(const QString &text) const
 {
-    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
-    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - 18;
+    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - StatusMargins;
 }
 
 bool TfrmMain::event(QEvent *event)

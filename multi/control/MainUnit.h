@@ -251,6 +251,11 @@ private:
     void ShowStatus(const QString &text, const QString &full = {});
     // True when the text shows whole in the status bar.
     bool FitsStatusBar(const QString &text) const;
+    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
+    static constexpr int StatusMargins = 18;
+    // `font`, made smaller where needed (to 60 % at most) for the longest connect result to fit
+    // `width` pixels.
+    static QFont StatusFont(const QFont &font, int width);
     QString StatusShort, StatusFull;
     void ErrBeep();
     void ToggleErrorBeep();
