@@ -200,9 +200,18 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Cancel",
     "%1 already exists.",
     "Do you want to replace it?",
+    "The path is longer than %1 bytes.",
+    "Can't write %1",
+    "The job file %1 could not be written.",
+    "%1 has not answered for %2 s. The job was stopped.",
+    "ROIMCS Measure stopped by an error. The steps measured so far are in %1",
+    "Can't write the data file %1. The data is in %2",
+    "The instrument does not answer or makes no progress: the measurement ended. The steps measured so far are in %1",
+    "Can't save the step spectrum %1 !!",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
+static_assert(int(UiText::Count) <= LanguageExtraTextMax, "the language file reader takes every text's line");
 
 std::vector<QString> &Loaded()
 {

@@ -205,6 +205,14 @@ enum class UiText {
     CancelButton, // The cancel button of the dialogs
     ReplaceExists, // Save dialog: the chosen file exists (%1 its name)
     ReplaceAsk, // Save dialog: the question after it
+    CalcPathTooLong, // Peak search: a table file's path is too long (%1 the limit in bytes)
+    ProgramTempNotWritten, // Outside programs: the spectrum file for them was not written (%1 its path)
+    JobFileNotWritten, // Job window: the job file was not written (%1 its path)
+    JobSilent, // Job window: the instrument went silent (%1 its name, %2 the seconds)
+    RoiMcsStoppedByError, // ROI-MCS: the measurement stopped by an error (%1 the file of the steps)
+    RoiMcsDataNotWritten, // ROI-MCS: the data file was not written (%1 the file, %2 where the data is)
+    RoiMcsNoProgress, // ROI-MCS: the instrument stopped answering (%1 the file of the steps)
+    RoiMcsStepNotSaved, // ROI-MCS: a step's spectrum was not saved (%1 its file)
     Count
 };
 

@@ -8,6 +8,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SetDirUnit.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QLabel>
@@ -337,7 +338,7 @@ void TJobconHost::Notify(const QString &text)
         // The engine's word for the lost link: say which instrument went quiet.
         EndedSilent = false;
         ComData->NotifyMessage(QStringLiteral("Jobcon"),
-                               QStringLiteral("%1 has not answered for %2 s. The job was stopped.")
+                               UiTextOf(UiText::JobSilent)
                                    .arg(InstrumentName())
                                    .arg(SilentLimitMs / 1000),
                                'E');

@@ -330,7 +330,7 @@ void TJobconForm::Save1Click()
         return;
     const QString path = hal::JobSaveName(chosen);
     if (!hal::SaveJobFile(path, ComData->JobTable))
-        ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+        ComData->NotifyMessage(QStringLiteral("Save File"), UiTextOf(UiText::JobFileNotWritten).arg(path), 'E');
 }
 
 bool TJobconForm::SaveAutoFile()
@@ -341,7 +341,7 @@ bool TJobconForm::SaveAutoFile()
     const QString path = ComData->JobAutoSaveFile();
     if (hal::SaveJobFile(path, ComData->JobTable))
         return true;
-    ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+    ComData->NotifyMessage(QStringLiteral("Save File"), UiTextOf(UiText::JobFileNotWritten).arg(path), 'E');
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "Prompter.h"
 #include "RoiMcsFile.h"
 #include "SaveFileDialog.h"
+#include "UiTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,7 +23,7 @@ const QString DataFilter = hal::DialogFilter(QStringLiteral("ROIMCS data (*.RMC)
 
 void Warn(const QString &text)
 {
-    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Warning"), text, win::BtnOk);
+    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, UiTextOf(UiText::BoxWarning), text, win::BtnOk);
 }
 
 } // namespace

@@ -245,8 +245,7 @@ void TfrmTrend::CallDone(uint64_t run, const RoiMcsCall &call)
         StopRoiMcs();
         if (ComData)
             ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                                   QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
-                                       Runner->TempFile(),
+                                   UiTextOf(UiText::RoiMcsStoppedByError).arg(Runner->TempFile()),
                                    'E');
         return;
     }
@@ -270,15 +269,13 @@ void TfrmTrend::EndRunOnMain(RoiMcsRun::Outcome outcome)
         break;
     case RoiMcsRun::Outcome::CopyFailed:
         ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                               QStringLiteral("Can't write the data file ") + Runner->DataFile() +
-                                   QStringLiteral(". The data is in ") + where,
+                               UiTextOf(UiText::RoiMcsDataNotWritten).arg(Runner->DataFile(), where),
                                'E');
         break;
     case RoiMcsRun::Outcome::LinkLost:
     case RoiMcsRun::Outcome::NoProgress:
         ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"),
-                               QStringLiteral("The instrument does not answer or makes no progress; the measurement "
-                                              "ended. The steps measured so far are in ") + where,
+                               UiTextOf(UiText::RoiMcsNoProgress).arg(where),
                                'E');
         break;
     default: break; // a refused preset ends RUN without a message

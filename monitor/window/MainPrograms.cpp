@@ -106,7 +106,7 @@ bool TMainForm::WriteProgramTemp(const QString &name, const QString &failText)
     TComData &d = *ComData;
     if (WriteTempSPCFile(d, name) == 0)
         return true;
-    d.NotifyMessage(failText, QStringLiteral("Can't write ") + QDir::toNativeSeparators(TempSpcFilePath(d, name)), 'E');
+    d.NotifyMessage(failText, UiTextOf(UiText::ProgramTempNotWritten).arg(QDir::toNativeSeparators(TempSpcFilePath(d, name))), 'E');
     return false;
 }
 
