@@ -10,6 +10,10 @@ constexpr std::array<const char *, std::size_t(SharedText::Count)> English = {
     "Cancel",
     "%1 already exists.",
     "Do you want to replace it?",
+    "The link to the instrument was lost. The job was stopped.",
+    "Not enough free disk space to write %1 (%2 bytes needed).",
+    "The job could not write the spectrum file %1.",
+    "The job could not write the picture %1.",
 };
 
 std::array<QString, std::size_t(SharedText::Count)> &Given()

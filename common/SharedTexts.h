@@ -11,6 +11,10 @@ enum class SharedText {
     CancelButton,  // the cancel button of the dialogs
     ReplaceExists, // save dialog: "%1 already exists." (%1 the file's name) ...
     ReplaceAsk,    // ... and the question on the next line
+    JobLinkLost,           // the job interpreter: the link was lost
+    JobNoDiskSpace,        // ... no room for a file (%1 the file, %2 the bytes needed)
+    JobSpectrumNotWritten, // ... a spectrum file was not written (%1 the file)
+    JobPictureNotWritten,  // ... a picture was not written (%1 the file)
     Count
 };
 

@@ -4,6 +4,8 @@
 #include "SharedTexts.h"
 
 #include <array>
+#include <iterator>
+#include <utility>
 
 namespace halmon {
 namespace {
@@ -208,6 +210,10 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Can't write the data file %1. The data is in %2",
     "The instrument does not answer or makes no progress: the measurement ended. The steps measured so far are in %1",
     "Can't save the step spectrum %1 !!",
+    "The link to the instrument was lost. The job was stopped.",
+    "Not enough free disk space to write %1 (%2 bytes needed).",
+    "The job could not write the spectrum file %1.",
+    "The job could not write the picture %1.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
@@ -244,10 +250,19 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
     texts.clear();
     for (const LanguageLine &l : lines)
         texts.push_back(l.Caption);
-    // The shared dialogs' own texts follow the same language.
-    hal::SetSharedText(hal::SharedText::CancelButton, UiTextOf(UiText::CancelButton));
-    hal::SetSharedText(hal::SharedText::ReplaceExists, UiTextOf(UiText::ReplaceExists));
-    hal::SetSharedText(hal::SharedText::ReplaceAsk, UiTextOf(UiText::ReplaceAsk));
+    // The shared dialogs' and the job interpreter's own texts follow the same language.
+    const std::pair<hal::SharedText, UiText> shared[] = {
+        {hal::SharedText::CancelButton, UiText::CancelButton},
+        {hal::SharedText::ReplaceExists, UiText::ReplaceExists},
+        {hal::SharedText::ReplaceAsk, UiText::ReplaceAsk},
+        {hal::SharedText::JobLinkLost, UiText::JobLinkLost},
+        {hal::SharedText::JobNoDiskSpace, UiText::JobNoDiskSpace},
+        {hal::SharedText::JobSpectrumNotWritten, UiText::JobSpectrumNotWritten},
+        {hal::SharedText::JobPictureNotWritten, UiText::JobPictureNotWritten},
+    };
+    static_assert(std::size(shared) == std::size_t(hal::SharedText::Count), "every shared text has its line");
+    for (const auto &[to, from] : shared)
+        hal::SetSharedText(to, UiTextOf(from));
 }
 
 } // namespace halmon

@@ -213,6 +213,10 @@ enum class UiText {
     RoiMcsDataNotWritten, // ROI-MCS: the data file was not written (%1 the file, %2 where the data is)
     RoiMcsNoProgress, // ROI-MCS: the instrument stopped answering (%1 the file of the steps)
     RoiMcsStepNotSaved, // ROI-MCS: a step's spectrum was not saved (%1 its file)
+    JobLinkLost, // Job: the link was lost
+    JobNoDiskSpace, // Job: no room for a file (%1 the file, %2 the bytes needed)
+    JobSpectrumNotWritten, // Job: a spectrum file was not written (%1 the file)
+    JobPictureNotWritten, // Job: a picture was not written (%1 the file)
     Count
 };
 

@@ -8,6 +8,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SetDirUnit.h"
+#include "SharedTexts.h"
 #include "UiTexts.h"
 #include "Win.h"
 
@@ -21,10 +22,10 @@ namespace {
 // The engine's own words for a WRITE row's file that was not written.
 QString SpectrumFailText(const QString &path)
 {
-    return QStringLiteral("The job could not write the spectrum file %1.").arg(path);
+    return hal::SharedTextOf(hal::SharedText::JobSpectrumNotWritten).arg(path);
 }
 
-QString PictureFailText(const QString &path) { return QStringLiteral("The job could not write the picture %1.").arg(path); }
+QString PictureFailText(const QString &path) { return hal::SharedTextOf(hal::SharedText::JobPictureNotWritten).arg(path); }
 
 } // namespace
 
