@@ -35,11 +35,11 @@ bool TKeyPreview::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != Window || (focus ? watched != focus : watched != Window))
         return false;
-    // A dialog the key opened can leave no control focused when it closes; the same event then
-    // climbs on to the window itself and must not act a second time.
     auto *key = static_cast<QKeyEvent *>(event);
     if (IsFieldKey(*key, focus))
         return false;
+    // A dialog the key opened can leave no control focused when it closes; the same event then
+    // climbs on to the window itself and must not act a second time.
     if (event == Served && int(t) == ServedType && key->key() == ServedKey && key->timestamp() == ServedTime)
         return false;
     const bool consumed = Preview && Preview(key);

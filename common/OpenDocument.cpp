@@ -46,8 +46,10 @@ int OpenHelpDocument(const QString &startDir, const QString &name, const HelpFai
     const QString path = JoinPath(dir, name);
     if (!QFileInfo(path).isFile()) {
         QStringList folders;
-        for (const QString &d : ShippedFileDirs(startDir))
-            folders << QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(JoinPath(d, QStringLiteral("PDF"))).absoluteFilePath()));
+        for (const QString &d : ShippedFileDirs(startDir)) {
+            const QString pdf = QFileInfo(JoinPath(d, QStringLiteral("PDF"))).absoluteFilePath();
+            folders << QDir::toNativeSeparators(QDir::cleanPath(pdf));
+        }
         folders.removeDuplicates();
         return Started(false, texts.Fail + QStringLiteral("\n\n") + texts.NotFound.arg(name) + QLatin1Char('\n') +
                                   folders.join(QLatin1Char('\n')));

@@ -25,7 +25,10 @@ QString SpectrumFailText(const QString &path)
     return hal::SharedTextOf(hal::SharedText::JobSpectrumNotWritten).arg(path);
 }
 
-QString PictureFailText(const QString &path) { return hal::SharedTextOf(hal::SharedText::JobPictureNotWritten).arg(path); }
+QString PictureFailText(const QString &path)
+{
+    return hal::SharedTextOf(hal::SharedText::JobPictureNotWritten).arg(path);
+}
 
 } // namespace
 

@@ -106,7 +106,8 @@ bool TMainForm::WriteProgramTemp(const QString &name, const QString &failText)
     TComData &d = *ComData;
     if (WriteTempSPCFile(d, name) == 0)
         return true;
-    d.NotifyMessage(failText, UiTextOf(UiText::ProgramTempNotWritten).arg(QDir::toNativeSeparators(TempSpcFilePath(d, name))), 'E');
+    const QString path = QDir::toNativeSeparators(TempSpcFilePath(d, name));
+    d.NotifyMessage(failText, UiTextOf(UiText::ProgramTempNotWritten).arg(path), 'E');
     return false;
 }
 

@@ -408,7 +408,8 @@ TEST_F(JapaneseInterface, MessagesButtonsAndQuestionsTheProgramAddedAreJapanese)
     frmEcalM->close();
     ASSERT_EQ(Prompter.Asked.size(), 6u);
     const QStringList expected[] = {
-        {QStringLiteral("警告"), QStringLiteral("** エネルギー校正 **\n\n2つのピークのエネルギーとチャンネルをすべて入力してください。")},
+        {QStringLiteral("警告"),
+         QStringLiteral("** エネルギー校正 **\n\n2つのピークのエネルギーとチャンネルをすべて入力してください。")},
         {QStringLiteral("警告"), QStringLiteral("** エネルギー校正 **\n\n2つのピークのチャンネルが同じです。何も変更しません。")},
         {QStringLiteral("エラー"), QStringLiteral("'abc' は有効な数値ではありません")},
     };

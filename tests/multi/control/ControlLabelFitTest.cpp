@@ -145,7 +145,8 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
 TEST_P(ControlLabelFit, AFailedConnectToTheLongestAddressShowsWholeInTheStatusBar)
 {
     // The limited broadcast address is refused before anything is sent.
-    AddInstrument(1, mcasim::Model::Quorra, 1, [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "255.255.255.255"); });
+    AddInstrument(1, mcasim::Model::Quorra, 1,
+                  [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "255.255.255.255"); });
     WriteControllerInf({});
     StartForms();
     Prompter.PushButton(win::BtnOk);
