@@ -14,6 +14,8 @@ constexpr std::array<const char *, std::size_t(SharedText::Count)> English = {
     "Not enough free disk space to write %1 (%2 bytes needed).",
     "The job could not write the spectrum file %1.",
     "The job could not write the picture %1.",
+    "the PDF file %1 cannot be written",
+    "the printer %1 cannot be opened",
 };
 
 std::array<QString, std::size_t(SharedText::Count)> &Given()

@@ -15,6 +15,8 @@ enum class SharedText {
     JobNoDiskSpace,        // ... no room for a file (%1 the file, %2 the bytes needed)
     JobSpectrumNotWritten, // ... a spectrum file was not written (%1 the file)
     JobPictureNotWritten,  // ... a picture was not written (%1 the file)
+    PrintPdfNotWritten,    // why a print failed: the PDF file (%1) was not written ...
+    PrintPrinterNotOpened, // ... or the printer (%1) was not opened
     Count
 };
 

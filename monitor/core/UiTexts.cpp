@@ -214,6 +214,12 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Not enough free disk space to write %1 (%2 bytes needed).",
     "The job could not write the spectrum file %1.",
     "The job could not write the picture %1.",
+    "the PDF file %1 cannot be written",
+    "the printer %1 cannot be opened",
+    "Not printed: %1.",
+    "The job could not print the %1: %2.",
+    "hard copy",
+    "ROI report",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
@@ -259,6 +265,8 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
         {hal::SharedText::JobNoDiskSpace, UiText::JobNoDiskSpace},
         {hal::SharedText::JobSpectrumNotWritten, UiText::JobSpectrumNotWritten},
         {hal::SharedText::JobPictureNotWritten, UiText::JobPictureNotWritten},
+        {hal::SharedText::PrintPdfNotWritten, UiText::PrintPdfNotWritten},
+        {hal::SharedText::PrintPrinterNotOpened, UiText::PrintPrinterNotOpened},
     };
     static_assert(std::size(shared) == std::size_t(hal::SharedText::Count), "every shared text has its line");
     for (const auto &[to, from] : shared)

@@ -217,6 +217,12 @@ enum class UiText {
     JobNoDiskSpace, // Job: no room for a file (%1 the file, %2 the bytes needed)
     JobSpectrumNotWritten, // Job: a spectrum file was not written (%1 the file)
     JobPictureNotWritten, // Job: a picture was not written (%1 the file)
+    PrintPdfNotWritten, // Printing: the PDF file was not written (%1 its path)
+    PrintPrinterNotOpened, // Printing: the printer was not opened (%1 its name)
+    NotPrinted, // Printing: a report was not printed (%1 why)
+    JobNotPrinted, // Job: a print was not made (%1 what, %2 why)
+    JobHardCopy, // Job: what HARDCOPY prints
+    JobRoiReport, // Job: what the ROI print prints
     Count
 };
 
