@@ -324,7 +324,7 @@ int TCalcModule::PeakFind()
             sink->End();
         } else if (sink) {
             CalcMessage(win::MsgIcon::Warning,
-                        QStringLiteral("  ** Peak Find **\n\nThe report was not printed: %1.").arg(why));
+                        QStringLiteral("  ** Peak Find **\n\n") + UiTextOf(UiText::PeakReportNotPrinted).arg(why));
         }
     } else if (printSwitch == 2) {
         CopyPeakReport(b, calibrate ? 1 : 0);

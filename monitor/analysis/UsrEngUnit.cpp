@@ -145,7 +145,8 @@ bool TUserEngForm::FormCloseQuery()
         table[i] = float(v);
         if (table[i] < 0.0f) {
             CalcMessage(win::MsgIcon::Warning,
-                        hal::CFormat("Energy table\n\nSTD Energy # %2d: an energy cannot be negative.", int(i) + 1));
+                        UiTextOf(UiText::UsrEngHeading) + QStringLiteral("\n\n") +
+                            UiTextOf(UiText::UsrEngNegative).arg(int(i) + 1, 2));
             Edits[i]->setFocus();
             Edits[i]->selectAll();
             Result = -1;

@@ -220,6 +220,10 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "The job could not print the %1: %2.",
     "hard copy",
     "ROI report",
+    "The report was not printed: %1.",
+    "STD Energy # %1: an energy cannot be negative.",
+    "Energy table",
+    "Preset (1 - %1), number of measurements (1 - %2) or stop mode out of range: check Mesure Parameter.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");

@@ -223,6 +223,10 @@ enum class UiText {
     JobNotPrinted, // Job: a print was not made (%1 what, %2 why)
     JobHardCopy, // Job: what HARDCOPY prints
     JobRoiReport, // Job: what the ROI print prints
+    PeakReportNotPrinted, // Peak search: the report was not printed (%1 why)
+    UsrEngNegative, // User energy table: a negative energy (%1 its number)
+    UsrEngHeading, // User energy table: the heading of its messages
+    TrendParamRange, // ROI-MCS: the set-up is out of range (%1 the largest preset, %2 the largest count)
     Count
 };
 

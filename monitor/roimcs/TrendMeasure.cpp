@@ -93,8 +93,7 @@ void TfrmTrend::tbtnRUNClick()
     hal::TrendPageRecord &page = Pages[0];
     if (page.Preset < 1 || page.Preset > hal::TrendMaxPreset || page.Count < 1 || page.Count > hal::TrendMaxCount ||
         page.StopMode < 0 || page.StopMode > 1) {
-        d.NotifyMessage(QStringLiteral("Preset (1 - 65000), number of measurements (1 - 8192) or stop mode out of "
-                                       "range: check Mesure Parameter."),
+        d.NotifyMessage(UiTextOf(UiText::TrendParamRange).arg(hal::TrendMaxPreset).arg(hal::TrendMaxCount),
                         QStringLiteral("Measure Start error"), 'E');
         return;
     }
