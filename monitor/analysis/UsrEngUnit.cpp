@@ -1,7 +1,6 @@
 // UsrEngUnit.cpp - the user energy table dialog and TCalcModule::EditUserEngTable.
 #include "UsrEngUnit.h"
 
-#include "CFormat.h"
 #include "CalcUnit.h"
 #include "DialogFilter.h"
 #include "NumericEditGuard.h"
