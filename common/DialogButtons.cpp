@@ -1,6 +1,8 @@
 // DialogButtons.cpp - the OK and cancel row of the dialogs.
 #include "DialogButtons.h"
 
+#include "SharedTexts.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -15,7 +17,7 @@ OkCancelButtons AddOkCancelRow(QDialog *dialog, QBoxLayout *layout)
     b.OKBtn = new QPushButton(QStringLiteral("OK"), dialog);
     b.OKBtn->setObjectName(QStringLiteral("OKBtn"));
     b.OKBtn->setDefault(true);
-    b.CancelBtn = new QPushButton(QStringLiteral("Cancel"), dialog);
+    b.CancelBtn = new QPushButton(SharedTextOf(SharedText::CancelButton), dialog);
     b.CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     h->addWidget(b.OKBtn);
     h->addWidget(b.CancelBtn);

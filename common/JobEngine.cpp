@@ -3,6 +3,7 @@
 
 #include "JobFile.h"
 #include "PathUtil.h"
+#include "SharedTexts.h"
 #include "SlotSettings.h"
 
 #include <QDir>
@@ -297,7 +298,7 @@ void JobEngine::Stop()
 void JobEngine::LinkLost()
 {
     Stop();
-    Host.Notify(QStringLiteral("The link to the instrument was lost. The job was stopped."));
+    Host.Notify(SharedTextOf(SharedText::JobLinkLost));
 }
 
 void JobEngine::StepTick()
@@ -497,7 +498,7 @@ void JobEngine::Write(const QString &param)
     const int64_t needed = Host.SpectrumFileBytes();
     Next();
     if (!Host.CheckDiskFree(n.File, needed)) {
-        Host.Notify(QStringLiteral("Not enough free disk space to write %1 (%2 bytes needed).").arg(n.File).arg(needed));
+        Host.Notify(SharedTextOf(SharedText::JobNoDiskSpace).arg(n.File).arg(needed));
         return;
     }
     Host.ReadAllData();
@@ -508,11 +509,11 @@ void JobEngine::Write(const QString &param)
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     const bool text = dot >= 0 && file.mid(dot).compare(QStringLiteral(".asc"), Qt::CaseInsensitive) == 0;
     if (!Host.WriteSpectrum(n.File, text)) {
-        Host.Notify(QStringLiteral("The job could not write the spectrum file %1.").arg(n.File));
+        Host.Notify(SharedTextOf(SharedText::JobSpectrumNotWritten).arg(n.File));
         return;
     }
     if (image && !Host.SavePicture(n.Picture))
-        Host.Notify(QStringLiteral("The job could not write the picture %1.").arg(n.Picture));
+        Host.Notify(SharedTextOf(SharedText::JobPictureNotWritten).arg(n.Picture));
 }
 
 QString JobEngine::WriteFailText(const QStringList &failed)

@@ -1,8 +1,13 @@
 // KeyPreview.cpp - the spectrum windows' key preview and shared key rules.
 #include "KeyPreview.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace hal {
@@ -30,9 +35,11 @@ bool TKeyPreview::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != Window || (focus ? watched != focus : watched != Window))
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (IsFieldKey(*key, focus))
+        return false;
     // A dialog the key opened can leave no control focused when it closes; the same event then
     // climbs on to the window itself and must not act a second time.
-    auto *key = static_cast<QKeyEvent *>(event);
     if (event == Served && int(t) == ServedType && key->key() == ServedKey && key->timestamp() == ServedTime)
         return false;
     const bool consumed = Preview && Preview(key);
@@ -58,6 +65,42 @@ bool IsTypedKey(const QKeyEvent &event)
         return true;
     const QString text = event.text();
     return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool IsEditingKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Backspace:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextField(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+bool IsFieldKey(const QKeyEvent &event, const QWidget *focus)
+{
+    return IsTextField(focus) && (IsTypedKey(event) || IsEditingKey(event.key()));
 }
 
 bool IsShiftMinus(int key, Qt::KeyboardModifiers modifiers)

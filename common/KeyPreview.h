@@ -15,6 +15,8 @@ namespace hal {
 
 // Installed on the application; `preview` sees the first delivery of each key press and release
 // inside `window` (not its dialogs) and returns true to keep the key from the focused control.
+// Keys that belong to a focused text field (IsFieldKey) reach the field alone: `preview` does not
+// see them, pressed or released.
 class TKeyPreview : public QObject {
 public:
     TKeyPreview(QWidget *window, std::function<bool(QKeyEvent *)> preview);
@@ -39,11 +41,21 @@ private:
 bool IsRepeatRelease(const QKeyEvent &event);
 
 // A key that types a character into a text field: a character's key code (not a function,
-// paging, editing or modifier key) or printable text, with neither Ctrl, Alt nor Meta held. While
-// a spectrum window's comment field has the focus such keys, pressed or released, are the field's
-// alone: the window's key commands on characters ('.', ',', '<', '>', 'o', keypad '/', Shift with
-// minus, Space) would act on what is being typed. Function, paging and editing keys still act.
+// paging, editing or modifier key) or printable text, with neither Ctrl, Alt nor Meta held.
 bool IsTypedKey(const QKeyEvent &event);
+
+// A key that edits or moves in a text field, with any modifiers (Shift selects, Ctrl moves by
+// word, Shift+Insert pastes): Delete, Insert, Backspace, Home, End, the arrows, Page Up and Down.
+bool IsEditingKey(int key);
+
+// A control the user types text into: a line edit (also a spin box's or an editable combo box's),
+// a text editor.
+bool IsTextField(const QWidget *widget);
+
+// While a text field has the focus, typed and editing keys are the field's alone: the window's
+// key commands on them (the cursor and scale keys, Insert's ROI point, Delete's clear question,
+// Space) would act on what is being typed. Function keys keep their commands.
+bool IsFieldKey(const QKeyEvent &event, const QWidget *focus);
 
 // Shift with the minus key: Key_Underscore (or Key_Minus) on US layouts, Key_Equal on Japanese
 // layouts, where Shift and '-' give '='.

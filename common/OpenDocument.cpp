@@ -3,8 +3,11 @@
 
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "ShippedFiles.h"
 #include "Win.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace hal {
@@ -35,6 +38,25 @@ int OpenDocument(const QString &dir, const QString &file, const QStringList &arg
 int OpenWithDesktop(const QString &dir, const QString &file, const QString &failText)
 {
     return Started(win::OpenWithDesktop(InFolder(dir, file), dir), failText);
+}
+
+int OpenHelpDocument(const QString &startDir, const QString &name, const HelpFailTexts &texts)
+{
+    const QString dir = HelpDocumentDir(startDir, name);
+    const QString path = JoinPath(dir, name);
+    if (!QFileInfo(path).isFile()) {
+        QStringList folders;
+        for (const QString &d : ShippedFileDirs(startDir)) {
+            const QString pdf = QFileInfo(JoinPath(d, QStringLiteral("PDF"))).absoluteFilePath();
+            folders << QDir::toNativeSeparators(QDir::cleanPath(pdf));
+        }
+        folders.removeDuplicates();
+        return Started(false, texts.Fail + QStringLiteral("\n\n") + texts.NotFound.arg(name) + QLatin1Char('\n') +
+                                  folders.join(QLatin1Char('\n')));
+    }
+    return OpenWithDesktop(dir, name,
+                           texts.Fail + QStringLiteral("\n\n") +
+                               texts.NotOpened.arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 } // namespace hal

@@ -19,4 +19,18 @@ int OpenDocument(const QString &dir, const QString &file, const QStringList &arg
 // message box and returns -1; 0 otherwise. The help documents of both programs open this way.
 int OpenWithDesktop(const QString &dir, const QString &file, const QString &failText);
 
+// What a help document that could not be opened is told with: the program's own first line, then
+// either `NotFound` ("%1" the document) followed by the folders it was looked for in, one a line,
+// or `NotOpened` ("%1" the document's path) when it exists but no program opened it.
+struct HelpFailTexts {
+    QString Fail;
+    QString NotFound;
+    QString NotOpened;
+};
+
+// Opens the help document `name` from the first PDF/ folder of the shipped-file folders
+// (ShippedFileDirs of `startDir`) that holds it, with the desktop's opener. Returns 0, or -1
+// after the message box of `texts`.
+int OpenHelpDocument(const QString &startDir, const QString &name, const HelpFailTexts &texts);
+
 } // namespace hal

@@ -1,6 +1,8 @@
 // OutPUnit.cpp - the text file output options dialog.
 #include "OutPUnit.h"
 
+#include "SharedTexts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -64,7 +66,7 @@ TfrmOutPDlg::TfrmOutPDlg(QWidget *parent, const OutPOptions &options)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setProperty("Tag", 1);
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(hal::SharedTextOf(hal::SharedText::CancelButton), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setProperty("Tag", 2);
     buttons->addWidget(Button1);

@@ -1,6 +1,8 @@
 // PrintPage.cpp - the report page engine, its page sinks and the program's printer.
 #include "PrintPage.h"
 
+#include "SharedTexts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -227,9 +229,8 @@ QString PreparePdfOutput(QPrinter &printer, const QString &documentName)
 QString PrintFailure(const QPrinter &printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return QStringLiteral("the PDF file %1 cannot be written")
-            .arg(QDir::toNativeSeparators(printer.outputFileName()));
-    return QStringLiteral("the printer %1 cannot be opened").arg(printer.printerName());
+        return SharedTextOf(SharedText::PrintPdfNotWritten).arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return SharedTextOf(SharedText::PrintPrinterNotOpened).arg(printer.printerName());
 }
 
 TKeepDestination::TKeepDestination(QPrinter &printer)

@@ -2,6 +2,7 @@
 #include "SaveFileDialog.h"
 
 #include "Prompter.h"
+#include "SharedTexts.h"
 
 #include <QFileInfo>
 
@@ -9,7 +10,8 @@ namespace hal {
 
 QString ReplaceQuestion(const QString &path)
 {
-    return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+    return SharedTextOf(SharedText::ReplaceExists).arg(QFileInfo(path).fileName()) + QLatin1Char('\n') +
+           SharedTextOf(SharedText::ReplaceAsk);
 }
 
 QString AskSaveFileName(const QString &caption, const QString &dir, const QString &filter,

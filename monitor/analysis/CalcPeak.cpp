@@ -179,7 +179,7 @@ bool ResolveTable(QLineEdit *edit, bool eng, char *field)
     }
     if (!PutField(field, MENSURA_PATH_SIZE, name)) {
         CalcMessage(win::MsgIcon::Warning,
-                    QStringLiteral("%1\n\nThe path is longer than %2 bytes.").arg(name).arg(MENSURA_PATH_SIZE - 1));
+                    name + QStringLiteral("\n\n") + UiTextOf(UiText::CalcPathTooLong).arg(MENSURA_PATH_SIZE - 1));
         return false;
     }
     return true;
@@ -324,7 +324,7 @@ int TCalcModule::PeakFind()
             sink->End();
         } else if (sink) {
             CalcMessage(win::MsgIcon::Warning,
-                        QStringLiteral("  ** Peak Find **\n\nThe report was not printed: %1.").arg(why));
+                        QStringLiteral("  ** Peak Find **\n\n") + UiTextOf(UiText::PeakReportNotPrinted).arg(why));
         }
     } else if (printSwitch == 2) {
         CopyPeakReport(b, calibrate ? 1 : 0);

@@ -22,12 +22,17 @@ unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons)
 {
     QString title;
     switch (icon) {
-    case win::MsgIcon::Warning: title = QStringLiteral("Warning"); break;
-    case win::MsgIcon::Critical: title = QStringLiteral("Error"); break;
-    case win::MsgIcon::Question: title = QStringLiteral("Confirm"); break;
-    default: title = QStringLiteral("Information"); break;
+    case win::MsgIcon::Warning: title = UiTextOf(UiText::BoxWarning); break;
+    case win::MsgIcon::Critical: title = UiTextOf(UiText::BoxError); break;
+    case win::MsgIcon::Question: title = UiTextOf(UiText::BoxConfirm); break;
+    default: title = UiTextOf(UiText::BoxInformation); break;
     }
     return win::CurrentPrompter().MessageBox(icon, title, text, buttons ? buttons : unsigned(win::BtnYes));
+}
+
+QString EcalMessage(const QString &text)
+{
+    return UiTextOf(UiText::EcalHeading) + QStringLiteral("\n\n") + text;
 }
 
 TCalcModule::TCalcModule(QObject *owner)

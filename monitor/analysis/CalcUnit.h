@@ -84,6 +84,8 @@ bool TakeRoiTable(const PeakFindBlock &block, hal::SlotSettings &h);
 // ---- texts and dialogs --------------------------------------------------------------------
 // The module's message: a dialog of the given kind whose only button is Yes unless others given.
 unsigned CalcMessage(win::MsgIcon icon, const QString &text, unsigned buttons = 0);
+// A message of the energy calibration windows under their heading.
+QString EcalMessage(const QString &text);
 
 // The user energy table's built-in default, keV; places without an energy hold 0.
 extern const std::array<float, 20> DefaultEngTable;

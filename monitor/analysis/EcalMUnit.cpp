@@ -81,7 +81,7 @@ TfrmEcalM::TfrmEcalM(QWidget *parent) : QDialog(parent)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(UiTextOf(UiText::CancelButton), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     h->addWidget(OKBtn);
     h->addWidget(CancelBtn);
@@ -105,6 +105,7 @@ void TfrmEcalM::ApplyUiTexts()
     WriteTextFile1->setText(UiTextOf(UiText::EcalMWriteText));
     NewCreate1->setText(UiTextOf(UiText::EcalMNew));
     Button1->setText(UiTextOf(UiText::EcalChnSet));
+    CancelBtn->setText(UiTextOf(UiText::CancelButton));
 }
 
 QString TfrmEcalM::Cell(int col, int row) const
@@ -203,7 +204,7 @@ bool TfrmEcalM::ApplyFit()
             // The fit works in single precision: a value beyond it is no usable value either.
             if (!ok || !(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
                 CalcMessage(win::MsgIcon::Critical,
-                            QStringLiteral("'%1' is not a valid floating point value").arg(Cell(col, row)));
+                            UiTextOf(UiText::EcalNotANumber).arg(Cell(col, row)));
                 return false;
             }
             (col == 1 ? energies : channels)[std::size_t(row - 1)] = float(v);
@@ -211,8 +212,7 @@ bool TfrmEcalM::ApplyFit()
     }
     float coefficients[3] = {};
     if (CalcKaikiSquare(channels.data(), energies.data(), PointCount, coefficients) != 0) {
-        CalcMessage(win::MsgIcon::Warning, QStringLiteral("** Energy Calibration **\n\nAt least two points with "
-                                                          "different channels are needed: nothing is changed."));
+        CalcMessage(win::MsgIcon::Warning, EcalMessage(UiTextOf(UiText::EcalTwoPoints)));
         return false;
     }
     if (!ComData)

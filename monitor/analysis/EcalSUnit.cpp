@@ -83,6 +83,7 @@ void TfrmEcalS::ApplyUiTexts()
     Label4->setText(UiTextOf(UiText::EcalSPeakCh));
     Button1->setText(UiTextOf(UiText::EcalChnSet));
     Button2->setText(UiTextOf(UiText::EcalChnSet));
+    CancelBtn->setText(UiTextOf(UiText::CancelButton));
 }
 
 void TfrmEcalS::showEvent(QShowEvent *event)
@@ -126,14 +127,12 @@ void TfrmEcalS::OKBtnClick()
     double e1 = 0, c1 = 0, e2 = 0, c2 = 0;
     if (!LeadingNumber(Edit1->text(), e1) || !LeadingNumber(Edit2->text(), c1) || !LeadingNumber(Edit3->text(), e2) ||
         !LeadingNumber(Edit4->text(), c2)) {
-        CalcMessage(win::MsgIcon::Warning,
-                    QStringLiteral("** Energy Calibration **\n\nEnter both peak energies and both peak channels."));
+        CalcMessage(win::MsgIcon::Warning, EcalMessage(UiTextOf(UiText::EcalNeedAll)));
         return;
     }
     float b = 0, c = 0;
     if (!TwoPointCalibration(e1, c1, e2, c2, b, c)) {
-        CalcMessage(win::MsgIcon::Warning,
-                    QStringLiteral("** Energy Calibration **\n\nThe two peak channels are equal: nothing is changed."));
+        CalcMessage(win::MsgIcon::Warning, EcalMessage(UiTextOf(UiText::EcalSameChannels)));
         return;
     }
     TComData &d = *ComData;

@@ -1,7 +1,6 @@
 // UsrEngUnit.cpp - the user energy table dialog and TCalcModule::EditUserEngTable.
 #include "UsrEngUnit.h"
 
-#include "CFormat.h"
 #include "CalcUnit.h"
 #include "DialogFilter.h"
 #include "NumericEditGuard.h"
@@ -76,7 +75,7 @@ TUserEngForm::TUserEngForm(QWidget *parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setToolTip(UiTextOf(UiText::UsrEngOkHint));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(UiTextOf(UiText::CancelButton), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     h->addWidget(Button1);
     h->addWidget(Button2);
@@ -145,7 +144,8 @@ bool TUserEngForm::FormCloseQuery()
         table[i] = float(v);
         if (table[i] < 0.0f) {
             CalcMessage(win::MsgIcon::Warning,
-                        hal::CFormat("Energy table\n\nSTD Energy # %2d: an energy cannot be negative.", int(i) + 1));
+                        UiTextOf(UiText::UsrEngHeading) + QStringLiteral("\n\n") +
+                            UiTextOf(UiText::UsrEngNegative).arg(int(i) + 1, 2));
             Edits[i]->setFocus();
             Edits[i]->selectAll();
             Result = -1;

@@ -30,7 +30,7 @@ namespace halmon {
 inline constexpr int LanguageControlLineCount = 107;  // lines 2..108
 inline constexpr int LanguageMessageCount = 131;      // message numbers 0..130
 inline constexpr int LanguageTargetCount = LanguageControlLineCount + 1; // + VerticalScrollOnOff1
-inline constexpr int LanguageExtraTextMax = 200; // lines 241.. read at most
+inline constexpr int LanguageExtraTextMax = 400; // lines 241.. read at most
 // Lines read (not the key line) plus fillers is always this many; a complete file leaves
 // 131 messages and 28 fillers in the table (159 entries).
 inline constexpr int LanguageTableTotal = 267;

@@ -1,7 +1,11 @@
 // UiTexts.cpp - the texts once fixed in one language, from the language file or the design.
 #include "UiTexts.h"
 
+#include "SharedTexts.h"
+
 #include <array>
+#include <iterator>
+#include <utility>
 
 namespace halmon {
 namespace {
@@ -183,9 +187,48 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "%1 is a broadcast or multicast address, not the address of one MCA.",
     "The preset (1 - 65000), the number of measurements (1 - 8192) or the stop mode is out of range: "
     "correct them with Measure Parameter.",
+    "%1 was looked for in these folders:",
+    "%1 was found, but no program could open it.",
+    "** Energy Calibration **",
+    "Enter both peak energies and both peak channels.",
+    "The two peak channels are equal: nothing is changed.",
+    "At least two points with different channels are needed: nothing is changed.",
+    "'%1' is not a valid floating point value",
+    "Warning",
+    "Error",
+    "Confirm",
+    "Information",
+    "Connecting NETWORK MCA",
+    "Connect NETWORK MCA",
+    "No reply from the NETWORK MCA",
+    "Cancel",
+    "%1 already exists.",
+    "Do you want to replace it?",
+    "The path is longer than %1 bytes.",
+    "Can't write %1",
+    "The job file %1 could not be written.",
+    "%1 has not answered for %2 s. The job was stopped.",
+    "ROIMCS Measure stopped by an error. The steps measured so far are in %1",
+    "Can't write the data file %1. The data is in %2",
+    "The instrument does not answer or makes no progress: the measurement ended. The steps measured so far are in %1",
+    "Can't save the step spectrum %1 !!",
+    "The link to the instrument was lost. The job was stopped.",
+    "Not enough free disk space to write %1 (%2 bytes needed).",
+    "The job could not write the spectrum file %1.",
+    "The job could not write the picture %1.",
+    "the PDF file %1 cannot be written",
+    "the printer %1 cannot be opened",
+    "Not printed: %1.",
+    "The job could not print the %1: %2.",
+    "hard copy",
+    "ROI report",
+    "The report was not printed: %1.",
+    "STD Energy # %1: an energy cannot be negative.",
+    "Energy table",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
+static_assert(int(UiText::Count) <= LanguageExtraTextMax, "the language file reader takes every text's line");
 
 std::vector<QString> &Loaded()
 {
@@ -218,6 +261,21 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
     texts.clear();
     for (const LanguageLine &l : lines)
         texts.push_back(l.Caption);
+    // The shared dialogs' and the job interpreter's own texts follow the same language.
+    const std::pair<hal::SharedText, UiText> shared[] = {
+        {hal::SharedText::CancelButton, UiText::CancelButton},
+        {hal::SharedText::ReplaceExists, UiText::ReplaceExists},
+        {hal::SharedText::ReplaceAsk, UiText::ReplaceAsk},
+        {hal::SharedText::JobLinkLost, UiText::JobLinkLost},
+        {hal::SharedText::JobNoDiskSpace, UiText::JobNoDiskSpace},
+        {hal::SharedText::JobSpectrumNotWritten, UiText::JobSpectrumNotWritten},
+        {hal::SharedText::JobPictureNotWritten, UiText::JobPictureNotWritten},
+        {hal::SharedText::PrintPdfNotWritten, UiText::PrintPdfNotWritten},
+        {hal::SharedText::PrintPrinterNotOpened, UiText::PrintPrinterNotOpened},
+    };
+    static_assert(std::size(shared) == std::size_t(hal::SharedText::Count), "every shared text has its line");
+    for (const auto &[to, from] : shared)
+        hal::SetSharedText(to, UiTextOf(from));
 }
 
 } // namespace halmon

@@ -189,6 +189,44 @@ enum class UiText {
     StateNoReply, // Status bar, the instrument's state: the last command or read got no reply
     IpNotOneHost, // IP dialog: a broadcast or multicast address refused (%1 the address)
     RmcsRangeError, // ROI-MCS RUN refused: the set-up values out of range
+    HelpNotFound, // Help: the document was not found (%1 the document), the folders follow
+    HelpNotOpened, // Help: the document exists but could not be opened (%1 its path)
+    EcalHeading, // Energy calibration: the heading of its messages
+    EcalNeedAll, // 2 point calibration: a peak energy or channel is missing
+    EcalSameChannels, // 2 point calibration: the two channels are equal
+    EcalTwoPoints, // 20 point calibration: fewer than two distinct channels
+    EcalNotANumber, // 20 point calibration: a cell is no number (%1 the cell's text)
+    BoxWarning, // Title of a warning message box
+    BoxError, // Title of an error message box
+    BoxConfirm, // Title of a question message box
+    BoxInformation, // Title of an information message box
+    LinkConnecting, // Status bar: the connect sequence runs
+    LinkConnected, // Status bar: the instrument answers again or was connected
+    LinkNoReply, // Status bar: the instrument did not answer
+    CancelButton, // The cancel button of the dialogs
+    ReplaceExists, // Save dialog: the chosen file exists (%1 its name)
+    ReplaceAsk, // Save dialog: the question after it
+    CalcPathTooLong, // Peak search: a table file's path is too long (%1 the limit in bytes)
+    ProgramTempNotWritten, // Outside programs: the spectrum file for them was not written (%1 its path)
+    JobFileNotWritten, // Job window: the job file was not written (%1 its path)
+    JobSilent, // Job window: the instrument went silent (%1 its name, %2 the seconds)
+    RoiMcsStoppedByError, // ROI-MCS: the measurement stopped by an error (%1 the file of the steps)
+    RoiMcsDataNotWritten, // ROI-MCS: the data file was not written (%1 the file, %2 where the data is)
+    RoiMcsNoProgress, // ROI-MCS: the instrument stopped answering (%1 the file of the steps)
+    RoiMcsStepNotSaved, // ROI-MCS: a step's spectrum was not saved (%1 its file)
+    JobLinkLost, // Job: the link was lost
+    JobNoDiskSpace, // Job: no room for a file (%1 the file, %2 the bytes needed)
+    JobSpectrumNotWritten, // Job: a spectrum file was not written (%1 the file)
+    JobPictureNotWritten, // Job: a picture was not written (%1 the file)
+    PrintPdfNotWritten, // Printing: the PDF file was not written (%1 its path)
+    PrintPrinterNotOpened, // Printing: the printer was not opened (%1 its name)
+    NotPrinted, // Printing: a report was not printed (%1 why)
+    JobNotPrinted, // Job: a print was not made (%1 what, %2 why)
+    JobHardCopy, // Job: what HARDCOPY prints
+    JobRoiReport, // Job: what the ROI print prints
+    PeakReportNotPrinted, // Peak search: the report was not printed (%1 why)
+    UsrEngNegative, // User energy table: a negative energy (%1 its number)
+    UsrEngHeading, // User energy table: the heading of its messages
     Count
 };
 

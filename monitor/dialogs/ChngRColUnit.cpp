@@ -2,6 +2,7 @@
 #include "ChngRColUnit.h"
 
 #include "ComUnit.h"
+#include "UiTexts.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ TChngRoiColDlg::TChngRoiColDlg(TComData &data, QWidget *parent) : QDialog(parent
     buttons->addStretch();
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(UiTextOf(UiText::CancelButton), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);

@@ -35,7 +35,7 @@ TfrmHelpPath::TfrmHelpPath(QWidget *parent, TfrmSetDir *chooser)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(UiTextOf(UiText::CancelButton), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
     auto *top = new QVBoxLayout(this);

@@ -48,7 +48,7 @@ TfrmSetDir::TfrmSetDir(QWidget *parent) : QDialog(parent)
     Label4 = named(new QLabel(this), "Label4");
     Label5 = named(new QLabel(this), "Label5");
     OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    CancelBtn = named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
+    CancelBtn = named(new QPushButton(UiTextOf(UiText::CancelButton), this), "CancelBtn");
     OKBtn->setDefault(true);
     for (QLabel *l : {Label3, Label4, Label5})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -100,6 +100,7 @@ void TfrmSetDir::ApplyUiTexts()
     Label6->setText(UiTextOf(UiText::SetDirCapacity));
     Label1->setText(UiTextOf(UiText::SetDirUsed));
     Label2->setText(UiTextOf(UiText::SetDirFree));
+    CancelBtn->setText(UiTextOf(UiText::CancelButton));
 }
 
 void TfrmSetDir::showEvent(QShowEvent *event)

@@ -8,6 +8,8 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SetDirUnit.h"
+#include "SharedTexts.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QLabel>
@@ -20,10 +22,13 @@ namespace {
 // The engine's own words for a WRITE row's file that was not written.
 QString SpectrumFailText(const QString &path)
 {
-    return QStringLiteral("The job could not write the spectrum file %1.").arg(path);
+    return hal::SharedTextOf(hal::SharedText::JobSpectrumNotWritten).arg(path);
 }
 
-QString PictureFailText(const QString &path) { return QStringLiteral("The job could not write the picture %1.").arg(path); }
+QString PictureFailText(const QString &path)
+{
+    return hal::SharedTextOf(hal::SharedText::JobPictureNotWritten).arg(path);
+}
 
 } // namespace
 
@@ -348,7 +353,7 @@ void TJobconHost::Notify(const QString &text)
         // The engine's word for the lost link: say which instrument went quiet.
         EndedSilent = false;
         ComData->NotifyMessage(QStringLiteral("Jobcon"),
-                               QStringLiteral("%1 has not answered for %2 s. The job was stopped.")
+                               UiTextOf(UiText::JobSilent)
                                    .arg(InstrumentName())
                                    .arg(SilentLimitMs / 1000),
                                'E');

@@ -329,7 +329,7 @@ void TJobconForm::Save1Click()
     if (path.isEmpty() || !ComData)
         return;
     if (!hal::SaveJobFile(path, ComData->JobTable))
-        ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+        ComData->NotifyMessage(QStringLiteral("Save File"), UiTextOf(UiText::JobFileNotWritten).arg(path), 'E');
 }
 
 bool TJobconForm::SaveAutoFile()
@@ -340,7 +340,7 @@ bool TJobconForm::SaveAutoFile()
     const QString path = ComData->JobAutoSaveFile();
     if (hal::SaveJobFile(path, ComData->JobTable))
         return true;
-    ComData->NotifyMessage(QStringLiteral("Save File"), QStringLiteral("The job file %1 could not be written.").arg(path), 'E');
+    ComData->NotifyMessage(QStringLiteral("Save File"), UiTextOf(UiText::JobFileNotWritten).arg(path), 'E');
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "RoiArea.h"
 #include "RoiMcsFile.h"
 #include "SpcFile.h"
+#include "UiTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -422,7 +423,7 @@ void RoiMcsRun::AppendLine(const QByteArray &line)
         QFile::resize(TempPath, before); // no cut line is left behind
     // The series in memory go on; the file lacks this step.
     if (Ev.Warn)
-        Ev.Warn(QStringLiteral("Warning"), QStringLiteral("Can't save data !!"));
+        Ev.Warn(UiTextOf(UiText::BoxWarning), QStringLiteral("Can't save data !!"));
 }
 
 void RoiMcsRun::SaveStepSpectrum(int number)
@@ -432,7 +433,7 @@ void RoiMcsRun::SaveStepSpectrum(int number)
     // measures on, as for a step line.
     const auto said = [warn = Ev.Warn, name](const hal::FileWriteOutcome &o) {
         if (!o.Written && warn)
-            warn(QStringLiteral("Warning"), QStringLiteral("Can't save the step spectrum %1 !!").arg(name));
+            warn(UiTextOf(UiText::BoxWarning), UiTextOf(UiText::RoiMcsStepNotSaved).arg(name));
     };
     std::optional<hal::FileWrite> file;
     if (QFileInfo(name).suffix().compare(QStringLiteral("asc"), Qt::CaseInsensitive) == 0) {

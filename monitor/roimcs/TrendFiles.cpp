@@ -10,6 +10,7 @@
 #include "RoiMcsFile.h"
 #include "SaveFileDialog.h"
 #include "SettingsFile.h"
+#include "UiTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,7 +24,7 @@ const QString DataFilter = hal::DialogFilter(QStringLiteral("ROIMCS data (*.RMC)
 
 void Warn(const QString &text)
 {
-    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Warning"), text, win::BtnOk);
+    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, UiTextOf(UiText::BoxWarning), text, win::BtnOk);
 }
 
 } // namespace

@@ -262,8 +262,7 @@ void TfrmTrend::CallDone(uint64_t run, const RoiMcsCall &call)
     } catch (...) {
         // A file or link error must not leave the window measuring without ticks.
         StopRoiMcs();
-        RunNotices().Tell([text = QStringLiteral("ROIMCS Measure stopped by an error. The steps measured so far are in ") +
-                                  Runner->TempFile()] {
+        RunNotices().Tell([text = UiTextOf(UiText::RoiMcsStoppedByError).arg(Runner->TempFile())] {
             if (ComData)
                 ComData->NotifyMessage(QStringLiteral("ROIMCS Measure"), text, 'E');
         });
@@ -295,16 +294,11 @@ void TfrmTrend::EndRunOnMain(RoiMcsRun::Outcome outcome)
         tell(QStringLiteral("End of ROIMCS Measure"), QStringLiteral("ROIMCS Measure"), 'I');
         break;
     case RoiMcsRun::Outcome::CopyFailed:
-        tell(QStringLiteral("ROIMCS Measure"),
-             QStringLiteral("Can't write the data file ") + Runner->DataFile() + QStringLiteral(". The data is in ") + where,
-             'E');
+        tell(QStringLiteral("ROIMCS Measure"), UiTextOf(UiText::RoiMcsDataNotWritten).arg(Runner->DataFile(), where), 'E');
         break;
     case RoiMcsRun::Outcome::LinkLost:
     case RoiMcsRun::Outcome::NoProgress:
-        tell(QStringLiteral("ROIMCS Measure"),
-             QStringLiteral("The instrument does not answer or makes no progress; the measurement "
-                            "ended. The steps measured so far are in ") + where,
-             'E');
+        tell(QStringLiteral("ROIMCS Measure"), UiTextOf(UiText::RoiMcsNoProgress).arg(where), 'E');
         break;
     default: break; // a refused preset ends RUN without a message
     }

@@ -35,10 +35,10 @@ constexpr int MinReadInterval = 1;       // ms; 0 would poll the instrument in a
 constexpr int MaxReadInterval = 60000;   // ms
 constexpr int DefaultReadInterval = 10;  // ms, the settings default
 
-// Status bar texts of the link's states beyond the designed ones.
-const char *const ConnectingText = "Connecting NETWORK MCA";
-const char *const NoReplyText = "No reply from the NETWORK MCA";
-const char *const ConnectedText = "Connect NETWORK MCA";
+// Status bar texts of the link's states, in the language shown.
+QString ConnectingText() { return UiTextOf(UiText::LinkConnecting); }
+QString NoReplyText() { return UiTextOf(UiText::LinkNoReply); }
+QString ConnectedText() { return UiTextOf(UiText::LinkConnected); }
 
 } // namespace
 
@@ -131,7 +131,7 @@ void TMainForm::MeasDone(int command, bool liveSlot, int result)
 {
     // A command the instrument did not answer is said, whatever the beep setting.
     if (result < 0)
-        StatusBar1->showMessage(QString::fromLatin1(NoReplyText));
+        StatusBar1->showMessage(NoReplyText());
     if (command != 2 || liveSlot)
         NoteReply(result >= 0);
 }
@@ -231,7 +231,7 @@ void TMainForm::NetConnect(std::function<void()> then)
     ConnectRunning = true;
     AfterConnect = std::move(then);
     DataTimer.stop();
-    StatusBar1->showMessage(QString::fromLatin1(ConnectingText));
+    StatusBar1->showMessage(ConnectingText());
     if (ComData->Seams.BusyCursor)
         ComData->Seams.BusyCursor(true);
     SetConnectState(4);
@@ -258,7 +258,7 @@ void TMainForm::ConnectFinished(int r)
         ComData->StartReader([this](const TReadCycle &cycle) { ReadDelivered(cycle); });
         DataTimer.setInterval(UsableReadInterval(ComData->McaSetup.ReadInterval));
         DataTimer.start();
-        StatusBar1->showMessage(QString::fromLatin1(ConnectedText));
+        StatusBar1->showMessage(ConnectedText());
         SetConnectState(5);
         ShowLinkState();
         UpdateDispItem(5);
@@ -297,7 +297,7 @@ void TMainForm::ReadDelivered(const TReadCycle &cycle)
         else if (r == -2)
             StatusBar1->showMessage(QStringLiteral("status read"));
     } else if (r < 0) {
-        StatusBar1->showMessage(QString::fromLatin1(NoReplyText)); // an instrument gone quiet is said
+        StatusBar1->showMessage(NoReplyText()); // an instrument gone quiet is said
     }
     if (r < 0)
         NoteReply(false);
@@ -313,8 +313,8 @@ void TMainForm::NoteReply(bool replied)
     } else if (NoReply) {
         // The first good reply takes the message back.
         NoReply = false;
-        if (StatusBar1->currentMessage() == QLatin1String(NoReplyText))
-            StatusBar1->showMessage(QString::fromLatin1(ConnectedText));
+        if (StatusBar1->currentMessage() == NoReplyText())
+            StatusBar1->showMessage(ConnectedText());
     }
     ShowLinkState();
 }
@@ -335,7 +335,7 @@ void TMainForm::ShowLinkState()
         state = ComData->Slots[1].Running != 0 ? UiText::StateAcquiring : UiText::StateStopped;
     LinkStateLbl->setText(UiTextOf(state));
     // The note that the connect succeeded is news only until the instrument acquires.
-    if (state == UiText::StateAcquiring && StatusBar1->currentMessage() == QLatin1String(ConnectedText))
+    if (state == UiText::StateAcquiring && StatusBar1->currentMessage() == ConnectedText())
         StatusBar1->clearMessage();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ComUnit.h"
 #include "Forms.h"
+#include "UiTexts.h"
 
 namespace halmon {
 
@@ -26,8 +27,8 @@ void TMainForm::ServeJobPrints()
     // Said as the job says a spectrum file it could not write.
     if (!why.isEmpty())
         ComData->NotifyMessage(QStringLiteral("Jobcon"),
-                               QStringLiteral("The job could not print the %1: %2.")
-                                   .arg(request == 1 ? QStringLiteral("hard copy") : QStringLiteral("ROI report"), why),
+                               UiTextOf(UiText::JobNotPrinted)
+                                   .arg(UiTextOf(request == 1 ? UiText::JobHardCopy : UiText::JobRoiReport), why),
                                'E');
     if (ComData && ComData->PrintRequest == -1)
         ComData->PrintRequest = 0;

@@ -51,9 +51,6 @@ void TMainForm::ServeKeys()
 
 bool TMainForm::PreviewKey(QKeyEvent *event)
 {
-    // What is typed into the comment field is the comment's, not a key command.
-    if (edtCmnt->hasFocus() && hal::IsTypedKey(*event))
-        return false;
     if (event->type() == QEvent::KeyRelease) {
         if (hal::IsRepeatRelease(*event))
             return false;

@@ -5,8 +5,8 @@
 #include "ComUnit.h"
 #include "Forms.h"
 #include "PathUtil.h"
-#include "ShippedFiles.h"
 #include "Prompter.h"
+#include "UiTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +106,8 @@ bool TMainForm::WriteProgramTemp(const QString &name, const QString &failText)
     TComData &d = *ComData;
     if (WriteTempSPCFile(d, name) == 0)
         return true;
-    d.NotifyMessage(failText, QStringLiteral("Can't write ") + QDir::toNativeSeparators(TempSpcFilePath(d, name)), 'E');
+    const QString path = QDir::toNativeSeparators(TempSpcFilePath(d, name));
+    d.NotifyMessage(failText, UiTextOf(UiText::ProgramTempNotWritten).arg(path), 'E');
     return false;
 }
 
@@ -165,9 +166,9 @@ void TMainForm::Help2Click()
 {
     if (!ComData)
         return;
-    const QString document = QStringLiteral("HALMON.PDF");
-    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
-                         QStringLiteral("Can't start Help!"));
+    hal::OpenHelpDocument(ComData->StartDir, QStringLiteral("HALMON.PDF"),
+                          {QStringLiteral("Can't start Help!"), UiTextOf(UiText::HelpNotFound),
+                           UiTextOf(UiText::HelpNotOpened)});
 }
 
 void TMainForm::About1Click()

@@ -9,6 +9,7 @@
 #include "CpyTextDataDlg.h"
 #include "Prompter.h"
 #include "Reports.h"
+#include "UiTexts.h"
 #include "Win.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ QString TMainForm::PrintReportDocument(const QString &title, const std::function
 void TMainForm::PrintFailed(const QString &title, const QString &why)
 {
     if (ComData)
-        ComData->NotifyMessage(title, QStringLiteral("Not printed: %1.").arg(why), 'E');
+        ComData->NotifyMessage(title, UiTextOf(UiText::NotPrinted).arg(why), 'E');
 }
 
 void TMainForm::PrintReportCopies(const QString &title, const std::function<void()> &pages)

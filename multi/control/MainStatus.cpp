@@ -13,6 +13,7 @@
 #include "WorkMainUnit.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -67,10 +68,31 @@ bool PanelRow(int slot) { return frmStatusPanel && ComData && slot >= FirstInstr
 
 } // namespace
 
+QFont TfrmMain::StatusFont(const QFont &font, int width)
+{
+    // The longest text the narrow window must show whole: a connect to the longest address.
+    const QString longest = QStringLiteral(" Failed:255.255.255.255");
+    QFont f = font;
+    const qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : qreal(f.pixelSize());
+    for (qreal s = size; s >= size * 0.6; s -= size / 20) {
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(s);
+        else
+            f.setPixelSize(int(s));
+        if (QFontMetrics(f).horizontalAdvance(longest) <= width)
+            return f;
+    }
+    return f; // the smallest still legible; the tip holds the whole text
+}
+
 int TfrmMain::NetTraficWait(int32_t pauseMs)
 {
-    const auto at = std::find(NetTraficPauses.begin(), NetTraficPauses.end(), pauseMs);
-    return at == NetTraficPauses.end() ? 0 : int(at - NetTraficPauses.begin());
+    int best = 0;
+    for (int i = 1; i < int(NetTraficPauses.size()); ++i)
+        if (std::abs(int64_t(NetTraficPauses[std::size_t(i)]) - pauseMs) <
+            std::abs(int64_t(NetTraficPauses[std::size_t(best)]) - pauseMs))
+            best = i;
+    return best;
 }
 
 int32_t TfrmMain::NetTraficPause(int entry)
@@ -227,9 +249,12 @@ void TfrmMain::SetNetTrafic()
     if (!ComData)
         return;
     TSetNetTraficDlg dialog(this);
-    dialog.cmbNetTrafic->setCurrentIndex(NetTraficWait(ComData->Slots[0].LinkWait));
+    // A stored pause the table lacks (the settings default, one set by hand) is shown by its
+    // nearest entry and kept unless another entry is chosen.
+    const int shown = NetTraficWait(ComData->Slots[0].LinkWait);
+    dialog.cmbNetTrafic->setCurrentIndex(shown);
     win::CurrentPrompter().ExecModal(dialog);
-    if (dialog.Accepted == 1)
+    if (dialog.Accepted == 1 && dialog.cmbNetTrafic->currentIndex() != shown)
         ComData->Slots[0].LinkWait = NetTraficPause(dialog.cmbNetTrafic->currentIndex());
 }
 

@@ -8,7 +8,6 @@
 #include "Main.h"
 #include "OpenDocument.h"
 #include "PathUtil.h"
-#include "ShippedFiles.h"
 #include "Prompter.h"
 
 #include <QAction>
@@ -122,6 +121,7 @@ void TfrmMain::CreateComponents()
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFont(StatusFont(font(), px(ClientWidth) - StatusMargins));
     connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &text) {
         StatusBar1->setToolTip(text == StatusShort && !text.isEmpty() ? StatusFull : text);
     });
@@ -220,8 +220,7 @@ void TfrmMain::ShowStatus(const QString &text, const QString &full)
 
 bool TfrmMain::FitsStatusBar(const QString &text) const
 {
-    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
-    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - 18;
+    return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - StatusMargins;
 }
 
 bool TfrmMain::event(QEvent *event)
@@ -389,9 +388,9 @@ void TfrmMain::Help2Click()
 {
     if (!ComData)
         return;
-    const QString document = QStringLiteral("HALMULTI") + QStringLiteral(".pdf");
-    hal::OpenWithDesktop(hal::HelpDocumentDir(ComData->StartDir, document), document,
-                         QStringLiteral("Can't start Help!"));
+    hal::OpenHelpDocument(ComData->StartDir, QStringLiteral("HALMULTI") + QStringLiteral(".pdf"),
+                          {QStringLiteral("Can't start Help!"), QStringLiteral("%1 was looked for in these folders:"),
+                           QStringLiteral("%1 was found, but no program could open it.")});
 }
 
 void TfrmMain::AboutClick()

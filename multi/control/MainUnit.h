@@ -158,7 +158,8 @@ public:
     // instrument's status row; the work window takes them once it exists.
     void ShowWorkPreset(const QString &preset, const QString &unit);
     // The network traffic entry 0..6 of a link pause (ms): 50, 70, 90, 110, 128, 256, 512; any
-    // other pause is entry 0. NetTraficPause is the way back (an entry outside 0..6 is clamped).
+    // other pause has the entry of the nearest (the lower of two as near). NetTraficPause is the
+    // way back (an entry outside 0..6 is clamped).
     static int NetTraficWait(int32_t pauseMs);
     static int32_t NetTraficPause(int entry);
 
@@ -287,6 +288,11 @@ private:
     void ShowStatus(const QString &text, const QString &full = {});
     // True when the text shows whole in the status bar.
     bool FitsStatusBar(const QString &text) const;
+    // The status bar draws its message from 6 pixels in to 12 short of its right edge.
+    static constexpr int StatusMargins = 18;
+    // `font`, made smaller where needed (to 60 % at most) for the longest connect result to fit
+    // `width` pixels.
+    static QFont StatusFont(const QFont &font, int width);
     QString StatusShort, StatusFull;
     void ErrBeep();
     void ToggleErrorBeep();

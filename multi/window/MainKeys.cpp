@@ -35,9 +35,6 @@ bool TMainForm::PreviewKey(QKeyEvent *event)
 {
     if (!ComData)
         return false;
-    // What is typed into the comment field is the comment's, not a key command.
-    if (edtCmnt->hasFocus() && hal::IsTypedKey(*event))
-        return false;
     const int key = event->key();
     const bool inList = QApplication::focusWidget() == ListBox1;
     if (event->type() == QEvent::KeyRelease) {

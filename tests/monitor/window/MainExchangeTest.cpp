@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 
 using namespace halmon;
@@ -202,6 +204,26 @@ TEST_F(MainExchange, HelpHandsTheDocumentToTheDesktopOpenerAndNeverRunsIt)
     QTest::qWait(100);
     EXPECT_FALSE(QFile::exists(Dir.filePath("ran.txt")));
     EXPECT_TRUE(Prompter.Asked.empty());
+
+    // Missing, it is named with the folders it was looked for in; chosen from the menu with the
+    // mouse.
+    ASSERT_TRUE(QFile::remove(doc));
+    Prompter.PushButton(win::BtnOk);
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    auto *menu = MainForm->findChild<QMenu *>(QStringLiteral("Help1"));
+    ASSERT_NE(menu, nullptr);
+    QMenuBar *bar = MainForm->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(MainForm->Action("Help2")).center());
+    ASSERT_TRUE(WaitFor([this] { return !Prompter.Asked.empty(); }));
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    const QStringList lines = Prompter.Asked[0].Text.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Can't start Help!");
+    EXPECT_EQ(lines[2], "HALMON.PDF was looked for in these folders:");
+    EXPECT_EQ(lines[3], QDir(Dir.path()).absoluteFilePath(QStringLiteral("PDF")));
 }
 
 TEST_F(MainExchange, AboutBoxShowsTheLibraryVersions)

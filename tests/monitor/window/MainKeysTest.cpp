@@ -184,6 +184,51 @@ TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
     MainForm->AdcPanelOpen = false;
 }
 
+TEST_F(MainKeys, EditingKeysInATextFieldAreTheFieldsAlone)
+{
+    ComData->Slots[1].RightButtonFunc = '0';
+    ComData->McaSetup.RightButtonFunc = '0';
+    ComData->Views[1].Cursor = 100;
+    for (QLineEdit *field : {MainForm->edtCmnt, MainForm->DispLchEdit}) {
+        const std::string name = field->objectName().toStdString();
+        field->setText(QStringLiteral("12345"));
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); })) << name;
+        field->setCursorPosition(1);
+        const int16_t decades = ComData->McaSetup.LogDecades;
+        const int16_t step = ComData->VfsStep;
+        const int32_t low = ComData->Slots[1].RoiLow[1];
+        Prompter.Asked.clear();
+        // Press and release each: the window acts on presses (arrows) and on releases (the rest).
+        QTest::keyClick(field, Qt::Key_Delete);    // "1345"
+        QTest::keyClick(field, Qt::Key_Right);     // after "13"
+        QTest::keyClick(field, Qt::Key_Backspace); // "145"
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier); // selects "5"
+        QTest::keyClick(field, Qt::Key_Delete);                  // "14"
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down,
+                            Qt::Key_Home})
+            QTest::keyClick(field, key);
+        EXPECT_EQ(field->text(), "14") << name;
+        EXPECT_TRUE(Prompter.Asked.empty()) << name << ": " << Prompter.Asked.front().Title.toStdString();
+        EXPECT_EQ(ComData->McaSetup.LogDecades, decades) << name;
+        EXPECT_EQ(ComData->VfsStep, step) << name;
+        EXPECT_EQ(ComData->Slots[1].RoiLow[1], low) << name;
+        EXPECT_EQ(MainForm->View().State.RoiStartPending, '0') << name;
+        EXPECT_EQ(ComData->Views[1].Cursor, 100) << name;
+        EXPECT_TRUE(field->hasFocus()) << name;
+    }
+    // Function keys keep their commands from a field.
+    const int linear = ComData->Views[1].Linear;
+    Key(Qt::Key_F8, Qt::NoModifier, MainForm->edtCmnt);
+    EXPECT_NE(ComData->Views[1].Linear, linear);
+    // Out of the fields, the same keys act on the view.
+    Prompter.PushButton(win::BtnCancel);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked[0].Kind, "modal");
+}
+
 TEST_F(MainKeys, ShiftWithMinusJumpsTheCursorOnUsAndJapaneseLayouts)
 {
     // US layouts report Shift and minus as the underscore (or minus), Japanese ones as '='.

@@ -1,10 +1,14 @@
 // WindowLanguageTest.cpp - the windows made before the language file is read (job, trend and
 // calibration windows) show their texts in the language of the file the monitor starts with, and
 // a language file written before those texts had lines of their own shows them as it always did;
-// with the English file no window, dialog, question or message shows a Japanese character.
+// with the English file no window, dialog, question or message shows a Japanese character, and
+// with the Japanese file the texts the program adds to the design's (messages, box titles,
+// buttons, status texts, the shared dialogs' questions) are Japanese too.
 #include "EcalMUnit.h"
 #include "EcalSUnit.h"
 #include "JobconUnit.h"
+#include "LanguageFile.h"
+#include "SharedTexts.h"
 #include "HlpPthUnit.h"
 #include "MainFormFixture.h"
 #include "NatChUnit.h"
@@ -22,9 +26,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <map>
 #include <string>
@@ -313,6 +321,122 @@ TEST_F(EnglishInterface, WindowsDialogsAndQuestionsShowNoJapanese)
             if (HasJapanese(text))
                 Found << q.Kind + QStringLiteral(" - ") + text;
     EXPECT_TRUE(Found.isEmpty()) << Found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The monitor started with the Japanese file.
+class JapaneseInterface : public EnglishInterface {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        QFile out(Dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray japanese = Shipped("HALMNJPN.LNG");
+        ASSERT_EQ(out.write(japanese), japanese.size());
+        out.close();
+        WriteInf(mcasim::Model::Quissa, '1');
+        StartForms(int(mcasim::Model::Quissa));
+        Prompter.Asked.clear();
+    }
+
+    // The texts of a shipped language file after its last designed line.
+    static std::vector<QString> ExtraTexts(const char *name)
+    {
+        QTemporaryDir dir;
+        QFile out(dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Shipped(name));
+        out.close();
+        std::vector<QString> texts;
+        for (const LanguageLine &l : LoadLanguageFile({dir.path()}).ExtraTexts)
+            texts.push_back(l.Caption);
+        return texts;
+    }
+};
+
+TEST_F(JapaneseInterface, EveryTextOfTheProgramsOwnTableHasItsJapaneseLine)
+{
+    const std::vector<QString> english = ExtraTexts("HALMNUSA.LNG");
+    ASSERT_EQ(english.size(), std::size_t(UiText::Count));
+    for (int i = 0; i < int(UiText::Count); ++i) {
+        EXPECT_TRUE(HasUiText(UiText(i))) << "text " << i << " (line " << 241 + i << ") missing";
+        EXPECT_NE(UiTextOf(UiText(i)), english[std::size_t(i)]) << "text " << i << " stays English";
+    }
+    // The shared dialogs take theirs from the same table.
+    for (int i = 0; i < int(hal::SharedText::Count); ++i)
+        EXPECT_TRUE(HasJapanese(hal::SharedTextOf(hal::SharedText(i)))) << "shared text " << i;
+}
+
+TEST_F(JapaneseInterface, MessagesButtonsAndQuestionsTheProgramAddedAreJapanese)
+{
+    // The connect at start-up, in the status bar.
+    EXPECT_TRUE(HasJapanese(MainForm->StatusBar1->currentMessage()))
+        << MainForm->StatusBar1->currentMessage().toStdString();
+
+    // The 2 point calibration: OK with nothing entered, then with equal channels.
+    frmEcalS->Slot = 1;
+    frmEcalS->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmEcalS));
+    EXPECT_TRUE(HasJapanese(frmEcalS->CancelBtn->text())) << frmEcalS->CancelBtn->text().toStdString();
+    Prompter.PushButton(win::BtnOk);
+    QTest::mouseClick(frmEcalS->OKBtn, Qt::LeftButton);
+    for (auto [edit, text] : {std::pair{frmEcalS->Edit1, "100"}, {frmEcalS->Edit2, "50"}, {frmEcalS->Edit3, "200"},
+                              {frmEcalS->Edit4, "50"}}) {
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    Prompter.PushButton(win::BtnOk);
+    QTest::mouseClick(frmEcalS->OKBtn, Qt::LeftButton);
+    frmEcalS->close();
+
+    // The 20 point calibration: a cell that is no number; then a table written over a file.
+    frmEcalM->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmEcalM));
+    EXPECT_TRUE(HasJapanese(frmEcalM->CancelBtn->text())) << frmEcalM->CancelBtn->text().toStdString();
+    frmEcalM->SetCell(1, 1, QStringLiteral("abc"));
+    frmEcalM->SetCell(2, 1, QStringLiteral("10"));
+    Prompter.PushButton(win::BtnOk);
+    QTest::mouseClick(frmEcalM->OKBtn, Qt::LeftButton);
+    const QString existing = Dir.filePath(QStringLiteral("table.txt"));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    Prompter.PushInput(existing);      // the save dialog
+    Prompter.PushButton(win::BtnNo);   // not replaced ...
+    Prompter.Push({});                 // ... and the dialog again, cancelled
+    frmEcalM->WriteTextFile1->trigger();
+    frmEcalM->close();
+    ASSERT_EQ(Prompter.Asked.size(), 6u);
+    const QStringList expected[] = {
+        {QStringLiteral("警告"),
+         QStringLiteral("** エネルギー校正 **\n\n2つのピークのエネルギーとチャンネルをすべて入力してください。")},
+        {QStringLiteral("警告"), QStringLiteral("** エネルギー校正 **\n\n2つのピークのチャンネルが同じです。何も変更しません。")},
+        {QStringLiteral("エラー"), QStringLiteral("'abc' は有効な数値ではありません")},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Prompter.Asked[i].Title, expected[i][0]) << i;
+        EXPECT_EQ(Prompter.Asked[i].Text, expected[i][1]) << i;
+    }
+    EXPECT_EQ(Prompter.Asked[4].Text, QStringLiteral("table.txt は既にあります。\n置き換えますか?"));
+
+    // The Cancel buttons of the MCA set-up and of the energy unit.
+    const struct {
+        const char *What;
+        std::function<void()> Open;
+    } modals[] = {
+        {"MCA set-up", [] { MainForm->Action("SetupMCA1")->trigger(); }},
+        {"energy unit", [] { MainForm->KEVMouseUp(Qt::RightButton); }},
+    };
+    for (const auto &m : modals) {
+        QString cancel;
+        LookAtNextModal(m.What, [&cancel](QDialog &dialog) {
+            if (auto *b = dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn")))
+                cancel = b->text();
+        });
+        m.Open();
+        EXPECT_EQ(Shown[m.What], 1) << m.What;
+        EXPECT_EQ(cancel, QStringLiteral("キャンセル")) << m.What;
+    }
 }
 
 } // namespace

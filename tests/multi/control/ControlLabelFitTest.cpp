@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QAction>
 #include <QMenuBar>
+#include <QStatusBar>
 
 using namespace halmulti;
 
@@ -139,6 +140,26 @@ TEST_P(ControlLabelFit, EveryWindowShowsItsTextsWhole)
     const QStringList jobconCut = CheckShown(*frmJobcon, QStringLiteral("jobcon"));
     EXPECT_TRUE(jobconCut.isEmpty()) << "job window: " << jobconCut.join(QStringLiteral("\n")).toStdString();
     frmJobcon->close();
+}
+
+TEST_P(ControlLabelFit, AFailedConnectToTheLongestAddressShowsWholeInTheStatusBar)
+{
+    // The limited broadcast address is refused before anything is sent.
+    AddInstrument(1, mcasim::Model::Quorra, 1,
+                  [](hal::SlotSettings &s) { hal::SetText(s.IpAddress, "255.255.255.255"); });
+    WriteControllerInf({});
+    StartForms();
+    Prompter.PushButton(win::BtnOk);
+    DoubleClickLamp(1);
+    QStatusBar *bar = frmMain->StatusBar1;
+    const QString shown = bar->currentMessage();
+    ASSERT_EQ(shown, " Failed:255.255.255.255");
+    Snapshot(*frmMain, QStringLiteral("failed"));
+    // The bar draws its message from 6 pixels in to 12 short of its right edge.
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width() - 18)
+        << QFontInfo(bar->font()).family().toStdString() << " " << QFontInfo(bar->font()).pixelSize() << " px in "
+        << bar->width();
+    EXPECT_GE(QFontInfo(bar->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize() * 6 / 10);
 }
 
 TEST_P(ControlLabelFit, StatusPanelAndItsDialogsShowTheirTextsWhole)

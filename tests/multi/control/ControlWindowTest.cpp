@@ -332,11 +332,23 @@ TEST_F(ControlWindow, HelpOpensTheDocumentInThePdfFolderOrSaysItCannot)
     EXPECT_FALSE(QFile::exists(ran));
     EXPECT_TRUE(Prompter.Asked.empty());
 
+    // Missing, it is named with the folders it was looked for in; chosen from the menu with the
+    // mouse.
     ASSERT_TRUE(QFile::remove(doc));
     Prompter.PushButton(win::BtnOk);
-    frmMain->Help2->trigger();
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    QMenuBar *bar = frmMain->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(frmMain->Help1->menuAction()).center());
+    ASSERT_TRUE(WaitFor([] { return frmMain->Help1->isVisible(); }));
+    QTest::mouseClick(frmMain->Help1, Qt::LeftButton, {}, frmMain->Help1->actionGeometry(frmMain->Help2).center());
+    ASSERT_TRUE(WaitFor([this] { return !Prompter.Asked.empty(); }));
     ASSERT_EQ(Prompter.Asked.size(), 1u);
-    EXPECT_EQ(Prompter.Asked[0].Text, "Can't start Help!");
+    const QStringList lines = Prompter.Asked[0].Text.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Can't start Help!");
+    EXPECT_EQ(lines[2], "HALMULTI.pdf was looked for in these folders:");
+    EXPECT_EQ(lines[3], QDir(Dir.path()).absoluteFilePath(QStringLiteral("PDF")));
     EXPECT_EQ(Prompter.Asked[0].Buttons, unsigned(win::BtnOk));
 }
 

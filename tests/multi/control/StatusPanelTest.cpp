@@ -289,14 +289,15 @@ TEST_F(StatusPanel, ShiftF11TogglesTheErrorBeepModeAndF11AloneDoesNothing)
 TEST_F(StatusPanel, ShiftF12OpensTheNetTraficDialogOnSlot0sPause)
 {
     StartForms();
-    // entry -> pause, and any pause not in the table opens on entry 0.
+    // entry -> pause, and back; a pause the table lacks has the entry of the nearest.
     const int32_t pauses[] = {50, 70, 90, 110, 128, 256, 512};
     for (int entry = 0; entry < 7; ++entry) {
         EXPECT_EQ(TfrmMain::NetTraficPause(entry), pauses[entry]);
         EXPECT_EQ(TfrmMain::NetTraficWait(pauses[entry]), entry);
     }
-    for (int32_t other : {0, 8, 100, 192, 513, -50})
-        EXPECT_EQ(TfrmMain::NetTraficWait(other), 0) << other;
+    const std::pair<int32_t, int> nearest[] = {{0, 0}, {-50, 0}, {64, 1}, {100, 2}, {192, 4}, {200, 5}, {4000, 6}};
+    for (const auto &[pause, entry] : nearest)
+        EXPECT_EQ(TfrmMain::NetTraficWait(pause), entry) << pause;
 
     // Opens on entry 4 for 128 ms; choosing entry 6 and OK stores 512.
     const auto answer = [this](int expectOpen, int choose, bool ok) {
@@ -322,12 +323,18 @@ TEST_F(StatusPanel, ShiftF12OpensTheNetTraficDialogOnSlot0sPause)
     answer(6, 1, false);
     KeyOnControlWindow(Qt::Key_F12, Qt::ShiftModifier);
     EXPECT_EQ(ComData->Slots[0].LinkWait, 512);
-    // The default pause of 8 ms is not in the table: entry 0.
-    ComData->Slots[0].LinkWait = 8;
-    answer(0, 2, true);
+    // A pause the table lacks opens on its nearest entry, and OK without another choice keeps it.
+    for (const auto &[pause, entry] : {std::pair{64, 1}, {8, 0}, {192, 4}}) {
+        ComData->Slots[0].LinkWait = pause;
+        answer(entry, entry, true);
+        KeyOnControlWindow(Qt::Key_F12, Qt::ShiftModifier);
+        EXPECT_EQ(ComData->Slots[0].LinkWait, pause);
+    }
+    ComData->Slots[0].LinkWait = 64;
+    answer(1, 2, true);
     KeyOnControlWindow(Qt::Key_F12, Qt::ShiftModifier);
     EXPECT_EQ(ComData->Slots[0].LinkWait, 90);
-    EXPECT_EQ(Prompter.Asked.size(), 3u);
+    EXPECT_EQ(Prompter.Asked.size(), 6u);
     EXPECT_TRUE(Prompter.Answers.empty());
 }
 

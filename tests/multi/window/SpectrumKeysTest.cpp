@@ -1,8 +1,9 @@
 // SpectrumKeysTest.cpp - the controller's spectrum window driven by real key and mouse events on
 // the offscreen platform: the last channel as the limit of every rightward move, the fifteenth
 // marker, the keys that only redraw, Space with and without the comment field, auto-repeat
-// releases and DispTimer, characters typed into the comment field, Shift with minus on both layouts and its jump question, Delete's marker
-// question from the list and the comment field, the close, and the window's sizes.
+// releases and DispTimer, characters and editing keys typed into the comment field, Shift with
+// minus on both layouts and its jump question, Delete's marker question from the list, the close,
+// and the window's sizes.
 #include "SpectrumFixture.h"
 
 #include "KeyPreview.h"
@@ -161,8 +162,8 @@ TEST_F(SpectrumKeys, TypingACommentMovesNothing)
     EXPECT_TRUE(Prompter.Asked.empty()) << Prompter.Asked.front().Title.toStdString();
     QTest::keyClick(MainForm->edtCmnt, Qt::Key_F8);
     EXPECT_EQ(ComData->Views[0].Linear, 0);
-    QTest::keyClick(MainForm->edtCmnt, Qt::Key_PageDown);
-    EXPECT_EQ(ComData->Slots[0].LogDecades, 7);
+    QTest::keyClick(MainForm->edtCmnt, Qt::Key_F6);
+    EXPECT_EQ(ComData->Views[1].Width, before.Width / 2);
     EXPECT_TRUE(MainForm->edtCmnt->hasFocus());
     // Out of the field, the same characters step the cursor again.
     FocusList();
@@ -260,32 +261,53 @@ TEST_F(SpectrumKeys, ShiftWithMinusOpensTheCursorJumpDialog)
 
 // Delete clears the markers after the question, from the paint box's list and from the comment
 // field alike.
-TEST_F(SpectrumKeys, DeleteAsksTheClearMarkerQuestionAlsoFromTheCommentField)
+TEST_F(SpectrumKeys, DeleteAsksTheClearMarkerQuestionFromTheList)
 {
-    for (bool inComment : {false, true}) {
-        if (inComment) {
-            MainForm->activateWindow();
-            MainForm->edtCmnt->setFocus();
-            ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
-        } else {
-            FocusList();
-        }
-        QWidget *target = inComment ? static_cast<QWidget *>(MainForm->edtCmnt) : MainForm->ListBox1;
-        MainForm->MarkerOn[4] = '1';
-        MainForm->MarkerCh[4] = 77;
-        MainForm->MarkerCount = 5;
-        Prompter.Asked.clear();
-        Prompter.PushButton(win::BtnCancel);
-        QTest::keyClick(target, Qt::Key_Delete);
-        ASSERT_EQ(Prompter.Asked.size(), 1u) << inComment;
-        EXPECT_EQ(Prompter.Asked.back().Title, "Clear mark");
-        EXPECT_EQ(Prompter.Asked.back().Text, "All Mark Clear ＯＫ？");
-        EXPECT_EQ(MainForm->MarkerOn[4], '1') << inComment;
-        Prompter.PushButton(win::BtnOk);
-        QTest::keyClick(target, Qt::Key_Delete);
-        EXPECT_EQ(MainForm->MarkerOn[4], '0') << inComment;
-        EXPECT_EQ(MainForm->MarkerCount, 0) << inComment;
-    }
+    FocusList();
+    MainForm->MarkerOn[4] = '1';
+    MainForm->MarkerCh[4] = 77;
+    MainForm->MarkerCount = 5;
+    Prompter.Asked.clear();
+    Prompter.PushButton(win::BtnCancel);
+    QTest::keyClick(MainForm->ListBox1, Qt::Key_Delete);
+    ASSERT_EQ(Prompter.Asked.size(), 1u);
+    EXPECT_EQ(Prompter.Asked.back().Title, "Clear mark");
+    EXPECT_EQ(Prompter.Asked.back().Text, "All Mark Clear ＯＫ？");
+    EXPECT_EQ(MainForm->MarkerOn[4], '1');
+    Prompter.PushButton(win::BtnOk);
+    QTest::keyClick(MainForm->ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(MainForm->MarkerOn[4], '0');
+    EXPECT_EQ(MainForm->MarkerCount, 0);
+}
+
+TEST_F(SpectrumKeys, EditingKeysInTheCommentFieldAreTheFieldsAlone)
+{
+    MainForm->activateWindow();
+    MainForm->edtCmnt->setText(QStringLiteral("12345"));
+    MainForm->edtCmnt->setFocus();
+    ASSERT_TRUE(WaitFor([] { return MainForm->edtCmnt->hasFocus(); }));
+    MainForm->edtCmnt->setCursorPosition(1);
+    ComData->Views[1].Cursor = 500;
+    const int16_t step = ComData->VfsStep;
+    const int markers = MainForm->MarkerCount;
+    Prompter.Asked.clear();
+    // Press and release each: the window acts on presses (arrows) and on releases (the rest).
+    QLineEdit *field = MainForm->edtCmnt;
+    QTest::keyClick(field, Qt::Key_Delete);    // "1345"
+    QTest::keyClick(field, Qt::Key_Right);     // after "13"
+    QTest::keyClick(field, Qt::Key_Backspace); // "145"
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier); // selects "5"
+    QTest::keyClick(field, Qt::Key_Delete);                  // "14"
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home})
+        QTest::keyClick(field, key);
+    EXPECT_EQ(field->text(), "14");
+    EXPECT_TRUE(Prompter.Asked.empty()) << Prompter.Asked.front().Title.toStdString();
+    EXPECT_EQ(MainForm->MarkerCount, markers);
+    EXPECT_EQ(ComData->VfsStep, step);
+    EXPECT_EQ(Cursor(), 500);
+    EXPECT_FALSE(MainForm->DispTimer.isActive());
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(SpectrumKeys, MinimumSizeAndPaintBoxFormulas)

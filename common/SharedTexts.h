@@ -1,0 +1,28 @@
+// SharedTexts.h - the texts of the dialogs both programs show that are not the design's own
+// (a button, a question added to a dialog): English until the program hands over those of the
+// language it shows. The monitor takes them from its language file; the controller shows English.
+#pragma once
+
+#include <QString>
+
+namespace hal {
+
+enum class SharedText {
+    CancelButton,  // the cancel button of the dialogs
+    ReplaceExists, // save dialog: "%1 already exists." (%1 the file's name) ...
+    ReplaceAsk,    // ... and the question on the next line
+    JobLinkLost,           // the job interpreter: the link was lost
+    JobNoDiskSpace,        // ... no room for a file (%1 the file, %2 the bytes needed)
+    JobSpectrumNotWritten, // ... a spectrum file was not written (%1 the file)
+    JobPictureNotWritten,  // ... a picture was not written (%1 the file)
+    PrintPdfNotWritten,    // why a print failed: the PDF file (%1) was not written ...
+    PrintPrinterNotOpened, // ... or the printer (%1) was not opened
+    Count
+};
+
+// The text in the language handed over last, or the English one.
+QString SharedTextOf(SharedText text);
+// Hands over a text; an empty `value` restores the English one.
+void SetSharedText(SharedText text, const QString &value);
+
+} // namespace hal
