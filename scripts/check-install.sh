@@ -81,11 +81,17 @@ for lib in halnet sondar mensura wexbrin; do
     bash -c "readelf -d '$tree/$libdir/$soname' | grep -q 'Library soname: \[$soname\]'"
 done
 for f in include/$package/halnet.h share/doc/$package/README share/doc/$package/copyright \
+         share/doc/$package/changelog.Debian.gz \
          $datadir/HALMNLNG.LNG $datadir/HALMNUSA.LNG $datadir/HALMNJPN.LNG $datadir/mca.iso $datadir/std_mix.eng \
          share/applications/halmon.desktop share/applications/halmulti.desktop \
          share/icons/hicolor/scalable/apps/halmon.svg share/icons/hicolor/scalable/apps/halmulti.svg; do
   check "$f is missing or empty" test -s "$tree/$f"
 done
+
+check "share/doc/$package/copyright is not in Debian's machine-readable form" \
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$tree/share/doc/$package/copyright"
+check "share/doc/$package/changelog.Debian.gz does not read as a changelog of $package" \
+  bash -c "gzip -dc '$tree/share/doc/$package/changelog.Debian.gz' | head -n 1 | grep -q '^$package ('"
 
 # ---- nothing points into the source or build tree ---------------------------------------------
 mapfile -t elves < <(find "$tree" -type f -exec sh -c 'head -c 4 "$1" | grep -q "^.ELF"' _ {} \; -print)
@@ -162,6 +168,8 @@ if [ -n "$depends" ]; then
   names_dependency() { tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | grep -qx "$1"; }
   check "the package does not depend on $plugin_owner, which ships Qt's X11 platform plugin: Depends: $depends" \
     names_dependency "$plugin_owner"
+  twice=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | sort | uniq -d | tr '\n' ' ')
+  check "Depends names a package more than once ($twice): $depends" test -z "$twice"
 fi
 
 # ---- the programs run from an empty folder ----------------------------------------------------
