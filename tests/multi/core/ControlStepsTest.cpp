@@ -95,7 +95,9 @@ protected:
         Port = Sim.Port(Inst[std::size_t(slot)]);
     }
 
-    void Open(int timeoutMs = 40)
+    // The reply time-out: by default one a starved simulator still meets (a silent instrument
+    // costs that much per command); the tests of late replies give a short one of their own.
+    void Open(int timeoutMs = 500)
     {
         Sim.Start();
         Link = std::make_unique<TControlLink>(ReadSpectra, BlockBuffers, Seams());
