@@ -59,7 +59,19 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
     QT_QPA_PLATFORM=offscreen \
     exec "$tsan/bin/halmon" 1 2>"$smoke/halmon.err") &
   monitor=$!
-  sleep 5
+  # A slow start on a busy machine is waited for: until the monitor catches SIGTERM (its
+  # termination handler, installed as its window is made), then it runs a few seconds more.
+  catches_sigterm() {
+    local mask
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) && [ -n "$mask" ] &&
+      (((16#$mask >> 14) & 1))
+  }
+  waited=0
+  until catches_sigterm "$monitor" || ! kill -0 "$monitor" 2>/dev/null || [ "$waited" -ge 1800 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 3
   kill -TERM "$monitor" 2>/dev/null || true
   rc=0
   wait "$monitor" || rc=$?
