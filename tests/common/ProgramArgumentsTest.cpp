@@ -91,7 +91,8 @@ TEST(ProgramArguments, WithoutADisplayBothProgramsSayTheyNeedADesktopSession)
             const programprocess::Outcome r = programprocess::RunWithoutDisplay(program, dir.path(), args);
             const std::string what = (program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).toStdString();
             EXPECT_EQ(r.Code, 1) << what << "\n" << r.Err.toStdString();
-            EXPECT_TRUE(r.Err.contains(QStringLiteral("needs a desktop session"))) << what << "\n" << r.Err.toStdString();
+            EXPECT_TRUE(r.Err.contains(QStringLiteral("needs a desktop session")))
+                << what << "\n" << r.Err.toStdString();
             EXPECT_TRUE(r.Err.contains(QStringLiteral("DISPLAY")) && r.Err.contains(QStringLiteral("QT_QPA_PLATFORM")))
                 << what;
             EXPECT_TRUE(r.Out.isEmpty()) << what;
@@ -107,7 +108,8 @@ TEST(ProgramArguments, MkinfAnswersHelpOnStdoutAndRefusesAnUnknownOption)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-        const programprocess::Outcome r = programprocess::RunWithoutDisplay(QStringLiteral(MKINF_PROGRAM), dir.path(), {help});
+        const programprocess::Outcome r =
+            programprocess::RunWithoutDisplay(QStringLiteral(MKINF_PROGRAM), dir.path(), {help});
         EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
         EXPECT_TRUE(r.Out.startsWith(QStringLiteral("Usage: mkinf"))) << r.Out.toStdString();
         EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();

@@ -107,7 +107,8 @@ TEST_F(MainAdc, ClosingThePanelGivesBackTheWindowsSize)
         << MainForm->width() << " x " << MainForm->height();
     const QSize before = MainForm->size();
     MainForm->Action("menADC")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && MainForm->findChild<QGroupBox *>("ADCSetupGrp")->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settled() && MainForm->findChild<QGroupBox *>("ADCSetupGrp")->isVisible(); }, 20000));
     MainForm->findChild<QPushButton *>("btnADCClose")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return settled() && MainForm->size() == before; }, 20000))
         << MainForm->width() << " x " << MainForm->height();
