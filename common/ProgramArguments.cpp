@@ -1,7 +1,9 @@
 // ProgramArguments.cpp - the programs' answer to an argument that begins with '-'.
 #include "ProgramArguments.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace hal {
 
@@ -41,6 +43,20 @@ int HandleDashArguments(int argc, const char *const *argv, const ProgramUsage &u
         return BadArgumentsExit;
     }
     return -1;
+}
+
+int CheckDesktopSession(const ProgramUsage &usage, std::FILE *err)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return -1;
+    }
+    std::fprintf(err,
+                 "%s needs a desktop session to open its windows, and none is set: start it on a\n"
+                 "desktop (DISPLAY or WAYLAND_DISPLAY set), or name a Qt platform in QT_QPA_PLATFORM.\n",
+                 usage.Name);
+    return NoDesktopExit;
 }
 
 } // namespace hal

@@ -23,6 +23,15 @@ inline constexpr int BadArgumentsExit = 2;
 int HandleDashArguments(int argc, const char *const *argv, const ProgramUsage &usage, std::FILE *out,
                         std::FILE *err);
 
+// Exit code of a program started where it cannot open a window.
+inline constexpr int NoDesktopExit = 1;
+
+// -1 when the program can open its windows: one of DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is
+// set and not empty. Otherwise says on `err` that the program needs a desktop session and gives
+// NoDesktopExit. Called before the application object is made, which would abort without a
+// platform to open.
+int CheckDesktopSession(const ProgramUsage &usage, std::FILE *err);
+
 // The version of both programs, the project's.
 const char *ProgramVersion();
 

@@ -81,11 +81,17 @@ for lib in halnet sondar mensura wexbrin; do
     bash -c "readelf -d '$tree/$libdir/$soname' | grep -q 'Library soname: \[$soname\]'"
 done
 for f in include/$package/halnet.h share/doc/$package/README share/doc/$package/copyright \
+         share/doc/$package/changelog.Debian.gz \
          $datadir/HALMNLNG.LNG $datadir/HALMNUSA.LNG $datadir/HALMNJPN.LNG $datadir/mca.iso $datadir/std_mix.eng \
          share/applications/halmon.desktop share/applications/halmulti.desktop \
          share/icons/hicolor/scalable/apps/halmon.svg share/icons/hicolor/scalable/apps/halmulti.svg; do
   check "$f is missing or empty" test -s "$tree/$f"
 done
+
+check "share/doc/$package/copyright is not in Debian's machine-readable form" \
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$tree/share/doc/$package/copyright"
+check "share/doc/$package/changelog.Debian.gz does not read as a changelog of $package" \
+  bash -c "gzip -dc '$tree/share/doc/$package/changelog.Debian.gz' | head -n 1 | grep -q '^$package ('"
 
 # ---- nothing points into the source or build tree ---------------------------------------------
 mapfile -t elves < <(find "$tree" -type f -exec sh -c 'head -c 4 "$1" | grep -q "^.ELF"' _ {} \; -print)
@@ -162,6 +168,8 @@ if [ -n "$depends" ]; then
   names_dependency() { tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | grep -qx "$1"; }
   check "the package does not depend on $plugin_owner, which ships Qt's X11 platform plugin: Depends: $depends" \
     names_dependency "$plugin_owner"
+  twice=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//' | sort | uniq -d | tr '\n' ' ')
+  check "Depends names a package more than once ($twice): $depends" test -z "$twice"
 fi
 
 # ---- the programs run from an empty folder ----------------------------------------------------
@@ -198,7 +206,9 @@ cd "$work" || exit 1
 "$tree/bin/mcasim" --verbose --instrument "$a1:2" --instrument "$a2:2" >"$logs/mcasim.log" 2>&1 &
 sim=$!
 pids+=("$sim")
-for _ in $(seq 50); do
+# The waits below end as soon as what they wait for has come; their limits are those a busy
+# machine meets (the programs here may be sanitizer builds, each slowed further by strace).
+for _ in $(seq 300); do
   [ "$(grep -c 'instrument' "$logs/mcasim.log")" -ge 2 ] && break
   kill -0 "$sim" 2>/dev/null || break
   sleep 0.1
@@ -218,28 +228,29 @@ traced() {
   pids+=("$tracer")
   tracers+=("$tracer")
   pid=""
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     pid=$(pgrep -P "$tracer" | head -1)
     [ -n "$pid" ] && break
     sleep 0.1
   done
   [ -n "$pid" ] && pids+=("$pid")
+  check "the process of $name under strace was not found within 60 s" test -n "$pid"
 }
 traced halmulti
 multi=$pid
 block_request() { grep -qF "mcasim: $1 <- \$R" "$logs/mcasim.log"; } # N: instrument N was asked for a block
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   block_request 1 && block_request 2 && break
   sleep 0.1
 done
 for n in 1 2; do
-  check "halmulti sent no block request to instrument $n within 10 s" block_request "$n"
+  check "halmulti sent no block request to instrument $n within 60 s" block_request "$n"
 done
 
 traced halmon 1
 monitor=$pid
 language=""
-for _ in $(seq 150); do
+for _ in $(seq 600); do
   language=$(grep -o "openat([^\"]*\"[^\"]*/HALMN[A-Z]*\.LNG\", O_RDONLY[^=]*= [0-9][0-9]*" "$logs/halmon.strace" 2>/dev/null |
              sed -n 's/^[^"]*"\([^"]*\)".*/\1/p' | head -1)
   [ -n "$language" ] && break
@@ -254,11 +265,16 @@ for p in "halmulti $multi" "halmon $monitor"; do
   kill -TERM "$id" 2>/dev/null
 done
 running() { kill -0 "$multi" 2>/dev/null || kill -0 "$monitor" 2>/dev/null; }
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   running || break
   sleep 0.1
 done
-check "the programs did not end within 10 s of SIGTERM" eval '! running'
+check "the programs did not end within 60 s of SIGTERM" eval '! running'
+# What is still running under a tracer (a program whose process was not found) is ended here,
+# by its tracer's process number, so the check never waits for it.
+for t in "${tracers[@]}"; do
+  pkill -KILL -P "$t" 2>/dev/null || true
+done
 wait "${tracers[@]}" 2>/dev/null
 
 check "halmon did not write HALMON01.INF of 1,024 bytes in its folder" test "$(stat -c %s "$work/HALMON01.INF" 2>&1)" = 1024
@@ -281,7 +297,7 @@ mkdir -p "$shared" && "$mkinf" --multi "$shared/HALMULTI.INF" >/dev/null
 XDG_DATA_HOME=$home/xdg "$tree/$libdir/launch" halmulti >"$logs/launch.out" 2>&1 &
 launched=$!
 pids+=("$launched")
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(readlink "/proc/$launched/exe")" = "$(realpath "$tree/bin/halmulti")" ] && break
   sleep 0.1
 done

@@ -27,7 +27,7 @@ prepare_monitor_folder "$work" "$address"
 start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$address:2"
 
 status=0
-xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" \
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" \
   <<'INNER' || status=$?
 set -euo pipefail
 root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
@@ -48,6 +48,9 @@ done
 "$root/scripts/trace-grows.sh" "$logs/early.png" "$logs/late.png"
 INNER
 if [ "$status" -ne 0 ] || [ ! -s "$out" ]; then
+  # A picture that failed its check is not left where the screenshot was asked for (its copy,
+  # late.png, is among the logs).
+  rm -f "$out"
   echo "No screenshot of a growing spectrum (logs in $logs)" >&2
   exit 1
 fi

@@ -31,7 +31,7 @@ start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$
 rm -f "$out/main.png" "$out/natural-channel.png" "$out/comment.png"
 
 status=0
-env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 xvfb-run -a -s "-screen 0 1100x760x24" \
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1100x760x24" \
   bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" <<'INNER' || status=$?
 set -euo pipefail
 root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
@@ -58,12 +58,22 @@ else
 fi
 xdotool windowfocus --sync "$main" key space
 sleep 0.3
-# File > Write > View spectrum: the comment dialog is the window that appears.
+# File > Write > View spectrum: the comment dialog is the window that appears. A key that comes
+# before its menu has opened is lost on a busy machine: the menus are closed and the keys given
+# again, one step at a time, until the dialog shows.
 before=$(visible_windows)
-xdotool windowfocus --sync "$main" key alt+f w
-sleep 0.5
-xdotool key Return
-if comment=$(new_window "$before"); then
+comment=
+for pause in 0.3 0.6 1 2 3; do
+  xdotool windowfocus --sync "$main" key alt+f
+  sleep "$pause"
+  xdotool key w
+  sleep "$pause"
+  xdotool key Return
+  comment=$(new_window "$before" 100) && break
+  xdotool key Escape Escape Escape
+  sleep "$pause"
+done
+if [ -n "$comment" ]; then
   sleep 0.5
   import -window "$comment" "$out/comment.png"
   xdotool windowfocus --sync "$comment" key Escape

@@ -40,7 +40,7 @@ shoot() { # language locale
   mkdir -p "$out/$lang"
   write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 2 16)" >/dev/null
   local status=0
-  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash -s "$build/bin/halmulti" "$work" "$out/$lang" <<'INNER' || status=$?
 set -euo pipefail
 program=$1 work=$2 out=$3

@@ -43,7 +43,7 @@ shoot() { # language-file locale dpi folder
   printf 'sample\n' >"$work/sample.roi"
   printf 'sample\n' >"$work/trend.RMC"
   printf 'not listed\n' >"$work/notes.txt"
-  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_FONT_DPI="$dpi" \
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_FONT_DPI="$dpi" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
     bash -s "$build/bin/halmon" "$work" "$dest" "$logs/halmon-$(basename "$dest").log" <<'INNER' || status=$?
 set -euo pipefail

@@ -6,7 +6,9 @@
 # controller's batch save and job WRITE included) and of the calculation library's threads a
 # second time, with ThreadSanitizer, in a
 # build of their own, and starts that build's monitor offscreen against the simulator for a few
-# seconds (it must load, start up and end on SIGTERM without a report).
+# seconds (it must load, start up and end on SIGTERM without a report). Every fuzz target runs over
+# its corpus among the tests (fuzz_*); a full run with clang installed also builds them with
+# libFuzzer and gives each a few seconds of new inputs (scripts/fuzz.sh).
 #   HAL_TSAN_SMOKE_ADDRESS     loopback address of the smoke run's simulated instrument (127.0.0.57)
 #   scripts/test.sh            full run
 #   scripts/test.sh -R Link    only the tests whose names match (arguments go to ctest)
@@ -18,6 +20,9 @@ jobs=${HAL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_SANITIZE=ON -DHAL_WERROR=ON -DHAL_TESTS=ON
 cmake --build "$build" -j "$jobs"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+if [ $# -eq 0 ] && command -v clang++ >/dev/null; then
+  HAL_FUZZ_BUILD_DIR=${HAL_FUZZ_BUILD_DIR:-$build-fuzz} HAL_JOBS=$jobs "$root/scripts/fuzz.sh"
+fi
 if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
   tsan=${HAL_TSAN_BUILD_DIR:-$build-tsan}
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHAL_TSAN=ON -DHAL_WERROR=ON -DHAL_TESTS=ON >/dev/null
@@ -54,7 +59,19 @@ if [ $# -eq 0 ] || [ "${HAL_TSAN:-0}" = 1 ]; then
     QT_QPA_PLATFORM=offscreen \
     exec "$tsan/bin/halmon" 1 2>"$smoke/halmon.err") &
   monitor=$!
-  sleep 5
+  # A slow start on a busy machine is waited for: until the monitor catches SIGTERM (its
+  # termination handler, installed as its window is made), then it runs a few seconds more.
+  catches_sigterm() {
+    local mask
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) && [ -n "$mask" ] &&
+      (((16#$mask >> 14) & 1))
+  }
+  waited=0
+  until catches_sigterm "$monitor" || ! kill -0 "$monitor" 2>/dev/null || [ "$waited" -ge 1800 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 3
   kill -TERM "$monitor" 2>/dev/null || true
   rc=0
   wait "$monitor" || rc=$?

@@ -43,6 +43,8 @@ int HalmonMain(int argc, char **argv)
     // Before the application: an option needs no display and leaves no file behind.
     if (const int code = hal::HandleDashArguments(argc, argv, HalmonUsage, stdout, stderr); code >= 0)
         return code;
+    if (const int code = hal::CheckDesktopSession(HalmonUsage, stderr); code >= 0)
+        return code;
     hal::THalApplication app(argc, argv);
     if (!AskInstrumentNumber(argc, McaNoText))
         return 0;

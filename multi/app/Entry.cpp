@@ -26,6 +26,8 @@ int HalmultiMain(int argc, char **argv)
     // Before the application: an option needs no display and leaves no file behind.
     if (const int code = hal::HandleDashArguments(argc, argv, HalmultiUsage, stdout, stderr); code >= 0)
         return code;
+    if (const int code = hal::CheckDesktopSession(HalmultiUsage, stderr); code >= 0)
+        return code;
     hal::THalApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("HALMULTI"));
     QApplication::setWindowIcon(hal::ProgramIcon(QStringLiteral(":/icons/halmulti.svg")));

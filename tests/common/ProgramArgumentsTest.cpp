@@ -79,4 +79,47 @@ TEST(ProgramArguments, AnOptionIsAnsweredWithoutAWindowOrAFile)
     }
 }
 
+// Started without a display (a service, an ssh session without X forwarding), both programs say
+// that they need a desktop session and end with 1, before anything is asked or written: not the
+// abort of a platform plugin that cannot connect.
+TEST(ProgramArguments, WithoutADisplayBothProgramsSayTheyNeedADesktopSession)
+{
+    for (const QString &program : {QStringLiteral(HALMON_BINARY), QStringLiteral(HALMULTI_BINARY)}) {
+        for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("1")}}) {
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const programprocess::Outcome r = programprocess::RunWithoutDisplay(program, dir.path(), args);
+            const std::string what = (program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).toStdString();
+            EXPECT_EQ(r.Code, 1) << what << "\n" << r.Err.toStdString();
+            EXPECT_TRUE(r.Err.contains(QStringLiteral("needs a desktop session")))
+                << what << "\n" << r.Err.toStdString();
+            EXPECT_TRUE(r.Err.contains(QStringLiteral("DISPLAY")) && r.Err.contains(QStringLiteral("QT_QPA_PLATFORM")))
+                << what;
+            EXPECT_TRUE(r.Out.isEmpty()) << what;
+            EXPECT_TRUE(QDir(dir.path()).isEmpty()) << what;
+        }
+    }
+}
+
+// The settings file writer of the demos answers --help as the programs do: on stdout, exit 0,
+// nothing written; a mistyped option still gets the usage on stderr and 2.
+TEST(ProgramArguments, MkinfAnswersHelpOnStdoutAndRefusesAnUnknownOption)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const programprocess::Outcome r =
+            programprocess::RunWithoutDisplay(QStringLiteral(MKINF_PROGRAM), dir.path(), {help});
+        EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+        EXPECT_TRUE(r.Out.startsWith(QStringLiteral("Usage: mkinf"))) << r.Out.toStdString();
+        EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    }
+    const programprocess::Outcome bad =
+        programprocess::RunWithoutDisplay(QStringLiteral(MKINF_PROGRAM), dir.path(), {QStringLiteral("--bogus")});
+    EXPECT_EQ(bad.Code, 2);
+    EXPECT_TRUE(bad.Err.contains(QStringLiteral("Usage: mkinf")));
+    EXPECT_TRUE(bad.Out.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 } // namespace

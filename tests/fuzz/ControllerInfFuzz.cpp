@@ -1,8 +1,10 @@
 // ControllerInfFuzz.cpp - libFuzzer entry point for the controller settings file reader: every
-// input is read as a HALMULTI.INF image. The reader may refuse anything without the settings
-// signature and must then change nothing; what it accepts must hold terminated texts and no
-// reconnect flag for slots 0, 17 and 18, and its written image must read back to itself.
+// input is read as a HALMULTI.INF image. The reader refuses exactly the images without the
+// settings signature and those whose header holds a value the settings check refuses, and must
+// then change nothing; what it accepts must hold terminated texts and no reconnect flag for
+// slots 0, 17 and 18, and its written image must read back to itself.
 #include "ControllerInf.h"
+#include "SettingsFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hal::SlotSettings settings = untouchedSettings;
     ConnRecordTable records = untouchedRecords;
     const bool accepted = DecodeControllerInf(data, size, settings, records);
-    Check(accepted == (size >= sizeof settings.Signature && std::memcmp(data, "Orvane", 7) == 0));
+    hal::SlotSettings header{};
+    const bool usable = size >= sizeof settings.Signature && std::memcmp(data, "Orvane", 7) == 0 &&
+                        hal::DecodeSettingsImage(data, size, header) && hal::SettingsFault(header).empty();
+    Check(accepted == usable);
     if (!accepted) {
         Check(hal::EncodeHeader(settings) == hal::EncodeHeader(untouchedSettings));
         Check(std::memcmp(&records, &untouchedRecords, sizeof records) == 0);

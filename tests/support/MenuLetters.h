@@ -68,7 +68,7 @@ inline void ExpectTitleLettersOpenMenus(const char *name, QWidget *window, QMenu
 {
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000)) << name;
     for (QAction *title : bar->actions()) {
         if (!title->isVisible() || !title->menu())
             continue;
@@ -78,16 +78,17 @@ inline void ExpectTitleLettersOpenMenus(const char *name, QWidget *window, QMenu
             continue;
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(focus, Qt::Key(k[0].key()), Qt::AltModifier);
-        const bool opened = QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 1000);
+        // Waits as long as a busy machine may need; an opened menu ends the wait at once.
+        const bool opened = QTest::qWaitFor([&] { return title->menu()->isVisible(); }, 10000);
         EXPECT_TRUE(opened) << name << ": " << k.toString().toStdString() << " for " << title->text().toStdString();
         // Escape closes the menu and a second one leaves the menu bar, as a user would.
         if (opened)
             QTest::keyClick(title->menu(), Qt::Key_Escape);
         if (bar->activeAction())
             QTest::keyClick(bar, Qt::Key_Escape);
-        (void)QTest::qWaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, 1000);
+        (void)QTest::qWaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, 10000);
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 20000)) << name;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdlib>
 
 namespace mcasim {
@@ -27,6 +28,20 @@ double Fraction(const std::string &text, double lo, double hi, const std::string
     if (text.empty() || *end != '\0' || !(v >= lo && v <= hi))
         throw BadArgs("bad " + what + ": '" + text + "'");
     return v;
+}
+
+std::pair<std::string, int> InstrumentOption(const std::string &value)
+{
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos)
+        throw BadArgs("--instrument wants ADDRESS:MODEL, got '" + value + "'");
+    const std::string address = value.substr(0, colon);
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1)
+        throw BadArgs("'" + address + "' is not an IPv4 address");
+    if ((ntohl(a.s_addr) >> 24) != 127)
+        throw BadArgs(address + " is not a loopback address (127.x.x.x)");
+    return {address, int(Number(value.substr(colon + 1), 0, 3, "model"))};
 }
 
 namespace {

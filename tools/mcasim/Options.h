@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mcasim {
@@ -20,6 +21,10 @@ struct BadArgs : std::runtime_error {
 long long Number(const std::string &text, long long lo, long long hi, const std::string &what);
 // The whole text as a number in lo..hi, or BadArgs naming `what`.
 double Fraction(const std::string &text, double lo, double hi, const std::string &what);
+
+// --instrument ADDRESS:MODEL: the address (an IPv4 loopback address, 127.x.x.x) and the model
+// (0..3), or BadArgs.
+std::pair<std::string, int> InstrumentOption(const std::string &value);
 
 // --late TIMEOUT_MS:FACTOR[:PERCENT]
 Fault LateFault(const std::string &text);

@@ -99,11 +99,7 @@ int main(int argc, char **argv)
                 std::cout << Usage;
                 return 0;
             } else if (a == "--instrument") {
-                const std::string v = value();
-                const size_t colon = v.rfind(':');
-                if (colon == std::string::npos)
-                    throw BadArgs("--instrument wants ADDRESS:MODEL, got '" + v + "'");
-                wanted.emplace_back(v.substr(0, colon), int(Number(v.substr(colon + 1), 0, 3, "model")));
+                wanted.push_back(mcasim::InstrumentOption(value()));
             } else if (a == "--port") {
                 port = Number(value(), 0, 65535, "port");
             } else if (a == "--clock-scale") {

@@ -23,6 +23,7 @@ const char *const Usage =
     "Usage: mkinf FILE [IpAddress=A.B.C.D] [McaModel=0..3] [Mode=1|2] [LinkActive=0|1]\n"
     "                  [McsDwell=1..9] [McsDwellUnit=0..7]\n"
     "       mkinf --multi FILE [Reconnect=N[,N...]]\n"
+    "       mkinf --help\n"
     "  The first form writes a monitor settings file (HALMONnn.INF) with the monitor's defaults;\n"
     "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s);\n"
     "  IpAddress is one instrument's (0.0.0.0 for none; no broadcast or multicast address).\n"
@@ -116,8 +117,15 @@ int WriteMonitorFile(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const bool multi = argc >= 2 && std::string(argv[1]) == "--multi";
-    // Any other argument starting with '-' (--help, -h, a mistyped option) asks for the usage:
-    // it is never taken for a file name or a setting.
+    // --help and -h print the usage on stdout and succeed, as the programs' own do.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
+    // Any other argument starting with '-' (a mistyped option) asks for the usage on stderr: it
+    // is never taken for a file name or a setting.
     bool usage = argc < (multi ? 3 : 2);
     for (int i = multi ? 2 : 1; i < argc; ++i)
         usage = usage || argv[i][0] == '-';

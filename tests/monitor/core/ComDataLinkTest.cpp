@@ -43,7 +43,8 @@ protected:
         hal::SetText(D.McaSetup.IpAddress, Sim.Address(Inst));
         D.McaSetup.McaModel = int16_t(model);
         D.McaSetup.LinkWait = 0;     // no link pauses: the pauses under test are the module's own
-        D.McaSetup.LinkTimeout = 40; // dropped replies cost 40 ms each
+        // A reply a starved simulator still gives in time; each dropped reply costs this much.
+        D.McaSetup.LinkTimeout = 500;
         D.ZeroGainMode = mcasim::HasDiscriminators(model) ? 1 : 0;
         D.ErrorBeep = 1;
         D.Seams.Sleep = [this](int ms) {

@@ -344,7 +344,11 @@ TEST_F(JobconRun, AWritesNextRowWaitsForItsFileWhichHoldsWhatTheSynchronousWrite
             return gate->Arrived.load();
         },
         30000));
-    QTest::qWait(400); // three step ticks
+    // Three step ticks, driven here: the READ row must not start while the file is held.
+    for (int tick = 0; tick < 3; ++tick) {
+        QCoreApplication::processEvents();
+        JobconForm->JobconTimerTimer();
+    }
     EXPECT_TRUE(JobconForm->Running());
     EXPECT_EQ(JobconForm->Engine().StepIndex, 4); // the READ row waits for the file
     EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("D.DAT"))));

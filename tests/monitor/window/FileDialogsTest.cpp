@@ -23,8 +23,9 @@ using namespace halmon;
 
 namespace {
 
-// The names a real (non-native) file dialog lists in `dir` under the first entry of `filter`.
-QStringList ListedFiles(const QString &dir, const QString &filter)
+// The names a real (non-native) file dialog lists in `dir` under the first entry of `filter`, once
+// it lists `expected` (or after a wait as long as a busy machine may need).
+QStringList ListedFiles(const QString &dir, const QString &filter, const QString &expected)
 {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -41,8 +42,8 @@ QStringList ListedFiles(const QString &dir, const QString &filter)
         const QModelIndex root = list->rootIndex();
         for (int r = 0; r < list->model()->rowCount(root); ++r)
             names << list->model()->index(r, 0, root).data().toString();
-        return !names.isEmpty();
-    }, 3000);
+        return names.contains(expected);
+    }, 20000);
     QTest::qWait(50);
     names.clear();
     const QModelIndex root = list->rootIndex();
@@ -108,7 +109,7 @@ TEST_F(FileDialogs, EveryFileDialogShowsTheFilesOfItsKind)
         const auto &asked = Prompter.Asked.back();
         ASSERT_TRUE(asked.Kind == "open" || asked.Kind == "save") << d.Command << ": " << asked.Kind.toStdString();
         EXPECT_FALSE(asked.Text.contains(QLatin1Char('|'))) << d.Command << ": " << asked.Text.toStdString();
-        const QStringList listed = ListedFiles(folder.path(), asked.Text);
+        const QStringList listed = ListedFiles(folder.path(), asked.Text, QString::fromLatin1(d.Shown));
         EXPECT_TRUE(listed.contains(QString::fromLatin1(d.Shown))) << d.Command << ": " << listed.join(", ").toStdString();
         EXPECT_FALSE(listed.contains(QStringLiteral("notes.xyz"))) << d.Command;
     }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "ViewMath.h"
 
@@ -94,13 +95,22 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
 TEST_F(MainAdc, ClosingThePanelGivesBackTheWindowsSize)
 {
     Start(mcasim::Model::Quissa);
+    // Each size is waited for until the window and its platform window agree on it: on a busy
+    // machine the platform's answer to a resize comes a while after it.
+    const auto settled = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return MainForm->windowHandle() && MainForm->windowHandle()->geometry().size() == MainForm->size() &&
+               MainForm->height() >= MainForm->minimumHeight();
+    };
     MainForm->resize(860, 600);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && MainForm->size() == QSize(860, 600); }, 20000))
+        << MainForm->width() << " x " << MainForm->height();
     const QSize before = MainForm->size();
     MainForm->Action("menADC")->trigger();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settled() && MainForm->findChild<QGroupBox *>("ADCSetupGrp")->isVisible(); }, 20000));
     MainForm->findChild<QPushButton *>("btnADCClose")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return MainForm->size() == before; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settled() && MainForm->size() == before; }, 20000))
         << MainForm->width() << " x " << MainForm->height();
 }
 

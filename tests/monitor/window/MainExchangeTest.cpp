@@ -36,7 +36,8 @@ protected:
             // Stands in for the program: records its arguments and working folder.
             QFile f(Dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > ran.txt\npwd >> ran.txt\n");
+            // Written whole under another name and then renamed: the test reads it once it exists.
+            f.write("#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > ran.tmp && mv ran.tmp ran.txt\n");
             f.close();
             f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
         }
@@ -61,9 +62,8 @@ protected:
     QString Ran()
     {
         QFile f(Dir.filePath("ran.txt"));
-        if (!WaitFor([&] { return f.exists() && f.size() > 0; }))
+        if (!WaitFor([&] { return f.exists(); }, 20000))
             return {};
-        QTest::qWait(50);
         f.open(QIODevice::ReadOnly);
         return QString::fromLocal8Bit(f.readAll());
     }

@@ -3,12 +3,14 @@
 // (settings file saved, STOPREAD.TMP left read-only) without asking anything, also while a
 // warning is open, and the program ends normally.
 #include "ProgramProcess.h"
+#include "XPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,13 +73,28 @@ TEST(HalmultiProgram, ASignalWhileAConnectWarningIsOpenEndsTheProgramCleanly)
                                     QStringList{QStringLiteral("--multi"), dir.filePath(QStringLiteral("HALMULTI.INF")),
                                                 QStringLiteral("Reconnect=1")}})
         ASSERT_EQ(QProcess::execute(QStringLiteral(MKINF_PROGRAM), args), 0);
+    // On an X server of the test's own, where the warning's window can be seen from here.
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    ASSERT_FALSE(xwininfo.isEmpty()) << "xwininfo is missing (scripts/setup.sh installs x11-utils)";
+    QProcess server;
+    const QString display = xpeers::StartServer(server);
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    const auto windows = [&] {
+        QProcess list;
+        list.start(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+        list.waitForFinished(20000);
+        return QString::fromLocal8Bit(list.readAllStandardOutput());
+    };
     QProcess proc;
-    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMULTI_BINARY), dir.path()));
-    // The start-up makes the marker; the reconnect, and its warning, follow a second later.
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(dir.filePath(QStringLiteral("STOPREAD.TMP"))); }));
-    QTest::qWait(2000);
+    proc.setWorkingDirectory(dir.path());
+    xpeers::StartPeer(proc, QStringLiteral(HALMULTI_BINARY), {}, display, {});
+    ASSERT_TRUE(proc.waitForStarted(10000));
+    // The reconnect fails in the first second and its warning opens.
+    EXPECT_TRUE(WaitUntil([&] { return windows().contains(QStringLiteral("\"Network connect\"")); }, 60000))
+        << windows().toStdString();
     ASSERT_EQ(proc.state(), QProcess::Running);
     EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    xpeers::KillAll({&server});
 }
 
 // A signal while the start-up's message about an unreadable HALMULTI.INF is open (shown from the

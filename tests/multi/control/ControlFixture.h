@@ -155,7 +155,12 @@ protected:
 
     // Waits until the file writer has written every file handed to it and their outcomes (a
     // failure's message included) have come back.
-    void WaitForWrites() { ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; })); }
+    // Waits for the files handed to the writer and for what their outcome tells (a message is
+    // asked after the writer's completion, from the event loop).
+    void WaitForWrites()
+    {
+        ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0 && !frmMain->NoticesPending(); }));
+    }
 
     // Double-clicks lamp k with the mouse and waits for the connect or disconnect.
     void DoubleClickLamp(int k)

@@ -430,10 +430,13 @@ TEST_F(SettingsFiles, MkinfTakesNoDashArgumentForAFileOrASetting)
 {
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-    const std::vector<std::vector<std::string>> asks = {{"--help"}, {"-h"}, {"--multi", "--help"},
-                                                         {"--multi", "M.INF", "-v"}, {"F.INF", "--help"}};
-    for (const auto &args : asks)
-        EXPECT_EQ(RunMkinf(args), 2) << args.back();
+    // --help and -h answer with the usage (0), any other dash argument is refused (2): neither
+    // is taken for a file name or a setting.
+    const std::vector<std::pair<std::vector<std::string>, int>> asks = {
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"--multi", "--help"}, 0}, {{"--multi", "M.INF", "-v"}, 2},
+        {{"F.INF", "--help"}, 0}, {{"F.INF", "-x"}, 2}};
+    for (const auto &[args, code] : asks)
+        EXPECT_EQ(RunMkinf(args), code) << args.back();
     QDir::setCurrent(old);
     EXPECT_TRUE(QDir(Dir.path()).isEmpty());
 }

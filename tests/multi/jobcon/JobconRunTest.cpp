@@ -504,7 +504,11 @@ TEST_F(JobconRun, AWritesNextRowWaitsForItsFilesWhichHoldWhatTheSynchronousWrite
     };
     Start();
     ASSERT_TRUE(WaitFor([gate] { return gate->Arrived.load(); }));
-    QTest::qWait(200); // ten step ticks
+    // Ten step ticks, driven here: the READ row must not start while the files are held.
+    for (int tick = 0; tick < 10; ++tick) {
+        QCoreApplication::processEvents();
+        frmJobcon->JobconTimerTimer();
+    }
     EXPECT_TRUE(frmJobcon->Running());
     EXPECT_EQ(frmJobcon->Engine().StepIndex, 1); // the READ row waits for the files
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("X.DAT.#01"))));

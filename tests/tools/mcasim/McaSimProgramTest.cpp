@@ -138,8 +138,10 @@ TEST(McaSimProgram, RefusalsExitNonZeroWithAClearMessage)
         std::string Message;
     };
     const Case cases[] = {
-        {{"--instrument", "192.168.1.5:2", "--port", "0"}, 1, "not a loopback address"},
-        {{"--instrument", "0.0.0.0:2", "--port", "0"}, 1, "not a loopback address"},
+        {{"--instrument", "192.168.1.5:2", "--port", "0"}, 2, "not a loopback address"},
+        {{"--instrument", "0.0.0.0:2", "--port", "0"}, 2, "not a loopback address"},
+        {{"--instrument", "10.1.2.3:2"}, 2, "not a loopback address"},
+        {{"--instrument", "localhost:2"}, 2, "not an IPv4 address"},
         {{"--instrument", "127.0.0.2:2", "--port", heldPort}, 1, "cannot bind 127.0.0.2:" + heldPort},
         {{"--instrument", "127.0.0.2:7"}, 2, "bad model"},
         {{"--instrument", "127.0.0.2"}, 2, "ADDRESS:MODEL"},
