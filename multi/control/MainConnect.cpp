@@ -267,6 +267,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
     hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     s.LinkActive = '0'; // the loaded value is not trusted
     Quiet[std::size_t(slot)] = false;
+    FailedTurns[std::size_t(slot)] = 0;
     ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
     // Several connects in a row (the start-up's) say which of how many this is.
     ++ConnectsRun;

@@ -314,7 +314,10 @@ private:
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
     std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
-    std::array<bool, MainSlots> Quiet{};   // the slot's last polling step or group command got no reply
+    // The slot answered none of its last CommandAttempts polling steps, or a group command's
+    // attempts: its state is not known.
+    std::array<bool, MainSlots> Quiet{};
+    std::array<int, MainSlots> FailedTurns{}; // polling steps in a row without a reply
     int NetCheckShown = 0;
     int BusyDepth = 0;
     hal::TNotices Notices; // what the link's results tell, from the event loop

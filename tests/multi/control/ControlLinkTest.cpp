@@ -48,12 +48,24 @@ TEST_F(ControlLink, TheRoundRobinVisitsConnectedSlotsAndIdlesOnSlotOne)
     EXPECT_EQ(turns, (std::vector<int>{1, 3, 1, 3}));
     // An idle turn sends nothing: slot 3 alone saw block requests, one per turn.
     EXPECT_EQ(CountPrefix(Log(3), "$R"), 2);
-    // An instrument gone quiet is said, and the turns go on.
+    // One lost reply is asked again at the next turn, without a word; an instrument that answers
+    // none of five turns in a row has gone quiet: that is said, and the turns go on.
+    const QString before = frmMain->StatusBar1->currentMessage();
     Sim.InjectFault(Inst[3], {mcasim::FaultKind::Silence, 1});
     EXPECT_EQ(Tick(), 1);
     EXPECT_EQ(Tick(), 3);
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), before);
+    EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(Tick(), 3); // answered
+    Sim.InjectFault(Inst[3], {mcasim::FaultKind::Silence, -1});
+    for (int turn = 1; turn <= CommandAttempts; ++turn) {
+        EXPECT_EQ(Tick(), 1);
+        EXPECT_NE(frmMain->StatusBar1->currentMessage(), QStringLiteral(" MCA#3: no reply")) << turn;
+        EXPECT_EQ(Tick(), 3);
+    }
     EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" MCA#3: no reply"));
     EXPECT_EQ(Tick(), 1);
+    Sim.ClearFaults(Inst[3]);
 
     DoubleClickLamp(3); // the last one: the polling stops
     EXPECT_FALSE(Connected(3));
