@@ -3,6 +3,7 @@
 
 #include "CodeMaps.h"
 #include "PathUtil.h"
+#include "SharedTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -125,11 +126,10 @@ QString TUnreadableSettings::SetAside(const QString &path, const QString &why)
     const QString bad = BadSettingsPath(path);
     const QString problem = MoveAside(path);
     Unmoved = !problem.isEmpty();
-    QString text = QStringLiteral("%1 could not be read: %2.\n").arg(path, why);
+    QString text = SharedTextOf(SharedText::SettingsUnreadable).arg(path, why) + QLatin1Char('\n');
     if (problem.isEmpty())
-        return text + QStringLiteral("It was moved to %1; the program starts with the default settings.").arg(bad);
-    return text + QStringLiteral("It could not be moved to %1 (%2), so the settings will not be saved over it.")
-                      .arg(bad, problem);
+        return text + SharedTextOf(SharedText::SettingsMovedAside).arg(bad);
+    return text + SharedTextOf(SharedText::SettingsNotMoved).arg(bad, problem);
 }
 
 QString TUnreadableSettings::BeforeSave(const QString &path)
@@ -141,15 +141,13 @@ QString TUnreadableSettings::BeforeSave(const QString &path)
         Unmoved = false;
         return {};
     }
-    return QStringLiteral("%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were "
-                          "not saved over it.")
-        .arg(path, BadSettingsPath(path), problem);
+    return SharedTextOf(SharedText::SettingsNotSavedOver).arg(path, BadSettingsPath(path), problem);
 }
 
 QString SettingsWriteFailureText(const QString &path, const QString &why)
 {
-    return QStringLiteral("%1 could not be written: %2.\nThe file there was left as it was.")
-        .arg(path, why.isEmpty() ? QStringLiteral("unknown error") : why);
+    return SharedTextOf(SharedText::SettingsNotWritten).arg(path, why.isEmpty() ? QStringLiteral("unknown error") : why) +
+           QLatin1Char('\n') + SharedTextOf(SharedText::SettingsLeftAsItWas);
 }
 
 } // namespace hal

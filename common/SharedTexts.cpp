@@ -16,6 +16,12 @@ constexpr std::array<const char *, std::size_t(SharedText::Count)> English = {
     "The job could not write the picture %1.",
     "the PDF file %1 cannot be written",
     "the printer %1 cannot be opened",
+    "%1 could not be read: %2.",
+    "It was moved to %1. The program starts with the default settings.",
+    "It could not be moved to %1 (%2), so the settings will not be saved over it.",
+    "%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were not saved over it.",
+    "%1 could not be written: %2.",
+    "The file there was left as it was.",
 };
 
 std::array<QString, std::size_t(SharedText::Count)> &Given()

@@ -17,6 +17,12 @@ enum class SharedText {
     JobPictureNotWritten,  // ... a picture was not written (%1 the file)
     PrintPdfNotWritten,    // why a print failed: the PDF file (%1) was not written ...
     PrintPrinterNotOpened, // ... or the printer (%1) was not opened
+    SettingsUnreadable,    // a settings file: "%1 could not be read: %2." (%1 the file, %2 why) ...
+    SettingsMovedAside,    // ... "It was moved to %1; ..." (%1 its .bad name)
+    SettingsNotMoved,      // ... or it could not be moved to %1 (%2 why)
+    SettingsNotSavedOver,  // at exit: the file read at start-up was not moved (%1, %2 .bad, %3 why)
+    SettingsNotWritten,    // a settings file was not written (%1 the file, %2 why) ...
+    SettingsLeftAsItWas,   // ... and the old file was kept
     Count
 };
 

@@ -225,6 +225,12 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "The report was not printed: %1.",
     "STD Energy # %1: an energy cannot be negative.",
     "Energy table",
+    "%1 could not be read: %2.",
+    "It was moved to %1. The program starts with the default settings.",
+    "It could not be moved to %1 (%2), so the settings will not be saved over it.",
+    "%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were not saved over it.",
+    "%1 could not be written: %2.",
+    "The file there was left as it was.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
@@ -272,6 +278,12 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
         {hal::SharedText::JobPictureNotWritten, UiText::JobPictureNotWritten},
         {hal::SharedText::PrintPdfNotWritten, UiText::PrintPdfNotWritten},
         {hal::SharedText::PrintPrinterNotOpened, UiText::PrintPrinterNotOpened},
+        {hal::SharedText::SettingsUnreadable, UiText::SettingsUnreadable},
+        {hal::SharedText::SettingsMovedAside, UiText::SettingsMovedAside},
+        {hal::SharedText::SettingsNotMoved, UiText::SettingsNotMoved},
+        {hal::SharedText::SettingsNotSavedOver, UiText::SettingsNotSavedOver},
+        {hal::SharedText::SettingsNotWritten, UiText::SettingsNotWritten},
+        {hal::SharedText::SettingsLeftAsItWas, UiText::SettingsLeftAsItWas},
     };
     static_assert(std::size(shared) == std::size_t(hal::SharedText::Count), "every shared text has its line");
     for (const auto &[to, from] : shared)

@@ -227,6 +227,12 @@ enum class UiText {
     PeakReportNotPrinted, // Peak search: the report was not printed (%1 why)
     UsrEngNegative, // User energy table: a negative energy (%1 its number)
     UsrEngHeading, // User energy table: the heading of its messages
+    SettingsUnreadable, // Settings file: could not be read (%1 the file, %2 why)
+    SettingsMovedAside, // Settings file: moved to its .bad name (%1 that name)
+    SettingsNotMoved, // Settings file: not moved (%1 the .bad name, %2 why)
+    SettingsNotSavedOver, // Settings file at exit: not moved, not saved over (%1 the file, %2 .bad, %3 why)
+    SettingsNotWritten, // Settings file: not written (%1 the file, %2 why)
+    SettingsLeftAsItWas, // Settings file: the old one was kept
     Count
 };
 

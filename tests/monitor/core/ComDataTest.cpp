@@ -245,7 +245,7 @@ TEST(ComDataSettingsFile, AnUnreadableFileIsSetAsideNamingItAndWhyAndTheSaveWrit
         ASSERT_EQ(prompter.Asked.size(), 1u);
         EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
         EXPECT_EQ(prompter.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be read: %2.\nIt was moved "
-                                                         "to %3; the program starts with the default settings.")
+                                                         "to %3. The program starts with the default settings.")
                                               .arg(path, QString::fromLatin1(c.Why), bad));
         EXPECT_EQ(hal::EncodeHeader(d->McaSetup), defaults);
         EXPECT_FALSE(QFileInfo::exists(path));

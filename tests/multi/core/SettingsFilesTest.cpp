@@ -275,7 +275,7 @@ TEST_F(SettingsFiles, UnreadableOrForeignFileIsRefusedAndMovedAsideBeforeAnySave
         }
         ExpectOneBox(prompter, "Open INF[0]. File load", nullptr);
         EXPECT_EQ(prompter.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be read: %2.\nIt was moved to "
-                                                         "%3; the program starts with the default settings.")
+                                                         "%3. The program starts with the default settings.")
                                               .arg(path, QString::fromLatin1(c.Why), bad));
         EXPECT_EQ(State(*d), before);
         EXPECT_FALSE(QFileInfo::exists(path));
