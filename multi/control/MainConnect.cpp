@@ -300,7 +300,7 @@ void TfrmMain::CloseSlot(int slot)
     s.LinkActive = '0';
     s.LinkFlags[1] = '0';
     ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
-    Missed[std::size_t(slot)] = nullptr;
+    Missed[std::size_t(slot)] = TOwed::None;
     bool any = false;
     for (int k = FirstInstrument; k <= LastSlot; ++k)
         any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
@@ -531,31 +531,32 @@ void TfrmMain::ClearSlots(int only)
 
 QString TfrmMain::MissedNote(int slot) const
 {
-    if (slot < 0 || slot >= MainSlots || !Missed[std::size_t(slot)])
+    if (slot < 0 || slot >= MainSlots)
         return {};
-    const std::string what = Missed[std::size_t(slot)];
-    if (what == "Start")
-        return QStringLiteral("not started");
-    if (what == "Stop")
-        return QStringLiteral("not stopped");
-    return QStringLiteral("not cleared");
+    switch (Missed[std::size_t(slot)]) {
+    case TOwed::Start: return QStringLiteral("not started");
+    case TOwed::Stop: return QStringLiteral("not stopped");
+    case TOwed::Clear: return QStringLiteral("not cleared");
+    case TOwed::None: break;
+    }
+    return {};
 }
 
 void TfrmMain::SendMissed(int slot)
 {
     const auto k = std::size_t(slot);
-    if (!Missed[k] || MissedQueued[k] || !Connected(slot))
+    if (Missed[k] == TOwed::None || MissedQueued[k] || !Connected(slot))
         return;
     MissedQueued[k] = true;
-    const std::string what = Missed[k];
+    const TOwed what = Missed[k];
     // The queued sending may find the mark gone (a later command reached the instrument first).
     Enqueue([this, slot, what](std::function<void()> done) {
         const auto at = std::size_t(slot);
         MissedQueued[at] = false;
-        if (Missed[at] && what == Missed[at] && Connected(slot)) {
-            if (what == "Start")
+        if (what == Missed[at] && Connected(slot)) {
+            if (what == TOwed::Start)
                 StartSlots(slot);
-            else if (what == "Stop")
+            else if (what == TOwed::Stop)
                 StopSlots(slot);
             else
                 ClearSlots(slot);
@@ -591,16 +592,20 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
     // Start, Stop and Clear: an instrument they did not reach owes the latest of them until it is
     // sent again; one they reached owes nothing any more.
     const std::string name = what;
-    const bool owed = name == "Start" || name == "Stop" || name == "Clear";
+    const TOwed command = name == "Start"  ? TOwed::Start
+                          : name == "Stop"  ? TOwed::Stop
+                          : name == "Clear" ? TOwed::Clear
+                                            : TOwed::None;
+    const bool owed = command != TOwed::None;
     for (int slot : r.Done) {
         Quiet[std::size_t(slot)] = false;
         if (owed)
-            Missed[std::size_t(slot)] = nullptr;
+            Missed[std::size_t(slot)] = TOwed::None;
     }
     for (int slot : r.NoReply) {
         Quiet[std::size_t(slot)] = true;
         if (owed)
-            Missed[std::size_t(slot)] = what;
+            Missed[std::size_t(slot)] = command;
     }
     for (const std::vector<int> *told : {&r.Done, &r.NoReply})
         for (int slot : *told) {

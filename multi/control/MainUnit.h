@@ -263,7 +263,8 @@ private:
     void ShowProgress(const TProgress &p);
     QString ProgressWhat;                  // the group command under way; empty: no progress shown
     int ConnectsQueued = 0, ConnectsRun = 0; // the connects of one run of the queue
-    std::array<const char *, MainSlots> Missed{};   // per slot the command owed (nullptr: none)
+    enum class TOwed { None, Start, Stop, Clear };
+    std::array<TOwed, MainSlots> Missed{};         // per slot the group command owed
     std::array<bool, MainSlots> MissedQueued{};    // its second sending is queued
     void ApplyReconnect(const TReconnectResult &r);
     // The batch save's parts: the grid dialog in a mode (true when accepted), the name question
