@@ -125,7 +125,7 @@ void TfrmMain::ShowProgress(const TProgress &p)
     const QString text = step.isEmpty() || step == ProgressWhat ? brief
                                                                  : QStringLiteral(" %1: %2 %3").arg(ProgressWhat, step, count);
     const QString full = text + QStringLiteral(" (%1)").arg(SlotName(p.Slot));
-    ShowStatus(FitsStatusBar(full) ? full : FitsStatusBar(text) ? text : brief, full);
+    ShowStatusFitting({full, text, brief});
 }
 
 void TfrmMain::StopLink()
@@ -275,7 +275,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
     const QString ping = of > 1 ? QStringLiteral(" Ping %1/%2:").arg(ConnectsRun).arg(of) : QStringLiteral(" Ping:");
     const QString pingFull = ping + AddressOf(s);
     Busy(true, QString());
-    ShowStatus(FitsStatusBar(pingFull) ? pingFull : ping.chopped(1), pingFull);
+    ShowStatusFitting({pingFull, ping.chopped(1)});
     const TSlotPlan plan = PlanOf(slot);
     TControlLink *steps = Steps.get();
     Link->Post<TConnectResult>([steps, plan] { return steps->Connect(plan); },
@@ -620,7 +620,7 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
     // list in the status bar's tip.
     const QString label = QString::fromLatin1(what);
     const QString full = QStringLiteral(" %1: no reply %2").arg(label, SlotList(r.NoReply));
-    ShowStatus(FitsStatusBar(full) ? full : QStringLiteral(" %1: %2 no reply").arg(label).arg(r.NoReply.size()), full);
+    ShowStatusFitting({full, QStringLiteral(" %1: %2 no reply").arg(label).arg(r.NoReply.size())});
 }
 
 void TfrmMain::measBtnCntrl(int tag)

@@ -247,12 +247,8 @@ bool TfrmMain::WriteSaveFiles()
         // The whole text where the narrow window shows it, else a short one (the whole as its tip).
         const QString list = waiting.join(QStringLiteral(","));
         const QString full = QStringLiteral(" Save Files: waiting for the counts of MCA#") + list;
-        QString shown = full;
-        for (const QString &brief : {QStringLiteral(" Save: waiting for #") + list, QStringLiteral(" Save: waiting ") + list,
-                                     QStringLiteral(" Save: waiting (%1)").arg(waiting.size())})
-            if (!FitsStatusBar(shown))
-                shown = brief;
-        ShowStatus(shown, full);
+        ShowStatusFitting({full, QStringLiteral(" Save: waiting for #") + list, QStringLiteral(" Save: waiting ") + list,
+                           QStringLiteral(" Save: waiting (%1)").arg(waiting.size())});
         return false;
     }
     if (SaveWaiting) {

@@ -26,6 +26,8 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace halmulti {
 
 namespace {
@@ -221,6 +223,14 @@ void TfrmMain::ShowStatus(const QString &text, const QString &full)
 bool TfrmMain::FitsStatusBar(const QString &text) const
 {
     return StatusBar1 && StatusBar1->fontMetrics().horizontalAdvance(text) <= StatusBar1->width() - StatusMargins;
+}
+
+void TfrmMain::ShowStatusFitting(std::initializer_list<QString> forms)
+{
+    if (forms.size() == 0)
+        return;
+    const QString *shown = std::find_if(forms.begin(), forms.end(), [this](const QString &t) { return FitsStatusBar(t); });
+    ShowStatus(shown != forms.end() ? *shown : *(forms.end() - 1), *forms.begin());
 }
 
 bool TfrmMain::event(QEvent *event)

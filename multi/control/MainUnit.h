@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -289,6 +290,8 @@ private:
     void ShowStatus(const QString &text, const QString &full = {});
     // True when the text shows whole in the status bar.
     bool FitsStatusBar(const QString &text) const;
+    // Shows the first of `forms` (longest first) that fits, else the last; the first is the tip.
+    void ShowStatusFitting(std::initializer_list<QString> forms);
     // The status bar draws its message from 6 pixels in to 12 short of its right edge.
     static constexpr int StatusMargins = 18;
     // `font`, made smaller where needed (to 60 % at most) for the longest connect result to fit
