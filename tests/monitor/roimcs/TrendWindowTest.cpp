@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -328,11 +329,15 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     ASSERT_TRUE(frmTrend->Measuring);
     Drive(1);
     ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
-    ASSERT_TRUE(WaitFor([this] { return !Prompter.Asked.empty(); }));
-    EXPECT_EQ(Prompter.Asked.back().Title, "ROIMCS Measure");
-    EXPECT_TRUE(Prompter.Asked.back().Text.startsWith("Can't write the data file "))
-        << Prompter.Asked.back().Text.toStdString();
-    EXPECT_TRUE(Prompter.Asked.back().Text.contains("roimcs01.tmp")) << Prompter.Asked.back().Text.toStdString();
+    // The step spectra's own warnings (the folder is missing for them too) may come first.
+    const auto dataFileMessage = [this] {
+        return std::find_if(Prompter.Asked.begin(), Prompter.Asked.end(),
+                            [](const auto &q) { return q.Text.startsWith(QStringLiteral("Can't write the data file ")); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return dataFileMessage() != Prompter.Asked.end(); }));
+    const auto asked = *dataFileMessage();
+    EXPECT_EQ(asked.Title, "ROIMCS Measure");
+    EXPECT_TRUE(asked.Text.contains("roimcs01.tmp")) << asked.Text.toStdString();
 }
 
 // A step spectrum that cannot be written is warned of from the event loop, not from inside the
