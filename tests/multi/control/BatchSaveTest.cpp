@@ -286,10 +286,11 @@ TEST_F(BatchSave, AnInstrumentNotReadSinceItsStartIsNamedAndNotWritten)
     EXPECT_FALSE(MarkerWritable());
 }
 
-// A save soon after a Stop, with replies lost now and then: it waits until a pass begun after
-// the stop has been read whole for each instrument (the progress in the status bar), and each file
-// holds the instrument's final memory and times, block for block.
-TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
+// A save soon after a Stop, on a network that loses, repeats, cuts, holds back and delays replies
+// now and then: it waits until a pass begun after the stop has been read whole for each instrument
+// (the progress in the status bar), and each file holds the instrument's final memory and times,
+// block for block.
+TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsOnALossyNetwork)
 {
     for (int slot : {1, 2, 3})
         AddInstrument(slot, Model::Quorra);
@@ -298,9 +299,14 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
     for (int slot : {1, 2, 3})
         DoubleClickLamp(slot);
     frmMain->DataTimer.stop();
+    std::vector<mcasim::Fault> faults;
+    for (const auto &[option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lost", "4"}, {"--duplicate", "4"}, {"--short", "3:4"}, {"--held", "4"}, {"--late", "60:1:4"}})
+        faults.push_back(mcasim::FaultOption(option, value));
     for (int slot : {1, 2, 3}) {
         ASSERT_TRUE(Connected(slot));
-        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1, 0, 0, 0, 0.02});
+        for (const mcasim::Fault &f : mcasim::SharedFaults(faults))
+            Sim.InjectFault(Inst[slot], f);
     }
     QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
     Settle();
@@ -336,10 +342,14 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
     // The status bar's save texts end with the save.
     EXPECT_FALSE(frmMain->StatusBar1->currentMessage().contains(QStringLiteral("Save")))
         << frmMain->StatusBar1->currentMessage().toStdString();
-    int lost = 0;
-    for (int slot : {1, 2, 3})
-        lost += Sim.FaultsApplied(Inst[slot], mcasim::FaultKind::Silence);
-    EXPECT_GT(lost, 0); // the faults did reach the polling
+    // Faults of every kind did reach the polling.
+    for (const mcasim::FaultKind kind : {mcasim::FaultKind::Silence, mcasim::FaultKind::Duplicate, mcasim::FaultKind::Short,
+                                         mcasim::FaultKind::LateReply, mcasim::FaultKind::Delay}) {
+        int applied = 0;
+        for (int slot : {1, 2, 3})
+            applied += Sim.FaultsApplied(Inst[slot], kind);
+        EXPECT_GT(applied, 0) << int(kind);
+    }
     for (int slot : {1, 2, 3}) {
         SCOPED_TRACE(slot);
         const hal::SlotSettings &now = ComData->Slots[std::size_t(slot)];
@@ -349,7 +359,9 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
         EXPECT_EQ(r.Settings.Running, 0);
         EXPECT_EQ(r.Settings.LiveTime, now.LiveTime);
         EXPECT_EQ(r.Settings.RealTime, now.RealTime);
-        EXPECT_GE(r.Settings.RealTime, 45);
+        // The instrument's final times (a Start that missed it at first came to it later).
+        EXPECT_EQ(r.Settings.RealTime, int32_t(Sim.State(Inst[slot]).RealTime));
+        EXPECT_EQ(r.Settings.LiveTime, int32_t(Sim.State(Inst[slot]).LiveTime));
         EXPECT_EQ(r.Counts[0], r.Settings.LiveTime);
         for (int block = 0; block < 4; ++block)
             EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, 256 * block), r.Counts.begin() + 256 * (block + 1),
