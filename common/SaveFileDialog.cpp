@@ -14,6 +14,13 @@ QString ReplaceQuestion(const QString &path)
            SharedTextOf(SharedText::ReplaceAsk);
 }
 
+bool NameTaken(const QString &path)
+{
+    // A link that points nowhere is replaced too (by the file itself, see ReplaceFile.h).
+    const QFileInfo target(path);
+    return target.exists() || target.isSymLink();
+}
+
 QString AskSaveFileName(const QString &caption, const QString &dir, const QString &filter,
                         const std::function<QString(const QString &)> &writtenName,
                         const std::function<bool(const QString &)> &confirmReplace)
@@ -25,9 +32,7 @@ QString AskSaveFileName(const QString &caption, const QString &dir, const QStrin
         if (chosen.isEmpty())
             return {};
         const QString written = writtenName ? writtenName(chosen) : chosen;
-        // A link that points nowhere is replaced too (by the file itself, see ReplaceFile.h).
-        const QFileInfo target(written);
-        if (!target.exists() && !target.isSymLink())
+        if (!NameTaken(written))
             return written;
         const bool replace = confirmReplace ? confirmReplace(written)
                                             : prompter.MessageBox(win::MsgIcon::Warning, caption, ReplaceQuestion(written),

@@ -20,6 +20,10 @@ QString AskSaveFileName(const QString &caption, const QString &dir, const QStrin
                         const std::function<QString(const QString &)> &writtenName,
                         const std::function<bool(const QString &)> &confirmReplace = {});
 
+// True when a save to `path` replaces something: a file stands there, or a symbolic link, also
+// one that points nowhere (the save replaces the link itself).
+bool NameTaken(const QString &path);
+
 // The question asked before an existing file `path` is replaced (its last component is named).
 QString ReplaceQuestion(const QString &path);
 

@@ -266,8 +266,7 @@ void TfrmMain::ConnectSlot(int slot, std::function<void()> done)
     }
     hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     s.LinkActive = '0'; // the loaded value is not trusted
-    Quiet[std::size_t(slot)] = false;
-    FailedTurns[std::size_t(slot)] = 0;
+    Silence.Reset(slot);
     ZeroGainFlags[std::size_t(slot)] = (s.McaModel == 2 || s.McaModel == 3) ? 1 : 0;
     // Several connects in a row (the start-up's) say which of how many this is.
     ++ConnectsRun;
@@ -598,12 +597,12 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
                                             : TOwed::None;
     const bool owed = command != TOwed::None;
     for (int slot : r.Done) {
-        Quiet[std::size_t(slot)] = false;
+        Silence.Heard(slot, true);
         if (owed)
             Missed[std::size_t(slot)] = TOwed::None;
     }
     for (int slot : r.NoReply) {
-        Quiet[std::size_t(slot)] = true;
+        Silence.Lost(slot);
         if (owed)
             Missed[std::size_t(slot)] = command;
     }

@@ -49,14 +49,11 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         if (r.StatusFailed)
             ErrBeep();
         // A reply lost now and then is asked again at the slot's next turn; an instrument that
-        // answers none of CommandAttempts turns in a row has gone quiet. That is said once,
-        // without a sound, so that the texts of the commands given meanwhile stay readable.
+        // has gone silent is said once, without a sound, so that the texts of the commands given
+        // meanwhile stay readable.
         const bool failed = r.Bytes <= 0 || r.StatusFailed;
-        FailedTurns[s] = failed ? FailedTurns[s] + 1 : 0;
-        const bool quiet = failed && (Quiet[s] || FailedTurns[s] >= CommandAttempts);
-        if (quiet && !Quiet[s] && StatusBar1)
+        if (Silence.Heard(r.Slot, !failed) && StatusBar1)
             StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
-        Quiet[s] = quiet;
         // Heard again: a Start, Stop or Clear it missed goes to it now.
         if (!failed)
             SendMissed(r.Slot);

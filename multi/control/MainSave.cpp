@@ -4,19 +4,22 @@
 // tick: the comment and path grids, the name question, then the copies of the spectra, which the
 // file writer thread writes while the window goes on. The last step waits, a look per tick, until
 // each stopped instrument has a pass read whole since its stop; an instrument not read since its
-// start, or silent while the save waits, gets no file and is named. STOPREAD.TMP is writable from
-// the save's start until its files are written; any failure is said once they have been.
+// start, silent, or answering without completing a pass gets no file and is named. One save runs
+// at a time: a save item chosen meanwhile says so, and lets the user stop a save's wait (the files
+// ready are written, the others named); the exit names the files a waiting save has not written.
+// STOPREAD.TMP is writable from the save's start until its files are written; any failure is said
+// once they have been.
 #include "MainUnit.h"
 
 #include "ComDataUnit.h"
 #include "EncodedLengthLimit.h"
 #include "PathUtil.h"
 #include "Prompter.h"
+#include "SaveFileDialog.h"
 #include "SetCommentUnit.h"
 #include "SlotFile.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
+#include <QStatusBar>
 #include <QStringList>
 
 #include <utility>
@@ -66,7 +69,7 @@ bool ReplaceExisting(const std::vector<std::pair<int, QString>> &files, const QS
     constexpr int NamesShown = 8;
     QStringList existing;
     for (const auto &[slot, path] : files)
-        if (QFileInfo::exists(path) || pending.contains(path))
+        if (hal::NameTaken(path) || pending.contains(path))
             existing << path;
     if (existing.isEmpty())
         return true;
@@ -78,6 +81,15 @@ bool ReplaceExisting(const std::vector<std::pair<int, QString>> &files, const QS
                                              win::BtnYes | win::BtnNo) == win::BtnYes;
 }
 
+// The slot numbers, "1,2,3".
+QString SlotList(const std::vector<int> &numbersOf)
+{
+    QStringList numbers;
+    for (int slot : numbersOf)
+        numbers << QString::number(slot);
+    return numbers.join(QLatin1Char(','));
+}
+
 } // namespace
 
 void TfrmMain::SaveFiles1Click() { StartSave(0); }
@@ -85,16 +97,79 @@ void TfrmMain::QuickSaveFiles1Click() { StartSave(5); }
 
 void TfrmMain::StartSave(int step)
 {
+    if (Saving) {
+        SaveWhileSaving();
+        return;
+    }
     Saving = true;
     SaveWaiting = false;
+    SaveNamed = false;
     Timer2.setInterval(SaveTickMs);
     SaveStep = step;
     Timer2.start();
 }
 
+void TfrmMain::SaveWhileSaving()
+{
+    // The save under way holds still while the user reads.
+    const bool ticking = Timer2.isActive();
+    Timer2.stop();
+    win::Prompter &ask = win::CurrentPrompter();
+    if (!SaveWaiting) {
+        ask.MessageBox(win::MsgIcon::Information, QStringLiteral("Save Files"),
+                       QStringLiteral("A save is under way. Choose the item again once its files are written."),
+                       win::BtnOk);
+    } else {
+        std::vector<int> waiting;
+        for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
+            if (ComData->Slots[std::size_t(slot)].LinkActive == '1' && SaveReadiness(slot) == TSaveReadiness::Waiting)
+                waiting.push_back(slot);
+        const QString base = QString::fromStdString(hal::GetText(ComData->ConnRecords[0].FileName));
+        const QString text = QStringLiteral("The save \"%1\" is waiting for the counts of MCA#%2. Choose the item again "
+                                            "once its files are written.\n\nStop waiting now? The files ready are "
+                                            "written; these are not:\n%3")
+                                 .arg(base, SlotList(waiting), hal::FilesByFolderText(SaveFilesNotReady()));
+        if (ask.MessageBox(win::MsgIcon::Question, QStringLiteral("Save Files"), text, win::BtnYes | win::BtnNo) ==
+                win::BtnYes &&
+            SaveAsked()) {
+            WriteSaveFiles(true);
+            SaveStep = EndStep;
+            return;
+        }
+    }
+    if (ticking && Saving)
+        Timer2.start();
+}
+
+void TfrmMain::EndSaveForClose()
+{
+    if (!ComData)
+        return;
+    if (SaveAsked())
+        WriteSaveFiles(true);
+    else if (Saving)
+        EndSave();
+    Timer2.stop();
+}
+
+void TfrmMain::ClearStatus(const QString &text)
+{
+    if (StatusBar1 && StatusShort == text && StatusBar1->currentMessage() == text)
+        StatusBar1->clearMessage();
+}
+
+uint64_t TfrmMain::PassReplies(int slot) const
+{
+    const auto k = std::size_t(slot);
+    const int channels = PassChannels(ComData->Slots[k], ZeroGainFlags[k] == 1);
+    return PassReplyLimit((channels + BlockWords - 1) / BlockWords);
+}
+
 void TfrmMain::EndSave()
 {
     Saving = false;
+    SaveNamed = false;
+    SaveWaiting = false;
     // An earlier save's files still being written keep the marker writable until they are.
     if (SavesWriting == 0)
         ComData->SetStopReadReadOnly();
@@ -157,6 +232,9 @@ void TfrmMain::Timer2Timer()
             step = EndStep;
             break;
         }
+        // The files are asked for: from now on they are written or named.
+        SaveNamed = true;
+        SaveAnswersAt = PollAnswers;
         Timer2.start();
         break;
     case 12:
@@ -164,8 +242,7 @@ void TfrmMain::Timer2Timer()
             step = 11; // waits here, a tick at a time
             break;
         }
-        Timer2.stop();
-        Saving = false; // the marker goes read-only once the files are written
+        Timer2.stop(); // the marker goes read-only once the files are written
         break;
     default:
         if (step >= EndStep)
@@ -214,33 +291,41 @@ TSaveReadiness TfrmMain::SaveReadiness(int slot) const
         if (pass)
             return TSaveReadiness::Ready;
     } else {
-        // Acquiring: the last completed pass, unless the instrument has stopped answering.
+        // Acquiring: the last completed pass, unless the instrument is silent.
         if (!pass)
             return TSaveReadiness::NotRead;
-        if (!Quiet[k])
+        if (!Silence.Silent(slot))
             return TSaveReadiness::Ready;
     }
-    return SaveSilence.Silent(slot) ? TSaveReadiness::Silent : TSaveReadiness::Waiting;
+    if (Silence.Silent(slot))
+        return TSaveReadiness::Silent;
+    // Answering, but no pass completes (its blocks come cut short): waited on for so many replies.
+    if (PollAnswers[k] - SaveAnswersAt[k] >= PassReplies(slot))
+        return TSaveReadiness::NoWholePass;
+    return TSaveReadiness::Waiting;
 }
 
-bool TfrmMain::WriteSaveFiles()
+QStringList TfrmMain::SaveFilesNotReady() const
+{
+    const TComData &d = *ComData;
+    QStringList paths;
+    for (const auto &[slot, path] : SaveFiles(d, QString::fromStdString(hal::GetText(d.ConnRecords[0].FileName))))
+        if (SaveReadiness(slot) != TSaveReadiness::Ready)
+            paths << path;
+    return paths;
+}
+
+bool TfrmMain::WriteSaveFiles(bool stopWaiting)
 {
     TComData &d = *ComData;
     const QString base = QString::fromStdString(hal::GetText(d.ConnRecords[0].FileName));
     const bool text = SaveBinary != 1;
     const std::vector<std::pair<int, QString>> all = SaveFiles(d, base);
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    SaveSilence.Look(PollAnswers, PollTurns, !SaveWaiting, PollingActive(),
-                     SaveClock ? SaveClock() : started.elapsed());
     QStringList waiting;
     for (const auto &[slot, path] : all)
         if (SaveReadiness(slot) == TSaveReadiness::Waiting)
             waiting << QString::number(slot);
-    if (!waiting.isEmpty()) {
+    if (!waiting.isEmpty() && !stopWaiting) {
         if (!SaveWaiting && Timer2.interval() > SaveWaitTickMs)
             Timer2.setInterval(SaveWaitTickMs);
         SaveWaiting = true;
@@ -251,11 +336,11 @@ bool TfrmMain::WriteSaveFiles()
                            QStringLiteral(" Save: waiting (%1)").arg(waiting.size())});
         return false;
     }
-    if (SaveWaiting) {
+    const bool waited = SaveWaiting;
+    if (waited)
         Timer2.setInterval(SaveTickMs);
-        ShowStatus(QStringLiteral(" Save Files: writing"));
-    }
     SaveWaiting = false;
+    SaveNamed = false;
     // The copies now, each of one moment (the counts with the times of their own pass); the
     // writer thread makes the files from them alone, in this order, after any earlier save's.
     std::vector<hal::FileWrite> files;
@@ -264,9 +349,12 @@ bool TfrmMain::WriteSaveFiles()
         const TSaveReadiness ready = SaveReadiness(slot);
         if (ready != TSaveReadiness::Ready) {
             left << InstrumentName(d, slot) +
-                        (ready == TSaveReadiness::NotRead
-                             ? QStringLiteral(": no spectrum read yet since it was started")
-                             : QStringLiteral(": no answer for %1 s").arg(InstrumentSilenceMs / 1000));
+                        (ready == TSaveReadiness::NotRead ? QStringLiteral(": no spectrum read yet since it was started")
+                         : ready == TSaveReadiness::Silent
+                             ? QStringLiteral(": silent (no reply to %1 requests in a row)").arg(CommandAttempts)
+                         : ready == TSaveReadiness::NoWholePass
+                             ? QStringLiteral(": no whole spectrum in %1 replies").arg(PassReplies(slot))
+                             : QStringLiteral(": the save stopped waiting for its counts"));
             continue;
         }
         const TSlotFileCopy copy = CopySlotForFile(d, slot, !text);
@@ -285,14 +373,22 @@ bool TfrmMain::WriteSaveFiles()
                                            : QStringLiteral("These instruments' files were not written:\n")) +
                              left.join(QLatin1Char('\n'));
     if (files.empty()) {
+        if (waited && StatusFull.startsWith(QLatin1String(" Save Files: waiting")))
+            ClearStatus(StatusShort);
         EndSave();
         if (!leftText.isEmpty())
             Tell(QStringLiteral("Save Files"), leftText);
         return true;
     }
+    Saving = false;
+    const QString writing = QStringLiteral(" Save Files: writing");
+    if (waited)
+        ShowStatus(writing);
     ++SavesWriting;
-    d.FileWriter().Write(std::move(files), [this, leftText](const std::vector<hal::FileWriteOutcome> &outcomes) {
+    d.FileWriter().Write(std::move(files), [this, leftText, writing](const std::vector<hal::FileWriteOutcome> &outcomes) {
         --SavesWriting;
+        if (SavesWriting == 0)
+            ClearStatus(writing);
         QStringList failed;
         for (const hal::FileWriteOutcome &o : outcomes)
             if (!o.Written)

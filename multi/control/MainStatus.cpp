@@ -170,8 +170,8 @@ void TfrmMain::RefreshStatusTimes(int slot)
         return;
     QTableWidget *g2 = frmStatusPanel->StringGrid2;
     const int row = slot + 1;
-    // An instrument that did not answer its last command or polling step: its state is not known.
-    const QString state = Quiet[std::size_t(slot)] ? QStringLiteral("Silent")
+    // A silent instrument: its state is not known.
+    const QString state = Silence.Silent(slot) ? QStringLiteral("Silent")
                           : s.Running == 0             ? QStringLiteral("Done")
                                                        : QStringLiteral("Busy");
     TfrmStatusPanel::SetCell(g2, ColStatus, row, state);
@@ -284,6 +284,7 @@ int TfrmMain::SumSlotStates()
                                       for (const auto &[slot, state] : r.States) {
                                           hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
                                           ++StateAsked[std::size_t(slot)];
+                                          Silence.Heard(slot, state >= 0);
                                           if (state < 0) {
                                               ErrBeep();
                                           } else if (s.LinkActive == '1') {

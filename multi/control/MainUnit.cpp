@@ -328,13 +328,27 @@ bool TfrmMain::FormCloseQuery()
 {
     const bool polling = DataTimer.isActive();
     DataTimer.stop();
-    if (win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("終了処理"),
-                                          QStringLiteral("プログラムを終了しますか?"),
+    // A save that waits holds still while the question is open; it is said which of its files
+    // the end would leave unwritten.
+    const bool saving = Timer2.isActive();
+    Timer2.stop();
+    QString question = QStringLiteral("プログラムを終了しますか?");
+    if (SaveAsked()) {
+        const QStringList notReady = SaveFilesNotReady();
+        if (!notReady.isEmpty())
+            question = QStringLiteral("A save is still waiting for the counts of its instruments. If the program "
+                                      "ends now, these files are not written:\n") +
+                       hal::FilesByFolderText(notReady) +
+                       QStringLiteral("\n\nCancel: the save goes on waiting.\n\n") + question;
+    }
+    if (win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("終了処理"), question,
                                           win::BtnOk | win::BtnCancel) != win::BtnOk) {
         if (ShutDownDone)
             return true; // ended meanwhile (termination signal) while the question was open
         if (polling)
             DataTimer.start();
+        if (saving && Saving)
+            Timer2.start();
         return false;
     }
     FormClose();
@@ -348,7 +362,8 @@ void TfrmMain::FormClose()
     ShutDownDone = true;
     DataTimer.stop();
     Timer1.stop();
-    Timer2.stop();
+    // A save asked for writes the files ready; the others are named.
+    EndSaveForClose();
     // The windows go at once; what follows may wait for the transaction under way.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != frmJobcon)

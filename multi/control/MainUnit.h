@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -44,8 +45,9 @@ constexpr int MainSlots = 19;
 
 // What a batch save can write of a connected instrument: its file now; nothing until a pass
 // begun after its stop is in; nothing, as no pass of it was read since its start; nothing, as it
-// has not answered for InstrumentSilenceMs while the save waited on it.
-enum class TSaveReadiness { Ready, Waiting, NotRead, Silent };
+// is silent; nothing, as it answered PassReplyLimit replies since the save was asked for without
+// completing a pass.
+enum class TSaveReadiness { Ready, Waiting, NotRead, Silent, NoWholePass };
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -184,8 +186,12 @@ public:
     // stop or a clear answered, or a status read that found the acquisition ended. A pass begun
     // after it holds the counts as they stand since.
     std::array<uint64_t, MainSlots> MemoryChangedAt{};
-    // The batch save's clock in ms (tests replace it): how long a save has waited on an instrument.
-    std::function<int64_t()> SaveClock;
+    // The instrument of `slot` is silent (TSilenceWatch): the status panel's "Silent".
+    bool Silent(int slot) const { return Silence.Silent(slot); }
+    // The replies a wait for a whole pass of `slot` begun from now takes at most.
+    uint64_t PassReplies(int slot) const;
+    // True while a batch save has its name and its files are not handed to the file writer yet.
+    bool SaveAsked() const { return Saving && SaveNamed; }
     // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
     // question stops it (the exit question, a lamp's connect).
     bool PollingActive() const { return DataTimer.isActive() || PollRunning; }
@@ -277,11 +283,23 @@ private:
     bool AskSaveName();
     // The save's last step: false while it waits for an instrument's final counts (the progress
     // in the status bar); then the files of the instruments ready, handed to the file writer, and
-    // the ones left out named.
-    bool WriteSaveFiles();
+    // the ones left out named. With `stopWaiting` it waits no longer: the instruments it waits on
+    // are named too.
+    bool WriteSaveFiles(bool stopWaiting = false);
     TSaveReadiness SaveReadiness(int slot) const;
-    TSilenceWatch SaveSilence;
+    // The files a save asked for would not write if it stopped waiting now; empty when none.
+    QStringList SaveFilesNotReady() const;
+    // A save item chosen while a save runs: that save is told, and one that waits for counts may
+    // be told to stop waiting.
+    void SaveWhileSaving();
+    // The save named and waiting is ended for the close: the files ready handed to the writer,
+    // the others named.
+    void EndSaveForClose();
+    // Removes the status text `text` when it is still shown.
+    void ClearStatus(const QString &text);
     bool SaveWaiting = false;  // the last step has begun waiting
+    bool SaveNamed = false;    // the save's name was given (its files are asked for)
+    std::array<uint64_t, MainSlots> SaveAnswersAt{}; // PollAnswers when the save's name was given
     void ApplyPoll(const TPollResult &r, uint64_t step);
     void ShowNetCheck(bool show);
     void Busy(bool busy, const QString &text);
@@ -318,10 +336,8 @@ private:
     std::array<uint64_t, MainSlots> PassBegun{};   // the step that read block 0 of the pass under way
     std::array<TPassStatus, MainSlots> PassStatus{}; // the status read at block 0 of the pass under way
     std::array<bool, MainSlots> TogglePending{};
-    // The slot answered none of its last CommandAttempts polling steps, or a group command's
-    // attempts: its state is not known.
-    std::array<bool, MainSlots> Quiet{};
-    std::array<int, MainSlots> FailedTurns{}; // polling steps in a row without a reply
+    // Which instruments are silent: their state is not known.
+    TSilenceWatch Silence;
     int NetCheckShown = 0;
     int BusyDepth = 0;
     hal::TNotices Notices; // what the link's results tell, from the event loop

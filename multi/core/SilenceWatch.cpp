@@ -1,33 +1,39 @@
-// SilenceWatch.cpp - the silence counted per instrument while something waits on it.
+// SilenceWatch.cpp - the one rule for a silent instrument.
 #include "SilenceWatch.h"
-
-#include <algorithm>
 
 namespace halmulti {
 
-void TSilenceWatch::Look(const SlotCounts &answers, const SlotCounts &turns, bool restart, bool asking, int64_t now)
+namespace {
+
+bool InRange(int slot) { return slot >= 0 && slot < SlotCount; }
+
+} // namespace
+
+bool TSilenceWatch::Heard(int slot, bool answered)
 {
-    const int64_t span = restart ? 0 : std::max<int64_t>(now - LookedAt, 0);
-    LookedAt = now;
-    for (std::size_t k = 0; k < Heard.size(); ++k) {
-        THearing &h = Heard[k];
-        if (restart || answers[k] != h.Answers) {
-            h = THearing{answers[k], turns[k], 0, 0};
-            continue;
-        }
-        if (asking)
-            h.PendingMs += span;
-        if (turns[k] != h.Turns) {
-            h.Turns = turns[k];
-            h.SilentMs += h.PendingMs;
-            h.PendingMs = 0;
-        }
-    }
+    if (!InRange(slot))
+        return false;
+    const auto k = std::size_t(slot);
+    const bool was = IsSilent[k];
+    Missed[k] = answered ? 0 : Missed[k] + 1;
+    IsSilent[k] = !answered && (was || Missed[k] >= CommandAttempts);
+    return IsSilent[k] && !was;
 }
 
-int64_t TSilenceWatch::SilentMs(int slot) const
+void TSilenceWatch::Lost(int slot)
 {
-    return slot >= 0 && slot < SlotCount ? Heard[std::size_t(slot)].SilentMs : 0;
+    if (InRange(slot))
+        IsSilent[std::size_t(slot)] = true;
 }
+
+void TSilenceWatch::Reset(int slot)
+{
+    if (!InRange(slot))
+        return;
+    Missed[std::size_t(slot)] = 0;
+    IsSilent[std::size_t(slot)] = false;
+}
+
+bool TSilenceWatch::Silent(int slot) const { return InRange(slot) && IsSilent[std::size_t(slot)]; }
 
 } // namespace halmulti

@@ -1,41 +1,44 @@
-// SilenceWatch.h - how long each instrument has gone unanswered while something waits on it (a
-// job's WRITE or WAIT -1, a batch save waiting for final counts). The waiter looks now and then
-// at the polling's (or the state sums') answer and turn counts; time counts towards a slot's
-// silence only while its instruments are being asked, and only once a later turn to it went
-// unanswered as well, so a modal question that holds the polling does not make a healthy
-// instrument silent.
+// SilenceWatch.h - the one rule that says an instrument is silent: it answered none of its last
+// CommandAttempts requests in a row (polling steps, state reads), or none of the attempts of a
+// group command, and stays so until it answers again. The status panel shows it as "Silent"; a
+// batch save and a job's WRITE write nothing of a silent instrument and name it at once; a job's
+// WAIT -1 ends, naming it. Only requests count, so a modal question that holds the polling (the
+// exit question) makes no healthy instrument silent.
+//
+// The bound on an instrument that answers but never completes a pass (every block cut short) is
+// here too: something waiting for a whole pass of it waits no longer than PassReplyLimit replies.
 #pragma once
 
+#include "ControlSteps.h"
 #include "ControllerInf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace halmulti {
 
-// How long an instrument may stay silent while something waits on it, in ms.
-constexpr int64_t InstrumentSilenceMs = 30000;
-
 class TSilenceWatch {
 public:
-    using SlotCounts = std::array<uint64_t, SlotCount>;
-
-    // Notes who answered since the last look at `now` (ms); `restart` starts counting afresh;
-    // `asking`: the instruments were being asked since the last look.
-    void Look(const SlotCounts &answers, const SlotCounts &turns, bool restart, bool asking, int64_t now);
-    // Silence counted for `slot` since it last answered, in ms.
-    int64_t SilentMs(int slot) const;
-    bool Silent(int slot) const { return SilentMs(slot) >= InstrumentSilenceMs; }
+    // One request to the slot's instrument, answered or not; true when this made it silent.
+    bool Heard(int slot, bool answered);
+    // A command that none of its attempts got an answer to: silent at once.
+    void Lost(int slot);
+    // Connected afresh: nothing held against it.
+    void Reset(int slot);
+    bool Silent(int slot) const;
 
 private:
-    // What was last seen of a slot: its answer and turn counts, the silence counted since it last
-    // answered, and asking time not yet followed by an unanswered turn.
-    struct THearing {
-        uint64_t Answers = 0, Turns = 0;
-        int64_t SilentMs = 0, PendingMs = 0;
-    };
-    std::array<THearing, SlotCount> Heard{};
-    int64_t LookedAt = 0;
+    std::array<int, SlotCount> Missed{}; // requests in a row without an answer
+    std::array<bool, SlotCount> IsSilent{};
 };
+
+// The replies an instrument may send while something waits for a whole pass of it begun from
+// now, a pass being `blocks` block reads: the rest of the pass under way, a whole pass, and as
+// many again for blocks asked again after a reply cut short.
+inline uint64_t PassReplyLimit(int blocks)
+{
+    return uint64_t(4 * std::max(blocks, 1) + 2 * CommandAttempts);
+}
 
 } // namespace halmulti

@@ -65,34 +65,24 @@ void TJobconHost::SetClearMode(int type)
 
 static_assert(MainSlots == 19);
 
-std::vector<int> TJobconHost::SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart,
-                                          bool asking, const std::function<bool(int)> &waitedOn)
-{
-    Heard.Look(answers, turns, restart, asking, Ms());
-    std::vector<int> silent;
-    for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
-        if (Linked(slot) && waitedOn(slot) && Heard.SilentMs(slot) >= JobSilenceMs)
-            silent.push_back(slot);
-    return silent;
-}
-
 bool TJobconHost::ReadStatus(int32_t &shownTime)
 {
     shownTime = 0;
     if (!frmMain)
         return false;
-    const bool restart = !SumAskedAt;
-    // A sum asked for during this wait has been applied.
+    // A sum asked for during this wait has been applied: it asked every instrument once more.
     const bool applied = SumAskedAt && frmMain->StateSums > *SumAskedAt;
-    const std::vector<int> silent = SilentSlots(frmMain->StateAnswered, frmMain->StateAsked, restart,
-                                                applied || frmMain->SumPending(), [](int) { return true; });
-    if (!silent.empty()) {
-        EndSilent(silent.front());
-        return true;
-    }
-    if (applied && frmMain->StoredStateSum() == 0) {
-        SumAskedAt.reset();
-        return false;
+    if (applied) {
+        for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
+            if (Linked(slot) && frmMain->Silent(slot)) {
+                EndSilent(slot);
+                return true;
+            }
+        }
+        if (frmMain->StoredStateSum() == 0) {
+            SumAskedAt.reset();
+            return false;
+        }
     }
     // The sum runs on the link thread; the engine holds its ticks until it is applied.
     if (!frmMain->SumPending()) {
@@ -142,42 +132,46 @@ bool TJobconHost::SpectraCurrent()
         Fresh = WriteSlots();
         return true;
     }
-    const bool restart = !WriteMark;
-    if (restart) {
+    if (!WriteMark) {
         WriteMark = frmMain->PollSteps;
-        GaveUp.clear();
+        WriteAnswersAt = frmMain->PollAnswers;
     }
     const uint64_t mark = *WriteMark;
-    // A pass begun after the row (a pass completes only once each of its blocks was read in it).
-    const auto stale = [mark](int slot) { return frmMain->CompletedPassBegun[std::size_t(slot)] <= mark; };
-    const auto gaveUp = [this](int slot) { return std::find(GaveUp.begin(), GaveUp.end(), slot) != GaveUp.end(); };
-    // An instrument silent for JobSilenceMs is waited on no longer; the others are, until their
-    // new passes complete (a pass of every instrument may take longer than the silence).
-    for (int slot : SilentSlots(frmMain->PollAnswers, frmMain->PollTurns, restart, frmMain->PollingActive(), stale))
-        if (!gaveUp(slot))
-            GaveUp.push_back(slot);
-    std::vector<int> left;
+    // The instruments written: those with a pass begun after the row (a pass completes only once
+    // each of its blocks was read in it); the silent ones and those that answered so often
+    // without completing a pass are waited on no longer; the others are.
+    std::vector<int> silent, cut;
     for (int slot : WriteSlots()) {
-        if (!stale(slot))
+        const auto k = std::size_t(slot);
+        if (frmMain->CompletedPassBegun[k] > mark)
             Fresh.push_back(slot);
-        else if (gaveUp(slot))
-            left.push_back(slot);
+        else if (frmMain->Silent(slot))
+            silent.push_back(slot);
+        else if (frmMain->PollAnswers[k] - WriteAnswersAt[k] >= frmMain->PassReplies(slot))
+            cut.push_back(slot);
         else {
             Fresh.clear();
             return false;
         }
     }
     WriteMark.reset();
-    if (left.empty())
-        return true;
-    // None of a silent instrument is written: the spectrum held would be older than the row.
-    QStringList names;
-    for (int slot : left)
-        names << InstrumentName(*ComData, slot);
-    LeftOut = (left.size() == 1 ? QStringLiteral("%1 has not answered for %2 s: its spectrum was not written.")
-                                : QStringLiteral("%1 have not answered for %2 s: their spectra were not written."))
-                  .arg(names.join(QStringLiteral(", ")))
-                  .arg(JobSilenceMs / 1000);
+    // None of these is written: the spectrum held would be older than the row.
+    const auto names = [](const std::vector<int> &which) {
+        QStringList named;
+        for (int slot : which)
+            named << InstrumentName(*ComData, slot);
+        return named.join(QStringLiteral(", "));
+    };
+    QStringList said;
+    if (!silent.empty())
+        said << (silent.size() == 1 ? QStringLiteral("%1 is silent: its spectrum was not written.")
+                                    : QStringLiteral("%1 are silent: their spectra were not written."))
+                    .arg(names(silent));
+    for (int slot : cut)
+        said << QStringLiteral("%1 sent no whole spectrum in %2 replies: its spectrum was not written.")
+                    .arg(names({slot}))
+                    .arg(frmMain->PassReplies(slot));
+    LeftOut = said.join(QLatin1Char('\n'));
     return true;
 }
 
@@ -222,9 +216,9 @@ int64_t TJobconHost::Ms() { return Form.Clock ? Form.Clock() : TJobDeskHost::Ms(
 void TJobconHost::EndSilent(int slot)
 {
     Form.StopJob();
-    Notify(QStringLiteral("%1 has not answered for %2 s. The job was stopped.")
+    Notify(QStringLiteral("%1 is silent (no reply to %2 requests in a row). The job was stopped.")
                .arg(InstrumentName(*ComData, slot))
-               .arg(JobSilenceMs / 1000));
+               .arg(CommandAttempts));
 }
 
 void TJobconHost::Notify(const QString &text)

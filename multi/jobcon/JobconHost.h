@@ -2,11 +2,10 @@
 // control window over every connected instrument (run on the link thread; the engine waits for
 // each to complete), the state sum of WAIT -1, the spectra written and read for all connected
 // slots, and the job window's labels. A WRITE's copies are taken here and its files written on
-// the file writer thread; the engine waits for their outcome as for a command. An instrument
-// silent for 30 s during WAIT -1 ends the job, naming it; a WRITE waits on it no longer, writes
-// the others once their new passes are in, names it and ends the job. Silence is counted over the
-// time the instruments are being asked only: a modal question that holds the polling (the exit
-// question) does not make a healthy instrument silent.
+// the file writer thread; the engine waits for their outcome as for a command. A silent
+// instrument (TSilenceWatch) ends a WAIT -1 and the job, naming it; a WRITE waits on it no longer,
+// nor on one that answers without completing a pass, writes the others once their new passes are
+// in, names it and ends the job.
 #pragma once
 
 #include "JobDeskHost.h"
@@ -21,9 +20,6 @@
 namespace halmulti {
 
 class TfrmJobcon;
-
-// How long an instrument may stay silent while the job waits on it.
-constexpr int64_t JobSilenceMs = InstrumentSilenceMs;
 
 class TJobconHost : public hal::TJobDeskHost {
 public:
@@ -75,21 +71,13 @@ public:
     void Stopped() override;
 
 private:
-    using SlotCounts = TSilenceWatch::SlotCounts;
-
-    // Ends the job for an instrument that has not answered for JobSilenceMs.
+    // Ends the job for a silent instrument.
     void EndSilent(int slot);
-    // Notes who answered since the last look (`restart`: from now on; `asking`: its instruments
-    // are being asked). The connected slots `waitedOn` names that have been silent for
-    // JobSilenceMs, in order.
-    std::vector<int> SilentSlots(const SlotCounts &answers, const SlotCounts &turns, bool restart, bool asking,
-                                 const std::function<bool(int)> &waitedOn);
 
     TfrmJobcon &Form;
     std::optional<uint64_t> SumAskedAt;   // StateSums when this wait last asked for a sum
     std::optional<uint64_t> WriteMark;    // the polling step count when the WRITE row was reached
-    TSilenceWatch Heard;
-    std::vector<int> GaveUp;              // slots the WRITE row waits on no longer: silent
+    std::array<uint64_t, SlotCount> WriteAnswersAt{}; // the polling's answers then, per slot
     std::vector<int> Fresh;               // the slots the WRITE row writes
     QString LeftOut;                      // the slots it leaves out, named
     int Writing = 0;                      // WRITE rows whose files the file writer has not finished

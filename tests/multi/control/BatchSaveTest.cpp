@@ -5,11 +5,13 @@
 #include "ControlFixture.h"
 
 #include "FileSizeLimit.h"
+#include "Options.h"
 #include "PathUtil.h"
 #include "PlainUserAccess.h"
 #include "SetCommentUnit.h"
 #include "SlotFile.h"
 #include "SpcFile.h"
+#include "StatusUnit.h"
 #include "TextFile.h"
 #include "WriteGate.h"
 
@@ -105,6 +107,65 @@ protected:
         WaitForWrites();
         return steps;
     }
+
+    // Instruments on the simulator, connected, started, each read whole once and stopped; the
+    // test ticks the polling.
+    void StartAndStop(std::initializer_list<int> which)
+    {
+        for (int slot : which)
+            AddInstrument(slot, Model::Quorra);
+        WriteControllerInf({});
+        StartForms();
+        for (int slot : which)
+            DoubleClickLamp(slot);
+        frmMain->DataTimer.stop();
+        Settle();
+        QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+        Settle();
+        Sim.AdvanceClock(20);
+        for (std::size_t i = 0; i < 4 * which.size(); ++i)
+            Tick();
+        QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop
+        Settle();
+    }
+
+    // Quick Save chosen with the keys and the name `name` given; the save's steps up to its
+    // writing are taken here (its timer held).
+    void QuickSaveUpToTheWrite(const QString &name)
+    {
+        Prompter.PushInput(name);
+        ChooseFromMenu(frmMain->File1, 'f', 'q');
+        ASSERT_TRUE(frmMain->Timer2.isActive());
+        frmMain->Timer2.setInterval(3600000);
+        while (frmMain->SaveStep <= 10)
+            frmMain->Timer2Timer();
+        ASSERT_EQ(frmMain->SaveStep, 11);
+    }
+
+    // Takes the save's last steps: it waits (the instruments' passes after the stop are not in).
+    void SaveWaits()
+    {
+        frmMain->Timer2Timer();
+        frmMain->Timer2Timer();
+        ASSERT_TRUE(frmMain->Timer2.isActive());
+        ASSERT_EQ(frmMain->SaveStep, 12);
+    }
+
+    // Ticks the polling until instrument `slot` has a pass read whole since its stop.
+    void ReadWholeSinceTheStop(int slot)
+    {
+        const auto k = std::size_t(slot);
+        for (int i = 0; i < 64 && frmMain->CompletedPassBegun[k] <= frmMain->MemoryChangedAt[k]; ++i)
+            Tick();
+        ASSERT_GT(frmMain->CompletedPassBegun[k], frmMain->MemoryChangedAt[k]);
+    }
+
+    QString SaveFile(const QString &base, int slot) const
+    {
+        return Dir.filePath(base + QStringLiteral(".#%1").arg(slot, 2, 10, QLatin1Char('0')));
+    }
+
+    QStringList SavedFiles() const { return QDir(Dir.path()).entryList({QStringLiteral("*.#*")}, QDir::Files); }
 
     QStringList Asked(const QString &kind) const
     {
@@ -225,10 +286,11 @@ TEST_F(BatchSave, AnInstrumentNotReadSinceItsStartIsNamedAndNotWritten)
     EXPECT_FALSE(MarkerWritable());
 }
 
-// A save soon after a Stop, with replies lost now and then: it waits until a pass begun after
-// the stop has been read whole for each instrument (the progress in the status bar), and each file
-// holds the instrument's final memory and times, block for block.
-TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
+// A save soon after a Stop, on a network that loses, repeats, cuts, holds back and delays replies
+// now and then: it waits until a pass begun after the stop has been read whole for each instrument
+// (the progress in the status bar), and each file holds the instrument's final memory and times,
+// block for block.
+TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsOnALossyNetwork)
 {
     for (int slot : {1, 2, 3})
         AddInstrument(slot, Model::Quorra);
@@ -237,9 +299,14 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
     for (int slot : {1, 2, 3})
         DoubleClickLamp(slot);
     frmMain->DataTimer.stop();
+    std::vector<mcasim::Fault> faults;
+    for (const auto &[option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lost", "4"}, {"--duplicate", "4"}, {"--short", "3:4"}, {"--held", "4"}, {"--late", "60:1:4"}})
+        faults.push_back(mcasim::FaultOption(option, value));
     for (int slot : {1, 2, 3}) {
         ASSERT_TRUE(Connected(slot));
-        Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1, 0, 0, 0, 0.02});
+        for (const mcasim::Fault &f : mcasim::SharedFaults(faults))
+            Sim.InjectFault(Inst[slot], f);
     }
     QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
     Settle();
@@ -272,10 +339,17 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
     SaveWhilePolling();
     WaitForWrites();
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
-    int lost = 0;
-    for (int slot : {1, 2, 3})
-        lost += Sim.FaultsApplied(Inst[slot], mcasim::FaultKind::Silence);
-    EXPECT_GT(lost, 0); // the faults did reach the polling
+    // The status bar's save texts end with the save.
+    EXPECT_FALSE(frmMain->StatusBar1->currentMessage().contains(QStringLiteral("Save")))
+        << frmMain->StatusBar1->currentMessage().toStdString();
+    // Faults of every kind did reach the polling.
+    for (const mcasim::FaultKind kind : {mcasim::FaultKind::Silence, mcasim::FaultKind::Duplicate, mcasim::FaultKind::Short,
+                                         mcasim::FaultKind::LateReply, mcasim::FaultKind::Delay}) {
+        int applied = 0;
+        for (int slot : {1, 2, 3})
+            applied += Sim.FaultsApplied(Inst[slot], kind);
+        EXPECT_GT(applied, 0) << int(kind);
+    }
     for (int slot : {1, 2, 3}) {
         SCOPED_TRACE(slot);
         const hal::SlotSettings &now = ComData->Slots[std::size_t(slot)];
@@ -285,7 +359,9 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
         EXPECT_EQ(r.Settings.Running, 0);
         EXPECT_EQ(r.Settings.LiveTime, now.LiveTime);
         EXPECT_EQ(r.Settings.RealTime, now.RealTime);
-        EXPECT_GE(r.Settings.RealTime, 45);
+        // The instrument's final times (a Start that missed it at first came to it later).
+        EXPECT_EQ(r.Settings.RealTime, int32_t(Sim.State(Inst[slot]).RealTime));
+        EXPECT_EQ(r.Settings.LiveTime, int32_t(Sim.State(Inst[slot]).LiveTime));
         EXPECT_EQ(r.Counts[0], r.Settings.LiveTime);
         for (int block = 0; block < 4; ++block)
             EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, 256 * block), r.Counts.begin() + 256 * (block + 1),
@@ -294,10 +370,9 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsThoughRepliesGetLost)
     }
 }
 
-// Instruments that stop answering while they acquire: the save waits on them no longer than the
-// silence allowed, names them, writes no file of them (nothing older than the save) and writes
-// the others.
-TEST_F(BatchSave, SilentInstrumentsAreNamedAndNotWrittenAndTheOthersAre)
+// Instruments known silent (the status bar said so, the status panel shows "Silent") are named
+// at once: the save does not wait on them, writes no file of them and writes the others.
+TEST_F(BatchSave, SilentInstrumentsAreNamedAtOnceAndTheOthersWritten)
 {
     for (int slot : {1, 2, 3})
         AddInstrument(slot, Model::Quorra);
@@ -305,37 +380,37 @@ TEST_F(BatchSave, SilentInstrumentsAreNamedAndNotWrittenAndTheOthersAre)
     StartForms();
     for (int slot : {1, 2, 3})
         DoubleClickLamp(slot);
-    int64_t now = 0;
-    frmMain->SaveClock = [&] { return now; };
+    frmMain->DataTimer.stop();
+    Settle();
     QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+    Settle();
     Sim.AdvanceClock(20);
-    // The polling runs on its timer: a pass of each, then two instruments fall silent.
-    ASSERT_TRUE(WaitFor([] {
-        for (int slot : {1, 2, 3})
-            if (frmMain->CompletedPassBegun[std::size_t(slot)] <= frmMain->MemoryChangedAt[std::size_t(slot)])
-                return false;
-        return true;
-    }));
-    const std::array<uint64_t, MainSlots> turns = frmMain->PollTurns;
+    for (int i = 0; i < 3 * 4; ++i) // a pass of each
+        Tick();
     for (int slot : {2, 3})
         Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1});
-    ASSERT_TRUE(WaitFor([&] { return frmMain->PollTurns[2] > turns[2] + 1 && frmMain->PollTurns[3] > turns[3] + 1; }));
+    QStringList shown;
+    const QMetaObject::Connection seen = QObject::connect(frmMain->StatusBar1, &QStatusBar::messageChanged, frmMain,
+                                                          [&shown](const QString &text) { shown << text; });
+    for (int i = 0; i < 3 * CommandAttempts; ++i)
+        Tick();
+    QObject::disconnect(seen);
+    EXPECT_TRUE(shown.contains(QStringLiteral(" MCA#2: no reply")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(" MCA#3: no reply")));
+    frmMain->DispStatusPanel1->trigger();
+    frmMain->FirstTick = 0;
+    frmMain->Timer1Timer(); // the panel's refresh
+    EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 0, 2 + 1), QStringLiteral("Silent"));
+
     Prompter.PushInput(QStringLiteral("R"));
     Prompter.PushButton(win::BtnOk);
-    frmMain->QuickSaveFiles1->trigger();
-    ASSERT_TRUE(WaitFor([&] {
-                    now += 500;
-                    return !frmMain->Timer2.isActive();
-                },
-                30000));
-    EXPECT_GE(now, InstrumentSilenceMs);
+    EXPECT_EQ(TickSave(frmMain->QuickSaveFiles1), (std::vector<int>{5, 6, 7, 8, 9, 10, 11, 12})); // no wait
     WaitForWrites();
-    ASSERT_TRUE(WaitFor([] { return !frmMain->NoticesPending(); }));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("R.#*")}, QDir::Files), QStringList{"R.#01"});
     EXPECT_EQ(Asked(QStringLiteral("message")),
               QStringList{QStringLiteral("Save Files: These instruments' files were not written:\n"
-                                         "MCA#2 (127.0.0.3): no answer for 30 s\n"
-                                         "MCA#3 (127.0.0.4): no answer for 30 s")});
+                                         "MCA#2 (127.0.0.3): silent (no reply to 5 requests in a row)\n"
+                                         "MCA#3 (127.0.0.4): silent (no reply to 5 requests in a row)")});
     EXPECT_FALSE(MarkerWritable());
 }
 
@@ -407,14 +482,6 @@ TEST_F(BatchSave, NothingConnectedOrACancelledGridEndsTheSave)
     EXPECT_FALSE(MarkerWritable());
     EXPECT_EQ(Asked(QStringLiteral("input")), QStringList{});
 
-    // A save item chosen while a save runs starts that item again.
-    frmMain->SaveFiles1->trigger();
-    frmMain->Timer2Timer();
-    frmMain->Timer2Timer();
-    frmMain->QuickSaveFiles1->trigger();
-    EXPECT_EQ(frmMain->SaveStep, 5);
-    EXPECT_TRUE(frmMain->Timer2.isActive());
-    frmMain->Timer2.stop();
 }
 
 TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
@@ -694,6 +761,120 @@ TEST_F(BatchSave, ASaveOverFilesOfAnEarlierOneAsksOnceNamingThem)
     ASSERT_EQ(Asked(QStringLiteral("message")).size(), 1);
     EXPECT_EQ(Prompter.Asked[1].Text, QStringLiteral("This file exists already:\n") + Dir.path() +
                                           QStringLiteral(":\n    RUN1.#02\n\nReplace it?"));
+
+    // A symbolic link that points nowhere stands at a name: the save would replace it, so it asks.
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("nowhere")), Dir.filePath(QStringLiteral("RUN9.#02"))));
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("RUN9"));
+    Prompter.PushButton(win::BtnNo);
+    Prompter.PushInput(QStringLiteral("RUN8"));
+    RunSave(frmMain->QuickSaveFiles1);
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{QStringLiteral("Save Files: This file exists already:\n") + Dir.path() +
+                          QStringLiteral(":\n    RUN9.#02\n\nReplace it?")});
+    EXPECT_TRUE(QFileInfo(Dir.filePath(QStringLiteral("RUN9.#02"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("RUN8.#02"))));
+}
+
+// One save at a time: a save item chosen while a save runs leaves it as it is and says so; while
+// it waits for final counts the user may let it wait on. The first save's files are all written.
+TEST_F(BatchSave, ASaveItemChosenWhileASaveRunsLeavesItAndSaysSo)
+{
+    StartAndStop({1, 2});
+    QuickSaveUpToTheWrite(QStringLiteral("W1"));
+    Prompter.PushButton(win::BtnOk);
+    ChooseFromMenu(frmMain->File1, 'f', 'q'); // between the name and the writing
+    EXPECT_EQ(frmMain->SaveStep, 11);
+    SaveWaits();
+    Prompter.PushButton(win::BtnNo); // waits on
+    ChooseFromMenu(frmMain->File1, 'f', 's');
+    EXPECT_TRUE(frmMain->Timer2.isActive());
+    SaveWhilePolling();
+    WaitForWrites();
+    EXPECT_EQ(SavedFiles(), (QStringList{"W1.#01", "W1.#02"}));
+    EXPECT_EQ(Asked(QStringLiteral("input")).size(), 1);
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              (QStringList{QStringLiteral("Save Files: A save is under way. Choose the item again once its files are "
+                                          "written."),
+                           QStringLiteral("Save Files: The save \"W1\" is waiting for the counts of MCA#1,2. Choose the "
+                                          "item again once its files are written.\n\nStop waiting now? The files "
+                                          "ready are written; these are not:\n") +
+                               hal::FilesByFolderText({SaveFile("W1", 1), SaveFile("W1", 2)})}));
+    EXPECT_FALSE(MarkerWritable());
+}
+
+// An instrument that answers every turn but whose blocks always come short completes no pass: the
+// user may stop the save's wait (the files ready are written, the others named), and a save left
+// waiting names it after a bounded number of its replies and writes the others.
+TEST_F(BatchSave, AWaitForAnInstrumentThatCompletesNoPassEnds)
+{
+    StartAndStop({1, 2});
+    Sim.InjectFault(Inst[2], mcasim::FaultOption("--short", "100:100"));
+    QuickSaveUpToTheWrite(QStringLiteral("C"));
+    SaveWaits();
+    ReadWholeSinceTheStop(1);
+    ASSERT_TRUE(frmMain->Timer2.isActive());
+    Prompter.PushButton(win::BtnYes); // stop waiting
+    ChooseFromMenu(frmMain->File1, 'f', 'q');
+    EXPECT_FALSE(frmMain->Timer2.isActive());
+    WaitForWrites();
+    EXPECT_EQ(SavedFiles(), QStringList{"C.#01"});
+    const QStringList said = Asked(QStringLiteral("message"));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("these are not:\n") + hal::FilesByFolderText({SaveFile("C", 2)})))
+        << said[0].toStdString();
+    EXPECT_EQ(said[1], QStringLiteral("Save Files: This instrument's file was not written:\n"
+                                      "MCA#2 (127.0.0.3): the save stopped waiting for its counts"));
+    EXPECT_FALSE(MarkerWritable());
+
+    // Left to wait, it waits for so many of the instrument's replies and no longer.
+    Prompter.Asked.clear();
+    Prompter.PushInput(QStringLiteral("D"));
+    Prompter.PushButton(win::BtnOk);
+    SaveWhilePolling(frmMain->QuickSaveFiles1);
+    WaitForWrites();
+    EXPECT_EQ(SavedFiles(), (QStringList{"C.#01", "D.#01"}));
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{QStringLiteral("Save Files: This instrument's file was not written:\n"
+                                         "MCA#2 (127.0.0.3): no whole spectrum in 26 replies")});
+    EXPECT_FALSE(frmMain->Silent(2)); // it did answer
+    EXPECT_FALSE(MarkerWritable());
+    EXPECT_GT(Sim.FaultsApplied(Inst[2], mcasim::FaultKind::Short), 0);
+}
+
+// The exit while a save waits names the files the end would leave unwritten: Cancel lets the save
+// wait on and write them; OK ends the program with the files that are ready written.
+TEST_F(BatchSave, TheExitWhileASaveWaitsNamesTheFilesItLeavesUnwritten)
+{
+    StartAndStop({1, 2});
+    const QString question = QStringLiteral("終了処理: A save is still waiting for the counts of its instruments. If the "
+                                            "program ends now, these files are not written:\n");
+    const QString ending = QStringLiteral("\n\nCancel: the save goes on waiting.\n\nプログラムを終了しますか?");
+    QuickSaveUpToTheWrite(QStringLiteral("X"));
+    SaveWaits();
+    Prompter.PushButton(win::BtnCancel);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_TRUE(frmMain->Timer2.isActive());
+    EXPECT_EQ(Asked(QStringLiteral("message")),
+              QStringList{question + hal::FilesByFolderText({SaveFile("X", 1), SaveFile("X", 2)}) + ending});
+    SaveWhilePolling();
+    WaitForWrites();
+    EXPECT_EQ(SavedFiles(), (QStringList{"X.#01", "X.#02"}));
+
+    // Instrument 2 completes no pass: OK ends the program with instrument 1's file written.
+    Sim.InjectFault(Inst[2], mcasim::FaultOption("--short", "100:100"));
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop again: final counts wanted anew
+    Settle();
+    Prompter.Asked.clear();
+    QuickSaveUpToTheWrite(QStringLiteral("Y"));
+    SaveWaits();
+    ReadWholeSinceTheStop(1);
+    Prompter.PushButton(win::BtnOk);
+    ChooseFromMenu(frmMain->File1, 'f', 'x');
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{question + hal::FilesByFolderText({SaveFile("Y", 2)}) + ending});
+    EXPECT_EQ(SavedFiles(), (QStringList{"X.#01", "X.#02", "Y.#01"}));
 }
 
 } // namespace

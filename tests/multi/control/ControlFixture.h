@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,8 +185,10 @@ protected:
     // mnemonic.
     static void ChooseFromMenu(QMenu *menu, char menuKey, char itemKey)
     {
-        frmMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        // A menu closed before may still hold the activation on the offscreen platform.
+        if (QApplication::activeWindow() != frmMain)
+            frmMain->activateWindow();
+        ASSERT_TRUE(WaitFor([] { return QApplication::activeWindow() == frmMain; }, 2000));
         QTest::keyClick(frmMain, Qt::Key(Qt::Key_A + (menuKey - 'a')), Qt::AltModifier);
         ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }, 2000));
         QTest::keyClick(menu, Qt::Key(Qt::Key_A + (itemKey - 'a')));

@@ -2,8 +2,8 @@
 // cuts and delays replies: connects and group commands that reach every instrument, an instrument
 // a Start missed shown as such and started once it answers again, the progress of a group command
 // in the narrow control window, the exit during an open, a job's WRITE after Stop that takes no
-// block read before it, and a whole run of sixteen instruments whose job WRITE holds each
-// instrument's final memory.
+// block read before it, and a whole run of sixteen instruments whose Quick Save and job WRITE hold
+// each instrument's final memory.
 #include "ControlFixture.h"
 
 #include "JobFile.h"
@@ -230,8 +230,8 @@ TEST_F(LossyNetwork, AWriteAfterStopHoldsNoBlockReadBeforeIt)
 }
 
 // Sixteen instruments on one simulator, every reply fault at 2 % (seeded): all connect at the
-// first try, a Start reaches all, and after Stop a job's WRITE holds each instrument's final
-// memory, block for block.
+// first try, a Start reaches all, and after Stop a Quick Save and a job's WRITE hold each
+// instrument's final memory, block for block.
 TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenWhole)
 {
     constexpr int Timeout = 60;
@@ -264,6 +264,30 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
     ASSERT_TRUE(WaitFor([] { return !frmMain->LinkCommandsPending(); }, 60000));
     for (int slot = 1; slot <= 16; ++slot)
         ASSERT_FALSE(Sim.State(Inst[slot]).Acquiring) << slot;
+    // Each file holds the instrument's memory as the simulator has it, block for block.
+    const auto holdsTheMemory = [this](const QString &base) {
+        for (int slot = 1; slot <= 16; ++slot) {
+            const hal::SpcReadResult r =
+                hal::ReadSpcFile(Dir.filePath(base + QStringLiteral(".#%1").arg(slot, 2, 10, QLatin1Char('0'))),
+                                 ComData->Slots[std::size_t(slot)], hal::SettingsSignature);
+            ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << slot;
+            const std::vector<int32_t> memory = Sim.Counts(Inst[slot]);
+            EXPECT_GT(r.Counts[0], 0) << slot; // the live time
+            EXPECT_EQ(r.Settings.Running, 0) << slot;
+            for (int block = 0; block < 2; ++block)
+                EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
+                                       memory.begin() + std::max(2, block * 256)))
+                    << base.toStdString() << " instrument " << slot << " block " << block;
+        }
+    };
+
+    // Quick Save with the keys, while the polling runs on its timer.
+    Prompter.PushInput(QStringLiteral("Q"));
+    ChooseFromMenu(frmMain->File1, 'f', 'q');
+    ASSERT_TRUE(WaitFor([] { return !frmMain->Timer2.isActive(); }, 120000));
+    WaitForWrites();
+    EXPECT_EQ(Prompter.Asked.size(), 1u) << Prompter.Asked.back().Text.toStdString(); // the name only
+    holdsTheMemory(QStringLiteral("Q"));
 
     ASSERT_TRUE(hal::SaveJobFile(Dir.filePath(QStringLiteral("halmulti.TMP")), Job({{"WRITE", "E.DAT"}, {"END", ""}})));
     frmMain->Jobcon1->trigger();
@@ -272,17 +296,7 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
     QTest::mouseClick(frmJobcon->StartButton, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }, 60000));
     WaitForWrites();
-    for (int slot = 1; slot <= 16; ++slot) {
-        const hal::SpcReadResult r = hal::ReadSpcFile(Dir.filePath(QStringLiteral("E.DAT.#%1").arg(slot, 2, 10, QLatin1Char('0'))),
-                                                      ComData->Slots[std::size_t(slot)], hal::SettingsSignature);
-        ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << slot;
-        const std::vector<int32_t> memory = Sim.Counts(Inst[slot]);
-        EXPECT_GT(r.Counts[0], 0) << slot; // the live time
-        for (int block = 0; block < 2; ++block)
-            EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
-                                   memory.begin() + std::max(2, block * 256)))
-                << "instrument " << slot << " block " << block;
-    }
+    holdsTheMemory(QStringLiteral("E.DAT"));
     // The network was as lossy as meant: replies of every kind of fault went astray meanwhile.
     for (const mcasim::FaultKind kind : {mcasim::FaultKind::Silence, mcasim::FaultKind::Duplicate, mcasim::FaultKind::Short,
                                          mcasim::FaultKind::LateReply, mcasim::FaultKind::Delay}) {

@@ -13,6 +13,7 @@
 #include "WriteGate.h"
 
 #include "JobFile.h"
+#include "Options.h"
 #include "JobconUnit.h"
 #include "PathUtil.h"
 #include "SaveFileDialog.h"
@@ -429,24 +430,25 @@ TEST_F(JobconRun, ALinkFailureDuringWaitReopensTheInstrumentsAndTheWaitGoesOn)
     EXPECT_EQ(frmJobcon->StatusLbl->text(), QStringLiteral("DONE"));
 }
 
-TEST_F(JobconRun, AnInstrumentSilentForThirtySecondsDuringWaitEndsTheJobNamingIt)
+// The state sums of WAIT -1 alone (no polling) find an instrument silent by the rule the status
+// panel shows: the job ends, naming it.
+TEST_F(JobconRun, AnInstrumentSilentDuringWaitEndsTheJobNamingIt)
 {
     AddInstrument(1, Model::Quorra);
     AddInstrument(2, Model::Quorra);
     Open({1, 2}, {{"ACQUIRE", "100"}, {"WAIT", "-1"}, {"END", ""}});
     frmMain->DataTimer.stop();
-    int64_t now = 0;
-    frmJobcon->Clock = [&] { return now; };
     Start();
     ASSERT_TRUE(WaitFor([] { return frmJobcon->CheckStatTimer.isActive(); }));
+    const uint64_t sums = frmMain->StateSums;
     Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
-    ASSERT_TRUE(WaitFor([&] {
-        now += 1000;
-        return !frmJobcon->Running();
-    }, 60000));
-    EXPECT_GE(now, 30000);
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }, 60000));
+    EXPECT_GE(frmMain->StateSums, sums + CommandAttempts);
+    EXPECT_TRUE(frmMain->Silent(2));
+    EXPECT_FALSE(frmMain->Silent(1));
     ASSERT_FALSE(Prompter.Asked.empty());
-    EXPECT_TRUE(Prompter.Asked.back().Text.contains(QStringLiteral("MCA#2 (127.0.0.3)"))) << Prompter.Asked.back().Text.toStdString();
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("MCA#2 (127.0.0.3) is silent (no reply to 5 requests in a row). The job was stopped."));
     EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
 }
 
@@ -615,17 +617,15 @@ TEST_F(JobconRun, AnExitQuestionLeftOpenAtAWriteBlamesNoInstrument)
             << slot;
 }
 
-// One instrument silent at a WRITE: after 30 s of polling it, the row waits on it no longer; the
-// others' new spectra are written (though they take longer than the silence to come in) and the
-// silent one is named, with no file of it; then the job ends.
-TEST_F(JobconRun, AWriteWithOneInstrumentSilentWritesTheOthersAndNamesIt)
+// One instrument silent at a WRITE: the row waits on it no longer; the others' new spectra are
+// written and the silent one is named, with no file of it; then the job ends. An instrument that
+// answers every turn but whose blocks always come short is waited on for so many of its replies,
+// then named the same way.
+TEST_F(JobconRun, AWriteWritesTheOthersAndNamesOneSilentOrCompletingNoPass)
 {
-    AddInstrument(1, Model::Quorra);
-    AddInstrument(2, Model::Quorra);
-    AddInstrument(3, Model::Quorra);
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quorra);
     Open({1, 2, 3}, {{"LOOP", "2"}, {"WRITE", "D$$.DAT"}, {"NEXT", ""}, {"END", ""}});
-    int64_t now = 0;
-    frmJobcon->Clock = [&] { return now; };
     Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
     std::map<int, int> passes; // passes completed since the WRITE row began
     bool atWrite = false;
@@ -634,33 +634,35 @@ TEST_F(JobconRun, AWriteWithOneInstrumentSilentWritesTheOthersAndNamesIt)
             ++passes[slot];
     });
     Start();
-    // The silence is reached before the others have a pass begun after the row (a pass needs
-    // 4 turns): the clock leaps 40 s once the row waits and the silent instrument has been asked.
-    int64_t silentAt = -1;
     ASSERT_TRUE(WaitFor(
         [&] {
             atWrite = atWrite || frmJobcon->StatusLbl->text() == QStringLiteral("SAVE");
-            if (atWrite && silentAt < 0 && frmMain->PollTurns[2] > 0) {
-                now += 40000;
-                silentAt = passes[1] + passes[3];
-            }
-            now += 100;
             return !frmJobcon->Running();
         },
         60000));
-    EXPECT_LT(silentAt, 2);
     EXPECT_GE(passes[1], 1);
     EXPECT_GE(passes[3], 1);
-    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#01"))));
-    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#03"))));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("D*")}, QDir::Files),
               (QStringList{QStringLiteral("D0101.DAT.#01"), QStringLiteral("D0101.DAT.#03")}));
     ASSERT_FALSE(Prompter.Asked.empty());
     EXPECT_EQ(Prompter.Asked.back().Text,
-              QStringLiteral("MCA#2 (127.0.0.3) has not answered for 30 s: its spectrum was not written.\n\n"
-                             "The job was stopped."));
+              QStringLiteral("MCA#2 (127.0.0.3) is silent: its spectrum was not written.\n\nThe job was stopped."));
     EXPECT_TRUE(frmJobcon->StartButton->isEnabled());
     EXPECT_TRUE(frmMain->SaveFiles1->isEnabled());
+
+    // It answers again, but every block it sends is cut short.
+    Sim.ClearFaults(Inst[2]);
+    Sim.InjectFault(Inst[2], mcasim::FaultOption("--short", "100:100"));
+    Prompter.Asked.clear();
+    Start();
+    ASSERT_TRUE(WaitFor([] { return !frmJobcon->Running(); }, 120000));
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#03"))));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("D0101.DAT.#02"))));
+    ASSERT_FALSE(Prompter.Asked.empty());
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("MCA#2 (127.0.0.3) sent no whole spectrum in 26 replies: its spectrum was not "
+                             "written.\n\nThe job was stopped."));
+    EXPECT_GT(Sim.FaultsApplied(Inst[2], mcasim::FaultKind::Short), 0);
 }
 
 // Clicks (or double-clicks) CodeList's item `row` with the mouse.
