@@ -560,7 +560,7 @@ TEST_F(JobconRun, AWriteIntoAReadOnlyFolderNamesItsFilesAndTheJobGoesOn)
         if (q.Kind == QStringLiteral("message"))
             said << q.Text;
     EXPECT_EQ(said, QStringList{QStringLiteral("The job could not write these spectrum files:\n") + ro +
-                                QStringLiteral(":\n    D.DAT.#01   D.DAT.#02")});
+                                QStringLiteral(":\n    D.DAT.#01: Permission denied\n    D.DAT.#02: Permission denied")});
     EXPECT_EQ(watch.OpenedInsideCompletion, 0);
     EXPECT_FALSE(nextRowRanMeanwhile);
     EXPECT_TRUE(QDir(ro).isEmpty());
