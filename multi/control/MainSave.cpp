@@ -269,15 +269,9 @@ bool TfrmMain::WriteSaveFiles()
                              : QStringLiteral(": no answer for %1 s").arg(InstrumentSilenceMs / 1000));
             continue;
         }
-        const TSlotFileCopy copy = CopySlotForFile(d, slot, !text);
-        // A binary file has the times in channels 0 and 1 in every mode, and the display keeps
-        // them; a text file has the counts as shown.
-        if (!text) {
-            Spectrum &shown = d.Spectra[std::size_t(slot)];
-            shown[0] = copy.Counts[0];
-            shown[1] = copy.Counts[1];
-        }
-        files.push_back(SlotFileWrite(path, copy, text));
+        // A binary file has the times in channels 0 and 1 in every mode; the display spectrum
+        // keeps the counts as measured, so that a later text file or copy holds no time as a count.
+        files.push_back(SlotFileWrite(path, CopySlotForFile(d, slot, !text), text));
     }
     const QString leftText =
         left.isEmpty() ? QString()
@@ -293,10 +287,7 @@ bool TfrmMain::WriteSaveFiles()
     ++SavesWriting;
     d.FileWriter().Write(std::move(files), [this, leftText](const std::vector<hal::FileWriteOutcome> &outcomes) {
         --SavesWriting;
-        QStringList failed;
-        for (const hal::FileWriteOutcome &o : outcomes)
-            if (!o.Written)
-                failed << o.Path;
+        const QString failed = hal::FailedFilesText(outcomes);
         if (!Saving && SavesWriting == 0)
             ComData->SetStopReadReadOnly();
         // Said after this completion, as every warning from the worker threads is: a close while
@@ -305,7 +296,7 @@ bool TfrmMain::WriteSaveFiles()
         if (!leftText.isEmpty())
             said << leftText;
         if (!failed.isEmpty())
-            said << QStringLiteral("These files could not be written:\n") + hal::FilesByFolderText(failed);
+            said << QStringLiteral("These files could not be written:\n") + failed;
         if (!said.isEmpty())
             Tell(QStringLiteral("Save Files"), said.join(QStringLiteral("\n\n")));
     });

@@ -184,6 +184,11 @@ public:
     // stop or a clear answered, or a status read that found the acquisition ended. A pass begun
     // after it holds the counts as they stand since.
     std::array<uint64_t, MainSlots> MemoryChangedAt{};
+    // The last completed pass of `slot` began after its memory last changed.
+    bool PassSinceMemoryChange(int slot) const
+    {
+        return slot >= 0 && slot < MainSlots && CompletedPassBegun[std::size_t(slot)] > MemoryChangedAt[std::size_t(slot)];
+    }
     // The batch save's clock in ms (tests replace it): how long a save has waited on an instrument.
     std::function<int64_t()> SaveClock;
     // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
