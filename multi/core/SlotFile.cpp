@@ -39,6 +39,9 @@ hal::SlotSettings PassRecord(const TComData &d, int slot)
         r.LiveTime = pass.Live;
         if (r.Mode == 1)
             r.RealTime = pass.Real;
+    } else if (r.LinkActive == '1') {
+        r.LiveTime = 0;
+        r.RealTime = 0;
     }
     return r;
 }

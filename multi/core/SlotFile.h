@@ -34,7 +34,9 @@ QString SpectrumNotHeld(const TComData &d, int slot, bool passSinceChange);
 
 // The slot's record with the status of the pass its display spectrum holds (running state, live
 // and real time, or the MCS progress): the times that go with those counts, wherever they are
-// shown or written. A slot without a completed pass since its connect keeps the record's times.
+// shown or written. A connected slot without a completed pass since its connect holds no counts
+// (its display spectrum is empty): its times are 0. A slot not connected that has none keeps the
+// record's times.
 hal::SlotSettings PassRecord(const TComData &d, int slot);
 
 // The copy of `slot` (1..18): the display spectrum with PassRecord. Channels 0 and 1 take the

@@ -450,6 +450,14 @@ protected:
         ComData->CurSlot = slot;
         MainForm->LoadSlotView(slot);
     }
+    // The window's picture of the slot shown, drawn whole.
+    static QImage Picture()
+    {
+        MainForm->LoadSlotView(ComData->CurSlot);
+        MainForm->RefreshSpectrumView();
+        MainForm->RefreshSpectrumView();
+        return MainForm->Image1.copy();
+    }
     // A Quick Save under `typed`, its files written.
     void QuickSave(const QString &typed)
     {
@@ -466,15 +474,27 @@ protected:
     }
 };
 
-// Connected again, an instrument has nothing read until its first whole pass: each write and copy
-// of the window names it and writes nothing, rather than zeros under the times of its status.
-// After the pass they hold that pass.
+// Connected again, an instrument has nothing read until its first whole pass: the window shows
+// its empty spectrum without times, and each write and copy names it and writes nothing, rather
+// than zeros under the times of its status. After the pass they hold that pass.
 TEST_F(SpectrumOfTwoInstruments, AfterAReconnectNothingIsWrittenOrCopiedUntilAPassIsRead)
 {
     DoubleClickLamp(1);
     DoubleClickLamp(1);
     ASSERT_TRUE(Connected(1));
     Show(1);
+    // The first block of the next pass brings a status, of counts not read yet: the empty
+    // spectrum is shown without times.
+    for (int i = 0; i < 4 && ComData->Slots[1].LiveTime == 0; ++i)
+        Tick();
+    ASSERT_GT(ComData->Slots[1].LiveTime, 0);
+    ASSERT_FALSE(ComData->SpectraStatus[1].Valid);
+    ASSERT_EQ(ComData->Spectra[1], Spectrum{});
+    const QImage empty = Picture();
+    const hal::SlotSettings held = ComData->Slots[1];
+    ComData->Slots[1].LiveTime = ComData->Slots[1].RealTime = 0;
+    EXPECT_EQ(Picture(), empty);
+    ComData->Slots[1] = held;
     QApplication::clipboard()->setText("held");
     const QString why = "MCA#1 (127.0.0.2): no spectrum read yet since it was connected.";
 
@@ -564,18 +584,12 @@ TEST_F(SpectrumOfTwoInstruments, TheTimesShownAreThoseOfTheSpectrumShown)
     ASSERT_GT(ComData->Slots[1].LiveTime, pass.Live);
     DoubleClickLamp(1);
     ASSERT_FALSE(Connected(1));
-    auto picture = [] {
-        MainForm->LoadSlotView(1);
-        MainForm->RefreshSpectrumView();
-        MainForm->RefreshSpectrumView();
-        return MainForm->Image1.copy();
-    };
     ComData->CurSlot = 1;
-    const QImage shown = picture();
+    const QImage shown = Picture();
     // The same picture as with the pass's own times in the record.
     ComData->Slots[1].LiveTime = pass.Live;
     ComData->Slots[1].RealTime = pass.Real;
-    EXPECT_EQ(picture(), shown);
+    EXPECT_EQ(Picture(), shown);
 }
 
 TEST_F(SpectrumCommands, CopyDataFileWritesClipTempThatTheMonitorReads)
