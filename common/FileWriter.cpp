@@ -81,7 +81,9 @@ QString FailedFilesText(const std::vector<FileWriteOutcome> &outcomes)
             at = folders.size() - 1;
         }
         const QString why = o.Reason.isEmpty() ? QStringLiteral("not written") : o.Reason;
-        lines[at] << QStringLiteral("    ") + o.Path.mid(slash + 1) + QStringLiteral(": ") + why;
+        // A name without a folder is not indented, so that it is not read as in the folder above.
+        lines[at] << (folder.isEmpty() ? QString() : QStringLiteral("    ")) + o.Path.mid(slash + 1) +
+                         QStringLiteral(": ") + why;
     }
     QStringList out;
     for (qsizetype f = 0; f < folders.size(); ++f) {
