@@ -381,6 +381,21 @@ TEST_F(JobconRun, JobFilesOfBothFormsLoadAndOtherSizesAreRefusedWithTheirSize)
     ASSERT_EQ(Prompter.Asked.size(), 4u);
     EXPECT_EQ(Prompter.Asked[2].Text, hal::ReplaceQuestion(Dir.filePath(QStringLiteral("saved.job"))));
     EXPECT_EQ(ReadAll(Dir.filePath(QStringLiteral("saved.job"))), saved);
+    // A folder that refuses it: the file is named with why.
+    const QString ro = Dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(ro));
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Prompter.PushButton(win::BtnOk);
+    Prompter.PushInput(ro + QStringLiteral("/saved"));
+    Prompter.PushButton(win::BtnOk);
+    {
+        PlainUserAccess plain;
+        frmJobcon->Save1->trigger();
+    }
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("The job file could not be written:\n") + ro + QStringLiteral(":\n    saved.job: Permission denied"));
+    EXPECT_TRUE(QDir(ro).isEmpty());
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(JobconRun, APresetTheInstrumentsCannotHoldIsRefusedAndAStaleRowAfterEndChangesNothing)
