@@ -1,5 +1,6 @@
-// SlotFile.h - one instrument's spectrum file as the batch save and the job's WRITE write it,
-// in two halves: the copy, taken on the GUI thread from the data module, and the file made from
+// SlotFile.h - one instrument's spectrum file as the batch save, the job's WRITE and the
+// spectrum window's writes and copies make it, and the rule of what they may write; the file in
+// two halves: the copy, taken on the GUI thread from the data module, and the file made from
 // that copy alone, which the file writer thread writes (FileWriter.h).
 //
 // The copy is one moment: the counts of the pass the display spectrum holds, with the status read

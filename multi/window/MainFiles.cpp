@@ -3,11 +3,11 @@
 #include "Main.h"
 
 #include "ChngVColUnit.h"
-#include "FileWriter.h"
-#include "MainUnit.h"
 #include "ComDataUnit.h"
 #include "CpyTextDataDlg.h"
 #include "DialogFilter.h"
+#include "FileWriter.h"
+#include "MainUnit.h"
 #include "PathUtil.h"
 #include "OutPUnit.h"
 #include "Prompter.h"
