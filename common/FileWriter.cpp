@@ -65,6 +65,35 @@ FileWriteOutcome WriteFileNow(const FileWrite &file)
     return o;
 }
 
+QString FailedFilesText(const std::vector<FileWriteOutcome> &outcomes)
+{
+    QStringList folders;
+    QList<QStringList> lines;
+    for (const FileWriteOutcome &o : outcomes) {
+        if (o.Written)
+            continue;
+        const qsizetype slash = o.Path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : o.Path.left(slash);
+        qsizetype at = folders.indexOf(folder);
+        if (at < 0) {
+            folders << folder;
+            lines.append(QStringList());
+            at = folders.size() - 1;
+        }
+        const QString why = o.Reason.isEmpty() ? QStringLiteral("not written") : o.Reason;
+        // A name without a folder is not indented, so that it is not read as in the folder above.
+        lines[at] << (folder.isEmpty() ? QString() : QStringLiteral("    ")) + o.Path.mid(slash + 1) +
+                         QStringLiteral(": ") + why;
+    }
+    QStringList out;
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        if (!folders[f].isEmpty())
+            out << folders[f] + QLatin1Char(':');
+        out << lines[f];
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 TFileWriter::TFileWriter() = default;
 
 TFileWriter::~TFileWriter()

@@ -58,6 +58,12 @@ FileWrite TextSpectrumWrite(const QString &path, const SlotSettings &s, const in
 // Writes one file here and now: the writer thread's own step, for a caller without the thread.
 FileWriteOutcome WriteFileNow(const FileWrite &file);
 
+// The files of `outcomes` that were not written, each with why, one a line under its folder:
+//     /data/run:
+//         RUN.#01: No space left on device
+// Every message about files not written lists them so. Empty when all were written.
+QString FailedFilesText(const std::vector<FileWriteOutcome> &outcomes);
+
 class TFileWriter {
 public:
     using BatchDone = std::function<void(const std::vector<FileWriteOutcome> &)>;

@@ -516,9 +516,9 @@ void JobEngine::Write(const QString &param)
         Host.Notify(SharedTextOf(SharedText::JobPictureNotWritten).arg(n.Picture));
 }
 
-QString JobEngine::WriteFailText(const QStringList &failed)
+QString JobEngine::WriteFailText(const std::vector<FileWriteOutcome> &failed)
 {
-    return QStringLiteral("The job could not write these spectrum files:\n") + FilesByFolderText(failed);
+    return QStringLiteral("The job could not write these spectrum files:\n") + FailedFilesText(failed);
 }
 
 void JobEngine::WriteEverySlot(const QString &param)
@@ -538,12 +538,12 @@ void JobEngine::WriteEverySlot(const QString &param)
     // What the row says comes with the files' outcome, and the next row waits for it
     // (CommandPending).
     const QString leftOut = Host.WriteLeftOut();
-    Host.WriteSlotSpectra(files, text, [this, leftOut, run = Runs](const QStringList &failed) {
+    Host.WriteSlotSpectra(files, text, [this, leftOut, run = Runs](const JobHost::WriteFailures &failed) {
         Host.WriteFinished();
         QStringList message;
         if (!leftOut.isEmpty())
             message << leftOut;
-        if (!failed.isEmpty())
+        if (!failed.empty())
             message << WriteFailText(failed);
         if (!leftOut.isEmpty()) {
             if (Running && run == Runs)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "CodeMaps.h"
+#include "FileWriter.h"
 #include "JobTable.h"
 
 #include <QString>
@@ -82,16 +83,17 @@ public:
     // unless the host gave up waiting on some (WriteLeftOut() then names them).
     virtual std::vector<int> FreshSlots() { return WriteSlots(); }
     // Writes the spectra of the slots in `files` (slot, path; a text file when `text`, else
-    // binary) as they are now; `done` gets the paths not written once every file is written or
-    // has failed. The host may write them elsewhere and call `done` later: until it has, it
-    // answers CommandPending() true, so no further row runs before the files exist.
+    // binary) as they are now; `done` gets the files not written, each with why, once every file
+    // is written or has failed. The host may write them elsewhere and call `done` later: until it
+    // has, it answers CommandPending() true, so no further row runs before the files exist.
     using SlotFiles = std::vector<std::pair<int, QString>>;
+    using WriteFailures = std::vector<FileWriteOutcome>;
     virtual void WriteSlotSpectra(const SlotFiles &files, bool /*text*/,
-                                  const std::function<void(const QStringList &)> &done)
+                                  const std::function<void(const WriteFailures &)> &done)
     {
-        QStringList all;
+        WriteFailures all;
         for (const auto &[slot, path] : files)
-            all << path;
+            all.push_back({path, false, QStringLiteral("this program writes no instrument's spectrum")});
         done(all);
     }
     // The WRITE row's files have been written, or have failed.
@@ -199,7 +201,7 @@ public:
     // Starts a run of `table` (checked and compiled by the caller) at row 0.
     void Start(const JobTable &table);
     // What a WRITE row says of the spectrum files it could not write.
-    static QString WriteFailText(const QStringList &failed);
+    static QString WriteFailText(const std::vector<FileWriteOutcome> &failed);
     // Ends the run: timers off, status "STATUS", print request dropped. The acquisition goes on.
     void Stop();
 

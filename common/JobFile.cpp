@@ -88,7 +88,10 @@ int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy, qint
     return 0;
 }
 
-bool SaveJobFile(const QString &path, const JobTable &table) { return SaveFileReplacing(path, EncodeJobTable(table)); }
+bool SaveJobFile(const QString &path, const JobTable &table, QString *why)
+{
+    return SaveFileReplacing(path, EncodeJobTable(table), why);
+}
 
 QString JobSaveName(const QString &chosen) { return ReplaceExtension(chosen, QStringLiteral(".job")); }
 

@@ -44,8 +44,8 @@ void DecodeLegacyJobTable(const char *data, std::size_t size, JobTable &table);
 int LoadJobFile(const QString &path, JobTable &table, JobLoadPolicy policy = JobLoadPolicy::AnySize,
                 qint64 *size = nullptr);
 // Writes the table image, replacing a whole old file; false when the file could not be written
-// (an old file is then intact).
-bool SaveJobFile(const QString &path, const JobTable &table);
+// (an old file is then intact; `why` gets the reason).
+bool SaveJobFile(const QString &path, const JobTable &table, QString *why = nullptr);
 // The file a job save writes for the name chosen: its extension, if any, replaced by ".job".
 QString JobSaveName(const QString &chosen);
 

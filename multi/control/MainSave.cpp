@@ -284,7 +284,7 @@ TSaveReadiness TfrmMain::SaveReadiness(int slot) const
     const auto k = std::size_t(slot);
     // A pass read since the memory last changed other than by counting (connect, start, stop,
     // clear, the end of the preset).
-    const bool pass = ComData->SpectraStatus[k].Valid && CompletedPassBegun[k] > MemoryChangedAt[k];
+    const bool pass = ComData->SpectraStatus[k].Valid && PassSinceMemoryChange(slot);
     if (ComData->Slots[k].Running == 0) {
         // Stopped: the counts as they stand since the stop, from a pass begun after it (a pass
         // completes only once each of its blocks was read in it).
@@ -349,7 +349,7 @@ bool TfrmMain::WriteSaveFiles(bool stopWaiting)
         const TSaveReadiness ready = SaveReadiness(slot);
         if (ready != TSaveReadiness::Ready) {
             left << InstrumentName(d, slot) +
-                        (ready == TSaveReadiness::NotRead ? QStringLiteral(": no spectrum read yet since it was started")
+                        (ready == TSaveReadiness::NotRead ? QStringLiteral(": ") + SpectrumNotHeld(d, slot, PassSinceMemoryChange(slot))
                          : ready == TSaveReadiness::Silent
                              ? QStringLiteral(": silent (no reply to %1 requests in a row)").arg(CommandAttempts)
                          : ready == TSaveReadiness::NoWholePass
@@ -357,15 +357,9 @@ bool TfrmMain::WriteSaveFiles(bool stopWaiting)
                              : QStringLiteral(": the save stopped waiting for its counts"));
             continue;
         }
-        const TSlotFileCopy copy = CopySlotForFile(d, slot, !text);
-        // A binary file has the times in channels 0 and 1 in every mode, and the display keeps
-        // them; a text file has the counts as shown.
-        if (!text) {
-            Spectrum &shown = d.Spectra[std::size_t(slot)];
-            shown[0] = copy.Counts[0];
-            shown[1] = copy.Counts[1];
-        }
-        files.push_back(SlotFileWrite(path, copy, text));
+        // A binary file has the times in channels 0 and 1 in every mode; the display spectrum
+        // keeps the counts as measured, so that a later text file or copy holds no time as a count.
+        files.push_back(SlotFileWrite(path, CopySlotForFile(d, slot, !text), text));
     }
     const QString leftText =
         left.isEmpty() ? QString()
@@ -389,10 +383,7 @@ bool TfrmMain::WriteSaveFiles(bool stopWaiting)
         --SavesWriting;
         if (SavesWriting == 0)
             ClearStatus(writing);
-        QStringList failed;
-        for (const hal::FileWriteOutcome &o : outcomes)
-            if (!o.Written)
-                failed << o.Path;
+        const QString failed = hal::FailedFilesText(outcomes);
         if (!Saving && SavesWriting == 0)
             ComData->SetStopReadReadOnly();
         // Said after this completion, as every warning from the worker threads is: a close while
@@ -401,7 +392,7 @@ bool TfrmMain::WriteSaveFiles(bool stopWaiting)
         if (!leftText.isEmpty())
             said << leftText;
         if (!failed.isEmpty())
-            said << QStringLiteral("These files could not be written:\n") + hal::FilesByFolderText(failed);
+            said << QStringLiteral("These files could not be written:\n") + failed;
         if (!said.isEmpty())
             Tell(QStringLiteral("Save Files"), said.join(QStringLiteral("\n\n")));
     });

@@ -192,6 +192,11 @@ public:
     uint64_t PassReplies(int slot) const;
     // True while a batch save has its name and its files are not handed to the file writer yet.
     bool SaveAsked() const { return Saving && SaveNamed; }
+    // The last completed pass of `slot` began after its memory last changed.
+    bool PassSinceMemoryChange(int slot) const
+    {
+        return slot >= 0 && slot < MainSlots && CompletedPassBegun[std::size_t(slot)] > MemoryChangedAt[std::size_t(slot)];
+    }
     // True while the polling goes on: DataTimer runs or a step is on the link thread. A modal
     // question stops it (the exit question, a lamp's connect).
     bool PollingActive() const { return DataTimer.isActive() || PollRunning; }

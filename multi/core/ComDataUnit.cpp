@@ -239,13 +239,20 @@ bool TComData::SetStopReadMode(bool readOnly)
 // ---- text spectrum file ------------------------------------------------------------------------
 
 int TComData::WriteAsciiSpectrum(const QString &path, int slot, bool header, bool oneColumn, bool channelNumbers,
-                                 int first, int end)
+                                 int first, int end, hal::FileWriteOutcome *outcome)
 {
-    if (!ValidSlot(slot))
+    if (!ValidSlot(slot)) {
+        if (outcome)
+            *outcome = {path, false, QStringLiteral("there is no instrument %1").arg(slot)};
         return -1;
+    }
     // The counts with the times of their own pass.
     const TSlotFileCopy copy = CopySlotForFile(*this, slot, false);
-    if (!WriteSlotText(path, copy.Record, copy.Counts.data(), header, oneColumn, channelNumbers, first, end))
+    const hal::FileWriteOutcome o =
+        WriteSlotText(path, copy.Record, copy.Counts.data(), header, oneColumn, channelNumbers, first, end);
+    if (outcome)
+        *outcome = o;
+    if (!o.Written)
         return -1;
     // The writer's own bounds: channels from the first, clamped to the memory, up to the end.
     const int from = std::clamp(first, 0, hal::MaxChannels);

@@ -125,9 +125,9 @@ public:
     // gives the comment, start date, times and mode; the report line takes the local time.
     // Channels first .. end - 1 are written, at most up to channel 8191. Returns the number of
     // channels written, or -1 when the slot is not 0..18 or the file cannot be opened or written
-    // (an older file of that name is then intact).
+    // (an older file of that name is then intact); `outcome` gets the file and why.
     int WriteAsciiSpectrum(const QString& path, int slot, bool header, bool oneColumn,
-                           bool channelNumbers, int first, int end);
+                           bool channelNumbers, int first, int end, hal::FileWriteOutcome *outcome = nullptr);
     // The file writer thread, made at its first use (its outcomes come back through the GUI
     // thread's event loop): the batch save and the job's WRITE hand their spectrum files to it.
     hal::TFileWriter &FileWriter();

@@ -176,7 +176,7 @@ bool TJobconHost::SpectraCurrent()
 }
 
 void TJobconHost::WriteSlotSpectra(const SlotFiles &files, bool text,
-                                   const std::function<void(const QStringList &)> &done)
+                                   const std::function<void(const WriteFailures &)> &done)
 {
     // The copies now: the counts with the times read in the same pass (the display spectrum keeps
     // its own); the files follow on the writer thread.
@@ -186,13 +186,13 @@ void TJobconHost::WriteSlotSpectra(const SlotFiles &files, bool text,
     ++Writing;
     std::weak_ptr<int> alive = Alive;
     ComData->FileWriter().Write(std::move(writes), [this, alive, done](const std::vector<hal::FileWriteOutcome> &outcomes) {
-        QStringList failed;
+        WriteFailures failed;
         for (const hal::FileWriteOutcome &o : outcomes)
             if (!o.Written)
-                failed << o.Path;
+                failed.push_back(o);
         if (alive.expired()) {
             // The job window has gone (its engine with it); what failed is still said.
-            if (!failed.isEmpty())
+            if (!failed.empty())
                 win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Jobcon"),
                                                   hal::JobEngine::WriteFailText(failed), win::BtnOk);
             return;

@@ -52,7 +52,7 @@ public:
     std::vector<int> FreshSlots() override { return Fresh; }
     QString WriteLeftOut() override { return LeftOut; }
     void WriteSlotSpectra(const SlotFiles &files, bool text,
-                          const std::function<void(const QStringList &)> &done) override;
+                          const std::function<void(const WriteFailures &)> &done) override;
     void WriteFinished() override;
 
     int64_t Ms() override;

@@ -3,6 +3,7 @@
 #include "JobconUnit.h"
 
 #include "ComDataUnit.h"
+#include "FileWriter.h"
 #include "JobconHost.h"
 #include "JobFile.h"
 #include "JobGridView.h"
@@ -295,19 +296,24 @@ void TfrmJobcon::Save1Click()
         hal::AskSaveFileName(QStringLiteral("Kivo JOBCON data save"), QString(), JobSaveFilter, hal::JobSaveName);
     if (path.isEmpty())
         return;
-    if (!hal::SaveJobFile(path, ComData->JobTable))
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save File"),
-                                          QStringLiteral("The job file %1 could not be written.").arg(path), win::BtnOk);
+    SaveJobFileTelling(path);
 }
 
 bool TfrmJobcon::SaveAutoFile()
 {
     GridToTable(false);
-    const QString path = AutoSavePath();
-    if (hal::SaveJobFile(path, ComData->JobTable))
+    return SaveJobFileTelling(AutoSavePath());
+}
+
+bool TfrmJobcon::SaveJobFileTelling(const QString &path)
+{
+    hal::FileWriteOutcome o{path, false, {}};
+    if (hal::SaveJobFile(path, ComData->JobTable, &o.Reason))
         return true;
     win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Save File"),
-                                      QStringLiteral("The job file %1 could not be written.").arg(path), win::BtnOk);
+                                      QStringLiteral("The job file could not be written:\n") +
+                                          hal::FailedFilesText({o}),
+                                      win::BtnOk);
     return false;
 }
 

@@ -63,6 +63,8 @@ public:
     void ShowCodeHint() override;
     // Compiles the grid and writes the auto-save file; false (and said) when it was not written.
     bool SaveAutoFile();
+    // Writes the job table to `path`; a failure is told with the file and why (false).
+    bool SaveJobFileTelling(const QString &path);
     QString AutoSavePath() const;
 
     // Escape closes the window as its close box does (the run stops, the auto-save is written).

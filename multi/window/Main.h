@@ -203,12 +203,18 @@ public:
     // ---- commands (MainFiles.cpp, MainClipboard.cpp) ------------------------------------------
     void BinaryFileWrite1Click();
     void WriteSPCFileDlg(int slot);
-    int WriteSPCFile(const QString &name, int slot);
+    // 0 when written; -1 when not, `why` then says so (the file and why, or why the slot's
+    // spectrum may not be written now).
+    int WriteSPCFile(const QString &name, int slot, QString *why = nullptr);
+    // Why the slot's display spectrum may not be written or copied now, naming the instrument;
+    // empty when it may (SpectrumNotHeld of SlotFile.h).
+    QString SpectrumNotHeld(int slot) const;
     void ASCIIFileWrite1Click();
     void CopyBitmapData1Click();
     void CopyImageToClipboard();
     void CopyTextData1Click();
-    void CopyCountsText(int slot, int32_t a, int32_t b);
+    // False, and the clipboard untouched, when the slot's spectrum may not be copied now.
+    bool CopyCountsText(int slot, int32_t a, int32_t b);
     void CopyDataFile1Click();
     void CursJump1Click() { CursorJump(); }
     void CursorJump();

@@ -110,17 +110,22 @@ void TMainForm::CopyTextData1Click()
             win::BtnOk);
         return;
     }
+    if (const QString refused = SpectrumNotHeld(slot); !refused.isEmpty()) {
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Copy Text Data"),
+                                          refused + QStringLiteral("\nNothing was copied."), win::BtnOk);
+        return;
+    }
     if (!MayReplaceClipboard(QStringLiteral("Something is copied in Clip Board")))
         return;
     BusyCursor busy(SavedCursor);
     CopyCountsText(slot, a, b);
 }
 
-void TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
+bool TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
 {
-    if (!ComData || slot < FirstInstrument || slot > LastInstrument)
-        return;
-    // The counts with the times of their own pass.
+    if (!ComData || slot < FirstInstrument || slot > LastInstrument || !SpectrumNotHeld(slot).isEmpty())
+        return false;
+    // The counts read since the memory last changed, with the times of their own pass.
     const TSlotFileCopy copy = CopySlotForFile(*ComData, slot, false);
     const hal::SlotSettings &s = copy.Record;
     const QDateTime now = QDateTime::currentDateTime();
@@ -139,6 +144,7 @@ void TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
     QClipboard *clip = QApplication::clipboard();
     clip->clear();
     clip->setText(hal::CountsText(header, copy.Counts.data(), a, b, u','));
+    return true;
 }
 
 void TMainForm::CopyDataFile1Click()
@@ -146,9 +152,10 @@ void TMainForm::CopyDataFile1Click()
     if (!ComData)
         return;
     const QString path = hal::JoinPath(ComData->StartDir, QStringLiteral("cliptemp.dat"));
-    if (WriteSPCFile(path, ShownSlot()) != 0) {
+    QString why;
+    if (WriteSPCFile(path, ShownSlot(), &why) != 0) {
         win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, QStringLiteral("Copied in Clip Board."),
-                                          QStringLiteral("Can't copy data to Clip Board!"), win::BtnOk);
+                                          QStringLiteral("Can't copy data to Clip Board!\n\n") + why, win::BtnOk);
         return;
     }
     QClipboard *clip = QApplication::clipboard();

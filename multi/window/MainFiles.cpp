@@ -6,6 +6,8 @@
 #include "ComDataUnit.h"
 #include "CpyTextDataDlg.h"
 #include "DialogFilter.h"
+#include "FileWriter.h"
+#include "MainUnit.h"
 #include "PathUtil.h"
 #include "OutPUnit.h"
 #include "Prompter.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -36,14 +39,27 @@ namespace {
 
 const QString FileWriteCaption = QStringLiteral("File Write");
 
-void ReportWriteFailure(const QString &path)
+void ReportWriteFailure(const QString &why)
 {
-    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, FileWriteCaption,
-                                      QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)),
-                                      win::BtnOk);
+    win::CurrentPrompter().MessageBox(win::MsgIcon::Warning, FileWriteCaption, why, win::BtnOk);
+}
+
+// What a write that failed says: the file and why.
+QString NotWrittenText(const hal::FileWriteOutcome &o)
+{
+    return QStringLiteral("This file could not be written:\n") + hal::FailedFilesText({o});
 }
 
 } // namespace
+
+QString TMainForm::SpectrumNotHeld(int slot) const
+{
+    if (!ComData)
+        return QStringLiteral("no data");
+    const bool passSinceChange = !frmMain || frmMain->PassSinceMemoryChange(slot);
+    const QString why = halmulti::SpectrumNotHeld(*ComData, slot, passSinceChange);
+    return why.isEmpty() ? why : InstrumentName(*ComData, slot) + QStringLiteral(": ") + why + QLatin1Char('.');
+}
 
 // ---- binary and text spectrum files ------------------------------------------------------------
 
@@ -78,8 +94,9 @@ void TMainForm::WriteSPCFileDlg(int slot)
                                           QStringLiteral("The same Bitmap file exists.Do you overwrite?"),
                                           win::BtnOk | win::BtnCancel) != win::BtnOk)
         return;
-    if (WriteSPCFile(name, slot) != 0) {
-        ReportWriteFailure(hal::SpcSaveName(name));
+    QString why;
+    if (WriteSPCFile(name, slot, &why) != 0) {
+        ReportWriteFailure(why);
         return;
     }
     if (!withImage)
@@ -95,17 +112,34 @@ void TMainForm::WriteSPCFileDlg(int slot)
         p.drawLine(w - 1, h - 1, 0, h - 1);
         p.drawLine(0, h - 1, 0, 0);
     }
-    if (picture.isNull() || !picture.save(bitmap, "BMP"))
-        ReportWriteFailure(bitmap);
+    // Written as every file is: whole, through a temporary file, or not at all, with why.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const bool made = !picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP");
+    hal::FileWriteOutcome o;
+    if (made)
+        o = hal::WriteFileNow(hal::BytesFileWrite(bitmap, bytes));
+    else
+        o = {bitmap, false, QStringLiteral("the picture could not be made")};
+    if (!o.Written)
+        ReportWriteFailure(NotWrittenText(o));
 }
 
-int TMainForm::WriteSPCFile(const QString &name, int slot)
+int TMainForm::WriteSPCFile(const QString &name, int slot, QString *why)
 {
     if (!ComData || slot < FirstInstrument || slot > LastInstrument)
         return -1;
-    // The counts with the times of their own pass, as every file of a slot holds them.
-    const TSlotFileCopy copy = CopySlotForFile(*ComData, slot, false);
-    return hal::WriteSpcFile(hal::SpcSaveName(name), copy.Record, copy.Counts.data()) ? 0 : -1;
+    // Only counts read since the memory last changed, with the times of their own pass.
+    if (const QString refused = SpectrumNotHeld(slot); !refused.isEmpty()) {
+        if (why)
+            *why = refused + QStringLiteral("\nNothing was written.");
+        return -1;
+    }
+    const hal::FileWriteOutcome o =
+        hal::WriteFileNow(SlotFileWrite(hal::SpcSaveName(name), CopySlotForFile(*ComData, slot, false), false));
+    if (!o.Written && why)
+        *why = NotWrittenText(o);
+    return o.Written ? 0 : -1;
 }
 
 void TMainForm::ASCIIFileWrite1Click()
@@ -126,11 +160,16 @@ void TMainForm::ASCIIFileWrite1Click()
     if (dlg.Accepted != 1)
         return;
     const int slot = ShownSlot();
+    if (const QString refused = SpectrumNotHeld(slot); !refused.isEmpty()) {
+        ReportWriteFailure(refused + QStringLiteral("\nNothing was written."));
+        return;
+    }
     // To the end of the memory (McsChannels for MCS), at most 8192 channels.
     const int end = SlotMemSize(ComData->Slots[std::size_t(slot)]);
-    if (ComData->WriteAsciiSpectrum(name, slot, dlg.Header == 1, dlg.OneRowList == 1, dlg.ChannelNumbers == 1, 0, end) <
-        0)
-        ReportWriteFailure(name);
+    hal::FileWriteOutcome o;
+    if (ComData->WriteAsciiSpectrum(name, slot, dlg.Header == 1, dlg.OneRowList == 1, dlg.ChannelNumbers == 1, 0, end,
+                                    &o) < 0)
+        ReportWriteFailure(NotWrittenText(o));
 }
 
 // ---- cursor jump, colours, frame, markers ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "ComDataUnit.h"
 #include "Readouts.h"
 #include "RoiArea.h"
+#include "SlotFile.h"
 #include "ViewColours.h"
 #include "ViewMath.h"
 
@@ -208,7 +209,7 @@ void TMainForm::TakeDrawnFrom(TDrawnFrom &out) const
 
 std::pair<int32_t, int32_t> TMainForm::ShownTimes() const
 {
-    const hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    const hal::SlotSettings s = PassRecord(*ComData, ShownSlot());
     return {s.LiveTime, s.RealTime};
 }
 
@@ -462,7 +463,8 @@ void TMainForm::DrawVfsReadout()
 
 void TMainForm::DrawTimesReadout()
 {
-    const hal::SlotSettings &s = ComData->Slots[std::size_t(ShownSlot())];
+    // The times of the pass drawn, not a newer status read for counts not read yet.
+    const hal::SlotSettings s = PassRecord(*ComData, ShownSlot());
     const hal::TimesTexts t = hal::TimesText(s, hal::TimesLayout::Controller);
     const QRgb bg = RoleColour(1);
     const bool dark = IsDarkColour(bg);

@@ -202,3 +202,24 @@ TEST_F(FileWriterTest, AnOutcomeTheCloseGaveUpOnIsNeverDelivered)
 }
 
 } // namespace
+
+// The files not written, each with why, under their folders in the order they came; the ones
+// written are left out.
+TEST(FailedFilesText, ListsEachFileNotWrittenWithWhyUnderItsFolder)
+{
+    using hal::FileWriteOutcome;
+    const std::vector<FileWriteOutcome> outcomes = {
+        {"/data/a/RUN.#01", false, "No space left on device"},
+        {"/data/b/RUN.#02", true, {}},
+        {"/data/b/RUN.#03", false, "Permission denied"},
+        {"/data/a/RUN.#04", false, "No space left on device"},
+        {"RUN.#05", false, {}},
+    };
+    EXPECT_EQ(hal::FailedFilesText(outcomes), "/data/a:\n"
+                                              "    RUN.#01: No space left on device\n"
+                                              "    RUN.#04: No space left on device\n"
+                                              "/data/b:\n"
+                                              "    RUN.#03: Permission denied\n"
+                                              "RUN.#05: not written");
+    EXPECT_EQ(hal::FailedFilesText({outcomes[1]}), "");
+}

@@ -724,13 +724,13 @@ public:
     int Finished = 0;
     std::vector<int> WriteSlots() override { return Slots; }
     bool SpectraCurrent() override { return HeldWrites-- <= 0; }
-    void WriteSlotSpectra(const SlotFiles &files, bool text, const std::function<void(const QStringList &)> &done) override
+    void WriteSlotSpectra(const SlotFiles &files, bool text, const std::function<void(const WriteFailures &)> &done) override
     {
-        QStringList failed;
+        WriteFailures failed;
         for (const auto &[slot, path] : files) {
             Written.push_back(path + (text ? QStringLiteral(" text") : QString()));
             if (Unwritable.count(path))
-                failed << path;
+                failed.push_back({path, false, QStringLiteral("No space left on device")});
         }
         done(failed);
     }
@@ -824,7 +824,7 @@ TEST_F(MultiEngineTest, WriteOfTheFreshSlotsEndsTheJobWhenSlotsWereLeftOut)
     EXPECT_EQ(host.Finished, 1);
     ASSERT_EQ(host.Notes.size(), 1u);
     EXPECT_EQ(host.Notes[0], QStringLiteral("MCA#3 left out.\n\nThe job could not write these spectrum files:\n/data:\n"
-                                            "    D0101.DAT.#01\n\nThe job was stopped."));
+                                            "    D0101.DAT.#01: No space left on device\n\nThe job was stopped."));
 }
 
 TEST_F(MultiEngineTest, ReadOfABadCountRepeatsTheRowInsideALoopAndPassesOutsideOne)

@@ -56,7 +56,7 @@ public:
     bool SavePicture(const QString &) override { return true; }
     bool ReadSpectrum(const QString &) override { return false; }
     std::vector<int> WriteSlots() override { return {1, 2}; }
-    void WriteSlotSpectra(const SlotFiles &, bool, const std::function<void(const QStringList &)> &done) override
+    void WriteSlotSpectra(const SlotFiles &, bool, const std::function<void(const WriteFailures &)> &done) override
     {
         done({});
     }

@@ -237,7 +237,8 @@ TEST_F(BatchSave, SaveFilesWritesEveryConnectedInstrumentAsItsMemoryHoldsIt)
         EXPECT_EQ(file.size(), 5120) << slot;
         EXPECT_EQ(file, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()))) << slot;
         EXPECT_GT(s.LiveTime, 0) << slot; // live time, or the MCS progress
-        EXPECT_EQ(ComData->Spectra[std::size_t(slot)][0], s.LiveTime); // the display keeps them
+        // The display keeps the counts as measured (a PHA memory holds the live time there).
+        EXPECT_EQ(ComData->Spectra[std::size_t(slot)][0], slot == 1 ? s.LiveTime : Sim.Counts(Inst[slot])[0]);
     }
     EXPECT_EQ(Asked(QStringLiteral("message")), QStringList{});
 }
@@ -282,7 +283,7 @@ TEST_F(BatchSave, AnInstrumentNotReadSinceItsStartIsNamedAndNotWritten)
     EXPECT_TRUE(std::equal(r.Counts.begin() + 2, r.Counts.begin() + 1024, memory1.begin() + 2));
     EXPECT_EQ(Asked(QStringLiteral("message")),
               QStringList{QStringLiteral("Save Files: This instrument's file was not written:\n"
-                                         "MCA#2 (127.0.0.3): no spectrum read yet since it was started")});
+                                         "MCA#2 (127.0.0.3): no spectrum read yet since it was last started, stopped or cleared")});
     EXPECT_FALSE(MarkerWritable());
 }
 
@@ -497,7 +498,8 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     const QStringList messages = Asked(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
     // The folder on a line of its own, the file under it.
-    EXPECT_TRUE(messages[0].contains(Dir.filePath(QStringLiteral("missing")) + QStringLiteral(":\n    R.#02")))
+    EXPECT_TRUE(messages[0].contains(Dir.filePath(QStringLiteral("missing")) +
+                                     QStringLiteral(":\n    R.#02: No such file or directory")))
         << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QStringLiteral("#01")));
 
@@ -516,7 +518,8 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     EXPECT_EQ(Bytes(Dir.filePath(QStringLiteral("R.#01"))), before1);
     const QStringList full = Asked(QStringLiteral("message"));
     ASSERT_EQ(full.size(), 2);
-    EXPECT_TRUE(full[1].contains(QStringLiteral("R.#01")) && full[1].contains(QStringLiteral("R.#04")));
+    EXPECT_TRUE(full[1].contains(QStringLiteral("    R.#01: File too large\n    R.#04: File too large")))
+        << full[1].toStdString();
     EXPECT_FALSE(MarkerWritable());
 
     // A read-only folder: its file is named under it, the other written. The writer thread
@@ -534,7 +537,8 @@ TEST_F(BatchSave, FilesThatCannotBeWrittenAreNamedAndTheOthersWritten)
     Prompter.PushButton(win::BtnOk);
     RunSave(frmMain->QuickSaveFiles1);
     EXPECT_EQ(Asked(QStringLiteral("message")),
-              QStringList{QStringLiteral("Save Files: These files could not be written:\n") + ro + QStringLiteral(":\n    S.#04")});
+              QStringList{QStringLiteral("Save Files: These files could not be written:\n") + ro +
+                          QStringLiteral(":\n    S.#04: Permission denied")});
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("S.#01"))));
     EXPECT_TRUE(QDir(ro).isEmpty());
     EXPECT_FALSE(MarkerWritable());

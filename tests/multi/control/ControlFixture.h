@@ -150,6 +150,16 @@ protected:
 
     bool Connected(int slot) const { return ComData->Slots[std::size_t(slot)].LinkActive == '1'; }
 
+    // The slot's display spectrum as a pass read since its memory last changed, with the times
+    // its record holds: what the writes and copies of a slot written to by a test need.
+    static void MarkPassRead(int slot)
+    {
+        const auto k = std::size_t(slot);
+        const hal::SlotSettings &s = ComData->Slots[k];
+        ComData->SpectraStatus[k] = {true, s.Running, s.LiveTime, s.RealTime};
+        frmMain->CompletedPassBegun[k] = frmMain->MemoryChangedAt[k] + 1;
+    }
+
     // Waits until no command and no polling step is on the link thread, and every failure they
     // brought has been told.
     void Settle() { ASSERT_TRUE(WaitFor([] { return !frmMain->LinkBusy() && !frmMain->NoticesPending(); }, 60000)); }

@@ -382,6 +382,21 @@ TEST_F(JobconRun, JobFilesOfBothFormsLoadAndOtherSizesAreRefusedWithTheirSize)
     ASSERT_EQ(Prompter.Asked.size(), 4u);
     EXPECT_EQ(Prompter.Asked[2].Text, hal::ReplaceQuestion(Dir.filePath(QStringLiteral("saved.job"))));
     EXPECT_EQ(ReadAll(Dir.filePath(QStringLiteral("saved.job"))), saved);
+    // A folder that refuses it: the file is named with why.
+    const QString ro = Dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(ro));
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Prompter.PushButton(win::BtnOk);
+    Prompter.PushInput(ro + QStringLiteral("/saved"));
+    Prompter.PushButton(win::BtnOk);
+    {
+        PlainUserAccess plain;
+        frmJobcon->Save1->trigger();
+    }
+    EXPECT_EQ(Prompter.Asked.back().Text,
+              QStringLiteral("The job file could not be written:\n") + ro + QStringLiteral(":\n    saved.job: Permission denied"));
+    EXPECT_TRUE(QDir(ro).isEmpty());
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(JobconRun, APresetTheInstrumentsCannotHoldIsRefusedAndAStaleRowAfterEndChangesNothing)
@@ -562,7 +577,7 @@ TEST_F(JobconRun, AWriteIntoAReadOnlyFolderNamesItsFilesAndTheJobGoesOn)
         if (q.Kind == QStringLiteral("message"))
             said << q.Text;
     EXPECT_EQ(said, QStringList{QStringLiteral("The job could not write these spectrum files:\n") + ro +
-                                QStringLiteral(":\n    D.DAT.#01   D.DAT.#02")});
+                                QStringLiteral(":\n    D.DAT.#01: Permission denied\n    D.DAT.#02: Permission denied")});
     EXPECT_EQ(watch.OpenedInsideCompletion, 0);
     EXPECT_FALSE(nextRowRanMeanwhile);
     EXPECT_TRUE(QDir(ro).isEmpty());

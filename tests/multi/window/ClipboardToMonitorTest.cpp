@@ -39,6 +39,7 @@ TEST_F(ControllerClipPeer, Copy)
     s.RealTime = Pattern(1);
     for (int ch = 0; ch < hal::MaxChannels; ++ch)
         ComData->Spectra[2][std::size_t(ch)] = ch < 4096 ? Pattern(ch) : 0;
+    MarkPassRead(2);
     MainForm->CopyDataFile1->trigger();
     const QString path = QDir(ComData->StartDir).filePath(QStringLiteral("cliptemp.dat"));
     ASSERT_EQ(QApplication::clipboard()->text(), hal::ClipFileText(path));

@@ -6,7 +6,9 @@
 
 #include "ChngVColUnit.h"
 #include "ClipFile.h"
+#include "FileSizeLimit.h"
 #include "OutPUnit.h"
+#include "PlainUserAccess.h"
 #include "RoiClearUnit.h"
 #include "SetCmntUnit.h"
 #include "SpcFile.h"
@@ -26,6 +28,9 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
+
+#include <numeric>
+#include <optional>
 
 using namespace halmulti;
 
@@ -57,6 +62,7 @@ protected:
             ComData->Spectra[3][std::size_t(c)] = c * 3 + 1;
         ComData->Spectra[3][0] = 111; // the display's own values, not times
         ComData->Spectra[3][1] = 222;
+        MarkPassRead(3);
         MainForm->show();
         QApplication::processEvents();
         Prompter.Asked.clear();
@@ -173,6 +179,46 @@ TEST_F(SpectrumCommands, BinaryWritesNamesBitmapsAndFailures)
     EXPECT_FALSE(QFileInfo::exists(Path("gone/RUN.dat")));
 }
 
+// A write that fails says which file and why, and leaves nothing behind.
+TEST_F(SpectrumCommands, WriteFailuresNameTheFileAndWhy)
+{
+    const QString ro = Path("ro");
+    ASSERT_TRUE(QDir().mkpath(ro));
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct Case {
+        bool binary, full;
+        QString file, why;
+    };
+    for (const Case &c : {Case{true, true, Path("RUN.dat"), "File too large"},
+                          Case{false, true, Path("RUN.asc"), "File too large"},
+                          Case{true, false, ro + "/RUN.dat", "Permission denied"},
+                          Case{false, false, ro + "/RUN.asc", "Permission denied"}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString typed = QFileInfo(c.file).path() + "/RUN";
+        if (c.binary)
+            PushComment(QStringLiteral("run comment"));
+        PushSave(typed);
+        if (!c.binary)
+            PushReadableTextOptions();
+        Prompter.PushButton(win::BtnOk);
+        {
+            std::optional<FileSizeLimit> full;
+            std::optional<PlainUserAccess> plain;
+            if (c.full)
+                full.emplace(1024); // far less than the 1024-channel file
+            else
+                plain.emplace();
+            (c.binary ? MainForm->BinaryFileWrite1 : MainForm->ASCIIFileWrite1)->trigger();
+        }
+        EXPECT_EQ(Prompter.Asked.back().Title, "File Write");
+        EXPECT_EQ(Prompter.Asked.back().Text, "This file could not be written:\n" + QFileInfo(c.file).path() +
+                                                  ":\n    " + QFileInfo(c.file).fileName() + ": " + c.why);
+    }
+    EXPECT_EQ(QDir(Dir.path()).entryList({"*RUN*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(QDir(ro).isEmpty());
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(SpectrumCommands, TextWritesEndAtTheMemorySizeAndTakeTheAscExtension)
 {
     for (const QString &name : {QStringLiteral("spec"), QStringLiteral("spec.txt")}) {
@@ -277,6 +323,7 @@ TEST_F(SpectrumCommands, CopyTextDataByteForByteRefusalsAndTheClipboardQuestion)
     hal::SetText(s.Comment, "run");
     s.StartYear = 26, s.StartMonth = 12, s.StartDay = 15, s.StartHour = 9, s.StartMinute = 8, s.StartSecond = 7;
     s.LiveTime = 5, s.RealTime = 6, s.PresetTime = 7;
+    MarkPassRead(3);
     auto body = [] {
         const QString t = QApplication::clipboard()->text();
         return t.mid(t.indexOf(u'\n') + 1);
@@ -365,6 +412,186 @@ TEST_F(SpectrumWhileAcquiring, WritesAndCopiesHoldTheCountsAndTimesOfOnePass)
         << text.toStdString();
 }
 
+// Instrument 1 in PHA and instrument 4 in MCS, both acquiring, each with a whole pass read.
+class SpectrumOfTwoInstruments : public SpectrumCommands {
+protected:
+    void AddInstruments() override
+    {
+        AddInstrument(1, mcasim::Model::Quorra);
+        AddInstrument(4, mcasim::Model::Quorra, 2);
+    }
+    void SetUp() override
+    {
+        SpectrumCommands::SetUp();
+        DoubleClickLamp(1);
+        DoubleClickLamp(4);
+        frmMain->DataTimer.stop();
+        QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
+        Settle();
+        Sim.AdvanceClock(30);
+        ReadWholePass(1);
+        ReadWholePass(4);
+        Prompter.Asked.clear();
+    }
+    // Polling ticks until `slot` holds a whole pass begun since its memory last changed.
+    void ReadWholePass(int slot)
+    {
+        const uint64_t before = frmMain->CompletedPassBegun[std::size_t(slot)];
+        for (int i = 0; i < 40; ++i) {
+            if (ComData->SpectraStatus[std::size_t(slot)].Valid && frmMain->PassSinceMemoryChange(slot) &&
+                frmMain->CompletedPassBegun[std::size_t(slot)] > before)
+                return;
+            Tick();
+        }
+        FAIL() << "no whole pass of " << slot;
+    }
+    void Show(int slot)
+    {
+        ComData->CurSlot = slot;
+        MainForm->LoadSlotView(slot);
+    }
+    // The window's picture of the slot shown, drawn whole.
+    static QImage Picture()
+    {
+        MainForm->LoadSlotView(ComData->CurSlot);
+        MainForm->RefreshSpectrumView();
+        MainForm->RefreshSpectrumView();
+        return MainForm->Image1.copy();
+    }
+    // A Quick Save under `typed`, its files written.
+    void QuickSave(const QString &typed)
+    {
+        Prompter.PushInput(typed);
+        frmMain->QuickSaveFiles1->trigger();
+        for (int i = 0; i < 400 && frmMain->Timer2.isActive(); ++i) {
+            const int step = frmMain->SaveStep;
+            frmMain->Timer2Timer();
+            if (step == 12 && frmMain->Timer2.isActive())
+                Tick();
+        }
+        ASSERT_FALSE(frmMain->Timer2.isActive());
+        WaitForWrites();
+    }
+};
+
+// Connected again, an instrument has nothing read until its first whole pass: the window shows
+// its empty spectrum without times, and each write and copy names it and writes nothing, rather
+// than zeros under the times of its status. After the pass they hold that pass.
+TEST_F(SpectrumOfTwoInstruments, AfterAReconnectNothingIsWrittenOrCopiedUntilAPassIsRead)
+{
+    DoubleClickLamp(1);
+    DoubleClickLamp(1);
+    ASSERT_TRUE(Connected(1));
+    Show(1);
+    // The first block of the next pass brings a status, of counts not read yet: the empty
+    // spectrum is shown without times.
+    for (int i = 0; i < 4 && ComData->Slots[1].LiveTime == 0; ++i)
+        Tick();
+    ASSERT_GT(ComData->Slots[1].LiveTime, 0);
+    ASSERT_FALSE(ComData->SpectraStatus[1].Valid);
+    ASSERT_EQ(ComData->Spectra[1], Spectrum{});
+    const QImage empty = Picture();
+    const hal::SlotSettings held = ComData->Slots[1];
+    ComData->Slots[1].LiveTime = ComData->Slots[1].RealTime = 0;
+    EXPECT_EQ(Picture(), empty);
+    ComData->Slots[1] = held;
+    QApplication::clipboard()->setText("held");
+    const QString why = "MCA#1 (127.0.0.2): no spectrum read yet since it was connected.";
+
+    PushComment(QStringLiteral("run comment"));
+    PushSave(Path("R1"));
+    Prompter.PushButton(win::BtnOk);
+    MainForm->BinaryFileWrite1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Title, "File Write");
+    EXPECT_EQ(Prompter.Asked.back().Text, why + "\nNothing was written.");
+
+    PushSave(Path("R1"));
+    PushReadableTextOptions();
+    Prompter.PushButton(win::BtnOk);
+    MainForm->ASCIIFileWrite1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, why + "\nNothing was written.");
+
+    Prompter.PushButton(win::BtnOk);
+    MainForm->CopyDataFile1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Text, "Can't copy data to Clip Board!\n\n" + why + "\nNothing was written.");
+
+    PushRange("0", "9");
+    Prompter.PushButton(win::BtnOk);
+    MainForm->CopyTextData1->trigger();
+    EXPECT_EQ(Prompter.Asked.back().Title, "Copy Text Data");
+    EXPECT_EQ(Prompter.Asked.back().Text, why + "\nNothing was copied.");
+    EXPECT_EQ(MessagesAsked(), 4); // the held clipboard was not asked about
+    EXPECT_EQ(QApplication::clipboard()->text(), "held");
+    EXPECT_EQ(QDir(Dir.path()).entryList({"R1*", "cliptemp*"}, QDir::Files), QStringList{});
+
+    ReadWholePass(1);
+    const TPassStatus pass = ComData->SpectraStatus[1];
+    const Spectrum shown = ComData->Spectra[1];
+    ASSERT_GT(std::accumulate(shown.begin() + 2, shown.begin() + 1024, int64_t(0)), 0);
+    WriteBinary(Path("R1"));
+    const hal::SpcReadResult r = MonitorRead(Path("R1.dat"));
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+    EXPECT_EQ(r.Settings.LiveTime, pass.Live);
+    EXPECT_EQ(r.Settings.RealTime, pass.Real);
+    EXPECT_TRUE(std::equal(r.Counts.begin(), r.Counts.begin() + 1024, shown.begin()));
+}
+
+// The binary batch save writes an MCS instrument's progress and real time in channels 0 and 1 of
+// its file; what is written or copied afterwards holds the counts the instrument measured there.
+TEST_F(SpectrumOfTwoInstruments, AfterABinarySaveTheMcsChannelsZeroAndOneAreWrittenAsMeasured)
+{
+    const std::vector<int32_t> memory = Sim.Counts(Inst[4]);
+    const TPassStatus pass = ComData->SpectraStatus[4];
+    ASSERT_TRUE(std::equal(memory.begin(), memory.begin() + 1024, ComData->Spectra[4].begin()));
+    ASSERT_NE(memory[0], pass.Live);
+
+    QuickSave("MT");
+    const hal::SpcReadResult saved = MonitorRead(Path("MT.#04"));
+    ASSERT_EQ(saved.Status, hal::SpcReadStatus::Ok) << saved.Reason;
+    EXPECT_EQ(saved.Counts[0], pass.Live);
+    EXPECT_EQ(saved.Counts[1], saved.Settings.RealTime);
+
+    QuickSave("MT2.asc");
+    Show(4);
+    PushSave(Path("W4"));
+    PushReadableTextOptions();
+    MainForm->ASCIIFileWrite1->trigger();
+    for (const char *name : {"MT2.#04", "W4.asc"}) {
+        SCOPED_TRACE(name);
+        const hal::TextReadResult t = hal::ReadTextSpectrum(Path(name), ComData->Slots[4]);
+        ASSERT_EQ(t.Status, hal::TextReadStatus::Ok) << t.Reason;
+        EXPECT_TRUE(std::equal(t.Counts.begin(), t.Counts.begin() + 1024, memory.begin()));
+        EXPECT_EQ(t.Settings.LiveTime, pass.Live);
+    }
+    WriteBinary(Path("W4"));
+    const hal::SpcReadResult r = MonitorRead(Path("W4.dat"));
+    ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
+    EXPECT_TRUE(std::equal(r.Counts.begin(), r.Counts.begin() + 1024, memory.begin()));
+    PushRange("0", "9");
+    MainForm->CopyTextData1->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\n0,%1,%2,%3,").arg(memory[0]).arg(memory[1]).arg(memory[2])))
+        << QApplication::clipboard()->text().toStdString();
+}
+
+// After a disconnect the window shows the spectrum of the last whole pass with that pass's times,
+// not those of a status read for the next pass, whose counts never came.
+TEST_F(SpectrumOfTwoInstruments, TheTimesShownAreThoseOfTheSpectrumShown)
+{
+    Sim.AdvanceClock(10);
+    for (int i = 0; i < 8 && ComData->Slots[1].LiveTime <= ComData->SpectraStatus[1].Live; ++i)
+        Tick();
+    const TPassStatus pass = ComData->SpectraStatus[1];
+    ASSERT_GT(ComData->Slots[1].LiveTime, pass.Live);
+    DoubleClickLamp(1);
+    ASSERT_FALSE(Connected(1));
+    ComData->CurSlot = 1;
+    const QImage shown = Picture();
+    // The same picture as with the pass's own times in the record.
+    ComData->Slots[1].LiveTime = pass.Live;
+    ComData->Slots[1].RealTime = pass.Real;
+    EXPECT_EQ(Picture(), shown);
+}
+
 TEST_F(SpectrumCommands, CopyDataFileWritesClipTempThatTheMonitorReads)
 {
     MainForm->CopyDataFile1->trigger();
@@ -380,12 +607,13 @@ TEST_F(SpectrumCommands, CopyDataFileWritesClipTempThatTheMonitorReads)
     ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << r.Reason;
     EXPECT_EQ(r.Counts[500], 1501);
 
-    // A start folder that cannot be written: said, the clipboard unchanged.
+    // A start folder that cannot be written: said with the file and why, the clipboard unchanged.
     ComData->StartDir = Path("missing");
     QApplication::clipboard()->setText("held");
     Prompter.PushButton(win::BtnOk);
     MainForm->CopyDataFile1->trigger();
-    EXPECT_EQ(Prompter.Asked.back().Text, "Can't copy data to Clip Board!");
+    EXPECT_EQ(Prompter.Asked.back().Text, "Can't copy data to Clip Board!\n\nThis file could not be written:\n" +
+                                              Path("missing") + ":\n    cliptemp.dat: No such file or directory");
     EXPECT_EQ(QApplication::clipboard()->text(), "held");
 }
 

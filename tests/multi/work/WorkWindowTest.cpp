@@ -369,7 +369,7 @@ TEST_F(WorkWindow, FourInstrumentsEachInItsOwnPanel)
 
 // The polling draws again only what changed: with two acquiring instruments shown in the work
 // window and the first in the spectrum window, a round of ticks that brings the same counts and
-// times draws nothing; new times redraw only the times readout; a completed pass redraws the
+// times draws nothing, nor do the newer times of a pass not read yet; a completed pass redraws the
 // spectrum window and its own panel; a view command and a slot change redraw. Every picture is
 // the one a full drawing gives.
 TEST_F(WorkWindow, PollingRedrawsOnlyWhatChanged)
@@ -422,14 +422,15 @@ TEST_F(WorkWindow, PollingRedrawsOnlyWhatChanged)
     expectCurrent("unchanged");
     full = MainForm->FullRepaints;
 
-    // The status read at the start of instrument 1's pass brings new times: only they are drawn.
+    // The status read at the start of instrument 1's pass brings newer times, of counts not read
+    // yet: the spectrum window keeps showing the times of the pass it shows, so nothing is drawn.
     Sim.AdvanceClock(5);
     const int32_t live = ComData->Slots[1].LiveTime;
     Tick();
     QApplication::processEvents();
     ASSERT_NE(ComData->Slots[1].LiveTime, live);
     EXPECT_EQ(MainForm->FullRepaints, full);
-    EXPECT_EQ(MainForm->TimesRepaints, times + 1);
+    EXPECT_EQ(MainForm->TimesRepaints, times);
     EXPECT_EQ(w->Compositions, composed);
     expectCurrent("times");
     full = MainForm->FullRepaints;
