@@ -77,8 +77,14 @@ int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
 
 void TMainForm::WriteSPCFileDlg(int slot)
 {
-    if (ComData)
-        halmon::WriteSPCFileDlg(*ComData, FileDialogs, slot, [this](const QString &file) { return SaveSPCImage(file); });
+    if (!ComData)
+        return;
+    // After a stop the live spectrum is written once it holds the counts read after the stop.
+    AfterFreshPass(slot, [this, slot] {
+        if (ComData)
+            halmon::WriteSPCFileDlg(*ComData, FileDialogs, slot,
+                                    [this](const QString &file) { return SaveSPCImage(file); });
+    });
 }
 
 bool TMainForm::SaveSPCImage(const QString &file)
