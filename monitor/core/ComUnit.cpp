@@ -310,6 +310,7 @@ int TComData::ApplyStart(const TCommandResult &r)
         for (int k : {1, 8, 9})
             Spectra[std::size_t(k)].fill(0);
     if (r.Result == 0 && Connected) {
+        NoPassWanted();
         StampStartTime(1);
         Slots[1].Running = 1;
         McaSetup.Running = 1;
@@ -341,14 +342,19 @@ TCommandResult TComData::TransactStop()
         BlockIndex = 1;
     } catch (...) {
     }
+    // The reads take up the stopped memory from its first block; one made before the stop is
+    // not applied after it.
+    r.Generation = ++ReadGeneration;
     LinkBusy = 0;
     return r;
 }
 
 int TComData::StopMeas()
 {
+    StopAsked();
     const TCommandResult r = TransactStop();
     ApplyCommand(r);
+    StopDone(r);
     return r.Result;
 }
 

@@ -81,6 +81,7 @@ constexpr uint16_t DefaultLinkPort = 36051;
 constexpr int ConnectNoAnswer = -1;    // the instrument did not answer the ping
 constexpr int ConnectLinkFailure = -4; // the link raised an exception (socket failure)
 constexpr int CommandNoReply = -3;     // a command got no (or no valid) reply from the instrument
+constexpr int ConnectAbandoned = -5;   // the user ended the connect while it ran
 
 // The instrument's status as one status transaction returned it.
 struct TStatusReading {
@@ -112,6 +113,7 @@ struct TCommandResult {
     int Refusals = 0;               // refused transactions: one error beep each
     bool Emptied = false;           // the live memory's display buffers are to be emptied
     bool Thrown = false;            // the link raised an error
+    uint64_t Generation = 0;        // ReadGeneration after the command's transactions
 };
 
 // The whole memory of the live instrument and its status, read in one go (after a connect and for
@@ -124,6 +126,7 @@ struct TReadAllResult {
     int FailedBlocks = 0;           // blocks without a whole reply after all their tries
     std::array<int32_t, hal::MaxChannels> Words{};
     TStatusReading Status;
+    uint64_t Generation = 0;        // ReadGeneration the read raised: periodic reads made before it are stale
 };
 
 // What the connect sequence needs of the settings, copied on the GUI thread.
@@ -274,6 +277,9 @@ public:
     // then the command thread ends; their completions are dropped.
     void FinishCommands();
     std::atomic<bool> CancelConnect{false};
+    // The user ends a connect under way (any thread): it stops after the transaction in progress
+    // and its outcome is ConnectAbandoned, with nothing left open.
+    void AbandonConnect();
     int ReadDataBlock();
     int ReadStatus(int flag);
     int LiveChannels() const; // channel count of the live instrument, at most 8192
@@ -322,6 +328,18 @@ public:
     // Raised under LinkMutex by every command that empties or restarts the live spectrum, so a
     // read finished before it is not applied after it.
     std::atomic<uint64_t> ReadGeneration{0};
+    // The live slot after the acquisition stopped (GUI thread). A stop, or a status read that
+    // finds the acquisition ended, asks for a pass of the periodic read made whole after it (every
+    // block read after the stop); until that pass reaches the live slot, FreshPassWanted() is true
+    // and the live slot's counts may mix blocks read before the stop with the final times.
+    // StopAsked: the user's stop is on its way; StopDone: its transactions (the result).
+    bool FreshPassWanted() const { return PassWanted; }
+    void StopAsked();
+    void StopDone(const TCommandResult &result);
+    // A ROI-MCS run fills the live display itself: the periodic read keeps off it (without
+    // applying the buffers read before the run) until a pass read whole after the run is in.
+    void HoldLiveDisplay();
+    bool LiveDisplayHeld() const { return PassHeld; }
 
     // ---- services --------------------------------------------------------------------------
     double TickCount() const;
@@ -403,6 +421,13 @@ private:
     std::unique_ptr<hal::TFileWriter> Writer;        // the file writer thread, once used
     std::function<void(const TReadCycle &)> Deliver;  // called on the GUI thread with each read
     bool ReadInFlight = false;      // GUI thread: a requested read is not yet applied
+    // The pass wanted after a stop (GUI thread): whether one is wanted, whether the display waits
+    // for it, whether the pass under way began after the stop, and the first generation whose
+    // reads count (none while a stop is on its way).
+    bool PassWanted = false, PassHeld = false, PassFresh = false;
+    uint64_t PassAfter = 0;
+    void PassSettled();
+    void NoPassWanted();
 };
 
 // Parses the instrument number text as the first show does: a leading decimal number in 1..17,

@@ -9,6 +9,7 @@
 #include "halnet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace halmon {
@@ -19,6 +20,10 @@ constexpr int ConnectPause = 64;   // ms between the steps of a connect
 constexpr int BlockPause = 32;     // ms after each block of a whole-memory read
 constexpr int StatusPause = 64;    // ms before and after its status read
 constexpr int BlockBytes = BlockWords * 4;
+// The first command of a connect is tried again while it goes unanswered (a lost reply costs a
+// try, not the connect), but no try begins this long after the connect began: an address where
+// no instrument answers ends the connect within seconds, whatever the reply time-out.
+constexpr auto FirstCommandWindow = std::chrono::milliseconds(5000);
 
 } // namespace
 
@@ -84,7 +89,12 @@ void TComData::CloseLink()
 TConnectResult TComData::TransactConnect(const TConnectPlan &p)
 {
     TConnectResult r;
+    const auto began = std::chrono::steady_clock::now();
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    if (CancelConnect) {
+        r.Result = ConnectAbandoned;
+        return r;
+    }
     LinkBusy = 1;
     const hal::SlotSettings &m = p.Setup;
     // An address that names no single instrument (0.0.0.0, the broadcast address, a multicast
@@ -113,7 +123,15 @@ TConnectResult TComData::TransactConnect(const TConnectPlan &p)
         } else {
             char version[128] = {};
             Halnet_Dll_Ver(version);
-            Kivo_Data_Block(no, 4);
+            // The open does not look at its replies: the block size is the first command whose
+            // reply tells whether an instrument answers at that address.
+            int32_t block = Kivo_Data_Block(no, 4);
+            for (int t = 1; t < RetryCount && block == CommandNoReply && !CancelConnect &&
+                            std::chrono::steady_clock::now() - began < FirstCommandWindow;
+                 ++t)
+                block = Kivo_Data_Block(no, 4);
+            if (block == CommandNoReply || CancelConnect)
+                throw block;
             Pause(ConnectPause);
             DllWait(hal::UsableLinkWait(m.LinkWait));
             Pause(ConnectPause);
@@ -144,16 +162,30 @@ TConnectResult TComData::TransactConnect(const TConnectPlan &p)
             if (refused(stored))
                 r.Result = stored;
         }
+    } catch (int32_t) {
+        r.Result = CommandNoReply; // no instrument answers
     } catch (...) {
         r.Result = ConnectLinkFailure;
     }
+    if (CancelConnect)
+        r.Result = ConnectAbandoned;
     // A connect that did not succeed leaves nothing half open: the caller shows "unconnected".
     if (r.Result < 0)
         CloseLink();
     LinkBusy = 0;
-    if (r.Result >= 0 && !CancelConnect)
+    if (r.Result >= 0)
         r.Data = TransactReadAll(p.Read);
     return r;
+}
+
+void TComData::AbandonConnect()
+{
+    CancelConnect = true;
+    // The link, too: the transactions after the one in progress fail at once.
+    try {
+        Kivonet_Give_Up(1);
+    } catch (...) {
+    }
 }
 
 void TComData::ClearLinkFlags()
@@ -165,6 +197,20 @@ void TComData::ClearLinkFlags()
 
 int TComData::ApplyConnect(const TConnectResult &r)
 {
+    NoPassWanted();
+    if (CancelConnect.exchange(false)) {
+        // Given up by the user, also when the transactions were through: nothing stays open.
+        try {
+            Kivonet_Give_Up(0);
+        } catch (...) {
+        }
+        if (r.Result >= 0)
+            RunOnLink([this] { CloseLink(); });
+        Connected = 0;
+        LinkOpen = 0;
+        ClearLinkFlags();
+        return ConnectAbandoned;
+    }
     PingVersionText = QString::fromStdString(r.PingVersion);
     LinkVersionText = r.Opened ? r.LinkVersion : QStringLiteral("Halnex:");
     for (int i = 0; i < r.Refusals; ++i)
@@ -218,6 +264,7 @@ int TComData::DisconnectMca()
 {
     StopReader();
     ++ReadGeneration;
+    NoPassWanted();
     LinkBusy = 0;
     if (LinkOpen == 1) {
         Connected = 0;
@@ -239,6 +286,8 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
         return r;
     }
     std::lock_guard<std::recursive_mutex> lock(LinkMutex);
+    // A periodic read made before this one is older than what it reads: not applied after it.
+    r.Generation = ++ReadGeneration;
     try {
         r.Blocks = std::clamp(plan.Channels, 0, hal::MaxChannels) / BlockWords;
         for (int k = 0; k < r.Blocks; ++k) {
@@ -246,6 +295,8 @@ TReadAllResult TComData::TransactReadAll(const TReadPlan &plan)
                 r.Skipped = true;
                 return r;
             }
+            if (CancelConnect)
+                return r; // the connect was given up, or the program ends
             // A reply lost on the way is asked for again, as stop and clear are; the block fails
             // only when none of its tries came whole. Replies carry no block number: a whole reply
             // that repeats the block before it word for word may be a copy of that block's reply
@@ -298,10 +349,19 @@ int TComData::ApplyReadAll(const TReadAllResult &r)
         ErrBeep();
         return -1;
     }
+    // Into the periodic read's buffers too: its next turn shows the snapshot (8) and takes up
+    // the raw read (9), which are now this read, and a clear asked before it was read is done.
     const int n = std::min(r.Blocks * BlockWords, hal::MaxChannels);
-    for (int k : {9, 1})
+    for (int k : {9, 8, 1})
         std::copy_n(r.Words.begin(), n, Spectra[std::size_t(k)].begin());
+    if (r.Generation == ReadGeneration)
+        ClearRequest = 0;
+    // A whole memory read after a stop is the pass the stop wants (not when its own status is
+    // the first to find the acquisition ended: its blocks came before that status).
+    const bool wanted = PassWanted;
     ApplyStatus(r.Status, Slots[1].Mode == 1, 1);
+    if (wanted && PassWanted && r.Generation >= PassAfter)
+        PassSettled();
     try {
         ZeroGainAndTimes();
     } catch (...) {

@@ -134,6 +134,15 @@ int TComData::ApplyReadCycle(const TReadCycle &c)
     const bool pha = Slots[1].Mode == 1;
     const int b = std::clamp(c.Block, 0, hal::MaxChannels / BlockWords - 1);
     int result = c.Bytes;
+    // A pass is blocks 1 .. N/256 - 1 and then 0 (a memory of one block: block 0 alone); it is
+    // fresh when it began after the stop that wants one.
+    if (b == (n > BlockWords ? 1 : 0))
+        PassFresh = c.Generation >= PassAfter;
+    const bool settles = PassWanted && b == 0 && PassFresh && c.Generation >= PassAfter;
+    if (settles)
+        PassSettled();
+    // While a ROI-MCS run's spectrum is shown, the reads fill the buffers only.
+    const bool show = !PassHeld;
     BlockBuffer = c.Words;
     const int s = (b == 0 && pha) ? 2 : 0;
     std::copy(BlockBuffer.begin() + s, BlockBuffer.end(), Spectra[9].begin() + b * BlockWords + s);
@@ -153,7 +162,8 @@ int TComData::ApplyReadCycle(const TReadCycle &c)
     auto status = [&] { return c.StatusRead ? ApplyStatus(c.Status, pha, 1) : 0; };
     if (b == 0) {
         for (int k : {1, 8})
-            std::copy(Spectra[9].begin() + s, Spectra[9].begin() + std::max(n, s), Spectra[k].begin() + s);
+            if (k == 8 || show)
+                std::copy(Spectra[9].begin() + s, Spectra[9].begin() + std::max(n, s), Spectra[k].begin() + s);
         clearIfRequested();
         result = status();
     } else {
@@ -167,13 +177,59 @@ int TComData::ApplyReadCycle(const TReadCycle &c)
         } else if (next != 2 && next != 4 && next != 6 && next != 9 && next != 11 && next != 13) {
             sampledCopy();
         }
-        std::copy(Spectra[8].begin(), Spectra[8].begin() + n, Spectra[1].begin());
+        if (show)
+            std::copy(Spectra[8].begin(), Spectra[8].begin() + n, Spectra[1].begin());
     }
-    try {
-        ZeroGainAndTimes();
-    } catch (...) {
+    if (show) {
+        try {
+            ZeroGainAndTimes();
+        } catch (...) {
+        }
     }
     return result;
+}
+
+void TComData::StopAsked()
+{
+    // Until the stop's transactions are known, no read counts toward the pass after it.
+    PassWanted = true;
+    PassFresh = false;
+    PassAfter = UINT64_MAX;
+}
+
+void TComData::StopDone(const TCommandResult &r)
+{
+    if (!PassWanted || PassAfter != UINT64_MAX)
+        return;
+    if ((r.Result < 0 || !Connected) && !PassHeld) {
+        // Not stopped: the counts go on changing, there is no final pass to wait for.
+        NoPassWanted();
+        return;
+    }
+    PassAfter = r.Generation;
+}
+
+void TComData::HoldLiveDisplay()
+{
+    PassWanted = true;
+    PassHeld = true;
+    PassFresh = false;
+    // A read under way was made before the run: it is not applied.
+    PassAfter = ++ReadGeneration;
+}
+
+void TComData::PassSettled()
+{
+    PassWanted = false;
+    PassHeld = false;
+}
+
+void TComData::NoPassWanted()
+{
+    PassWanted = false;
+    PassHeld = false;
+    PassFresh = false;
+    PassAfter = 0;
 }
 
 TStatusReading TComData::TransactStatus(int16_t no, bool pha)
@@ -192,6 +248,13 @@ int TComData::ApplyStatus(const TStatusReading &r, bool pha, int flag)
     if (r.State < 0) {
         ErrBeep();
         return -2;
+    }
+    // The acquisition ended since the last reading (its preset reached, or stopped at the
+    // instrument): the pass under way holds blocks read before the end.
+    if (r.State == 0 && Slots[1].Running != 0 && Connected && !PassWanted) {
+        PassWanted = true;
+        PassAfter = ReadGeneration;
+        PassFresh = false;
     }
     if (flag == 1)
         Slots[1].Running = r.State;

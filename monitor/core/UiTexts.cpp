@@ -231,6 +231,8 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were not saved over it.",
     "%1 could not be written: %2.",
     "The file there was left as it was.",
+    "Waiting for the spectrum read after the stop...",
+    "Not written: the spectrum after the stop was not read within %1 s.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");

@@ -233,6 +233,8 @@ enum class UiText {
     SettingsNotSavedOver, // Settings file at exit: not moved, not saved over (%1 the file, %2 .bad, %3 why)
     SettingsNotWritten, // Settings file: not written (%1 the file, %2 why)
     SettingsLeftAsItWas, // Settings file: the old one was kept
+    LivePassWait, // Status bar: a write of the live spectrum waits for the counts read after the stop
+    LivePassNotRead, // Status bar: that write was not made (%1 the seconds waited)
     Count
 };
 

@@ -197,6 +197,9 @@ void TfrmTrend::tbtnRUNClick()
         MainForm->SetMeasCtrlEnabled(false, 1);
     }
     std::fill_n(d.Spectra[1].begin(), LivePhaChannels(), 0);
+    // The periodic read's buffers hold the memory before the run: they stay off the display
+    // until the read has taken up the memory afresh after it.
+    d.HoldLiveDisplay();
     for (int k = 1; k <= hal::TrendRois; ++k)
         if (page.RoiHigh[std::size_t(k)] > 0)
             RoiHasData[0][std::size_t(k - 1)] = 1;

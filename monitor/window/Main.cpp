@@ -133,6 +133,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     DataTimer.setObjectName(QStringLiteral("DataTimer"));
     DataTimer.setTimerType(Qt::PreciseTimer);
     connect(&DataTimer, &QTimer::timeout, this, &TMainForm::DataTimerTimer);
+    PassWaitLimit.setObjectName(QStringLiteral("PassWaitLimit"));
+    PassWaitLimit.setSingleShot(true);
+    connect(&PassWaitLimit, &QTimer::timeout, this, &TMainForm::PassWaitOver);
 
     Renderer.Hooks.Readout = [this](int item) { UpdateLabelItem(item); };
     Renderer.Hooks.ViewColours = [this](QRgb bg) { ApplyViewColours(bg); };

@@ -140,6 +140,13 @@ public:
     void Jobcon1Click();
     void SetMeasCtrlEnabled(bool enabled, int which);
     void SetConnectState(int state);
+    // Runs `then` (a write of `slot`) now, or, while the live slot waits for the pass read after
+    // a stop, once that pass is in; the status bar says so meanwhile. The wait ends unwritten at
+    // its limit (said) and when the user gives the next command.
+    void AfterFreshPass(int slot, std::function<void()> then);
+    bool WaitingForPass() const { return static_cast<bool>(PassWaiter); }
+    void EndPassWait();
+    QTimer PassWaitLimit;
 
     // ---- slot selection, pointer and cursor --------------------------------------------------
     void SelectSPCButton(QObject *sender);
@@ -519,6 +526,8 @@ private:
     void MeasDone(int command, bool liveSlot, int result);
     void FinishStartup();
     std::function<void()> AfterConnect;
+    std::function<void()> PassWaiter; // the write waiting for the pass after a stop
+    void PassWaitOver();
 };
 
 } // namespace halmon

@@ -34,6 +34,10 @@ namespace {
 constexpr int MinReadInterval = 1;       // ms; 0 would poll the instrument in a busy loop
 constexpr int MaxReadInterval = 60000;   // ms
 constexpr int DefaultReadInterval = 10;  // ms, the settings default
+// The longest wait of a write for the pass read after a stop: a few passes at the data reading
+// time, at least this long.
+constexpr int MinPassWaitMs = 20000;
+constexpr int PassWaitPasses = 3;
 
 // Status bar texts of the link's states, in the language shown.
 QString ConnectingText() { return UiTextOf(UiText::LinkConnecting); }
@@ -87,11 +91,15 @@ void TMainForm::MeasCommand(int command)
     }
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     TComData *data = &d;
+    // A write waiting for the counts after a stop gives way to the next command.
+    EndPassWait();
     switch (command) {
     case 1:
+        d.StopAsked();
         CommandOnLink<TCommandResult>([data] { return data->TransactStop(); }, [this](const TCommandResult &r) {
             ComData->DeadTime = 0;
             ComData->ApplyCommand(r);
+            ComData->StopDone(r);
             MeasDone(1, true, r.Result);
         });
         break;
@@ -207,8 +215,16 @@ void TMainForm::NetConnectClick(int tag)
 {
     if (!ComData)
         return;
+    EndPassWait();
     if (tag == 0) {
         NetConnect();
+        return;
+    }
+    if (ConnectRunning) {
+        // The connect under way is given up: it ends after the transaction in progress, and its
+        // outcome shows the unconnected state.
+        ComData->AbandonConnect();
+        std::memset(ComData->McaSetup.LinkFlags, '0', sizeof ComData->McaSetup.LinkFlags);
         return;
     }
     if (frmTrend && frmTrend->Measuring) {
@@ -247,7 +263,13 @@ void TMainForm::ConnectFinished(int r)
         ComData->Seams.BusyCursor(false);
     auto then = std::move(AfterConnect);
     AfterConnect = nullptr;
-    if (r != 0) {
+    if (r == ConnectAbandoned) {
+        // The user's disconnect: no message, the state it asked for.
+        DataTimer.stop();
+        SetConnectState(4);
+        StatusBar1->showMessage(QStringLiteral("Unconnect NETWORK MCA"));
+        ShowLinkState();
+    } else if (r != 0) {
         StatusBar1->clearMessage();
         SetConnectState(4);
         ShowLinkState();
@@ -271,6 +293,7 @@ void TMainForm::NetUnconnect()
 {
     if (!ComData)
         return;
+    EndPassWait();
     DataTimer.stop();
     SetConnectState(4);
     ComData->DisconnectMca();
@@ -304,6 +327,48 @@ void TMainForm::ReadDelivered(const TReadCycle &cycle)
     else if (cycle.Read && cycle.Generation == ComData->ReadGeneration && ComData->Connected)
         NoteReply(true);
     UpdateDispItem(5);
+    if (PassWaiter && !ComData->FreshPassWanted()) {
+        auto then = std::move(PassWaiter);
+        PassWaiter = nullptr;
+        PassWaitLimit.stop();
+        if (StatusBar1->currentMessage() == UiTextOf(UiText::LivePassWait))
+            StatusBar1->clearMessage();
+        then();
+    }
+}
+
+void TMainForm::AfterFreshPass(int slot, std::function<void()> then)
+{
+    EndPassWait();
+    if (!ComData || slot != 1 || !ComData->Connected || !ComData->FreshPassWanted()) {
+        then();
+        return;
+    }
+    PassWaiter = std::move(then);
+    const int blocks = std::max(1, ComData->LiveChannels() / BlockWords);
+    const int interval = UsableReadInterval(ComData->McaSetup.ReadInterval);
+    PassWaitLimit.setSingleShot(true);
+    PassWaitLimit.start(std::max(MinPassWaitMs, PassWaitPasses * blocks * interval));
+    StatusBar1->showMessage(UiTextOf(UiText::LivePassWait));
+}
+
+void TMainForm::EndPassWait()
+{
+    if (!PassWaiter)
+        return;
+    PassWaiter = nullptr;
+    PassWaitLimit.stop();
+    if (StatusBar1->currentMessage() == UiTextOf(UiText::LivePassWait))
+        StatusBar1->clearMessage();
+}
+
+void TMainForm::PassWaitOver()
+{
+    if (!PassWaiter)
+        return;
+    const int seconds = (PassWaitLimit.interval() + 999) / 1000;
+    PassWaiter = nullptr;
+    StatusBar1->showMessage(UiTextOf(UiText::LivePassNotRead).arg(seconds));
 }
 
 void TMainForm::NoteReply(bool replied)
@@ -378,9 +443,11 @@ void TMainForm::SetConnectState(int state)
     // While the connect sequence runs, neither it nor any instrument command can be given again.
     const bool connected = state == 5 && !ConnectRunning;
     SetBuiltEnabled(Action("Connect1"), !connected && !ConnectRunning);
-    for (QObject *o : std::initializer_list<QObject *>{Action("Unconnect1"), Button16, Button15, btnOpStart,
-                                                       Menu("MCAStart1"), Action("MCAStopP1")})
+    for (QObject *o : std::initializer_list<QObject *>{Button16, Button15, btnOpStart, Menu("MCAStart1"),
+                                                       Action("MCAStopP1")})
         SetBuiltEnabled(o, connected);
+    // A connect under way can be given up.
+    SetBuiltEnabled(Action("Unconnect1"), connected || ConnectRunning);
     // The ROI-MCS window's run button follows with that window.
     SetBuiltEnabled(Action("IPAddress1"), !connected && !ConnectRunning);
     SetBuiltEnabled(Action("ChangeStatus1"), !connected && !ConnectRunning);

@@ -77,8 +77,14 @@ int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
 
 void TMainForm::WriteSPCFileDlg(int slot)
 {
-    if (ComData)
-        halmon::WriteSPCFileDlg(*ComData, FileDialogs, slot, [this](const QString &file) { return SaveSPCImage(file); });
+    if (!ComData)
+        return;
+    // After a stop the live spectrum is written once it holds the counts read after the stop.
+    AfterFreshPass(slot, [this, slot] {
+        if (ComData)
+            halmon::WriteSPCFileDlg(*ComData, FileDialogs, slot,
+                                    [this](const QString &file) { return SaveSPCImage(file); });
+    });
 }
 
 bool TMainForm::SaveSPCImage(const QString &file)
@@ -220,8 +226,13 @@ void TMainForm::FileWriteASCI1Click()
     dlg.ShowCompress = 0;
     dlg.FormShow();
     win::CurrentPrompter().ExecModal(dlg);
-    if (dlg.Accepted)
-        WriteAsciiFile(*ComData, name, dlg.Header, dlg.OneRowList, dlg.ChannelNumbers);
+    if (!dlg.Accepted)
+        return;
+    // After a stop the live spectrum is written once it holds the counts read after the stop.
+    AfterFreshPass(ComData->CurSlot, [name, header = dlg.Header, oneRow = dlg.OneRowList, numbers = dlg.ChannelNumbers] {
+        if (ComData)
+            WriteAsciiFile(*ComData, name, header, oneRow, numbers);
+    });
 }
 
 void TMainForm::ASCIIFileReadClick()

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 using namespace halmon;
@@ -156,6 +157,57 @@ TEST_F(JobconRun, PrintRoiOfAPhaRoiFromChannelZeroListsAndSumsTheCountsFromChann
     EXPECT_GT(sum, 0); // the source's first line lies at channel 75
 }
 
+// A WRITE reads the whole memory into the live slot; the periodic read takes it up from there,
+// so a PRINTROI after it lists what the file holds, also when no pass of the periodic read came
+// between the CLEAR and the WRITE (here the data reading time is a minute).
+TEST_F(JobconRun, APrintRoiAfterAWriteListsTheCountsTheFileHolds)
+{
+    CopyLanguageFile();
+    WriteInf(mcasim::Model::Quenta, '1', [](hal::SlotSettings &s) {
+        s.PhaChannels = 512;
+        s.ReadInterval = 60000;
+        s.RefreshInterval = 20;
+        s.StopMode = 0;
+        s.PhaTimeUnit = 0;
+    });
+    StartForms(0);
+    ASSERT_EQ(ComData->Connected, 1);
+    MainForm->Jobcon1Click();
+    MainForm->ReportSink = &Sink;
+    ComData->Slots[1].RoiLow[1] = 2, ComData->Slots[1].RoiHigh[1] = 100;
+    SetJob({{"CLEAR", ""}, {"ACQUIRE", "3"}, {"WAIT", "-1"}, {"WRITE", "r3.dat"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            if (JobconForm->Engine().CheckTimerOn)
+                Sim.AdvanceClock(0.5);
+            return !JobconForm->Running();
+        },
+        30000));
+    ASSERT_TRUE(WaitFor([] { return ComData->FileWriter().Pending() == 0; }));
+    const hal::SpcReadResult file = hal::ReadSpcFile(Dir.filePath(QStringLiteral("r3.dat")), ComData->McaSetup,
+                                                     hal::GetText(ComData->McaSetup.Signature));
+    ASSERT_EQ(file.Status, hal::SpcReadStatus::Ok) << file.Reason;
+    const qint64 written = std::accumulate(file.Counts.begin() + 2, file.Counts.begin() + 101, qint64(0));
+    ASSERT_GT(written, 0);
+    // A pass of the periodic read (blocks 1 and 0) after the WRITE.
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(WaitFor([] { return ComData->RequestRead(); }));
+
+    SetJob({{"PRINTROI", "1"}});
+    JobconForm->StartButtonClick();
+    ASSERT_TRUE(WaitFor([this] { return !JobconForm->Running() && ComData->PrintRequest == 0 && !Sink.Texts.empty(); },
+                        10000));
+    QStringList lines;
+    for (const QString &l : Sink.Lines(93))
+        lines << l.mid(5);
+    const int title = int(lines.indexOf(QRegularExpression(QStringLiteral("^ROI No\\. 1 .*"))));
+    ASSERT_GE(title, 0) << lines.join(u'\n').toStdString();
+    const qint64 gross =
+        lines[title].section(QStringLiteral("Gross:"), 1).section(QStringLiteral("Net:"), 0, 0).trimmed().toLongLong();
+    EXPECT_EQ(gross, written);
+}
+
 TEST_F(JobconRun, APrintThatFailsIsSaidAsAFailedWriteIs)
 {
     StartInstrument();
@@ -248,9 +300,10 @@ TEST_F(JobconRun, AJobDoesNotStartWhileRoiMcsMeasures)
 // A lossy network: the whole-memory read before each WRITE asks a lost or broken reply again, so
 // under any reply fault at 2 % of the replies every WRITE of 4096 channels (16 blocks and a status)
 // is written and holds the instrument's final counts, and nothing is said. Duplicated replies are
-// not among them: a copy that arrives after the next block was asked for cannot be told from that
-// block's reply here (replies carry no block number), so on a busy machine a copy may still be
-// taken; the read asks again only a block that repeats a non-empty block before it.
+// tried at the program's default link pause: the link waits that pause after each send and each
+// reply, so a copy arrives before the next block is asked for and is dropped. Without any pause a
+// copy may arrive after the next request, and then it cannot be told from that block's reply
+// (replies carry no block number): on a busy machine it may be taken.
 TEST_F(JobconRun, WritesOnALossyLinkAskFailedRepliesAgainAndHoldTheFinalCounts)
 {
     CopyLanguageFile();
@@ -277,7 +330,11 @@ TEST_F(JobconRun, WritesOnALossyLinkAskFailedRepliesAgainAndHoldTheFinalCounts)
     ASSERT_FALSE(Sim.State(Inst).Acquiring);
     const std::vector<int32_t> final = Sim.Counts(Inst);
 
-    struct Case { const char *Name; mcasim::Fault Fault; };
+    TComData defaults;
+    defaults.SetDefaults();
+    const int32_t defaultPause = defaults.McaSetup.LinkWait;
+    ASSERT_GT(defaultPause, 0);
+    struct Case { const char *Name; mcasim::Fault Fault; int32_t Pause = 0; };
     const auto fault = [](mcasim::FaultKind kind, int bytes = 0) {
         mcasim::Fault f;
         f.Kind = kind;
@@ -290,6 +347,7 @@ TEST_F(JobconRun, WritesOnALossyLinkAskFailedRepliesAgainAndHoldTheFinalCounts)
         {"silence", fault(mcasim::FaultKind::Silence)},
         {"past the time-out", mcasim::PastTimeout(60, 0.5, 0, 0.02)},
         {"late reply", fault(mcasim::FaultKind::LateReply)},
+        {"duplicate", fault(mcasim::FaultKind::Duplicate), defaultPause},
         {"empty", fault(mcasim::FaultKind::Empty)},
         {"short", fault(mcasim::FaultKind::Short, 100)},
         {"oversize", fault(mcasim::FaultKind::Oversize, 1100)},
@@ -298,6 +356,8 @@ TEST_F(JobconRun, WritesOnALossyLinkAskFailedRepliesAgainAndHoldTheFinalCounts)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        ComData->McaSetup.LinkWait = c.Pause;
+        ComData->SetLinkWait();
         Sim.InjectFault(Inst, c.Fault);
         const int first = n + 1;
         std::vector<std::pair<QByteArray, QByteArray>> rows;

@@ -158,8 +158,9 @@ TEST_F(MainHardening, TheConnectRunsOnTheLinkThreadWhileTheWindowPaintsAndItsMen
     EXPECT_EQ(StatusText(), "Connecting NETWORK MCA");
     EXPECT_EQ(MainForm->LinkStateLbl->text(), "Connecting");
     EXPECT_TRUE(busy);
-    for (const char *name : {"Connect1", "Unconnect1", "IPAddress1"})
+    for (const char *name : {"Connect1", "IPAddress1"})
         EXPECT_FALSE(MainForm->Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(MainForm->Action("Unconnect1")->isEnabled()); // the connect can be given up
     EXPECT_FALSE(MainForm->Button15->isEnabled());
     // ... and opens a menu clicked on the menu bar.
     QMenuBar *bar = MainForm->menuBar();

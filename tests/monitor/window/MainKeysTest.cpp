@@ -5,6 +5,8 @@
 #include "CpyTextDataDlg.h"
 #include "NatChUnit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -151,6 +153,57 @@ TEST_F(MainKeys, ThreshAndTimeoutAnswersAreCheckedBeforeTheyAreStored)
     MainForm->Button15->setEnabled(false);
     Key(Qt::Key_F1);
     EXPECT_EQ(Prompter.Asked.size(), 1u + std::size(thresh) + std::size(timeout));
+}
+
+// F1 is the bare start: it sends no clear mode, so the acquisition goes on as the clear mode sent
+// last says (here Run > Start > MEM,RT,LT no clear: counts and times continue). The Start button
+// sends "clear memory and times" first.
+TEST_F(MainKeys, F1StartsWithTheClearModeSentLastAndTheStartButtonClearsFirst)
+{
+    MainForm->Action("Connect1")->trigger();
+    ASSERT_TRUE(WaitFor([] { return !MainForm->Connecting(); }, 10000));
+    ASSERT_EQ(ComData->Connected, 1);
+    auto sentSince = [this](std::size_t from) {
+        std::vector<std::string> out;
+        const auto log = Sim.Log(Inst);
+        for (std::size_t k = from; k < log.size(); ++k)
+            out.push_back(log[k].Bytes);
+        return out;
+    };
+    auto sent = [](const std::vector<std::string> &log, const char *command) {
+        return std::find(log.begin(), log.end(), std::string(command)) != log.end();
+    };
+    auto clearModes = [](const std::vector<std::string> &log) {
+        return std::count_if(log.begin(), log.end(), [](const std::string &c) { return c[1] == 'm' || c[1] == 'N'; });
+    };
+
+    MainForm->Action("MEMRTLTnoclear1")->trigger();
+    ASSERT_TRUE(WaitForCommands());
+    ASSERT_TRUE(Sim.State(Inst).Acquiring);
+    Sim.AdvanceClock(5.0);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForCommands());
+    ASSERT_FALSE(Sim.State(Inst).Acquiring);
+
+    std::size_t mark = Sim.Log(Inst).size();
+    Key(Qt::Key_F1);
+    ASSERT_TRUE(WaitForCommands());
+    auto log = sentSince(mark);
+    EXPECT_TRUE(sent(log, "$G;"));
+    EXPECT_EQ(clearModes(log), 0);
+    ASSERT_TRUE(Sim.State(Inst).Acquiring);
+    Sim.AdvanceClock(5.0);
+    EXPECT_NEAR(Sim.State(Inst).RealTime, 10.0, 1e-6); // continued
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForCommands());
+
+    mark = Sim.Log(Inst).size();
+    QTest::mouseClick(MainForm->Button15, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCommands());
+    log = sentSince(mark);
+    ASSERT_TRUE(sent(log, "$m0;") && sent(log, "$N0;") && sent(log, "$G;"));
+    EXPECT_LT(std::find(log.begin(), log.end(), "$N0;"), std::find(log.begin(), log.end(), "$G;"));
+    EXPECT_NEAR(Sim.State(Inst).RealTime, 0.0, 1e-6); // cleared
 }
 
 TEST_F(MainKeys, ListBoxArrowsMoveTheCursorAndStepTheScale)
