@@ -163,7 +163,7 @@ public:
 
     // ---- spectrum files ----------------------------------------------------------------------
     // Reads a binary spectrum file into `slot` with the status bar note and the trace reset.
-    int ReadSPCFile(int slot, const QString &path);
+    int ReadSPCFile(int slot, const QString &path, QString *problem = nullptr, QString *notice = nullptr);
     int ReadSPCFileDlg(int slot, const QString &title);
     void WriteSPCFileDlg(int slot);
     // The spectrum picture with a black frame, saved as a bitmap; false when it was not written.
@@ -250,7 +250,7 @@ public:
     // -2 not opened. Write: 0 written or cancelled, -2 overwrite refused or not written.
     int ReadROIFile(int slot);
     int WriteROIFile(int slot);
-    QString DataFileName; // the last ROI file read (the name the count reports print)
+    QString DataFileName; // the spectrum file last read into a slot shown (the reports' "Data File")
     // One point of the two-point ROI definition at the displayed slot's cursor: the first point
     // of ROI RoiCounter + 1 is kept pending, the second completes the ROI.
     void SetROIPoint();

@@ -357,7 +357,6 @@ int TMainForm::ReadROIFile(int)
         win::CurrentPrompter().OpenFileName(QStringLiteral("Load KIVO format SPC ROI data"), QString(), RoiFilter);
     if (name.isEmpty())
         return 1;
-    DataFileName = name;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     hal::SlotSettings &s = d.Slots[std::size_t(slot)];
     QString why;
