@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,9 @@ public:
 
     // ---- language and messages --------------------------------------------------------------
     void LoadLanguageFile();
+    // Qt's own texts (the standard buttons of message boxes and dialogs) in the language the
+    // language file names; none, and Qt's English, for a language Qt has no translation of.
+    std::unique_ptr<QTranslator> QtTexts;
     QString Msg(int number) const { return Messages.Text(number); }
     const MessageTable &Table() const { return Messages; }
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -437,6 +438,35 @@ TEST_F(JapaneseInterface, MessagesButtonsAndQuestionsTheProgramAddedAreJapanese)
         EXPECT_EQ(Shown[m.What], 1) << m.What;
         EXPECT_EQ(cancel, QStringLiteral("キャンセル")) << m.What;
     }
+}
+
+// The standard buttons of a message box are Qt's own texts: they follow the language file, and go
+// back to English with an English file.
+TEST_F(JapaneseInterface, StandardButtonsFollowTheLanguage)
+{
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList texts;
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            texts << box.button(b)->text();
+        return texts;
+    };
+    const QStringList japanese = buttonTexts();
+    ASSERT_EQ(japanese.size(), 4);
+    for (int i : {0, 1, 3}) // Yes, No, Cancel; OK is written the same in Japanese
+        EXPECT_TRUE(HasJapanese(japanese[i])) << japanese[i].toStdString();
+    EXPECT_EQ(japanese[2], QStringLiteral("OK"));
+
+    QFile::remove(Dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+    QFile out(Dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(Shipped("HALMNUSA.LNG"));
+    out.close();
+    MainForm->LoadLanguageFile();
+    for (const QString &text : buttonTexts())
+        EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+    EXPECT_EQ(buttonTexts().join(QLatin1Char(',')).remove(QLatin1Char('&')), QStringLiteral("Yes,No,OK,Cancel"));
 }
 
 } // namespace
