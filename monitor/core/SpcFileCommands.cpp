@@ -93,7 +93,7 @@ QString TextRefusalReason(const QString &path, const hal::TextReadResult &r)
 
 } // namespace
 
-QString FileAndReason(const QString &path, const QString &why) { return QStringLiteral("%1: %2.").arg(path, why); }
+QString FileAndReason(const QString &path, const QString &why) { return UiTextOf(UiText::FileAndWhy).arg(path, why); }
 
 QString OpenFailureReason(const QString &path, const QString &systemWhy)
 {

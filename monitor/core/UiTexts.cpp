@@ -249,6 +249,7 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Channel %1 is outside this spectrum (0 - %2): the cursor stays. An energy is entered with a decimal point (for example %1.0).",
     "Energy %1 lies at channel %2, outside this spectrum (0 - %3): the cursor stays.",
     "en",
+    "%1: %2.",
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");

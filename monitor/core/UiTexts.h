@@ -248,6 +248,7 @@ enum class UiText {
     JumpChannelOutside, // Cursor jump: a channel outside the spectrum (%1 it, %2 the last channel)
     JumpEnergyOutside, // Cursor jump: an energy outside the spectrum (%1 it, %2 its channel, %3 the last)
     QtTranslation, // The language of Qt's own texts (standard buttons): "ja" loads qtbase_ja
+    FileAndWhy, // A file that was not read, and why (%1 the file, %2 why)
     Count
 };
 

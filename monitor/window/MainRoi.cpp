@@ -361,7 +361,8 @@ int TMainForm::ReadROIFile(int)
     hal::SlotSettings &s = d.Slots[std::size_t(slot)];
     QString why;
     if (!hal::ReadRoiFile(name, s, &why)) {
-        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78) + QStringLiteral("\n\n%1: %2.").arg(name, why), 'E');
+        d.NotifyMessage(QStringLiteral("Open File error"),
+                        Msg(78) + QStringLiteral("\n\n") + FileAndReason(name, OpenFailureReason(name, why)), 'E');
         return -2;
     }
     if (frmTrend) {

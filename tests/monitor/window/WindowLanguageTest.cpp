@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -437,6 +438,62 @@ TEST_F(JapaneseInterface, MessagesButtonsAndQuestionsTheProgramAddedAreJapanese)
         m.Open();
         EXPECT_EQ(Shown[m.What], 1) << m.What;
         EXPECT_EQ(cancel, QStringLiteral("キャンセル")) << m.What;
+    }
+}
+
+// What the file commands and the cursor jump say of a refused file, a failed save or a target
+// outside the spectrum is Japanese with the Japanese file (the file's name as it is).
+TEST_F(JapaneseInterface, FileAndCursorJumpMessagesAreJapanese)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("folder.dat")));
+    const QString folder = Dir.filePath(QStringLiteral("folder.dat"));
+    const struct {
+        const char *What;
+        std::function<void()> Run;
+        QString Told;
+    } cases[] = {
+        {"binary read of a folder",
+         [&] {
+             Prompter.PushInput(folder);
+             MainForm->Action("ReadSpectrum1")->trigger();
+         },
+         MainForm->Msg(78) + QStringLiteral("\n\n%1: フォルダーです。").arg(folder)},
+        {"text read of a folder",
+         [&] {
+             Prompter.PushInput(folder);
+             MainForm->Action("ASCIIFileRead")->trigger();
+         },
+         MainForm->Msg(78) + QStringLiteral("\n\n%1: フォルダーです。").arg(folder)},
+        {"save into a missing folder",
+         [&] {
+             win::ScriptedPrompter::Answer ok;
+             ok.Fill = [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click(); };
+             Prompter.Push(ok);
+             Prompter.PushInput(Dir.filePath(QStringLiteral("missing/spec.dat")));
+             MainForm->Action("WriteViewSpectrum1")->trigger();
+         },
+         QStringLiteral("The error occurred!\n\n%1 を保存できませんでした: No such file or directory。")
+             .arg(Dir.filePath(QStringLiteral("missing/spec.dat")))},
+        {"cursor jump beyond the spectrum",
+         [&] {
+             win::ScriptedPrompter::Answer a;
+             a.Result = QDialog::Accepted;
+             a.Fill = [](QDialog &dialog) {
+                 dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("9000"));
+                 dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+             };
+             Prompter.Push(a);
+             MainForm->Action("CursJump1")->trigger();
+         },
+         QStringLiteral("チャンネル 9000 はこのスペクトルの範囲 (0 - %1) の外です。カーソルは動きません。エネルギーは小数点を付けて"
+                        "入力します (例 9000.0)。")
+             .arg(MainForm->DisplayedMemSize() - 1)},
+    };
+    for (const auto &c : cases) {
+        Prompter.Asked.clear();
+        c.Run();
+        ASSERT_FALSE(Prompter.Asked.empty()) << c.What;
+        EXPECT_EQ(Prompter.Asked.back().Text, c.Told) << c.What;
     }
 }
 
