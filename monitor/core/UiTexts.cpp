@@ -243,7 +243,7 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "the file ends before its eight header lines (line %1 is missing)",
     "the spectrum data line has no \"End ch\"",
     "End ch %1 is outside 0 - 8191",
-    "it holds ten channels a line; only the one-column form with the header and channel numbers is read",
+    "it holds ten channels a line, and only the one-column form with the header and channel numbers is read",
     "the data line of channel %1 has no ','",
     "%1 is shorter than its header says: the counts of channels %2 - %3 are missing and read as 0.",
     "Channel %1 is outside this spectrum (0 - %2): the cursor stays. An energy is entered with a decimal point (for example %1.0).",

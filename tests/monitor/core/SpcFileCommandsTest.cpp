@@ -358,7 +358,7 @@ TEST(SpcFileCommands, RefusedTextFileLeavesTheSlotUntouched)
         {"count100000.asc", head + "Spectrum Data,Start ch,0,End ch,99999\r\n  chn  ,  data\r\n   0,       1\r\n",
          "End ch 99999 is outside 0 - 8191"},
         {"tencol.asc", head + "Spectrum Data,Start ch,0,End ch,9\r\n  chn  ,         0,         1\r\n",
-         "it holds ten channels a line; only the one-column form with the header and channel numbers is read"},
+         "it holds ten channels a line, and only the one-column form with the header and channel numbers is read"},
         {"truncated.asc", head.substr(0, 150), "the file ends before its eight header lines (line 5 is missing)"},
         {"nocomma.asc", head + "Spectrum Data,Start ch,0,End ch,3\r\n  chn  ,  data\r\n   0,       1\r\n   1 5\r\n",
          "the data line of channel 1 has no ','"},
