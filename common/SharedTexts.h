@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
+
 namespace hal {
 
 enum class SharedText {
@@ -25,6 +28,30 @@ enum class SharedText {
     SettingsLeftAsItWas,   // ... and the old file was kept
     Count
 };
+
+// The English texts, in the order above: the texts until a language is handed over, and the
+// monitor's fallbacks for the same lines of its language file.
+inline constexpr std::array<const char *, std::size_t(SharedText::Count)> SharedTextEnglish = {
+    "Cancel",
+    "%1 already exists.",
+    "Do you want to replace it?",
+    "The link to the instrument was lost. The job was stopped.",
+    "Not enough free disk space to write %1 (%2 bytes needed).",
+    "The job could not write the spectrum file %1.",
+    "The job could not write the picture %1.",
+    "the PDF file %1 cannot be written",
+    "the printer %1 cannot be opened",
+    "%1 could not be read: %2.",
+    "It was moved to %1. The program starts with the default settings.",
+    "It could not be moved to %1 (%2), so the settings will not be saved over it.",
+    "%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were not saved over it.",
+    "%1 could not be written: %2.",
+    "The file there was left as it was.",
+};
+static_assert(SharedTextEnglish.back() != nullptr, "every shared text has its English");
+
+// English of one text, usable where a constant is needed.
+constexpr const char *SharedEnglish(SharedText text) { return SharedTextEnglish[std::size_t(text)]; }
 
 // The text in the language handed over last, or the English one.
 QString SharedTextOf(SharedText text);

@@ -80,11 +80,12 @@ bool ValidChannelCount(int n)
 
 uint16_t U16At(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 
-SpcReadResult Refuse(SpcReadStatus status, std::string reason)
+SpcReadResult Refuse(SpcReadStatus status, std::string reason, std::int64_t detail = 0)
 {
     SpcReadResult r;
     r.Status = status;
     r.Reason = std::move(reason);
+    r.Detail = detail;
     return r;
 }
 
@@ -132,7 +133,8 @@ SpcReadResult DecodeSpcFile(const uint8_t *data, std::size_t size, std::int64_t 
     if (hasSignature) {
         if (size < SpcHeaderSize)
             return Refuse(SpcReadStatus::ShortHeader,
-                          "the file ends at byte " + std::to_string(size) + ", inside the 1024-byte header");
+                          "the file ends at byte " + std::to_string(size) + ", inside the 1024-byte header",
+                          std::int64_t(size));
         if (IsShortBlockHeader(data)) {
             r.Layout = SpcLayout::ShortBlock;
             std::memcpy(header.data(), data, 864);
@@ -157,7 +159,8 @@ SpcReadResult DecodeSpcFile(const uint8_t *data, std::size_t size, std::int64_t 
     } else if (rawChannels != 0) {
         if (size < SpcHeaderSize)
             return Refuse(SpcReadStatus::ShortHeader,
-                          "only " + std::to_string(size) + " bytes of the 1024-byte raw header could be read");
+                          "only " + std::to_string(size) + " bytes of the 1024-byte raw header could be read",
+                          std::int64_t(size));
         r.Layout = SpcLayout::Raw;
         ApplySegments(RawSegments, data, header);
         DecodeHeader(header.data(), header.size(), r.Settings);
@@ -171,16 +174,19 @@ SpcReadResult DecodeSpcFile(const uint8_t *data, std::size_t size, std::int64_t 
         }
     } else {
         return Refuse(SpcReadStatus::NotSpcFile, "no spectrum file signature, and the size " +
-                                                     std::to_string(fileSize) + " is not a raw-layout size");
+                                                     std::to_string(fileSize) + " is not a raw-layout size",
+                      fileSize);
     }
 
     if (!ValidChannelCount(r.Channels))
         return Refuse(SpcReadStatus::BadChannelCount,
-                      "channel count " + std::to_string(r.Channels) + " is not a power of two from 64 to 8192");
+                      "channel count " + std::to_string(r.Channels) + " is not a power of two from 64 to 8192",
+                      r.Channels);
 
     r.Counts.assign(MaxChannels, 0);
     const std::size_t available = size > SpcHeaderSize ? (size - SpcHeaderSize) / 4 : 0;
     const std::size_t n = std::min<std::size_t>(std::size_t(r.Channels), available);
+    r.CountsRead = int(n);
     const uint8_t *p = data + SpcHeaderSize;
     for (std::size_t i = 0; i < n; ++i, p += 4)
         r.Counts[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -219,10 +225,11 @@ std::vector<uint8_t> EncodeSpcFile(const SlotSettings &s, const int32_t *spectru
     return out;
 }
 
-bool WriteSpcFile(const QString &path, const SlotSettings &s, const int32_t *spectrum)
+bool WriteSpcFile(const QString &path, const SlotSettings &s, const int32_t *spectrum, QString *why)
 {
     const auto image = EncodeSpcFile(s, spectrum);
-    return SaveFileReplacing(path, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+    return SaveFileReplacing(path, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())),
+                             why);
 }
 
 QString SpcBitmapName(const QString &path) { return ReplaceExtension(path, QStringLiteral(".bmp")); }

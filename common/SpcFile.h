@@ -42,10 +42,14 @@ enum class SpcReadStatus {
 struct SpcReadResult {
     SpcReadStatus Status = SpcReadStatus::OpenFailed;
     std::string Reason;             // why the file was refused; empty on success
+    std::int64_t Detail = 0;        // the number the refusal is about: the bytes of the file
+                                    // (NotSpcFile, ShortHeader) or the channel count (BadChannelCount)
     SpcLayout Layout = SpcLayout::Full;
     SlotSettings Settings;          // the record to commit (valid only with Ok)
     std::vector<int32_t> Counts;    // MaxChannels entries, channels past the file's count 0
     int Channels = 0;               // channel count of the file
+    int CountsRead = 0;             // channels the file holds counts for; fewer than Channels when
+                                    // it ends early (the others are 0)
 };
 
 // n when `fileSize` is 1024 + 4n for n in 16, 32, ..., 8192, else 0.
@@ -71,8 +75,8 @@ SpcReadResult ReadSpcFile(const QString &path, const SlotSettings &base, std::st
 // then MemoryChannels(s) counts.
 std::vector<uint8_t> EncodeSpcFile(const SlotSettings &s, const int32_t *spectrum);
 // Writes the file image through a temporary file and a rename: false when any step failed, and
-// the old file is then intact.
-bool WriteSpcFile(const QString &path, const SlotSettings &s, const int32_t *spectrum);
+// the old file is then intact; `why` (optional) then gets the system's reason.
+bool WriteSpcFile(const QString &path, const SlotSettings &s, const int32_t *spectrum, QString *why = nullptr);
 
 // The picture saved beside a spectrum file: the path up to the first '.' of its last component,
 // then ".bmp".

@@ -88,6 +88,14 @@ TextReadResult Refuse(TextReadStatus status, std::string reason)
     return r;
 }
 
+TextReadResult BadFormat(TextFormatProblem problem, int detail, std::string reason)
+{
+    TextReadResult r = Refuse(TextReadStatus::BadFormat, std::move(reason));
+    r.Problem = problem;
+    r.Detail = detail;
+    return r;
+}
+
 } // namespace
 
 std::string TextModeName(const SlotSettings &s)
@@ -197,8 +205,8 @@ TextReadResult DecodeTextSpectrum(std::string_view text, const SlotSettings &bas
     std::string_view lines[8];
     for (int i = 0; i < 8; ++i)
         if (!NextLine(text, lines[i]))
-            return Refuse(TextReadStatus::BadFormat, "the file ends before the " + std::to_string(i + 1) +
-                                                         "th of its eight header lines");
+            return BadFormat(TextFormatProblem::ShortHeader, i + 1,
+                             "the file ends before the " + std::to_string(i + 1) + "th of its eight header lines");
     TextReadResult r;
     r.Settings = base;
     SlotSettings &s = r.Settings;
@@ -251,22 +259,22 @@ TextReadResult DecodeTextSpectrum(std::string_view text, const SlotSettings &bas
     // Channel count from "End ch".
     int32_t last = 0;
     if (!NumberAfter(lines[7], "End ch", last))
-        return Refuse(TextReadStatus::BadFormat, "no \"End ch\" in the spectrum data line");
+        return BadFormat(TextFormatProblem::NoEndCh, 0, "no \"End ch\" in the spectrum data line");
     if (last < 0 || last >= MaxChannels)
-        return Refuse(TextReadStatus::BadFormat, "End ch " + std::to_string(last) + " is outside 0..8191");
+        return BadFormat(TextFormatProblem::EndChRange, last, "End ch " + std::to_string(last) + " is outside 0..8191");
     r.Channels = last + 1;
     (s.Mode == 1 ? s.PhaChannels : s.McsChannels) = uint16_t(r.Channels);
 
     std::string_view title;
     if (NextLine(text, title) && title.size() > std::size_t(TitleLineLimit))
-        return Refuse(TextReadStatus::BadFormat, "ten-column data");
+        return BadFormat(TextFormatProblem::TenColumns, 0, "ten-column data");
 
     r.Counts.assign(MaxChannels, 0);
     std::string_view line;
     for (int ch = 0; ch < r.Channels && NextLine(text, line); ++ch) {
         const std::size_t comma = line.find(',');
         if (comma == std::string_view::npos)
-            return Refuse(TextReadStatus::BadFormat, "data line " + std::to_string(ch) + " has no ','");
+            return BadFormat(TextFormatProblem::NoComma, ch, "data line " + std::to_string(ch) + " has no ','");
         std::size_t pos = comma + 1;
         int32_t v = 0;
         if (ScanInt(line, pos, v))

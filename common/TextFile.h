@@ -62,9 +62,21 @@ enum class TextReadStatus {
     BadFormat,   // not the one-column form with header and channel numbers, or a bad channel count
 };
 
+// What is wrong with a file refused as BadFormat.
+enum class TextFormatProblem {
+    None,
+    ShortHeader,  // the file ends inside the eight header lines (Detail: the first line missing, 1..8)
+    NoEndCh,      // the spectrum data line has no "End ch"
+    EndChRange,   // "End ch" is outside 0..8191 (Detail: its value)
+    TenColumns,   // the data are in rows of ten
+    NoComma,      // a data line has no ',' (Detail: its channel)
+};
+
 struct TextReadResult {
     TextReadStatus Status = TextReadStatus::OpenFailed;
     std::string Reason;            // why the file was refused; empty on success
+    TextFormatProblem Problem = TextFormatProblem::None;
+    int Detail = 0;                // the number the problem is about
     SlotSettings Settings;         // the base record with the file's comment, dates, times, mode, size
     std::vector<int32_t> Counts;   // MaxChannels entries
     int Channels = 0;              // "End ch" + 1, 1..8192

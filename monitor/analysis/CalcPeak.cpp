@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace halmon {
@@ -116,8 +117,12 @@ namespace {
 void FillDialog(TfrmPeakFind &dlg, const TCalcModule &m, int mode)
 {
     const hal::SlotSettings &h = m.Header;
+    // A stored end beyond this spectrum (a record made for a larger memory) is proposed as the
+    // default end of this one: six channels before its last.
+    const int lastCh = int(h.PhaChannels) - 1;
+    const int stopCh = lastCh >= 0 && h.PeakStopCh > lastCh ? std::max(lastCh - 5, 0) : h.PeakStopCh;
     dlg.Edit1->setText(QString::number(h.PeakStartCh));
-    dlg.Edit2->setText(QString::number(h.PeakStopCh));
+    dlg.Edit2->setText(QString::number(stopCh));
     dlg.Edit3->setText(QString::asprintf("%-5.2f", double(h.PeakSensitivity)).trimmed());
     dlg.Edit4->setText(QString::number(h.PeakFwhm));
     dlg.Edit5->setText(QString::number(h.PeakFilter));

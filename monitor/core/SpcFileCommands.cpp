@@ -8,6 +8,7 @@
 #include "SaveFileDialog.h"
 #include "SpcFile.h"
 #include "TextFile.h"
+#include "UiTexts.h"
 
 #include <QFileInfo>
 
@@ -53,49 +54,104 @@ QString CommentSuffix(const hal::SlotSettings &s)
 
 QString DirectoryOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
+// Why the binary reader refused a file, in the interface's language.
+QString SpcRefusalReason(const QString &path, const hal::SpcReadResult &r)
+{
+    switch (r.Status) {
+    case hal::SpcReadStatus::NotSpcFile:
+        return UiTextOf(UiText::WhyNotSpcFile).arg(r.Detail);
+    case hal::SpcReadStatus::ShortHeader:
+        return UiTextOf(UiText::WhySpcShortHeader).arg(r.Detail);
+    case hal::SpcReadStatus::BadChannelCount:
+        return UiTextOf(UiText::WhySpcChannels).arg(r.Detail);
+    case hal::SpcReadStatus::OpenFailed:
+    case hal::SpcReadStatus::Ok:
+        break;
+    }
+    return OpenFailureReason(path, QString::fromStdString(r.Reason));
+}
+
+// Why the text reader refused a file, in the interface's language.
+QString TextRefusalReason(const QString &path, const hal::TextReadResult &r)
+{
+    switch (r.Problem) {
+    case hal::TextFormatProblem::ShortHeader:
+        return UiTextOf(UiText::WhyTextShortHeader).arg(r.Detail);
+    case hal::TextFormatProblem::NoEndCh:
+        return UiTextOf(UiText::WhyTextNoEndCh);
+    case hal::TextFormatProblem::EndChRange:
+        return UiTextOf(UiText::WhyTextEndCh).arg(r.Detail);
+    case hal::TextFormatProblem::TenColumns:
+        return UiTextOf(UiText::WhyTextTenColumns);
+    case hal::TextFormatProblem::NoComma:
+        return UiTextOf(UiText::WhyTextNoComma).arg(r.Detail);
+    case hal::TextFormatProblem::None:
+        break;
+    }
+    return OpenFailureReason(path, QString::fromStdString(r.Reason));
+}
+
 } // namespace
 
-int ReadSPCFile(TComData &d, int slot, const QString &path, std::string *reason)
+QString FileAndReason(const QString &path, const QString &why) { return UiTextOf(UiText::FileAndWhy).arg(path, why); }
+
+QString OpenFailureReason(const QString &path, const QString &systemWhy)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return UiTextOf(UiText::WhyFolder);
+    if (info.exists() && !info.isFile())
+        return UiTextOf(UiText::WhyNotRegular);
+    return systemWhy;
+}
+
+void ShowReadNotice(TComData &d, const QString &notice)
+{
+    if (!notice.isEmpty())
+        d.NotifyMessage(OpenFileCaption, notice, 'W');
+}
+
+int ReadSPCFile(TComData &d, int slot, const QString &path, QString *problem, QString *notice)
 {
     if (!ValidSlot(slot))
         return -1;
     hal::SpcReadResult r = hal::ReadSpcFile(path, d.Slots[slot], hal::GetText(d.McaSetup.Signature));
-    if (reason)
-        *reason = r.Reason;
-    if (r.Status == hal::SpcReadStatus::NotSpcFile)
-        d.NotifyMessage(FormatCheckCaption, FileTypeErrorText, 's');
-    if (r.Status != hal::SpcReadStatus::Ok)
+    if (r.Status != hal::SpcReadStatus::Ok) {
+        if (problem)
+            *problem = FileAndReason(path, SpcRefusalReason(path, r));
         return -1;
+    }
     d.Slots[slot] = r.Settings;
     std::copy(r.Counts.begin(), r.Counts.end(), d.Spectra[slot].begin());
+    if (notice)
+        *notice = r.CountsRead < r.Channels
+                      ? UiTextOf(UiText::SpcFileShort).arg(path).arg(r.CountsRead).arg(r.Channels - 1)
+                      : QString();
     return 0;
 }
 
-int WriteSPCFile(TComData &d, const QString &path, int slot)
+int WriteSPCFile(TComData &d, const QString &path, int slot, QString *why)
 {
     if (!ValidSlot(slot))
         return -1;
     hal::SlotSettings &s = d.Slots[slot];
     const int shown = ValidSlot(d.CurSlot) ? d.CurSlot : slot;
     s.VerticalScale = d.Views[shown].Linear == 1 ? int16_t(d.VfsStep - 17) : int16_t(99);
-    return hal::WriteSpcFile(path, s, d.Spectra[slot].data()) ? 0 : -1;
+    return hal::WriteSpcFile(path, s, d.Spectra[slot].data(), why) ? 0 : -1;
 }
 
 int ReadSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot, const QString &title,
-                   const QString &openErrorText)
+                   const QString &openErrorText, QString *notice)
 {
     const QString name = win::CurrentPrompter().OpenFileName(title, state.LastReadDir, ReadFilter);
     if (name.isEmpty())
         return 1;
     state.CurrentFileName = name;
     state.LastReadDir = DirectoryOf(name);
-    std::string reason;
-    if (ReadSPCFile(d, slot, name, &reason) != 0) {
-        // The text stands; the file and why are named under it.
-        d.NotifyMessage(OpenFileCaption,
-                        reason.empty() ? openErrorText
-                                       : openErrorText + QStringLiteral("\n\n%1: %2.").arg(name, QString::fromStdString(reason)),
-                        's');
+    QString problem;
+    if (ReadSPCFile(d, slot, name, &problem, notice) != 0) {
+        // One box: the design's text, then the file and why.
+        d.NotifyMessage(OpenFileCaption, openErrorText + QStringLiteral("\n\n") + problem, 's');
         return -2;
     }
     TakeLocalColours(d, slot);
@@ -120,8 +176,9 @@ int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
     const QString bitmap = hal::SpcBitmapName(name);
     if (withImage && QFileInfo::exists(bitmap) && !d.ConfirmMessage(BitmapSaveCaption, BitmapExistsText, 'w'))
         return 1;
-    if (WriteSPCFile(d, name, slot) != 0) {
-        d.NotifyMessage(SaveFailedCaption, SaveFailedText, 's');
+    QString why;
+    if (WriteSPCFile(d, name, slot, &why) != 0) {
+        ReportSaveFailure(d, name, why);
         return -1;
     }
     if (withImage && saveImage)
@@ -129,11 +186,11 @@ int WriteSPCFileDlg(TComData &d, SpcFileDialogState &state, int slot,
     return 0;
 }
 
-int ReadClipFile(TComData &d, int slot, const QString &path)
+int ReadClipFile(TComData &d, int slot, const QString &path, QString *problem)
 {
-    if (!ValidSlot(slot) || path.isEmpty() || !QFileInfo(path).isFile())
+    if (!ValidSlot(slot) || path.isEmpty())
         return -1;
-    if (ReadSPCFile(d, slot, path) != 0)
+    if (ReadSPCFile(d, slot, path, problem) != 0)
         return -1;
     d.Slots[slot].ColorIndex = d.McaSetup.ColorIndex;
     d.Slots[slot].CurrentRoi = 1;
@@ -148,6 +205,12 @@ int WriteTempSPCFile(TComData &d, const QString &name)
     return WriteSPCFile(d, TempSpcFilePath(d, name), d.CurSlot);
 }
 
+void ReportSaveFailure(TComData &d, const QString &path, const QString &why)
+{
+    d.NotifyMessage(SaveFailedCaption,
+                    SaveFailedText + QStringLiteral("\n\n") + UiTextOf(UiText::FileNotSaved).arg(path, why), 's');
+}
+
 int WriteAsciiFile(TComData &d, const QString &chosenName, int header, int oneColumn, int channelNumbers)
 {
     const int slot = d.CurSlot;
@@ -155,19 +218,30 @@ int WriteAsciiFile(TComData &d, const QString &chosenName, int header, int oneCo
         return -1;
     const QString name = hal::AscSaveName(chosenName);
     const int end = hal::MemoryChannels(d.Slots[slot]);
-    if (d.WriteTextFile(name, slot, header, oneColumn, channelNumbers, 0, end) != 0) {
-        d.NotifyMessage(SaveFailedCaption, SaveFailedText, 's');
+    const auto file = d.TextFileWrite(name, slot, header, oneColumn, channelNumbers, 0, end);
+    const hal::FileWriteOutcome outcome = file ? hal::WriteFileNow(*file) : hal::FileWriteOutcome{};
+    if (!outcome.Written) {
+        ReportSaveFailure(d, name, outcome.Reason);
         return -1;
     }
     return 0;
 }
 
-int ReadAsciiFile(TComData &d, const QString &path)
+int ReadAsciiFile(TComData &d, const QString &path, const QString &openErrorText)
 {
-    const int r = d.ReadTextFile(path, 0);
-    if (r != 0)
-        return r;
+    hal::TextReadResult r = hal::ReadTextSpectrum(path, d.McaSetup);
+    if (r.Status != hal::TextReadStatus::Ok) {
+        const QString problem = FileAndReason(path, TextRefusalReason(path, r));
+        if (r.Status == hal::TextReadStatus::OpenFailed)
+            d.NotifyMessage(OpenFileCaption, openErrorText + QStringLiteral("\n\n") + problem, 's');
+        else
+            win::CurrentPrompter().MessageBox(win::MsgIcon::None, QString(),
+                                              TextFormatText + QStringLiteral("\n\n") + problem, win::BtnOk);
+        return -1;
+    }
     hal::SlotSettings &s = d.Slots[0];
+    s = r.Settings;
+    std::copy(r.Counts.begin(), r.Counts.end(), d.Spectra[0].begin());
     TakeLocalColours(d, 0);
     s.RoiLow.fill(0);
     s.RoiHigh.fill(0);

@@ -235,6 +235,22 @@ enum class UiText {
     SettingsLeftAsItWas, // Settings file: the old one was kept
     LivePassWait, // Status bar: a write of the live spectrum waits for the counts read after the stop
     LivePassNotRead, // Status bar: that write was not made (%1 the seconds waited)
+    FileNotSaved, // A spectrum file was not saved (%1 the file, %2 why)
+    WhyFolder, // Why a file was not read: it is a folder
+    WhyNotRegular, // Why a file was not read: a device, a FIFO or a socket
+    WhyNotSpcFile, // Why a spectrum file was refused: no signature, no older size (%1 the bytes)
+    WhySpcShortHeader, // Why a spectrum file was refused: it ends inside the header (%1 the bytes)
+    WhySpcChannels, // Why a spectrum file was refused: its channel count (%1)
+    WhyTextShortHeader, // Why a text spectrum file was refused: too few header lines (%1 the missing line)
+    WhyTextNoEndCh, // Why a text spectrum file was refused: no "End ch"
+    WhyTextEndCh, // Why a text spectrum file was refused: "End ch" out of range (%1)
+    WhyTextTenColumns, // Why a text spectrum file was refused: rows of ten channels
+    WhyTextNoComma, // Why a text spectrum file was refused: a data line without ',' (%1 its channel)
+    SpcFileShort, // A spectrum file ends early (%1 the file, %2 first channel missing, %3 the last)
+    JumpChannelOutside, // Cursor jump: a channel outside the spectrum (%1 it, %2 the last channel)
+    JumpEnergyOutside, // Cursor jump: an energy outside the spectrum (%1 it, %2 its channel, %3 the last)
+    QtTranslation, // The language of Qt's own texts (standard buttons): "ja" loads qtbase_ja
+    FileAndWhy, // A file that was not read, and why (%1 the file, %2 why)
     Count
 };
 

@@ -144,6 +144,8 @@ void TfrmTrend::tbtnRUNClick()
         live.PresetTime = preset;
         if (MainForm) {
             MainForm->UpdateDispItem(5);
+            if (ComData->CurSlot == 1)
+                MainForm->UpdateDispItem(10); // the start date shown is the step's
             MainForm->RedrawSPC();
         }
     };

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,9 @@ public:
 
     // ---- language and messages --------------------------------------------------------------
     void LoadLanguageFile();
+    // Qt's own texts (the standard buttons of message boxes and dialogs) in the language the
+    // language file names; none, and Qt's English, for a language Qt has no translation of.
+    std::unique_ptr<QTranslator> QtTexts;
     QString Msg(int number) const { return Messages.Text(number); }
     const MessageTable &Table() const { return Messages; }
 
@@ -170,7 +174,7 @@ public:
 
     // ---- spectrum files ----------------------------------------------------------------------
     // Reads a binary spectrum file into `slot` with the status bar note and the trace reset.
-    int ReadSPCFile(int slot, const QString &path);
+    int ReadSPCFile(int slot, const QString &path, QString *problem = nullptr, QString *notice = nullptr);
     int ReadSPCFileDlg(int slot, const QString &title);
     void WriteSPCFileDlg(int slot);
     // The spectrum picture with a black frame, saved as a bitmap; false when it was not written.
@@ -257,7 +261,7 @@ public:
     // -2 not opened. Write: 0 written or cancelled, -2 overwrite refused or not written.
     int ReadROIFile(int slot);
     int WriteROIFile(int slot);
-    QString DataFileName; // the last ROI file read (the name the count reports print)
+    QString DataFileName; // the spectrum file last read into a slot shown (the reports' "Data File")
     // One point of the two-point ROI definition at the displayed slot's cursor: the first point
     // of ROI RoiCounter + 1 is kept pending, the second completes the ROI.
     void SetROIPoint();

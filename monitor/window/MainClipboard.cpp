@@ -88,8 +88,12 @@ void TMainForm::PasteDataFile1Click()
     }
     StatusBar1->showMessage(QStringLiteral("Read:") + path);
     ResetTrace(0);
-    if (ReadClipFile(d, 6, QDir::fromNativeSeparators(path)) != 0) {
-        d.NotifyMessage(UiTextOf(UiText::PasteReadCaption), UiTextOf(UiText::PasteReadText), 'E');
+    QString problem;
+    if (ReadClipFile(d, 6, QDir::fromNativeSeparators(path), &problem) != 0) {
+        d.NotifyMessage(UiTextOf(UiText::PasteReadCaption),
+                        problem.isEmpty() ? UiTextOf(UiText::PasteReadText)
+                                          : UiTextOf(UiText::PasteReadText) + QStringLiteral("\n\n") + problem,
+                        'E');
         return;
     }
     if (d.Slots[6].RoiDisplay == 1)

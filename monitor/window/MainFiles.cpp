@@ -43,13 +43,13 @@ const QString AsciiFilter = hal::DialogFilter(QStringLiteral("ASCII dat(*.asc)|*
 
 // ---- spectrum files ------------------------------------------------------------------------
 
-int TMainForm::ReadSPCFile(int slot, const QString &path)
+int TMainForm::ReadSPCFile(int slot, const QString &path, QString *problem, QString *notice)
 {
     if (!ComData)
         return -1;
     StatusBar1->showMessage(QStringLiteral("Read:") + path);
     ResetTrace(0);
-    return halmon::ReadSPCFile(*ComData, slot, path);
+    return halmon::ReadSPCFile(*ComData, slot, path, problem, notice);
 }
 
 int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
@@ -57,9 +57,13 @@ int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
     if (!ComData)
         return -1;
     TComData &d = *ComData;
-    const int r = halmon::ReadSPCFileDlg(d, FileDialogs, slot, title, Msg(78));
+    QString notice;
+    const int r = halmon::ReadSPCFileDlg(d, FileDialogs, slot, title, Msg(78), &notice);
     if (r != 0)
         return r;
+    // The overlap is drawn over the spectrum the reports are about.
+    if (slot != 7)
+        DataFileName = FileDialogs.CurrentFileName;
     UpdateDispItem(10);
     if (slot != 7) {
         if (d.Slots[std::size_t(slot)].RoiDisplay == 1)
@@ -72,6 +76,7 @@ int TMainForm::ReadSPCFileDlg(int slot, const QString &title)
     }
     RefreshSlotButtons();
     Blit();
+    ShowReadNotice(d, notice);
     return 0;
 }
 
@@ -137,12 +142,16 @@ void TMainForm::DropFiles(const QStringList &paths)
         StatusBar1->showMessage(QStringLiteral("Now JOBCON !!"));
         return;
     }
-    const int r = paths.size() == 1 ? ReadSPCFile(0, paths.front()) : -5;
+    QString problem, notice;
+    const int r = paths.size() == 1 ? ReadSPCFile(0, paths.front(), &problem, &notice) : -5;
     if (r != 0) {
-        win::CurrentPrompter().MessageBox(win::MsgIcon::Question, QCoreApplication::applicationName(), Msg(122 - r),
+        // One box: the design's text, then the file and why.
+        const QString text = problem.isEmpty() ? Msg(122 - r) : Msg(122 - r) + QStringLiteral("\n\n") + problem;
+        win::CurrentPrompter().MessageBox(win::MsgIcon::Question, QCoreApplication::applicationName(), text,
                                           win::BtnYes);
         return;
     }
+    DataFileName = paths.front();
     hal::SlotSettings &s = d.Slots[0];
     s.ColorIndex = d.McaSetup.ColorIndex;
     s.CurrentRoi = 1;
@@ -162,6 +171,7 @@ void TMainForm::DropFiles(const QStringList &paths)
     }
     LayoutSPCView();
     UpdateDispItem(10);
+    ShowReadNotice(d, notice);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
@@ -242,8 +252,9 @@ void TMainForm::ASCIIFileReadClick()
     const QString name = win::CurrentPrompter().OpenFileName(QStringLiteral("PHA data ASCII file Load"),
                                                              QStringLiteral("dummy"),
                                                              AsciiFilter);
-    if (name.isEmpty() || ReadAsciiFile(*ComData, name) != 0)
+    if (name.isEmpty() || ReadAsciiFile(*ComData, name, Msg(78)) != 0)
         return;
+    DataFileName = name;
     ShowSlotComment(0);
     RefreshSlotButtons();
     ClampCursor();

@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QListWidget>
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QTranslator>
 #include <QWidget>
 
 namespace halmon {
@@ -105,6 +108,16 @@ void TMainForm::LoadLanguageFile()
     }
     // The texts the design fixed in one language, where the file gives them in its own.
     SetUiTexts(r.ExtraTexts);
+    // Qt's standard buttons follow: the translation of the language named, or none (English).
+    QtTexts.reset(); // a translator leaves the application as it goes
+    const QString qtLanguage = UiTextOf(UiText::QtTranslation).trimmed();
+    if (!qtLanguage.isEmpty() && qtLanguage != QLatin1String("en")) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("qtbase_") + qtLanguage,
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            QCoreApplication::installTranslator(translator.get()))
+            QtTexts = std::move(translator);
+    }
     const struct {
         UiText Text;
         const char *Name;

@@ -445,8 +445,8 @@ QString TMainForm::HardCopyJob()
         TPrintColours colours(d, true);
         redraw();
         QCoreApplication::processEvents();
-        // The job's print keeps the document name of the last print.
-        why = PrintWindowImage(*this, ReportSink, hal::ProgramPrinter().docName());
+        // The job's hard copy is named and titled as the menu's, whatever was printed before.
+        why = PrintWindowImage(*this, ReportSink, HardCopyTitle);
     }
     redraw();
     return why;

@@ -357,12 +357,12 @@ int TMainForm::ReadROIFile(int)
         win::CurrentPrompter().OpenFileName(QStringLiteral("Load KIVO format SPC ROI data"), QString(), RoiFilter);
     if (name.isEmpty())
         return 1;
-    DataFileName = name;
     const int slot = std::clamp(d.CurSlot, 0, SlotCount - 1);
     hal::SlotSettings &s = d.Slots[std::size_t(slot)];
     QString why;
     if (!hal::ReadRoiFile(name, s, &why)) {
-        d.NotifyMessage(QStringLiteral("Open File error"), Msg(78) + QStringLiteral("\n\n%1: %2.").arg(name, why), 'E');
+        d.NotifyMessage(QStringLiteral("Open File error"),
+                        Msg(78) + QStringLiteral("\n\n") + FileAndReason(name, OpenFailureReason(name, why)), 'E');
         return -2;
     }
     if (frmTrend) {

@@ -337,10 +337,21 @@ void TMainForm::CursorJump()
     TComData &d = *ComData;
     const int slot = ShownSlot(d);
     const hal::SlotSettings &s = d.Slots[std::size_t(slot)];
-    const auto ch = JumpChannel(dlg.Edit1->text().toStdString(), s.EnergyA, s.EnergyB, s.EnergyC);
+    const QString input = dlg.Edit1->text().trimmed();
+    const auto ch = JumpChannel(input.toStdString(), s.EnergyA, s.EnergyB, s.EnergyC);
     if (!ch) {
         // No channel for that input (no number, or an energy the calibration cannot place).
         win::MessageBeep(0);
+        return;
+    }
+    // A target outside the spectrum is refused with a word rather than held at its end, where
+    // the cursor would seem to have found it.
+    const int32_t last = DisplayedMemSize() - 1;
+    if (*ch < 0 || *ch > last) {
+        const bool energy = input.left(16).contains(QLatin1Char('.'));
+        const QString text = energy ? UiTextOf(UiText::JumpEnergyOutside).arg(input).arg(*ch).arg(last)
+                                    : UiTextOf(UiText::JumpChannelOutside).arg(input).arg(last);
+        d.NotifyMessage(Msg(47), text, 'W');
         return;
     }
     if (*ch < d.Views[std::size_t(slot)].Start)

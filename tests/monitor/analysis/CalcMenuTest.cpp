@@ -114,6 +114,33 @@ TEST_F(CalcMenu, AutoCalibrationRecoversGainAndOffsetAndKeepsTheFwhmCalibration)
     EXPECT_EQ(ComData->McaSetup.EnergyC, s.EnergyC);
 }
 
+// The dialog proposes the stored channel range within the spectrum searched: a record written for a
+// larger memory does not carry its end channel into a smaller one.
+TEST_F(CalcMenu, PeakSearchProposesAnEndChannelWithinTheSpectrum)
+{
+    PutMixSpectrum(0);
+    MainForm->SelectSPC(0);
+    hal::SlotSettings &s = ComData->Slots[0];
+    const struct {
+        int Channels, Stored;
+        const char *Proposed;
+    } cases[] = {{1024, 4090, "1018"}, {1024, 1023, "1023"}, {4096, 4090, "4090"}, {1024, 900, "900"}};
+    for (const auto &c : cases) {
+        s.PhaChannels = int16_t(c.Channels);
+        s.PeakStopCh = int16_t(c.Stored);
+        QString proposed;
+        win::ScriptedPrompter::Answer a;
+        a.Fill = [&proposed](QDialog &dialog) {
+            auto &f = dynamic_cast<TfrmPeakFind &>(dialog);
+            proposed = f.Edit2->text();
+            f.CancelBtn->click();
+        };
+        Prompter.Push(a);
+        Trigger("PeakFind1");
+        EXPECT_EQ(proposed, QString::fromLatin1(c.Proposed)) << c.Channels << " channels, " << c.Stored << " stored";
+    }
+}
+
 TEST_F(CalcMenu, PeakSearchFillsRoisAndCopiesTheReport)
 {
     PutMixSpectrum(0);

@@ -97,39 +97,37 @@ TEST(SpcFileCommands, RefusedFileLeavesTheSlotUntouchedAndSaysWhy)
     struct Case {
         const char *Name;
         std::vector<uint8_t> Bytes;
-        bool FormatMessage; // "File type error!" from the reader itself
+        const char *Why; // the reason named after the file
     };
     const Case cases[] = {
-        {"truncated header", truncated, false},
-        {"wrong signature", foreign, true},
-        {"channel count 100", signedFile(100), false},
-        {"channel count 34464 (100000 cut to 16 bits)", signedFile(100000 & 0xFFFF), false},
+        {"truncated header", truncated, "the file ends after 700 bytes, inside the 1024-byte header"},
+        {"wrong signature", foreign,
+         "File type error! It has no spectrum file signature, and its size of 2000 bytes is not that of an older "
+         "spectrum file"},
+        {"channel count 100", signedFile(100), "its channel count 100 is not a power of two from 64 to 8192"},
+        {"channel count 34464 (100000 cut to 16 bits)", signedFile(100000 & 0xFFFF),
+         "its channel count 34464 is not a power of two from 64 to 8192"},
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('_')));
         ASSERT_TRUE(WriteAll(path, ToBytes(c.Bytes)));
         const SlotImage before = Image(*d, 0);
         win::ScriptedPrompter p;
-        std::string reason;
-        EXPECT_EQ(ReadSPCFile(*d, 0, path, &reason), -1) << c.Name;
-        EXPECT_FALSE(reason.empty()) << c.Name;
+        QString problem;
+        EXPECT_EQ(ReadSPCFile(*d, 0, path, &problem), -1) << c.Name;
+        EXPECT_EQ(problem, QStringLiteral("%1: %2.").arg(path, QString::fromLatin1(c.Why))) << c.Name;
         EXPECT_TRUE(Image(*d, 0) == before) << c.Name;
-        ASSERT_EQ(p.Asked.size(), c.FormatMessage ? 1u : 0u) << c.Name;
-        if (c.FormatMessage) {
-            EXPECT_EQ(p.Asked[0].Title, "Kivo: File Format Check");
-            EXPECT_EQ(p.Asked[0].Text, "File type error!");
-            EXPECT_EQ(p.Asked[0].Icon, win::MsgIcon::Critical);
-        }
+        EXPECT_TRUE(p.Asked.empty()) << c.Name << ": the caller tells, in one box";
 
-        // Through the open dialog the read error is reported with message 78 as well, the file and
-        // why under it.
+        // Through the open dialog: one box, message 78 with the file and why under it.
         win::ScriptedPrompter dlg;
         dlg.PushInput(path);
         SpcFileDialogState state;
         EXPECT_EQ(ReadSPCFileDlg(*d, state, 0, ReadDialogTitle, QStringLiteral("Message 78")), -2) << c.Name;
-        ASSERT_FALSE(dlg.Asked.empty());
+        ASSERT_EQ(dlg.Asked.size(), 2u) << c.Name; // the open dialog and the one box
         EXPECT_EQ(dlg.Asked.back().Title, "Open File");
-        EXPECT_EQ(dlg.Asked.back().Text, QStringLiteral("Message 78\n\n%1: %2.").arg(path, QString::fromStdString(reason)));
+        EXPECT_EQ(dlg.Asked.back().Text, QStringLiteral("Message 78\n\n") + problem);
+        EXPECT_EQ(dlg.Asked.back().Icon, win::MsgIcon::Critical);
         EXPECT_TRUE(Image(*d, 0) == before) << c.Name;
     }
     EXPECT_EQ(ReadSPCFile(*d, 0, dir.filePath(QStringLiteral("missing.dat"))), -1);
@@ -251,7 +249,8 @@ TEST(SpcFileCommands, SaveDialogWritesTheFileAndThePictureBesideIt)
         EXPECT_EQ(WriteSPCFileDlg(*d, state, 3, saveImage), -1);
         ASSERT_EQ(p.Asked.size(), 2u);
         EXPECT_EQ(p.Asked[1].Title, "Save File");
-        EXPECT_EQ(p.Asked[1].Text, "The error occurred!");
+        EXPECT_EQ(p.Asked[1].Text, QStringLiteral("The error occurred!\n\n%1 could not be saved: No such file or directory.")
+                                       .arg(dir.filePath(QStringLiteral("no/such/dir/spec.dat"))));
         EXPECT_EQ(pictures.size(), 2);
     }
     {
@@ -315,7 +314,7 @@ TEST(SpcFileCommands, AsciiWriteUsesTheMemorySizeAndReadLoadsTheWorkSlot)
     d->Slots[0].RoiLow[3] = 10;
     d->Slots[0].RoiHigh[3] = 20;
     d->Slots[0].RoiDisplay = 1;
-    ASSERT_EQ(ReadAsciiFile(*d, written), 0);
+    ASSERT_EQ(ReadAsciiFile(*d, written, QStringLiteral("Message 78")), 0);
     const auto &w = d->Slots[0];
     EXPECT_EQ(w.Mode, 2);
     EXPECT_EQ(w.McsKind, 1);
@@ -338,6 +337,8 @@ TEST(SpcFileCommands, AsciiWriteUsesTheMemorySizeAndReadLoadsTheWorkSlot)
     EXPECT_EQ(WriteAsciiFile(*d, dir.filePath(QStringLiteral("no/dir/x")), 1, 1, 1), -1);
     ASSERT_EQ(p.Asked.size(), 1u);
     EXPECT_EQ(p.Asked[0].Title, "Save File");
+    EXPECT_EQ(p.Asked[0].Text, QStringLiteral("The error occurred!\n\n%1 could not be saved: No such file or directory.")
+                                   .arg(dir.filePath(QStringLiteral("no/dir/x.asc"))));
 }
 
 TEST(SpcFileCommands, RefusedTextFileLeavesTheSlotUntouched)
@@ -349,23 +350,33 @@ TEST(SpcFileCommands, RefusedTextFileLeavesTheSlotUntouched)
                              "Report,2024/01/02,03:04:05\r\nMCA Data File,x.asc\r\nComment,bad\r\n"
                              "Date,2005/09/16,14:03:07\r\n"
                              "Live Time,1,Real Time,2,Preset time,3,Dead Time,0,(%),Mode,PHA\r\n";
-    const std::pair<const char *, std::string> cases[] = {
-        {"count100000.asc", head + "Spectrum Data,Start ch,0,End ch,99999\r\n  chn  ,  data\r\n   0,       1\r\n"},
-        {"tencol.asc", head + "Spectrum Data,Start ch,0,End ch,9\r\n  chn  ,         0,         1\r\n"},
-        {"truncated.asc", head.substr(0, 150)},
+    const struct {
+        const char *name;
+        std::string text;
+        const char *why;
+    } cases[] = {
+        {"count100000.asc", head + "Spectrum Data,Start ch,0,End ch,99999\r\n  chn  ,  data\r\n   0,       1\r\n",
+         "End ch 99999 is outside 0 - 8191"},
+        {"tencol.asc", head + "Spectrum Data,Start ch,0,End ch,9\r\n  chn  ,         0,         1\r\n",
+         "it holds ten channels a line, and only the one-column form with the header and channel numbers is read"},
+        {"truncated.asc", head.substr(0, 150), "the file ends before its eight header lines (line 5 is missing)"},
+        {"nocomma.asc", head + "Spectrum Data,Start ch,0,End ch,3\r\n  chn  ,  data\r\n   0,       1\r\n   1 5\r\n",
+         "the data line of channel 1 has no ','"},
+        {"noend.asc", head + "Spectrum Data,Start ch,0\r\n", "the spectrum data line has no \"End ch\""},
     };
-    for (const auto &[name, text] : cases) {
+    for (const auto &[name, text, why] : cases) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(WriteAll(path, QByteArray::fromStdString(text)));
         const SlotImage before = Image(*d, 0);
         const QString nameBefore = d->SlotNames[0];
         win::ScriptedPrompter p;
-        EXPECT_EQ(ReadAsciiFile(*d, path), -1) << name;
+        EXPECT_EQ(ReadAsciiFile(*d, path, QStringLiteral("Message 78")), -1) << name;
         EXPECT_TRUE(Image(*d, 0) == before) << name;
         EXPECT_EQ(d->SlotNames[0], nameBefore);
         EXPECT_EQ(d->CurSlot, 1);
         ASSERT_EQ(p.Asked.size(), 1u) << name;
-        EXPECT_EQ(p.Asked[0].Text, "The format of data is different !");
+        EXPECT_EQ(p.Asked[0].Text.toStdString(),
+                  QStringLiteral("The format of data is different !\n\n%1: %2.").arg(path, QString::fromUtf8(why)).toStdString());
         EXPECT_EQ(p.Asked[0].Title, "");
     }
     win::ScriptedPrompter quiet;

@@ -12,7 +12,9 @@
 #include "TrendUnit.h"
 #include "WriteGate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -206,6 +208,39 @@ TEST_F(JobconRun, APrintRoiAfterAWriteListsTheCountsTheFileHolds)
     const qint64 gross =
         lines[title].section(QStringLiteral("Gross:"), 1).section(QStringLiteral("Net:"), 0, 0).trimmed().toLongLong();
     EXPECT_EQ(gross, written);
+}
+
+// A job's hard copy is its own print whatever the job printed before: its PDF file is named and
+// titled as the hard copy, not after the ROI report printed just before it.
+TEST_F(JobconRun, AHardCopyAfterARoiReportIsNamedAndTitledAsTheHardCopy)
+{
+    StartInstrument();
+    const QString folder = Dir.filePath(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    hal::PrintToPdfFolder(folder);
+    struct BackToTheSystemsPrinter {
+        ~BackToTheSystemsPrinter() { hal::PrintToPdfFolder(QString()); }
+    } back;
+    ComData->Slots[1].RoiLow[2] = 100, ComData->Slots[1].RoiHigh[2] = 120;
+    SetJob({{"PRINTROI", "2"}, {"HCOPY", ""}});
+    JobconForm->StartButtonClick();
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); };
+    ASSERT_TRUE(WaitFor([&] { return !JobconForm->Running() && ComData->PrintRequest == 0 && files().size() == 2; },
+                        20000))
+        << files().join(u' ').toStdString();
+    const QStringList names = files();
+    ASSERT_TRUE(names[0].startsWith(QStringLiteral("Hard_Copy_Print"))) << names.join(u' ').toStdString();
+    ASSERT_TRUE(names[1].startsWith(QStringLiteral("ROI_Info"))) << names.join(u' ').toStdString();
+    // The title in each file's information.
+    for (const auto &[name, title] : {std::pair{names[0], "Hard Copy Print"}, std::pair{names[1], "ROI Info"}}) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {QDir(folder).filePath(name)});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QString::fromLatin1(title) +
+                                                    QStringLiteral("\\n"))))
+            << name.toStdString() << ":\n" << out.toStdString();
+    }
 }
 
 TEST_F(JobconRun, APrintThatFailsIsSaidAsAFailedWriteIs)

@@ -6,6 +6,7 @@
 #include "../window/MainFormFixture.h"
 
 #include "ChngRColUnit.h"
+#include "PrintPage.h"
 #include "Reports.h"
 #include "RoiMcsFile.h"
 #include "SetRMCSUnit.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -316,6 +318,35 @@ TEST_F(TrendWindow, ARunTicksEvery30MsAndItsStepTextFilesCarryTheStepsStartAndPr
     Prompter.PushButton(win::BtnNo);
     frmTrend->tbtnSTOPClick();
     EXPECT_EQ(frmTrend->Worker.interval(), 10000);
+}
+
+// The main window shows the start of the step its live slot holds, during the run and after it:
+// the date the ROI report prints.
+TEST_F(TrendWindow, TheMainWindowsStartDateIsTheStepsStart)
+{
+    StartConnected();
+    ASSERT_EQ(ComData->CurSlot, 1);
+    auto *shown = MainForm->findChild<QLabel *>(QStringLiteral("lblStartTime"));
+    ASSERT_TRUE(shown);
+    SetPlan('1', 1, 2);
+    frmTrend->tbtnRUNClick();
+    ASSERT_TRUE(frmTrend->Measuring);
+    Drive(2);
+    ASSERT_FALSE(frmTrend->Measuring);
+    const hal::SlotSettings &live = ComData->Slots[1];
+    ASSERT_GE(live.StartYear, 2000);
+    const QString start = QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", live.StartYear, live.StartMonth,
+                                            live.StartDay, live.StartHour, live.StartMinute, live.StartSecond);
+    EXPECT_EQ(shown->text(), start);
+    hal::TRecordingSink sink;
+    MainForm->ReportSink = &sink;
+    MainForm->PrintROIData(1);
+    MainForm->ReportSink = nullptr;
+    QStringList printed;
+    for (const QString &l : sink.Lines(93))
+        printed << l;
+    EXPECT_EQ(printed.filter(QStringLiteral("Measure Start:  ") + start).size(), 1)
+        << printed.join(u'\n').toStdString();
 }
 
 // The data file cannot be written at the end of the run: the message's caption names the

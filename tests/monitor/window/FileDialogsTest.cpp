@@ -220,8 +220,9 @@ TEST_F(FileDialogs, AReadOfAFileThatIsNotRegularNamesItAndWhy)
         QString Path, Why;
         std::function<void()> Open;
     } reads[] = {
-        {"File > Read", fifo, QStringLiteral("is not a regular file"), [] { MainForm->Action("ReadSpectrum1")->trigger(); }},
-        {"ROI > ROI Read", dir, QStringLiteral("is a folder"), [] { MainForm->Action("ROIRead1")->trigger(); }},
+        {"File > Read", fifo, QStringLiteral("it is not a regular file (a device, a FIFO or a socket)"),
+         [] { MainForm->Action("ReadSpectrum1")->trigger(); }},
+        {"ROI > ROI Read", dir, QStringLiteral("it is a folder"), [] { MainForm->Action("ROIRead1")->trigger(); }},
     };
     for (const auto &r : reads) {
         Prompter.Answers.clear();

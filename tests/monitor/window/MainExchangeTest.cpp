@@ -115,6 +115,9 @@ TEST_F(MainExchange, DataFileCopyAndPasteThroughClipTempIntoTheMemSlot)
         ASSERT_EQ(Prompter.Asked.size(), 1u) << c.Text;
         EXPECT_EQ(Prompter.Asked[0].Title, QString::fromUtf8(c.Caption)) << c.Text;
     }
+    // A file that is not read is named with why, in the one box.
+    EXPECT_TRUE(Prompter.Asked[0].Text.endsWith(QStringLiteral("\n\n/: it is a folder.")))
+        << Prompter.Asked[0].Text.toStdString();
 }
 
 TEST_F(MainExchange, PictureOfEachKindIsTakenByTheNextRepaint)

@@ -401,8 +401,30 @@ TEST_F(MainSetup, ViewCommandsZoomScaleJumpAndCopyToMem)
     };
     jump("512");
     EXPECT_EQ(v.Cursor, 512);
-    jump("661.7");
-    EXPECT_EQ(ComData->CursorCh, 1023); // 1323 is beyond the memory: held at its last channel
+    // A target beyond the memory is refused with a word: the cursor stays (it is not held at the
+    // last channel, where it would seem to have found it). An energy typed without a '.' is a
+    // channel, and the word says how an energy is typed.
+    const struct {
+        const char *Input, *Told;
+    } outside[] = {
+        {"661.7", "Energy 661.7 lies at channel 1323, outside this spectrum (0 - 1023): the cursor stays."},
+        {"1330", "Channel 1330 is outside this spectrum (0 - 1023): the cursor stays. An energy is entered with a "
+                 "decimal point (for example 1330.0)."},
+        {"1024", "Channel 1024 is outside this spectrum (0 - 1023): the cursor stays. An energy is entered with a "
+                 "decimal point (for example 1024.0)."},
+    };
+    for (const auto &o : outside) {
+        Prompter.Asked.clear();
+        jump(QString::fromLatin1(o.Input));
+        EXPECT_EQ(v.Cursor, 512) << o.Input;
+        EXPECT_EQ(ComData->CursorCh, 512) << o.Input;
+        ASSERT_EQ(Prompter.Asked.size(), 2u) << o.Input; // the dialog and the word
+        EXPECT_EQ(Prompter.Asked[1].Title, MainForm->Msg(47)) << o.Input;
+        EXPECT_EQ(Prompter.Asked[1].Text, QString::fromLatin1(o.Told)) << o.Input;
+    }
+    jump("1023"); // the last channel itself
+    EXPECT_EQ(v.Cursor, 1023);
+    jump("512");
     ComData->Slots[1].EnergyB = 2.0f;
     jump("661.7");
     EXPECT_EQ(v.Cursor, 330);

@@ -38,6 +38,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace halmon;
 
 namespace {
@@ -156,7 +158,11 @@ TEST_F(MainSlotFile, RefusedDropsLeaveTheWorkSlotAlone)
     };
     const Case cases[] = {
         {"two files", {good, other}, false, {MainForm->Msg(127)}, QString()},
-        {"a foreign file", {foreign}, false, {"File type error!", MainForm->Msg(123)}, QString()},
+        {"a foreign file", {foreign}, false,
+         {MainForm->Msg(123) + QStringLiteral("\n\n%1: File type error! It has no spectrum file signature, and its "
+                                              "size of 2000 bytes is not that of an older spectrum file.")
+                                   .arg(foreign)},
+         QString()},
         {"while a job runs", {good}, true, {}, "Now JOBCON !!"},
     };
     for (const auto &c : cases) {
@@ -376,8 +382,102 @@ TEST_F(MainSlotFile, BinaryFileWriteAndReadRoundTripThroughTheMenus)
     Prompter.Push(ok);
     Prompter.PushInput(Dir.filePath("missing/spec"));
     MainForm->Action("WriteViewSpectrum1")->trigger();
-    EXPECT_EQ(AskedTexts("message"), std::vector<QString>{"The error occurred!"});
+    EXPECT_EQ(AskedTexts("message"),
+              std::vector<QString>{QStringLiteral("The error occurred!\n\n%1 could not be saved: No such file or directory.")
+                                       .arg(Dir.filePath("missing/spec.dat"))});
     EXPECT_FALSE(QFile::exists(Dir.filePath("missing/spec.dat")));
+}
+
+// Files the readers cannot open are refused in one box that names the file and why, by the
+// binary read, the text read and a drop alike; the work slot keeps what it showed.
+TEST_F(MainSlotFile, UnopenableFilesAreRefusedInOneBoxThatNamesTheFileAndWhy)
+{
+    Start();
+    const QString fifo = Dir.filePath("pipe.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = Dir.filePath("folder.dat");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.dat"));
+    const QString link = Dir.filePath("link.dat");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString missing = Dir.filePath("missing.dat");
+    const QString notRegular = "it is not a regular file (a device, a FIFO or a socket)";
+    const struct {
+        const char *What;
+        QString Path, Why;
+    } files[] = {
+        {"a FIFO", fifo, notRegular},
+        {"a symbolic link to a FIFO", link, notRegular},
+        {"a device", QStringLiteral("/dev/null"), notRegular},
+        {"a folder", folder, "it is a folder"},
+        {"a missing file", missing, "No such file or directory"},
+    };
+    const struct {
+        const char *Command;
+        std::function<void(const QString &)> Read;
+        QString Text; // the first line of the box
+    } readers[] = {
+        {"File > Read",
+         [this](const QString &path) {
+             Prompter.PushInput(path);
+             MainForm->Action("ReadSpectrum1")->trigger();
+         },
+         MainForm->Msg(78)},
+        {"File > ASCII File Read",
+         [this](const QString &path) {
+             Prompter.PushInput(path);
+             MainForm->Action("ASCIIFileRead")->trigger();
+         },
+         MainForm->Msg(78)},
+        {"a drop", [this](const QString &path) { Drop({path}); }, MainForm->Msg(123)},
+    };
+    ComData->Spectra[0].fill(5);
+    for (const auto &r : readers)
+        for (const auto &f : files) {
+            Prompter.Asked.clear();
+            r.Read(f.Path);
+            EXPECT_EQ(AskedTexts("message"), std::vector<QString>{r.Text + QStringLiteral("\n\n%1: %2.").arg(f.Path, f.Why)})
+                << r.Command << ", " << f.What;
+            EXPECT_EQ(ComData->Spectra[0][10], 5) << r.Command << ", " << f.What;
+        }
+}
+
+// A spectrum file that ends before the channels its header gives is read, the missing counts 0,
+// and the window says from which channel on counts were missing.
+TEST_F(MainSlotFile, AShortSpectrumFileIsReadAndTheMissingChannelsAreNamed)
+{
+    Start();
+    const QString whole = MakeSpcFile("whole.dat", 1024, "short", [](int ch) { return ch + 1; });
+    QFile f(whole);
+    ASSERT_TRUE(f.resize(1024 + 4 * 1000)); // 24 counts missing
+    const struct {
+        const char *Command;
+        std::function<void()> Read;
+    } readers[] = {
+        {"File > Read",
+         [&] {
+             Prompter.PushInput(whole);
+             MainForm->Action("ReadSpectrum1")->trigger();
+         }},
+        {"a drop", [&] { Drop({whole}); }},
+    };
+    for (const auto &r : readers) {
+        Prompter.Asked.clear();
+        ComData->Spectra[0].fill(5);
+        r.Read();
+        EXPECT_EQ(AskedTexts("message"),
+                  std::vector<QString>{QStringLiteral("%1 is shorter than its header says: the counts of channels 1000 - "
+                                                      "1023 are missing and read as 0.")
+                                           .arg(whole)})
+            << r.Command;
+        EXPECT_EQ(ComData->CurSlot, 0) << r.Command;
+        EXPECT_EQ(ComData->Views[0].Width, 1024) << r.Command;
+        EXPECT_EQ(ComData->Spectra[0][999], 1000) << r.Command;
+        EXPECT_EQ(ComData->Spectra[0][1000], 0) << r.Command;
+    }
+    // A whole file says nothing.
+    Prompter.Asked.clear();
+    Drop({MakeSpcFile("full.dat", 1024, "full", [](int) { return 1; })});
+    EXPECT_TRUE(AskedTexts("message").empty());
 }
 
 TEST_F(MainSlotFile, CommentDialogCancelWritesNothingAndOkKeepsTheComment)

@@ -10,6 +10,7 @@
 #include "PeakSearchSupport.h"
 #include "PrintPage.h"
 #include "Reports.h"
+#include "SpcFile.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,49 @@ TEST_F(ReportWindow, AReversedChannelRangeListsTheChannelsBetweenItsEnds)
     const QString copied = QApplication::clipboard()->text();
     EXPECT_TRUE(copied.contains(QStringLiteral("Spectrum Data\tLch\t7\tHch\t9\n"))) << copied.toStdString();
     EXPECT_TRUE(copied.endsWith(QStringLiteral("\t7\t8\t9\n\n"))) << copied.toStdString();
+}
+
+// The reports' "Data File" names the spectrum file last read, by any of the file reads; a ROI file
+// read after it does not take its place.
+TEST_F(ReportWindow, DataFileNamesTheSpectrumFileLastRead)
+{
+    Start();
+    const auto dataFileLines = [this] {
+        Sink.Texts.clear();
+        PushRange(QStringLiteral("0"), QStringLiteral("9"));
+        Prompter.PushPrint(true, 1);
+        Trigger("DataCounts1");
+        QApplication::clipboard()->clear();
+        PushRange(QStringLiteral("0"), QStringLiteral("9"));
+        Trigger("CopyTextData1");
+        const QStringList printed = Lines().filter(QStringLiteral("Data File"));
+        const QStringList copied =
+            QApplication::clipboard()->text().split(u'\n').filter(QStringLiteral("Data File"));
+        return QStringList{printed.value(0).section(QStringLiteral(" "), 1), copied.value(0)};
+    };
+    EXPECT_EQ(dataFileLines(), QStringList({"Data File : ", "Data File\t"})); // nothing read yet
+
+    const QString binary = Dir.filePath(QStringLiteral("spec.dat"));
+    ASSERT_TRUE(hal::WriteSpcFile(binary, ComData->Slots[1], ComData->Spectra[1].data()));
+    Prompter.PushInput(binary);
+    Trigger("ReadSpectrum1");
+    ASSERT_EQ(ComData->CurSlot, 0);
+    EXPECT_EQ(dataFileLines(), QStringList({"Data File : " + binary, "Data File\t" + binary}));
+
+    const QString roi = Dir.filePath(QStringLiteral("peaks.roi"));
+    QFile roiFile(roi);
+    ASSERT_TRUE(roiFile.open(QIODevice::WriteOnly));
+    roiFile.write(QByteArray(600, '\0'));
+    roiFile.close();
+    Prompter.PushInput(roi);
+    Trigger("ROIRead1");
+    EXPECT_EQ(dataFileLines(), QStringList({"Data File : " + binary, "Data File\t" + binary}));
+
+    const QString text = Dir.filePath(QStringLiteral("spec.asc"));
+    ASSERT_EQ(ComData->WriteTextFile(text, 0, 1, 1, 1, 0, 1024), 0);
+    Prompter.PushInput(text);
+    Trigger("ASCIIFileRead");
+    EXPECT_EQ(dataFileLines(), QStringList({"Data File : " + text, "Data File\t" + text}));
 }
 
 TEST_F(ReportWindow, RangeRefusalsAndCancelsPrintNothing)

@@ -23,12 +23,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -437,6 +439,91 @@ TEST_F(JapaneseInterface, MessagesButtonsAndQuestionsTheProgramAddedAreJapanese)
         EXPECT_EQ(Shown[m.What], 1) << m.What;
         EXPECT_EQ(cancel, QStringLiteral("キャンセル")) << m.What;
     }
+}
+
+// What the file commands and the cursor jump say of a refused file, a failed save or a target
+// outside the spectrum is Japanese with the Japanese file (the file's name as it is).
+TEST_F(JapaneseInterface, FileAndCursorJumpMessagesAreJapanese)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("folder.dat")));
+    const QString folder = Dir.filePath(QStringLiteral("folder.dat"));
+    const struct {
+        const char *What;
+        std::function<void()> Run;
+        QString Told;
+    } cases[] = {
+        {"binary read of a folder",
+         [&] {
+             Prompter.PushInput(folder);
+             MainForm->Action("ReadSpectrum1")->trigger();
+         },
+         MainForm->Msg(78) + QStringLiteral("\n\n%1: フォルダーです。").arg(folder)},
+        {"text read of a folder",
+         [&] {
+             Prompter.PushInput(folder);
+             MainForm->Action("ASCIIFileRead")->trigger();
+         },
+         MainForm->Msg(78) + QStringLiteral("\n\n%1: フォルダーです。").arg(folder)},
+        {"save into a missing folder",
+         [&] {
+             win::ScriptedPrompter::Answer ok;
+             ok.Fill = [](QDialog &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click(); };
+             Prompter.Push(ok);
+             Prompter.PushInput(Dir.filePath(QStringLiteral("missing/spec.dat")));
+             MainForm->Action("WriteViewSpectrum1")->trigger();
+         },
+         QStringLiteral("The error occurred!\n\n%1 を保存できませんでした: No such file or directory。")
+             .arg(Dir.filePath(QStringLiteral("missing/spec.dat")))},
+        {"cursor jump beyond the spectrum",
+         [&] {
+             win::ScriptedPrompter::Answer a;
+             a.Result = QDialog::Accepted;
+             a.Fill = [](QDialog &dialog) {
+                 dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("9000"));
+                 dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+             };
+             Prompter.Push(a);
+             MainForm->Action("CursJump1")->trigger();
+         },
+         QStringLiteral("チャンネル 9000 はこのスペクトルの範囲 (0 - %1) の外です。カーソルは動きません。エネルギーは小数点を付けて"
+                        "入力します (例 9000.0)。")
+             .arg(MainForm->DisplayedMemSize() - 1)},
+    };
+    for (const auto &c : cases) {
+        Prompter.Asked.clear();
+        c.Run();
+        ASSERT_FALSE(Prompter.Asked.empty()) << c.What;
+        EXPECT_EQ(Prompter.Asked.back().Text, c.Told) << c.What;
+    }
+}
+
+// The standard buttons of a message box are Qt's own texts: they follow the language file, and go
+// back to English with an English file.
+TEST_F(JapaneseInterface, StandardButtonsFollowTheLanguage)
+{
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList texts;
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            texts << box.button(b)->text();
+        return texts;
+    };
+    const QStringList japanese = buttonTexts();
+    ASSERT_EQ(japanese.size(), 4);
+    for (int i : {0, 1, 3}) // Yes, No, Cancel; OK is written the same in Japanese
+        EXPECT_TRUE(HasJapanese(japanese[i])) << japanese[i].toStdString();
+    EXPECT_EQ(japanese[2], QStringLiteral("OK"));
+
+    QFile::remove(Dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+    QFile out(Dir.filePath(QStringLiteral("HALMNLNG.LNG")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(Shipped("HALMNUSA.LNG"));
+    out.close();
+    MainForm->LoadLanguageFile();
+    for (const QString &text : buttonTexts())
+        EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+    EXPECT_EQ(buttonTexts().join(QLatin1Char(',')).remove(QLatin1Char('&')), QStringLiteral("Yes,No,OK,Cancel"));
 }
 
 } // namespace
