@@ -23,6 +23,17 @@ enum class SharedText {
     SettingsNotSavedOver,  // at exit: the file read at start-up was not moved (%1, %2 .bad, %3 why)
     SettingsNotWritten,    // a settings file was not written (%1 the file, %2 why) ...
     SettingsLeftAsItWas,   // ... and the old file was kept
+    ErrorOccurred,         // the first line of the settings files' messages
+    SettingsCannotOpen,    // why a settings file was not read: it cannot be opened (%1 the system's text)
+    SettingsForeign,       // ... it holds no settings of this program
+    SettingsTooShort,      // ... it holds %1 of its %2 bytes
+    SettingsShort,         // a short settings file read: %1 the file, %2 of %3 bytes, %4 what took defaults
+    SettingsFromOn,        // ... "the settings from %1 on" (%1 the first field not in the file)
+    SettingsKeptOnSave,    // ... it will be kept as %1 before a save
+    SettingsNotKept,       // a save refused: %1 could not be kept as %2 (%3 why)
+    FaultMode,             // a refused value: Mode %1
+    FaultChannels,         // ... the memory size (%1 the field, %2 its value)
+    FaultMcsKind,          // ... McsKind %1
     Count
 };
 
