@@ -225,6 +225,9 @@ TEST(ComDataSettingsFile, TheSettingsFileMessagesFollowTheLanguage)
     const LanguageFileResult language = LoadLanguageFile({dir.path()});
     ASSERT_EQ(language.Result, LanguageFileResult::Outcome::Loaded);
     SetUiTexts(language.ExtraTexts);
+    const struct English {
+        ~English() { SetUiTexts({}); } // also when a check below fails
+    } english;
     const QString path = dir.filePath(QStringLiteral("HALMON01.INF"));
     hal::SlotSettings refused = MakeData()->McaSetup;
     refused.Mode = 7;
@@ -254,7 +257,6 @@ TEST(ComDataSettingsFile, TheSettingsFileMessagesFollowTheLanguage)
         QFile::remove(path);
         QFile::remove(path + QStringLiteral(".bad"));
     }
-    SetUiTexts({});
 }
 
 TEST(ComDataSettingsFile, UnwritableDirectoryIsReportedAndGivesMinus2)

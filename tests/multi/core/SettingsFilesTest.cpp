@@ -210,6 +210,7 @@ TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoesSaidAndKeptAsideBeforeTheSave)
     const QString path = Path("HALMULTI.INF");
     const QString bad = Path("HALMULTI.INF.bad");
     const auto expectSaidAndKept = [&](const QByteArray &cut, const QString &notHeld, TComData &d) {
+        ASSERT_EQ(Prompter.Asked.size(), 1u);
         ExpectOneBox(Prompter, "Open INF[0]. File load", nullptr);
         EXPECT_EQ(Prompter.Asked[0].Text,
                   QStringLiteral("The error occurred!\n\n%1 holds only %2 of the 10752 bytes of a settings file: %3 "
