@@ -177,6 +177,41 @@ std::string FinalPath(const char *path, std::string *why)
     return resolved;
 }
 
+int OpenFileForWriting(const char *path, int flags, std::string *why)
+{
+    std::string refusal;
+    const std::string final = FinalPath(path, &refusal);
+    if (final.empty()) {
+        Fail(why, refusal.empty() ? Errno(errno) : refusal);
+        return -1;
+    }
+    // O_NOFOLLOW: the name left is no link unless it points nowhere, and then nothing is made
+    // through it. O_NONBLOCK: a FIFO is not waited on (it is refused below).
+    const int fd =
+        ::open(final.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        Fail(why, error == ELOOP ? "it is a symbolic link that points nowhere"
+                  : error == ENXIO ? "is not a regular file"
+                  : error == EISDIR ? "is a folder"
+                                    : Errno(error));
+        return -1;
+    }
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0)
+        problem = Errno(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    else if (const int fl = ::fcntl(fd, F_GETFL); fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        problem = Errno(errno);
+    if (problem.empty())
+        return fd;
+    ::close(fd);
+    Fail(why, problem);
+    return -1;
+}
+
 int RemoveUnfinishedTemporaries()
 {
     std::lock_guard<std::mutex> hold(Listed().Lock);

@@ -34,6 +34,13 @@ bool ReplaceFile(const char *path, const void *data, std::size_t size, std::stri
 // (errno set; EACCES for a link the rule above does not follow, and `why` then names it).
 std::string FinalPath(const char *path, std::string *why = nullptr);
 
+// Opens the file `path` for writing in place, for a file written to without asking (a run's
+// temporary file): open(2) with O_WRONLY | O_CREAT and `flags` (O_TRUNC or O_APPEND). A link is
+// followed only under the rule above and never created through when it points nowhere, and
+// anything but a regular file is refused without waiting on it (a FIFO). The descriptor
+// (close-on-exec, blocking), or -1 with the reason in `why`.
+int OpenFileForWriting(const char *path, int flags, std::string *why = nullptr);
+
 // Removes the temporary files of the replacements still in progress, of any thread. A write that
 // then finishes finds its temporary file gone and fails without touching the file it was to
 // replace. Returns how many were removed.
