@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace hal {
@@ -151,7 +152,8 @@ QString KeepAside(const QString &path)
     const QByteArray bad = QFile::encodeName(BadSettingsPath(path));
     const QByteArray link = bad + "." + QByteArray::number(qint64(::getpid())) + ".new";
     ::unlink(link.constData()); // left by a program that ended in this step
-    if (::link(from.constData(), link.constData()) == 0) {
+    // Through a symbolic link: the file it names is kept, as the save replaces that file.
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) == 0) {
         if (std::rename(link.constData(), bad.constData()) == 0)
             return {};
         const int error = errno;

@@ -204,6 +204,23 @@ TEST(ComDataSettingsFile, ShortFileLeavesDefaultsSaysSoAndIsKeptAsideBeforeTheSa
         ASSERT_TRUE(QFile::remove(bad));
     }
 
+    // Through a symbolic link, the file it names is what is kept, as that is what the save replaces.
+    {
+        const QString target = dir.filePath(QStringLiteral("mine.INF"));
+        WriteAll(target, image.left(700));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        win::ScriptedPrompter prompter;
+        d->LoadInf(QStringLiteral("HALMON"), 2);
+        ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 2), 0);
+        EXPECT_EQ(ReadAll(bad), image.left(700));
+        EXPECT_EQ(QFileInfo(target).size(), 1024);
+        ASSERT_TRUE(QFile::remove(bad));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
     // Grow the file past 1024 bytes: read without a word, and a save leaves exactly the header.
     WriteAll(path, image + QByteArray(3000, 'z'));
     auto d = MakeData();
