@@ -4,10 +4,12 @@
 #include "Prompter.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <sys/socket.h>
@@ -23,16 +25,25 @@ bool Terminating = false;
 std::optional<win::StderrPrompter> Quiet;
 
 // Dismisses the modal questions and messages open (each returns as if cancelled), so the code
-// that asked them goes on to its end; the quiet prompter answers whatever it asks next.
+// that asked them goes on to its end; the quiet prompter answers whatever it asks next. What an
+// open message box said goes to standard error first, as the quiet prompter says what it is asked:
+// nobody may have read it on the screen (a start-up message shown before anyone looked).
 void DismissModalDialogs()
 {
     QList<QPointer<QDialog>> open;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->isModal())
             open << d;
-    for (const QPointer<QDialog> &d : open)
-        if (d)
-            d->reject();
+    for (const QPointer<QDialog> &d : open) {
+        if (!d)
+            continue;
+        if (const auto *box = qobject_cast<QMessageBox *>(d.data())) {
+            std::fprintf(stderr, "%s\n",
+                         win::StderrPrompter::Line(box->windowTitle(), box->text()).toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        d->reject();
+    }
 }
 
 extern "C" void OnTerminationSignal(int)

@@ -2,6 +2,7 @@
 #include "FileWriter.h"
 
 #include "PathUtil.h"
+#include "ReplaceFile.h"
 #include "SpcFile.h"
 
 #include <QFileInfo>
@@ -101,10 +102,12 @@ TFileWriter::~TFileWriter()
     if (Closed)
         return;
     // The files handed over are the user's data: they are written before the writer ends.
-    if (Thread.WaitIdle(CloseBoundMs))
+    if (Thread.WaitIdle(CloseBoundMs)) {
         Thread.Finish();
-    else
+    } else {
         Thread.Abandon();
+        files::RemoveUnfinishedTemporaries();
+    }
 }
 
 void TFileWriter::Write(std::vector<FileWrite> files, BatchDone done)
@@ -176,6 +179,9 @@ QStringList TFileWriter::Finish()
     const QStringList left = PendingFiles();
     Outstanding.clear();
     Thread.Abandon();
+    // The write that hangs keeps its hidden temporary file until it returns, if ever: it goes now,
+    // and that write then fails without touching its file.
+    files::RemoveUnfinishedTemporaries();
     return left;
 }
 

@@ -90,7 +90,8 @@ public:
     // The close: waits until every file handed over has been written and its outcome delivered,
     // at most CloseBoundMs. Returns the files still unwritten then (a write that hangs, and those
     // queued behind it): their thread is left to the end of the process and their outcomes never
-    // come. Empty when everything was written.
+    // come; the hidden temporary file of the write that hangs is removed (that write then fails
+    // when it returns, leaving its file as it was). Empty when everything was written.
     QStringList Finish();
     bool Finished() const { return Closed; }
 

@@ -2,6 +2,7 @@
 #include "RoiMcsFile.h"
 
 #include "PathUtil.h"
+#include "SharedTexts.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -152,13 +153,26 @@ RoiMcsReadResult ReadRoiMcsFile(const QString &path)
     return DecodeRoiMcsFile(f.read(8 * 1024 * 1024));
 }
 
-bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page)
+bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page, QString *why)
 {
     QFile f;
-    if (!OpenForReading(f, path))
+    QString reason;
+    if (!OpenForReading(f, path, &reason)) {
+        if (why)
+            *why = SharedTextOf(SharedText::SettingsCannotOpen).arg(reason);
         return false;
+    }
     const QByteArray bytes = f.read(TrendRecordSize);
-    return DecodeTrendRecord(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), page);
+    if (bytes.size() < qsizetype(TrendRecordSize) && f.error() != QFileDevice::NoError) {
+        if (why)
+            *why = SharedTextOf(SharedText::SettingsCannotOpen).arg(f.errorString());
+        return false;
+    }
+    if (DecodeTrendRecord(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()), page))
+        return true;
+    if (why)
+        *why = SharedTextOf(SharedText::SettingsTooShort).arg(bytes.size()).arg(TrendRecordSize);
+    return false;
 }
 
 } // namespace hal

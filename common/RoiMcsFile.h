@@ -56,7 +56,7 @@ RoiMcsReadResult DecodeRoiMcsFile(const QByteArray &bytes);
 RoiMcsReadResult ReadRoiMcsFile(const QString &path);
 
 // Reads the window settings file ROIMCS.INF at `path` into `page`; false, `page` unchanged, when
-// it cannot be opened or holds fewer than its 1024 bytes.
-bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page);
+// it cannot be opened or holds fewer than its 1024 bytes, with the reason in `why` when given.
+bool ReadRoiMcsSettingsFile(const QString &path, TrendPageRecord &page, QString *why = nullptr);
 
 } // namespace hal

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hal {
 
@@ -68,22 +70,26 @@ bool DecodeSettingsImage(const uint8_t *data, std::size_t size, SlotSettings &s)
 std::string SettingsFault(const SlotSettings &s)
 {
     if (s.Mode != 1 && s.Mode != 2)
-        return "Mode " + std::to_string(s.Mode) + " is neither 1 (PHA) nor 2 (MCS)";
+        return SharedTextOf(SharedText::FaultMode).arg(s.Mode).toStdString();
     const bool pha = s.Mode == 1;
     const int channels = pha ? s.PhaChannels : s.McsChannels;
     if (channels < 512 || channels > MaxChannels || (channels & (channels - 1)) != 0)
-        return std::string(pha ? "PhaChannels " : "McsChannels ") + std::to_string(channels) +
-               " is not a memory size of 512, 1024, 2048, 4096 or 8192 channels";
+        return SharedTextOf(SharedText::FaultChannels)
+            .arg(pha ? QStringLiteral("PhaChannels") : QStringLiteral("McsChannels"))
+            .arg(channels)
+            .toStdString();
     if (s.McsKind < 0 || s.McsKind > 2)
-        return "McsKind " + std::to_string(s.McsKind) + " is none of 0 (MCSS), 1 (MCSR) and 2 (RMCS)";
+        return SharedTextOf(SharedText::FaultMcsKind).arg(s.McsKind).toStdString();
     return {};
 }
 
-SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault)
+SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault, std::size_t *held)
 {
     QByteArray bytes;
     QString why;
     const SettingsLoad status = ReadFileHead(path, qint64(SpcHeaderSize), bytes, &why);
+    if (held)
+        *held = std::size_t(bytes.size());
     if (status == SettingsLoad::CannotOpen && fault)
         *fault = why.toStdString();
     if (status != SettingsLoad::Read)
@@ -107,6 +113,24 @@ QString InvalidSettingsText(const QString &path, const std::string &fault)
            QStringLiteral(".\nThe settings of this file were not loaded.");
 }
 
+QString SettingsNotHeld(std::size_t size)
+{
+    const auto fields = HeaderLayout(); // in order, closed by "End"
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+        if (fields[i + 1].second > size)
+            return SharedTextOf(SharedText::SettingsFromOn).arg(QString::fromStdString(fields[i].first));
+    return {};
+}
+
+QString ShortSettingsText(const QString &path, std::size_t size, std::size_t whole, const QString &notHeld)
+{
+    return SharedTextOf(SharedText::SettingsShort)
+        .arg(path)
+        .arg(qulonglong(size))
+        .arg(qulonglong(whole))
+        .arg(notHeld);
+}
+
 QString BadSettingsPath(const QString &path) { return path + QStringLiteral(".bad"); }
 
 namespace {
@@ -119,7 +143,35 @@ QString MoveAside(const QString &path)
     return {};
 }
 
+// Keeps the file as it is under its ".bad" name (replacing an older one) while it stays in its
+// place: a second name for the same file, so nothing is copied and the save that follows replaces
+// only the name. Where the file system has no second names, the file is moved. Empty when done.
+QString KeepAside(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray bad = QFile::encodeName(BadSettingsPath(path));
+    const QByteArray link = bad + "." + QByteArray::number(qint64(::getpid())) + ".new";
+    ::unlink(link.constData()); // left by a program that ended in this step
+    // Through a symbolic link: the file it names is kept, as the save replaces that file.
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (std::rename(link.constData(), bad.constData()) == 0)
+            return {};
+        const int error = errno;
+        ::unlink(link.constData());
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    if (errno == ENOENT)
+        return {}; // gone meanwhile: nothing left to keep
+    return MoveAside(path);
+}
+
 } // namespace
+
+QString TUnreadableSettings::KeepBeforeSave(const QString &path)
+{
+    KeepOnSave = true;
+    return SharedTextOf(SharedText::SettingsKeptOnSave).arg(BadSettingsPath(path));
+}
 
 QString TUnreadableSettings::SetAside(const QString &path, const QString &why)
 {
@@ -134,6 +186,12 @@ QString TUnreadableSettings::SetAside(const QString &path, const QString &why)
 
 QString TUnreadableSettings::BeforeSave(const QString &path)
 {
+    if (KeepOnSave) {
+        const QString problem = KeepAside(path);
+        if (!problem.isEmpty())
+            return SharedTextOf(SharedText::SettingsNotKept).arg(path, BadSettingsPath(path), problem);
+        KeepOnSave = false;
+    }
     if (!Unmoved)
         return {};
     const QString problem = MoveAside(path);

@@ -43,8 +43,17 @@ bool DecodeSettingsImage(const uint8_t *data, std::size_t size, SlotSettings &s)
 std::string SettingsFault(const SlotSettings &s);
 
 // The settings file at `path` into `s`; anything but Read leaves `s` untouched. With Invalid,
-// `fault` (when given) gets SettingsFault's text; with CannotOpen, the reason.
-SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault = nullptr);
+// `fault` (when given) gets SettingsFault's text; with CannotOpen, the reason. `held`, when given,
+// gets the bytes read (at most SpcHeaderSize; fewer: a short file, read as far as it goes).
+SettingsLoad LoadSettingsFile(const QString &path, SlotSettings &s, std::string *fault = nullptr,
+                              std::size_t *held = nullptr);
+
+// What a header image of `size` bytes left at the values held before, for a message: "the
+// settings from Field on", Field the first one not held in full; empty for a whole header.
+QString SettingsNotHeld(std::size_t size);
+// The message lines of a settings file read only in part: the file, `size` of its `whole` bytes,
+// and what kept its default values (`notHeld`).
+QString ShortSettingsText(const QString &path, std::size_t size, std::size_t whole, const QString &notHeld);
 
 // The message text of a settings file refused for a value: the file, SettingsFault's text, and
 // that nothing of the file was taken.
@@ -60,6 +69,10 @@ public:
     // The file at `path` could not be read, for `why`: moves it aside and returns the lines the
     // start-up's message adds (what was done with the file).
     QString SetAside(const QString &path, const QString &why);
+    // The file at `path` was read only in part (a short file, an older program's perhaps): it
+    // stays where it is, and before the first save over it, it is kept as it is under its .bad
+    // name. Returns the line the start-up's message adds.
+    QString KeepBeforeSave(const QString &path);
     // Before a save over `path`: empty when the save may go on, else the lines of the message
     // that says why it is not saved.
     QString BeforeSave(const QString &path);
@@ -68,6 +81,7 @@ public:
 
 private:
     bool Unmoved = false;
+    bool KeepOnSave = false;
 };
 
 // The name an unreadable settings file is moved to.

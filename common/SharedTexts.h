@@ -26,6 +26,17 @@ enum class SharedText {
     SettingsNotSavedOver,  // at exit: the file read at start-up was not moved (%1, %2 .bad, %3 why)
     SettingsNotWritten,    // a settings file was not written (%1 the file, %2 why) ...
     SettingsLeftAsItWas,   // ... and the old file was kept
+    ErrorOccurred,         // the first line of the settings files' messages
+    SettingsCannotOpen,    // why a settings file was not read: it cannot be opened (%1 the system's text)
+    SettingsForeign,       // ... it holds no settings of this program
+    SettingsTooShort,      // ... it holds %1 of its %2 bytes
+    SettingsShort,         // a short settings file read: %1 the file, %2 of %3 bytes, %4 what took defaults
+    SettingsFromOn,        // ... "the settings from %1 on" (%1 the first field not in the file)
+    SettingsKeptOnSave,    // ... it will be kept as %1 before a save
+    SettingsNotKept,       // a save refused: %1 could not be kept as %2 (%3 why)
+    FaultMode,             // a refused value: Mode %1
+    FaultChannels,         // ... the memory size (%1 the field, %2 its value)
+    FaultMcsKind,          // ... McsKind %1
     Count
 };
 
@@ -47,6 +58,17 @@ inline constexpr std::array<const char *, std::size_t(SharedText::Count)> Shared
     "%1 could not be read at start-up and could not be moved to %2 (%3), so the settings were not saved over it.",
     "%1 could not be written: %2.",
     "The file there was left as it was.",
+    "The error occurred!",
+    "it cannot be opened (%1)",
+    "it holds no settings of this program",
+    "it holds %1 of its %2 bytes",
+    "%1 holds only %2 of the %3 bytes of a settings file: %4 took their default values.",
+    "the settings from %1 on",
+    "The file as it is will be kept as %1 before the settings are saved over it.",
+    "%1 could not be kept as %2 (%3), so the settings were not saved over it.",
+    "Mode %1 is neither 1 (PHA) nor 2 (MCS)",
+    "%1 %2 is not a memory size of 512, 1024, 2048, 4096 or 8192 channels",
+    "McsKind %1 is none of 0 (MCSS), 1 (MCSR) and 2 (RMCS)",
 };
 static_assert(SharedTextEnglish.back() != nullptr, "every shared text has its English");
 

@@ -7,6 +7,7 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SettingsFile.h"
+#include "SharedTexts.h"
 #include "TextFile.h"
 #include "Win.h"
 #include "halnet.h"
@@ -99,9 +100,11 @@ QString TComData::InfFilePath(const QString &stem, int number) const
 int TComData::LoadInf(const QString &stem, int number)
 {
     const QString path = InfFilePath(stem, number);
+    const QString error = hal::SharedTextOf(hal::SharedText::ErrorOccurred);
     std::string fault;
+    std::size_t held = 0;
     QString why;
-    switch (hal::LoadSettingsFile(path, McaSetup, &fault)) {
+    switch (hal::LoadSettingsFile(path, McaSetup, &fault, &held)) {
     case hal::SettingsLoad::Missing: {
         SaveInf(stem, number);
         std::string vendor;
@@ -111,12 +114,21 @@ int TComData::LoadInf(const QString &stem, int number)
         return 0;
     }
     case hal::SettingsLoad::Read:
+        // A short file (an older program's, or one cut short) is read as far as it goes and the
+        // rest keeps the defaults; the user is told which, and the file as it was is kept aside
+        // before the first save writes the whole record over it.
+        if (held < hal::SpcHeaderSize)
+            NotifyMessage(QStringLiteral("Open Inf. File load"),
+                          error + QStringLiteral("\n\n") +
+                              hal::ShortSettingsText(path, held, hal::SpcHeaderSize, hal::SettingsNotHeld(held)) +
+                              QLatin1Char('\n') + InfKeeper.KeepBeforeSave(path),
+                          'E');
         return 0;
     case hal::SettingsLoad::CannotOpen:
-        why = QStringLiteral("it cannot be opened (%1)").arg(QString::fromStdString(fault));
+        why = hal::SharedTextOf(hal::SharedText::SettingsCannotOpen).arg(QString::fromStdString(fault));
         break;
     case hal::SettingsLoad::Foreign:
-        why = QStringLiteral("it holds no settings of this program");
+        why = hal::SharedTextOf(hal::SharedText::SettingsForeign);
         break;
     case hal::SettingsLoad::Invalid:
         // A value the instrument or the spectrum files cannot take: the message says which field
@@ -127,15 +139,16 @@ int TComData::LoadInf(const QString &stem, int number)
     // The defaults stay. The file may still hold the user's settings (the address, the comment,
     // the ROIs): it goes aside before the save at exit writes the defaults under its name.
     const QString detail = InfKeeper.SetAside(path, why);
-    NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!\n\n") + detail, 'E');
+    NotifyMessage(QStringLiteral("Open Inf. File load"), error + QStringLiteral("\n\n") + detail, 'E');
     return 0;
 }
 
 int TComData::SaveInf(const QString &stem, int number)
 {
     const QString path = InfFilePath(stem, number);
+    const QString error = hal::SharedTextOf(hal::SharedText::ErrorOccurred);
     if (const QString refused = InfKeeper.BeforeSave(path); !refused.isEmpty()) {
-        NotifyMessage(QStringLiteral("Open Inf. File write"), QStringLiteral("The error occurred!\n\n") + refused, 'E');
+        NotifyMessage(QStringLiteral("Open Inf. File write"), error + QStringLiteral("\n\n") + refused, 'E');
         return -2;
     }
     const auto header = hal::EncodeHeader(McaSetup);
@@ -143,7 +156,7 @@ int TComData::SaveInf(const QString &stem, int number)
     QString why;
     if (!hal::SaveFileReplacing(path, bytes, &why)) {
         NotifyMessage(QStringLiteral("Open Inf. File write"),
-                      QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(path, why), 'E');
+                      error + QStringLiteral("\n\n") + hal::SettingsWriteFailureText(path, why), 'E');
         return -2;
     }
     return 0;

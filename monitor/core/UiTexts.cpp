@@ -252,6 +252,17 @@ constexpr std::array<const char *, std::size_t(UiText::Count)> Fallbacks = {
     "Energy %1 lies at channel %2, outside this spectrum (0 - %3): the cursor stays.",
     "en",
     "%1: %2.",
+    Shared(hal::SharedText::ErrorOccurred),
+    Shared(hal::SharedText::SettingsCannotOpen),
+    Shared(hal::SharedText::SettingsForeign),
+    Shared(hal::SharedText::SettingsTooShort),
+    Shared(hal::SharedText::SettingsShort),
+    Shared(hal::SharedText::SettingsFromOn),
+    Shared(hal::SharedText::SettingsKeptOnSave),
+    Shared(hal::SharedText::SettingsNotKept),
+    Shared(hal::SharedText::FaultMode),
+    Shared(hal::SharedText::FaultChannels),
+    Shared(hal::SharedText::FaultMcsKind),
 };
 
 static_assert(Fallbacks.back() != nullptr, "every text has the design's text as its fallback");
@@ -305,6 +316,17 @@ void SetUiTexts(const std::vector<LanguageLine> &lines)
         {hal::SharedText::SettingsNotSavedOver, UiText::SettingsNotSavedOver},
         {hal::SharedText::SettingsNotWritten, UiText::SettingsNotWritten},
         {hal::SharedText::SettingsLeftAsItWas, UiText::SettingsLeftAsItWas},
+        {hal::SharedText::ErrorOccurred, UiText::ErrorOccurred},
+        {hal::SharedText::SettingsCannotOpen, UiText::SettingsCannotOpen},
+        {hal::SharedText::SettingsForeign, UiText::SettingsForeign},
+        {hal::SharedText::SettingsTooShort, UiText::SettingsTooShort},
+        {hal::SharedText::SettingsShort, UiText::SettingsShort},
+        {hal::SharedText::SettingsFromOn, UiText::SettingsFromOn},
+        {hal::SharedText::SettingsKeptOnSave, UiText::SettingsKeptOnSave},
+        {hal::SharedText::SettingsNotKept, UiText::SettingsNotKept},
+        {hal::SharedText::FaultMode, UiText::FaultMode},
+        {hal::SharedText::FaultChannels, UiText::FaultChannels},
+        {hal::SharedText::FaultMcsKind, UiText::FaultMcsKind},
     };
     static_assert(std::size(shared) == std::size_t(hal::SharedText::Count), "every shared text has its line");
     for (const auto &[to, from] : shared)

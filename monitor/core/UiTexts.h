@@ -251,6 +251,17 @@ enum class UiText {
     JumpEnergyOutside, // Cursor jump: an energy outside the spectrum (%1 it, %2 its channel, %3 the last)
     QtTranslation, // The language of Qt's own texts (standard buttons): "ja" loads qtbase_ja
     FileAndWhy, // A file that was not read, and why (%1 the file, %2 why)
+    ErrorOccurred, // Settings file: the first line of its messages
+    SettingsCannotOpen, // Settings file: why not read: cannot be opened (%1 the system's text)
+    SettingsForeign, // Settings file: why not read: not a settings file of this program
+    SettingsTooShort, // Settings file: why not read: too short (%1 bytes held, %2 its size)
+    SettingsShort, // Settings file: read in part (%1 the file, %2 of %3 bytes, %4 what kept its defaults)
+    SettingsFromOn, // Settings file: what kept its defaults (%1 the first field not held)
+    SettingsKeptOnSave, // Settings file: kept before a save (%1 its .bad name)
+    SettingsNotKept, // Settings file: not kept, not saved over (%1 the file, %2 .bad, %3 why)
+    FaultMode, // Settings file: a refused mode (%1 its value)
+    FaultChannels, // Settings file: a refused memory size (%1 the field, %2 its value)
+    FaultMcsKind, // Settings file: a refused MCS kind (%1 its value)
     Count
 };
 

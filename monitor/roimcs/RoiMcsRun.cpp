@@ -2,6 +2,7 @@
 #include "RoiMcsRun.h"
 
 #include "PathUtil.h"
+#include "ReplaceFile.h"
 #include "RoiArea.h"
 #include "RoiMcsFile.h"
 #include "SpcFile.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace halmon {
 
@@ -68,10 +71,12 @@ bool RoiMcsRun::Arm(const RoiMcsPlan &plan, hal::TrendPageRecord &page, TrendSer
     P = plan;
     P.Channels = std::clamp(P.Channels / 256 * 256, 256, hal::MaxChannels);
     TempPath = RoiMcsTempName(P.StartDir, P.McaNo);
-    QFile tmp(TempPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written without asking in the start folder: no other user's link is followed and no FIFO
+    // waited on.
+    const int fd = files::OpenFileForWriting(QFile::encodeName(TempPath).constData(), O_TRUNC);
+    if (fd < 0)
         return false;
-    tmp.close();
+    ::close(fd);
     DataPath = RoiMcsDataFileName(SaveDir(P), QString::fromStdString(hal::GetText(P.Page.FileName)));
     Page = &page;
     Series = &series;
@@ -410,8 +415,11 @@ void RoiMcsRun::WriteDataFile()
 
 void RoiMcsRun::AppendLine(const QByteArray &line)
 {
-    QFile f(TempPath);
-    const bool opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    QFile f;
+    const int fd = files::OpenFileForWriting(QFile::encodeName(TempPath).constData(), O_APPEND);
+    const bool opened = fd >= 0 && f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
+    if (fd >= 0 && !opened)
+        ::close(fd);
     const qint64 before = opened ? f.size() : 0;
     // The bytes must reach the file: a full disk shows only when the buffer is flushed.
     bool written = opened && f.write(line) == line.size() && f.flush();

@@ -10,6 +10,7 @@
 #include "RoiMcsFile.h"
 #include "SaveFileDialog.h"
 #include "SettingsFile.h"
+#include "SharedTexts.h"
 #include "UiTexts.h"
 
 #include <QAction>
@@ -41,9 +42,15 @@ int TfrmTrend::LoadRoiMcsInf()
         SaveRoiMcsInf();
         return 0;
     }
-    if (!hal::ReadRoiMcsSettingsFile(path, Pages[0])) {
+    QString why;
+    if (!hal::ReadRoiMcsSettingsFile(path, Pages[0], &why)) {
+        // The defaults stay; the file may still hold the user's settings, so it goes aside
+        // before the defaults are written under its name.
+        const QString detail = InfKeeper.SetAside(path, why);
         if (ComData)
-            ComData->NotifyMessage(QStringLiteral("Open Inf. File load"), QStringLiteral("The error occurred!"), 's');
+            ComData->NotifyMessage(QStringLiteral("Open Inf. File load"),
+                                   hal::SharedTextOf(hal::SharedText::ErrorOccurred) + QStringLiteral("\n\n") + detail,
+                                   's');
         SaveRoiMcsInf();
     }
     return 0;
@@ -51,6 +58,13 @@ int TfrmTrend::LoadRoiMcsInf()
 
 int TfrmTrend::SaveRoiMcsInf()
 {
+    const QString error = hal::SharedTextOf(hal::SharedText::ErrorOccurred);
+    if (const QString refused = InfKeeper.BeforeSave(InfPath()); !refused.isEmpty()) {
+        if (ComData)
+            ComData->NotifyMessage(QStringLiteral("Open Inf. File write"), error + QStringLiteral("\n\n") + refused,
+                                   's');
+        return -2;
+    }
     Pages[0].McaNumber = 1;
     const auto image = hal::EncodeTrendRecord(Pages[0]);
     QString why;
@@ -58,8 +72,7 @@ int TfrmTrend::SaveRoiMcsInf()
                                 &why)) {
         if (ComData)
             ComData->NotifyMessage(QStringLiteral("Open Inf. File write"),
-                                   QStringLiteral("The error occurred!\n\n") + hal::SettingsWriteFailureText(InfPath(), why),
-                                   's');
+                                   error + QStringLiteral("\n\n") + hal::SettingsWriteFailureText(InfPath(), why), 's');
         return -2;
     }
     return 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "RoiMcsRun.h"
+#include "SettingsFile.h"
 #include "TrendPageRecord.h"
 
 #include <QDialog>
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<RoiMcsRun> Runner;
     uint64_t RunNumber = 0;       // raised by RUN and STOP: a reply of an earlier run is dropped
     bool CallPending = false;     // a tick's transaction is on the link thread
+    hal::TUnreadableSettings InfKeeper; // ROIMCS.INF when it could not be read
 };
 
 // The paint box: shows the window's off-screen picture, nothing else.

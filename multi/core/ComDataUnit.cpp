@@ -5,7 +5,10 @@
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SettingsFile.h"
+#include "SharedTexts.h"
 #include "SlotFile.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +37,18 @@ void ReportLoadFailure(const QString &detail = {})
 }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SlotCount; }
+
+// What a HALMULTI.INF of `size` bytes, shorter than the program writes, left at the values held
+// before: the settings from a field on, the connection records from a slot on.
+QString ControllerInfNotHeld(std::size_t size)
+{
+    QStringList parts;
+    if (const QString settings = hal::SettingsNotHeld(size); !settings.isEmpty())
+        parts << settings;
+    if (const int slot = FirstConnRecordNotHeld(size); slot < SlotCount)
+        parts << QStringLiteral("the connection records of slots %1 to %2").arg(slot).arg(SlotCount - 1);
+    return parts.join(QStringLiteral(" and "));
+}
 
 } // namespace
 
@@ -137,16 +152,23 @@ int TComData::LoadInfFile(const QString &stem, int slot)
         return SaveInfFile(stem, 0) == 0 ? InfMissing : InfNotWritten;
     case hal::SettingsLoad::Read:
         if (DecodeControllerInf(reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size()),
-                                Slots[0], ConnRecords, &fault))
+                                Slots[0], ConnRecords, &fault)) {
+            // A short file (an older program's, or one cut short) is read as far as it goes; the
+            // user is told what kept the values it had, and the file as it was is kept aside
+            // before the save at exit writes the whole file over it.
+            if (const std::size_t size = std::size_t(bytes.size()); size < ControllerInfSize)
+                ReportLoadFailure(hal::ShortSettingsText(path, size, ControllerInfSize, ControllerInfNotHeld(size)) +
+                                  QLatin1Char('\n') + InfKeeper.KeepBeforeSave(path));
             return InfRead;
+        }
         why = !fault.empty() ? QString::fromStdString(fault)
               : bytes.isEmpty() ? QStringLiteral("it is empty")
-                                : QStringLiteral("it holds no settings of this program");
+                                : hal::SharedTextOf(hal::SharedText::SettingsForeign);
         break;
     case hal::SettingsLoad::CannotOpen:
     case hal::SettingsLoad::Foreign:
     case hal::SettingsLoad::Invalid:
-        why = QStringLiteral("it cannot be opened (%1)").arg(why);
+        why = hal::SharedTextOf(hal::SharedText::SettingsCannotOpen).arg(why);
         break;
     }
     // The file may hold the user's settings that this program cannot read now: set aside before

@@ -3,6 +3,7 @@
 
 #include "SettingsFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -83,6 +84,13 @@ bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSetting
             records[k].Reconnect = '0';
     }
     return true;
+}
+
+int FirstConnRecordNotHeld(std::size_t size)
+{
+    if (size < hal::SpcHeaderSize)
+        return 0;
+    return int(std::min<std::size_t>((size - hal::SpcHeaderSize) / ConnRecordSize, SlotCount));
 }
 
 } // namespace halmulti

@@ -52,4 +52,8 @@ std::vector<uint8_t> EncodeControllerInf(const hal::SlotSettings &slot0, const C
 bool DecodeControllerInf(const uint8_t *data, std::size_t size, hal::SlotSettings &slot0, ConnRecordTable &records,
                          std::string *fault = nullptr);
 
+// The first slot whose connection record a file image of `size` bytes does not hold in full
+// (SlotCount when it holds them all).
+int FirstConnRecordNotHeld(std::size_t size);
+
 } // namespace halmulti

@@ -6,7 +6,9 @@
 #include "FileWriter.h"
 
 #include "EventLoopWait.h"
+#include "PathUtil.h"
 #include "PlainUserAccess.h"
+#include "ReplaceFile.h"
 #include "SpcFile.h"
 #include "SpcFileTestSupport.h"
 #include "WriteGate.h"
@@ -22,6 +24,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +178,45 @@ TEST_F(FileWriterTest, TheCloseGivesUpOnAWriteThatHangsAndNamesItWithTheFilesBeh
     SpinUntil([&] { return returned.load(); });
     EXPECT_EQ(Read(Path("after")), QByteArray("3"));
     EXPECT_FALSE(QFileInfo::exists(Path("queued"))); // dropped with the close
+}
+
+// A write that hangs half done (its hidden temporary file made, its sync not returning) leaves no
+// temporary file behind when the close gives up on it: the close removes it, and when the write
+// returns at last it fails without touching the file it was to replace.
+TEST_F(FileWriterTest, TheCloseRemovesTheTemporaryFileOfAWriteThatHangs)
+{
+    static WriteGate *hung = nullptr;
+    auto gate = std::make_shared<WriteGate>(); // outlives the writer: the hung thread still holds it
+    hung = gate.get();
+    const QString path = Path("HALMON01.INF");
+    ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray("old")));
+    const auto listed = [&] { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    std::atomic<bool> returned = false, written = true;
+    files::SyncToDisk = +[](int fd) {
+        hung->Pass();
+        return ::fsync(fd);
+    };
+    {
+        hal::TFileWriter writer;
+        writer.CloseBoundMs = 100;
+        writer.WriteOne = [&returned, &written](const hal::FileWrite &f) {
+            const hal::FileWriteOutcome o = hal::WriteFileNow(f);
+            written = o.Written;
+            returned = true;
+            return o;
+        };
+        writer.Write(hal::BytesFileWrite(path, "new"), {});
+        SpinUntil([&] { return gate->Arrived.load(); });
+        ASSERT_EQ(listed().size(), 2); // the file and the temporary one
+        EXPECT_EQ(writer.Finish(), QStringList{path});
+        EXPECT_EQ(listed(), QStringList{QStringLiteral("HALMON01.INF")});
+    }
+    gate->Open();
+    SpinUntil([&] { return returned.load(); });
+    files::SyncToDisk = &::fsync;
+    EXPECT_FALSE(written.load());
+    EXPECT_EQ(Read(path), QByteArray("old"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("HALMON01.INF")});
 }
 
 // A close that gave up has named the hung files: their outcome, when the write returns later,

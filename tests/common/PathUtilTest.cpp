@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -76,41 +77,130 @@ TEST(PathUtil, SaveOnAFullDiskKeepsTheOldFile)
 
 // "Saved" means on the disk under its name: a sync that fails, of the file or of its folder
 // after the rename, fails the save with the reason; a failed file sync keeps the old file and
-// leaves no temporary file behind.
+// leaves no temporary file behind. A folder whose file system does not sync folders at all
+// (EINVAL, EOPNOTSUPP) is no failure: the file was replaced.
 TEST(PathUtil, ASaveWhoseSyncFailsIsAFailedSave)
 {
-    static std::atomic<int> calls{0}, failAt{0};
+    static std::atomic<int> calls{0}, failAt{0}, error{0};
     const auto syncing = [](int fd) {
         if (++calls == failAt) {
-            errno = EIO;
+            errno = error;
             return -1;
         }
         return ::fsync(fd);
     };
     const struct {
         int FailAt; // 1: the file's sync, 2: the folder's
-        const char *Reason;
+        int Error;
+        const char *Reason; // empty: saved
         bool Replaced;
-    } cases[] = {{1, "it could not be synced to the disk (Input/output error)", false},
-                 {2, "its folder could not be synced to the disk (Input/output error)", true}};
+    } cases[] = {{1, EIO, "it could not be synced to the disk (Input/output error)", false},
+                 {2, EIO, "its folder could not be synced to the disk (Input/output error)", true},
+                 {1, EINVAL, "it could not be synced to the disk (Invalid argument)", false},
+                 {2, EINVAL, "", true},
+                 {2, EOPNOTSUPP, "", true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.FailAt);
+        SCOPED_TRACE(testing::Message() << c.FailAt << " " << c.Error);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("HALMULTI.INF"));
         ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray("old")));
         calls = 0;
         failAt = c.FailAt;
+        error = c.Error;
         files::SyncToDisk = +syncing;
         QString why;
         const bool saved = hal::SaveFileReplacing(path, QByteArray("new"), &why);
         files::SyncToDisk = &::fsync;
-        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved, *c.Reason == 0);
         EXPECT_EQ(why, QString::fromLatin1(c.Reason));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.Replaced ? QByteArray("new") : QByteArray("old"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("HALMULTI.INF")});
     }
+}
+
+// Every name the system takes can be saved, up to its longest: the temporary file beside it is
+// named within the same limit.
+TEST(PathUtil, TheLongestFileNamesCanBeSaved)
+{
+    QTemporaryDir dir;
+    const std::string kana = "\xe3\x82\xab"; // one three-byte character
+    const std::pair<const char *, std::string> names[] = {
+        {"240 bytes", std::string(236, 'n') + ".dat"},
+        {"255 bytes", std::string(251, 'n') + ".dat"},
+        {"255 bytes of three-byte characters", [&] {
+             std::string n;
+             while (n.size() + kana.size() <= 255)
+                 n += kana;
+             return n;
+         }()}};
+    for (const auto &[what, name] : names) {
+        SCOPED_TRACE(what);
+        const QString path = dir.filePath(QString::fromStdString(name));
+        QString why;
+        ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray("first"), &why)) << why.toStdString();
+        ASSERT_TRUE(hal::SaveFileReplacing(path, QByteArray("second"), &why)) << why.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("second"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromStdString(name)});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// In a folder everybody may write with the sticky bit (a shared start folder), another user's
+// link is not followed, as the system itself would not follow it: a link HALMON01.INF that a
+// stranger planted there, pointing at a file of the user who saves, is refused with its name and
+// neither the file it points to nor the link is touched. The user's own links, and the links of
+// the folder's owner, are followed there; elsewhere every link is followed.
+TEST(PathUtil, ASaveDoesNotFollowAStrangersLinkInASharedStickyFolder)
+{
+    constexpr uid_t Victim = 61001, Stranger = 61002;
+    QTemporaryDir shared, home;
+    const QByteArray sharedPath = QFile::encodeName(shared.path());
+    const uid_t folderOwner = ::geteuid(); // the test's own folder
+    const QString file = home.filePath(QStringLiteral("thesis.txt"));
+    const QString link = shared.filePath(QStringLiteral("HALMON01.INF"));
+    ASSERT_TRUE(QFile::link(file, link));
+    if (::lchown(QFile::encodeName(link).constData(), Stranger, gid_t(-1)) != 0)
+        GTEST_SKIP() << "the link cannot be given to another user here";
+    static uid_t acting = 0;
+    const struct {
+        const char *What;
+        mode_t FolderMode;
+        uid_t LinkOwner;
+        uid_t User;
+        bool Followed;
+    } cases[] = {
+        {"a stranger's link in a shared sticky folder", 01777, Stranger, Victim, false},
+        {"the user's own link there", 01777, Victim, Victim, true},
+        {"the folder owner's link there", 01777, folderOwner, Victim, true},
+        {"a stranger's link in a shared folder without the sticky bit", 0777, Stranger, Victim, true},
+        {"a stranger's link in a sticky folder others may not write", 01755, Stranger, Victim, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_EQ(::chmod(sharedPath.constData(), c.FolderMode), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.LinkOwner, gid_t(-1)), 0);
+        ASSERT_TRUE(hal::SaveFileReplacing(file, QByteArray("the victim's own words")));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), Victim, gid_t(-1)), 0);
+        acting = c.User;
+        files::CurrentUser = +[] { return acting; };
+        QString why;
+        const bool saved = hal::SaveFileReplacing(link, QByteArray("settings"), &why);
+        files::CurrentUser = &::geteuid;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.Followed ? QByteArray("settings") : QByteArray("the victim's own words"));
+        EXPECT_EQ(saved, c.Followed);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (!c.Followed) {
+            EXPECT_EQ(why, QStringLiteral("it is a symbolic link of another user in a folder that everybody may write, "
+                                          "so it was not followed"));
+        }
+    }
+    ::chmod(sharedPath.constData(), 0700);
 }
 
 // One policy for symbolic links at the name saved: a link to a file is followed (the file it

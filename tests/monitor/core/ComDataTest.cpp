@@ -4,9 +4,11 @@
 #include "ComUnit.h"
 #include "CpuInfo.h"
 #include "FileSizeLimit.h"
+#include "LanguageFile.h"
 #include "PathUtil.h"
 #include "Prompter.h"
 #include "SpcFile.h"
+#include "UiTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -148,40 +150,130 @@ TEST(ComDataSettingsFile, SavedRecordIsReadBackWhole)
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("HALMON12.INF"))).size(), 1024);
 }
 
-TEST(ComDataSettingsFile, ShortFileLeavesDefaultsAndALongerFileIsReplacedWhole)
+// A short file (an older program's, or one cut short after its signature) is read as far as it
+// goes and the rest keeps the defaults; the message names the file and the first setting that
+// kept its default, and the file as it was is kept as .bad before the save writes the whole
+// header over it. A longer file is replaced whole, without a word.
+TEST(ComDataSettingsFile, ShortFileLeavesDefaultsSaysSoAndIsKeptAsideBeforeTheSave)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("HALMON02.INF"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        hal::SlotSettings s;
-        hal::SetText(s.Signature, hal::SettingsSignature);
-        s.McaNumber = 2;
-        s.McaModel = 3;
-        s.Mode = 2;
-        const auto b = hal::EncodeHeader(s);
-        f.write(reinterpret_cast<const char *>(b.data()), 700); // ends inside McsDwell's successor
-        f.write(QByteArray(2000 - 700, 'z'));
-        f.resize(700);
+    const QString bad = path + QStringLiteral(".bad");
+    hal::SlotSettings s;
+    hal::SetText(s.Signature, hal::SettingsSignature);
+    s.McaNumber = 2;
+    s.McaModel = 3;
+    s.Mode = 2;
+    s.McsChannels = 4096;
+    const auto b = hal::EncodeHeader(s);
+    const QByteArray image(reinterpret_cast<const char *>(b.data()), 1024);
+    const struct {
+        int Size;
+        const char *FirstDefault;
+    } cases[] = {{700, "StopMode"}, {900, "Reserved10"}, {1023, "Pad"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Size);
+        WriteAll(path, image.left(c.Size));
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        win::ScriptedPrompter prompter;
+        d->LoadInf(QStringLiteral("HALMON"), 2);
+        EXPECT_EQ(d->McaSetup.McaModel, 3);
+        EXPECT_EQ(d->McaSetup.Mode, 2);
+        if (c.Size < 704) {
+            EXPECT_EQ(d->McaSetup.PresetTime, 1000); // not in the file: default kept
+        }
+        if (c.Size < 1013) {
+            EXPECT_EQ(d->McaSetup.LinkTimeout, 110);
+        }
+        ASSERT_EQ(prompter.Asked.size(), 1u);
+        EXPECT_EQ(prompter.Asked[0].Title, "Open Inf. File load");
+        EXPECT_EQ(prompter.Asked[0].Text,
+                  QStringLiteral("The error occurred!\n\n%1 holds only %2 of the 1024 bytes of a settings file: the "
+                                 "settings from %3 on took their default values.\nThe file as it is will be kept as "
+                                 "%4 before the settings are saved over it.")
+                      .arg(path)
+                      .arg(c.Size)
+                      .arg(QString::fromLatin1(c.FirstDefault), bad));
+        EXPECT_EQ(ReadAll(path), image.left(c.Size));
+        EXPECT_FALSE(QFileInfo::exists(bad));
+        ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 2), 0);
+        EXPECT_EQ(prompter.Asked.size(), 1u);
+        EXPECT_EQ(ReadAll(bad), image.left(c.Size));
+        EXPECT_EQ(QFileInfo(path).size(), 1024);
+        ASSERT_TRUE(QFile::remove(bad));
     }
+
+    // Through a symbolic link, the file it names is what is kept, as that is what the save replaces.
+    {
+        const QString target = dir.filePath(QStringLiteral("mine.INF"));
+        WriteAll(target, image.left(700));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        win::ScriptedPrompter prompter;
+        d->LoadInf(QStringLiteral("HALMON"), 2);
+        ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 2), 0);
+        EXPECT_EQ(ReadAll(bad), image.left(700));
+        EXPECT_EQ(QFileInfo(target).size(), 1024);
+        ASSERT_TRUE(QFile::remove(bad));
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
+    // Grow the file past 1024 bytes: read without a word, and a save leaves exactly the header.
+    WriteAll(path, image + QByteArray(3000, 'z'));
     auto d = MakeData();
     d->StartDir = dir.path();
+    win::ScriptedPrompter prompter;
     d->LoadInf(QStringLiteral("HALMON"), 2);
-    EXPECT_EQ(d->McaSetup.McaModel, 3);
-    EXPECT_EQ(d->McaSetup.Mode, 2);
-    EXPECT_EQ(d->McaSetup.PresetTime, 1000); // not in the file: default kept
-    EXPECT_EQ(d->McaSetup.Lld, 66);
-    EXPECT_EQ(d->McaSetup.LinkTimeout, 110);
-
-    // Grow the file past 1024 bytes; a save leaves exactly the header.
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(QByteArray(3000, 'z'));
-    }
+    EXPECT_TRUE(prompter.Asked.empty());
     ASSERT_EQ(d->SaveInf(QStringLiteral("HALMON"), 2), 0);
     EXPECT_EQ(QFileInfo(path).size(), 1024);
+    EXPECT_FALSE(QFileInfo::exists(bad));
+}
+
+// In the Japanese interface the messages about a settings file are Japanese throughout: the
+// first line, the reason and the refused field's text.
+TEST(ComDataSettingsFile, TheSettingsFileMessagesFollowTheLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HAL_DATA_DIR "/HALMNJPN.LNG"), dir.filePath(QStringLiteral("HALMNLNG.LNG"))));
+    const LanguageFileResult language = LoadLanguageFile({dir.path()});
+    ASSERT_EQ(language.Result, LanguageFileResult::Outcome::Loaded);
+    SetUiTexts(language.ExtraTexts);
+    const struct English {
+        ~English() { SetUiTexts({}); } // also when a check below fails
+    } english;
+    const QString path = dir.filePath(QStringLiteral("HALMON01.INF"));
+    hal::SlotSettings refused = MakeData()->McaSetup;
+    refused.Mode = 7;
+    const auto image = hal::EncodeHeader(refused);
+    const struct {
+        const char *What;
+        QByteArray Bytes;
+        const char *Said;
+    } cases[] = {
+        {"a refused mode", QByteArray(reinterpret_cast<const char *>(image.data()), 1024),
+         "Mode 7 は 1 (PHA) でも 2 (MCS) でもありません"},
+        {"a foreign file", QByteArray(1024, 'x'), "このプログラムの設定ファイルではありません"},
+        {"a short file", QByteArray(reinterpret_cast<const char *>(image.data()), 600), "バイトしかありません"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteAll(path, c.Bytes);
+        auto d = MakeData();
+        d->StartDir = dir.path();
+        win::ScriptedPrompter prompter;
+        d->LoadInf(QStringLiteral("HALMON"), 1);
+        ASSERT_EQ(prompter.Asked.size(), 1u);
+        const QString text = prompter.Asked[0].Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("エラーが発生しました!\n\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.Said))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("The error occurred!"))) << text.toStdString();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".bad"));
+    }
 }
 
 TEST(ComDataSettingsFile, UnwritableDirectoryIsReportedAndGivesMinus2)

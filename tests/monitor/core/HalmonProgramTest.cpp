@@ -102,7 +102,7 @@ TEST(HalmonProgram, StartsWithAParameterWritesItsSettingsFileAndStopsCleanlyOnSi
 }
 
 // A signal while the start-up's message about a refused settings file is open ends the program;
-// the user's file is kept aside.
+// the user's file is kept aside, and the message nobody may have read goes to standard error.
 TEST(HalmonProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
 {
     QTemporaryDir dir;
@@ -119,12 +119,17 @@ TEST(HalmonProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray users = f.readAll();
     QProcess proc;
-    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMON_BINARY), dir.path(), {QStringLiteral("auto")}));
+    ASSERT_TRUE(programprocess::Start(proc, QStringLiteral(HALMON_BINARY), dir.path(), {QStringLiteral("auto")},
+                                      QProcess::SeparateChannels));
     // The file is set aside just before the message opens.
     for (int i = 0; i < 1000 && !QFileInfo::exists(inf + QStringLiteral(".bad")); ++i)
         QTest::qWait(20);
     ASSERT_TRUE(QFileInfo::exists(inf + QStringLiteral(".bad")));
     EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
+    const QString said = QString::fromLocal8Bit(proc.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Open Inf. File load: The error occurred!")) &&
+                said.contains(inf + QStringLiteral(" could not be read: PhaChannels 1000")))
+        << said.toStdString();
     QFile bad(inf + QStringLiteral(".bad"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
     EXPECT_EQ(bad.readAll(), users);

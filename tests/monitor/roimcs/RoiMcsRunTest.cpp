@@ -5,6 +5,7 @@
 
 #include "EventLoopWait.h"
 #include "FileSizeLimit.h"
+#include "ReplaceFile.h"
 #include "RoiMcsFile.h"
 #include "WriteGate.h"
 
@@ -15,7 +16,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace halmon {
@@ -483,6 +490,57 @@ TEST_F(RoiMcsRunTest, ModelsWithZeroGainRead4096ChannelsAndCorrectThem)
     EXPECT_NE(std::find(Link.Log.begin(), Link.Log.end(), "read 16"), Link.Log.end());
     EXPECT_EQ(std::find(Link.Log.begin(), Link.Log.end(), "read 17"), Link.Log.end());
     EXPECT_EQ(Link.ZeroGains, 1);
+}
+
+// The run's temporary file is written in the start folder without asking: a FIFO there is
+// refused, not waited on, and in a shared sticky start folder another user's link roimcs03.tmp is
+// not followed, so the file it points to is neither emptied nor written.
+TEST_F(RoiMcsRunTest, TheTemporaryFileIsNeverAFifoNorAStrangersLink)
+{
+    const QString temp = RoiMcsTempName(Dir.path(), 3);
+    {
+        SCOPED_TRACE("a FIFO");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(temp).constData(), 0600), 0);
+        // Should the open wait for a reader, one comes after a while, so the test ends.
+        std::atomic<bool> armed = false, released = false;
+        std::thread reader([&] {
+            for (int i = 0; i < 300 && !armed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!armed) {
+                const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    released = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    ::close(fd);
+                }
+            }
+        });
+        EXPECT_FALSE(Run.Arm(Plan('1', 1), Page, Series));
+        armed = true;
+        reader.join();
+        EXPECT_FALSE(released.load()) << "the open waited for a reader";
+        ASSERT_TRUE(QFile::remove(temp));
+    }
+    {
+        SCOPED_TRACE("a stranger's link in a shared sticky folder");
+        constexpr uid_t Victim = 61001, Stranger = 61002;
+        QTemporaryDir home;
+        const QString file = home.filePath(QStringLiteral("notes.txt"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the victim's own words");
+        f.close();
+        ASSERT_TRUE(QFile::link(file, temp));
+        if (::lchown(QFile::encodeName(temp).constData(), Stranger, gid_t(-1)) != 0)
+            GTEST_SKIP() << "the link cannot be given to another user here";
+        ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 01777), 0);
+        files::CurrentUser = +[] { return Victim; };
+        EXPECT_FALSE(Run.Arm(Plan('1', 1), Page, Series));
+        files::CurrentUser = &::geteuid;
+        ::chmod(QFile::encodeName(Dir.path()).constData(), 0700);
+        EXPECT_EQ(Read(file), QByteArray("the victim's own words"));
+        EXPECT_TRUE(QFileInfo(temp).isSymLink());
+    }
 }
 
 TEST(RoiMcsNames, StepDataAndTemporaryFileNames)

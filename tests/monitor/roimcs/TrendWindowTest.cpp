@@ -9,6 +9,7 @@
 #include "PrintPage.h"
 #include "Reports.h"
 #include "RoiMcsFile.h"
+#include "PathUtil.h"
 #include "SetRMCSUnit.h"
 #include "SpcFile.h"
 #include "mensura.h"
@@ -22,6 +23,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 #include <cmath>
 #include <set>
 
@@ -405,6 +408,57 @@ TEST_F(TrendWindow, ASettingsFileThatCannotBeWrittenIsNamedWithWhy)
     EXPECT_EQ(Prompter.Asked.back().Text,
               QStringLiteral("The error occurred!\n\n%1 could not be written: is a folder.\nThe file there was left as it was.")
                   .arg(inf));
+}
+
+// ROIMCS.INF that cannot be read (cut short, a FIFO or a folder in its place) is set aside as
+// ROIMCS.INF.bad, the message names it and why, and the defaults written in its place do not
+// destroy the user's settings.
+TEST_F(TrendWindow, ASettingsFileThatCannotBeReadIsSetAsideNamedWithWhy)
+{
+    StartConnected();
+    const QString inf = Dir.filePath("ROIMCS.INF");
+    const QString bad = inf + QStringLiteral(".bad");
+    frmTrend->Pages[0].Preset = 2;
+    frmTrend->Pages[0].Count = 3;
+    hal::SetText(frmTrend->Pages[0].FileName, "mine.RMC");
+    const auto image = hal::EncodeTrendRecord(frmTrend->Pages[0]);
+    const QByteArray cut(reinterpret_cast<const char *>(image.data()), 1000);
+    const struct {
+        const char *What;
+        std::function<void()> Make;
+        const char *Why;
+        bool KeptAsAFile;
+    } cases[] = {
+        {"cut to 1000 bytes", [&] { ASSERT_TRUE(hal::SaveFileReplacing(inf, cut)); }, "it holds 1000 of its 1024 bytes",
+         true},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(inf).constData(), 0600), 0); },
+         "it cannot be opened (is not a regular file)", false},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(inf)); }, "it cannot be opened (is a folder)", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(inf);
+        c.Make();
+        frmTrend->Pages[0] = hal::TrendDefaults(hal::SettingsSignature);
+        Prompter.Asked.clear();
+        EXPECT_EQ(frmTrend->LoadRoiMcsInf(), 0);
+        ASSERT_EQ(Prompter.Asked.size(), 1u);
+        EXPECT_EQ(Prompter.Asked[0].Title, "Open Inf. File load");
+        EXPECT_EQ(Prompter.Asked[0].Text,
+                  QStringLiteral("The error occurred!\n\n%1 could not be read: %2.\nIt was moved to %3. The program "
+                                 "starts with the default settings.")
+                      .arg(inf, QString::fromLatin1(c.Why), bad));
+        EXPECT_TRUE(QFileInfo::exists(bad));
+        if (c.KeptAsAFile) {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), cut);
+        }
+        EXPECT_EQ(QFileInfo(inf).size(), 1024);
+        EXPECT_TRUE(QFileInfo(inf).isFile());
+        QFile::remove(bad);
+        QDir().rmdir(bad);
+    }
 }
 
 // The title names the refusal, the text says what to correct, in the interface's language.

@@ -98,7 +98,8 @@ TEST(HalmultiProgram, ASignalWhileAConnectWarningIsOpenEndsTheProgramCleanly)
 }
 
 // A signal while the start-up's message about an unreadable HALMULTI.INF is open (shown from the
-// window's first show, before the event loop) ends the program; the file is kept aside.
+// window's first show, before the event loop) ends the program; the file is kept aside, and the
+// message nobody may have read goes to standard error.
 TEST(HalmultiProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
 {
     for (const bool fifo : {false, true}) {
@@ -119,6 +120,10 @@ TEST(HalmultiProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
         ASSERT_TRUE(WaitUntil([&] { return QFileInfo(inf + QStringLiteral(".bad")).exists(); }));
         EXPECT_TRUE(programprocess::EndsCleanlyOn(proc, SIGTERM));
         EXPECT_EQ(QFileInfo(inf + QStringLiteral(".bad")).isFile(), !fifo);
+        const QString said = QString::fromLocal8Bit(proc.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("Open INF[0]. File load: The error occurred!")) &&
+                    said.contains(inf + QStringLiteral(" could not be read: ")))
+            << said.toStdString();
     }
 }
 

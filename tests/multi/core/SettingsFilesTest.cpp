@@ -191,7 +191,11 @@ TEST_F(SettingsFiles, ReaderBoundsTheTextsAndIgnoresTheReconnectFlagsOfSlots0_17
     EXPECT_EQ(d->Slots[0].McsKind, 1);
 }
 
-TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoes)
+// A short file (an older program's, or one cut short after its signature) is read as far as it
+// goes, the rest keeping the values in memory. The user is told which file and what kept its
+// defaults, and the file as it was is kept as HALMULTI.INF.bad before the save writes the whole
+// file over it.
+TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoesSaidAndKeptAsideBeforeTheSave)
 {
     QByteArray image = Golden();
     image[52] = 3;                       // McaModel
@@ -203,8 +207,32 @@ TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoes)
         Put(image, RecordAt(k) + 144, 64, "comment " + QByteArray::number(k));
         image[RecordAt(k) + ReconnectAt] = '1';
     }
+    const QString path = Path("HALMULTI.INF");
+    const QString bad = Path("HALMULTI.INF.bad");
+    const auto expectSaidAndKept = [&](const QByteArray &cut, const QString &notHeld, TComData &d) {
+        ASSERT_EQ(Prompter.Asked.size(), 1u);
+        ExpectOneBox(Prompter, "Open INF[0]. File load", nullptr);
+        EXPECT_EQ(Prompter.Asked[0].Text,
+                  QStringLiteral("The error occurred!\n\n%1 holds only %2 of the 10752 bytes of a settings file: %3 "
+                                 "took their default values.\nThe file as it is will be kept as %4 before the "
+                                 "settings are saved over it.")
+                      .arg(path)
+                      .arg(cut.size())
+                      .arg(notHeld, bad));
+        EXPECT_EQ(ReadAll(path), cut); // still in its place until a save
+        EXPECT_FALSE(QFileInfo::exists(bad));
+        Prompter.Asked.clear();
+        EXPECT_EQ(d.SaveInfFile(Multi, 0), 0);
+        EXPECT_TRUE(Prompter.Asked.empty());
+        EXPECT_EQ(ReadAll(bad), cut);
+        EXPECT_EQ(ReadAll(path).size(), 10752);
+        // Kept once: a later save writes over the new file only.
+        EXPECT_EQ(d.SaveInfFile(Multi, 0), 0);
+        EXPECT_EQ(ReadAll(bad), cut);
+        QFile::remove(bad);
+    };
     {
-        WriteAll(Path("HALMULTI.INF"), image.left(700));
+        WriteAll(path, image.left(700));
         auto d = StartedData(Dir.path());
         const QByteArray records(reinterpret_cast<const char *>(d->ConnRecords.data()), sizeof d->ConnRecords);
         ASSERT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRead);
@@ -213,9 +241,11 @@ TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoes)
         EXPECT_EQ(d->Slots[0].StopMode, 1);
         EXPECT_EQ(d->Slots[0].Lld, 300);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(d->ConnRecords.data()), sizeof d->ConnRecords), records);
+        expectSaidAndKept(image.left(700),
+                          QStringLiteral("the settings from StopMode on and the connection records of slots 0 to 18"), *d);
     }
     {
-        WriteAll(Path("HALMULTI.INF"), image.left(RecordAt(2) + 150)); // inside record 2's comment
+        WriteAll(path, image.left(RecordAt(2) + 150)); // inside record 2's comment
         auto d = StartedData(Dir.path());
         ASSERT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRead);
         EXPECT_EQ(d->Slots[0].StopMode, 0);
@@ -226,8 +256,25 @@ TEST_F(SettingsFiles, ShortFileIsReadAsFarAsItGoes)
         EXPECT_STREQ(d->ConnRecords[2].FileComment, "kivo:");
         EXPECT_EQ(d->ConnRecords[2].Reconnect, 0);
         EXPECT_EQ(d->ConnRecords[3].SavePath, Dir.path());
+        expectSaidAndKept(image.left(RecordAt(2) + 150), QStringLiteral("the connection records of slots 2 to 18"), *d);
     }
-    EXPECT_TRUE(Prompter.Asked.empty());
+    {
+        // Cut just after the signature: the instrument records are lost from the file, not unseen.
+        WriteAll(path, image.left(300));
+        auto d = StartedData(Dir.path());
+        ASSERT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRead);
+        expectSaidAndKept(image.left(300),
+                          QStringLiteral("the settings from RoiHigh on and the connection records of slots 0 to 18"), *d);
+    }
+    {
+        // A whole file is read without a word.
+        WriteAll(path, image);
+        auto d = StartedData(Dir.path());
+        ASSERT_EQ(d->LoadInfFile(Multi, 0), TComData::InfRead);
+        EXPECT_TRUE(Prompter.Asked.empty());
+        EXPECT_EQ(d->SaveInfFile(Multi, 0), 0);
+        EXPECT_FALSE(QFileInfo::exists(bad));
+    }
 }
 
 // A file that cannot be read is refused and changes nothing in memory; it goes aside as
