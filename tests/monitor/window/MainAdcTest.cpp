@@ -10,6 +10,7 @@
 
 #include "ViewMath.h"
 
+#include <string_view>
 #include <vector>
 
 using namespace halmon;
@@ -31,6 +32,16 @@ protected:
         ASSERT_TRUE(WaitFor([] { return ComData->Connected != 0; }));
         Prompter.Asked.clear();
     }
+
+    // The discriminator commands (LLD, ULD, threshold) the instrument has received. The periodic
+    // reads go on meanwhile and are not counted.
+    std::size_t DiscriminatorCommands() const
+    {
+        std::size_t n = 0;
+        for (const mcasim::LoggedDatagram &d : Sim.Log(Inst))
+            n += d.Bytes.size() > 1 && std::string_view("LUT").find(d.Bytes[1]) != std::string_view::npos;
+        return n;
+    }
 };
 
 TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
@@ -38,7 +49,7 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     Start(mcasim::Model::Quissa);
     QAction *menu = MainForm->Action("menADC");
     ASSERT_TRUE(menu->isVisible());
-    const int64_t before = Sim.State(Inst).Commands;
+    const std::size_t before = DiscriminatorCommands();
     ComData->Spectra[1][100] = 55;
     menu->trigger();
     EXPECT_TRUE(MainForm->AdcPanelOpen);
@@ -49,7 +60,7 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     EXPECT_EQ(bar->value(), 20);
     EXPECT_EQ(MainForm->findChild<QLineEdit *>("edtZERO")->text(), "7");
     EXPECT_EQ(ComData->Spectra[1][100], 55); // nothing sent, nothing cleared
-    EXPECT_EQ(Sim.State(Inst).Commands, before);
+    EXPECT_EQ(DiscriminatorCommands(), before);
 
     bar->setValue(100);
     EXPECT_EQ(lld->text(), "100");
