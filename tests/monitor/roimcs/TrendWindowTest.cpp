@@ -329,13 +329,21 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     ASSERT_TRUE(frmTrend->Measuring);
     Drive(1);
     ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
-    // The step spectra's own warnings (the folder is missing for them too) may come first.
-    const auto dataFileMessage = [this] {
+    // The step's spectrum cannot be written there either: its warning is told when its file
+    // fails, before the data file is written. Messages are shown in the order told, so it comes
+    // first; whatever else a busy run may say is not looked at.
+    const auto firstStarting = [this](const char *text) {
         return std::find_if(Prompter.Asked.begin(), Prompter.Asked.end(),
-                            [](const auto &q) { return q.Text.startsWith(QStringLiteral("Can't write the data file ")); });
+                            [text](const auto &q) { return q.Text.startsWith(QString::fromLatin1(text)); });
     };
-    ASSERT_TRUE(WaitFor([&] { return dataFileMessage() != Prompter.Asked.end(); }));
-    const auto asked = *dataFileMessage();
+    const auto bothSaid = [&] {
+        return firstStarting("Can't write the data file ") != Prompter.Asked.end() &&
+               firstStarting("Can't save the step spectrum ") != Prompter.Asked.end();
+    };
+    ASSERT_TRUE(WaitFor(bothSaid));
+    const auto dataFile = firstStarting("Can't write the data file ");
+    EXPECT_LT(firstStarting("Can't save the step spectrum ") - Prompter.Asked.begin(), dataFile - Prompter.Asked.begin());
+    const auto asked = *dataFile;
     EXPECT_EQ(asked.Title, "ROIMCS Measure");
     EXPECT_TRUE(asked.Text.contains("roimcs01.tmp")) << asked.Text.toStdString();
 }
