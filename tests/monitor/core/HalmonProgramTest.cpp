@@ -4,10 +4,13 @@
 #include "Application.h"
 #include "ComUnit.h"
 #include "Entry.h"
+#include "FileWriter.h"
 #include "Forms.h"
 #include "Main.h"
+#include "PathUtil.h"
 #include "ProgramProcess.h"
 #include "Prompter.h"
+#include "WriteGate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace halmon;
 
@@ -154,6 +159,57 @@ TEST(HalmonWindows, ASignalWhoseCloseCannotSaveTheSettingsAsksNothing)
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_EQ(prompter.Asked.size(), asked);
     EXPECT_TRUE(QFileInfo::exists(inf + QStringLiteral("/kept")));
+    hal::InstallTerminationHandler({});
+    DestroyForms();
+    QDir::setCurrent(oldDir);
+}
+
+// A close by signal while a file's write hangs asks nothing: it waits for the files handed over up
+// to its bound, and what it could not finish, the hung file and the one queued behind it, goes to
+// standard error under the close's caption.
+TEST(HalmonWindows, ASignalWhoseCloseFindsAWriteHangingNamesTheFilesOnStandardError)
+{
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    McaNoText = QStringLiteral("1");
+    win::ScriptedPrompter prompter;
+    prompter.Push({win::BtnCancel, false, {}, QDialog::Accepted, {}}); // the model question: OK
+    CreateForms();
+    QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+    MainForm->show();
+    ASSERT_TRUE(started.wait(5000));
+    auto gate = std::make_shared<WriteGate>(); // outlives the writer: the hung thread still holds it
+    auto ended = std::make_shared<std::atomic<bool>>(false); // the hung write has returned
+    hal::TFileWriter &writer = ComData->FileWriter();
+    writer.CloseBoundMs = 300;
+    writer.WriteOne = [gate, ended](const hal::FileWrite &f) {
+        const bool hangs = f.Path.endsWith(QLatin1String("hang.dat"));
+        if (hangs)
+            gate->Pass();
+        const hal::FileWriteOutcome o = hal::WriteFileNow(f);
+        if (hangs)
+            *ended = true;
+        return o;
+    };
+    const QString hang = dir.filePath(QStringLiteral("hang.dat")), behind = dir.filePath(QStringLiteral("behind.dat"));
+    writer.Write(hal::BytesFileWrite(dir.filePath(QStringLiteral("a.dat")), "counts"), {});
+    writer.Write({hal::BytesFileWrite(hang, "counts"), hal::BytesFileWrite(behind, "counts")}, {});
+    const std::size_t asked = prompter.Asked.size();
+    hal::InstallTerminationHandler([] { MainForm->CloseWithoutQuestion(); });
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm->isVisible(); }, 20000));
+    const QString said = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr().c_str());
+    EXPECT_EQ(prompter.Asked.size(), asked);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("a.dat"))));
+    QString files = hal::FilesByFolderText({hang, behind});
+    files.replace(QLatin1Char('\n'), QLatin1Char(' ')); // one line on standard error
+    EXPECT_TRUE(said.contains(QStringLiteral("Ending Processing: These files were still being written")) &&
+                said.contains(files))
+        << said.toStdString();
+    gate->Open();
+    EXPECT_TRUE(QTest::qWaitFor([ended] { return ended->load(); }, 20000));
     hal::InstallTerminationHandler({});
     DestroyForms();
     QDir::setCurrent(oldDir);
