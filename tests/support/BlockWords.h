@@ -23,12 +23,4 @@ template <typename Words, typename Expected>
     return ::testing::AssertionSuccess();
 }
 
-// The simulator's count pattern (mcasim::InstrumentConfig::CountPattern): channel c holds c + 1.
-// Success when words[from, to) of block `block` (from 0, `blockWords` words each) hold it.
-template <typename Words>
-::testing::AssertionResult HoldsPatternBlock(const Words &words, int block, int blockWords, int from, int to)
-{
-    return WordsAre(words, from, to, [&](int w) { return int64_t(block) * blockWords + w + 1; });
-}
-
 } // namespace testsupport

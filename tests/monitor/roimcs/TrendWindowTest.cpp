@@ -2,6 +2,7 @@
 // instrument: whole measurements in both clear modes and both data modes with their data and
 // step files, STOP, the set-up dialog, the MEM page, and the main window's ROI file and colour
 // commands that feed the window.
+#include "EditTyping.h"
 #include "CompletionWatch.h"
 #include "../window/MainFormFixture.h"
 
@@ -420,9 +421,7 @@ TEST_F(TrendWindow, SetupDialogCommitsClampedValuesAndRewritesTheSettingsFile)
         EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked()); // Clear, whatever was stored
         dlg.rgrpMDataClear[0]->click();                  // Continue cannot be chosen
         EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked());
-        dlg.edtPSet->setFocus();
-        dlg.edtPSet->selectAll();
-        QTest::keyClicks(dlg.edtPSet, "70000");
+        testsupport::TypeInto(dlg.edtPSet, "70000");
         EXPECT_EQ(dlg.edtPSet->text(), "65000");
         dlg.edtMeasCnt->clear();                         // empty: keeps the stored count
         dlg.edtFName->setText("abcdefghijklmnopqrst.asc");

@@ -4,6 +4,7 @@
 // in the narrow control window, the exit during an open, a job's WRITE after Stop that takes no
 // block read before it, and a whole run of sixteen instruments whose job WRITE holds each
 // instrument's final memory.
+#include "BlockWords.h"
 #include "ControlFixture.h"
 
 #include "JobFile.h"
@@ -223,10 +224,7 @@ TEST_F(LossyNetwork, AWriteAfterStopHoldsNoBlockReadBeforeIt)
     const hal::SpcReadResult r =
         hal::ReadSpcFile(Dir.filePath(QStringLiteral("W.DAT.#01")), ComData->Slots[1], hal::SettingsSignature);
     ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
-    for (int block = 0; block < 4; ++block)
-        EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
-                               memory.begin() + std::max(2, block * 256)))
-            << "block " << block;
+    EXPECT_TRUE(testsupport::WordsAre(r.Counts, 2, 4 * 256, [&](int w) { return memory[std::size_t(w)]; }));
 }
 
 // Sixteen instruments on one simulator, every reply fault at 2 % (seeded): all connect at the
@@ -278,10 +276,8 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
         ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok) << slot;
         const std::vector<int32_t> memory = Sim.Counts(Inst[slot]);
         EXPECT_GT(r.Counts[0], 0) << slot; // the live time
-        for (int block = 0; block < 2; ++block)
-            EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
-                                   memory.begin() + std::max(2, block * 256)))
-                << "instrument " << slot << " block " << block;
+        EXPECT_TRUE(testsupport::WordsAre(r.Counts, 2, 2 * 256, [&](int w) { return memory[std::size_t(w)]; }))
+            << "instrument " << slot;
     }
     // The network was as lossy as meant: replies of every kind of fault went astray meanwhile.
     for (const mcasim::FaultKind kind : {mcasim::FaultKind::Silence, mcasim::FaultKind::Duplicate, mcasim::FaultKind::Short,
