@@ -67,7 +67,10 @@ inline ::testing::AssertionResult EndsCleanlyOn(QProcess &proc, int signal)
                                              << proc.exitCode();
     if (took > SignalEndMs) {
         const qint64 margin = TrivialProgramMs();
-        if (margin < 0 || took > SignalEndMs + margin)
+        if (margin < 0)
+            return ::testing::AssertionFailure() << "ended " << took << " ms after the signal, and a Qt program that "
+                                                 << "does nothing did not end within a minute here";
+        if (took > SignalEndMs + margin)
             return ::testing::AssertionFailure() << "ended " << took << " ms after the signal: more than " << SignalEndMs
                                                  << " ms and the " << margin
                                                  << " ms a Qt program that does nothing takes to start and end here";
