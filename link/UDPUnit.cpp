@@ -73,18 +73,25 @@ int32_t TUDPModule::Transact(int16_t module)
 {
     CurrentModule = module;
     const std::size_t length = FrameCommand(CommandBuffer);
+    CutShort = false;
     // Given up (the program ends): an export of several transactions ends at the next one.
-    if (LinkGivenUp.load() != 0)
+    if (LinkGivenUp.load() != 0) {
+        CutShort = true;
         return NoReply;
+    }
     std::size_t received;
     try {
         UDPClient.Host = IpText[module];
         // The client never takes an earlier command's reply for this one's: after a time-out it
         // first waits for the late reply (up to its horizon) and drops whatever is queued.
         UDPClient.Send(CommandBuffer, length);
-        // Given up while the send waited for a reply owed from before: no reply is awaited.
-        if (LinkGivenUp.load() != 0)
+        // Given up while the send waited for a reply owed from before: no reply is awaited. The
+        // instrument still owes it, so the next transaction after the give-up ends drops it.
+        if (LinkGivenUp.load() != 0) {
+            UDPClient.Forgo();
+            CutShort = true;
             return NoReply;
+        }
         Pause(LinkPause);
         received = UDPClient.Receive(ExpectedReplyLength(CommandBuffer[1], Record(module).BlockSize));
     } catch (const std::exception &) {
@@ -150,11 +157,18 @@ int16_t TUDPModule::OpenDevice(int16_t module, const char *ip)
     record.ZeroShift = 0;
     record.LastResult = 0;
     Stopped = 0;
-    // The instrument is told twice to answer every command; the replies are not examined.
+    // The instrument is told twice to answer every command; the replies are not examined. An
+    // open that a give-up cut short has failed: the module is not left open.
     SetRepray(module, 1);
-    if (LinkGivenUp.load() == 0)
+    bool cut = CutShort;
+    if (!cut && LinkGivenUp.load() == 0)
         Pause(ReopenGapMs);
     SetRepray(module, 1);
+    cut = cut || CutShort;
+    if (cut) {
+        Records[module].Open = 0;
+        return NoReply;
+    }
     return 1;
 }
 

@@ -65,6 +65,7 @@ public:
     char CommandBuffer[halnet::CommandBufferSize] = {};
     uint8_t ReplyBuffer[halnet::MaxReply] = {};
     std::string ReplyText;    // the last datagram as received
+    bool CutShort = false;    // the last transaction was given up (Kivonet_Give_Up) before its reply
 
     // What the zero/gain correction reads of each module (the flag, the mode, the shift and the
     // memory size), copied after every other call: the correction may then run on a thread other

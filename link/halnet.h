@@ -60,9 +60,11 @@ HALNET_API int32_t Kivonet_Open(uint16_t port, int32_t timeoutMs);
 HALNET_API void Kivonet_Close(void);
 /* on = 1: the program gives up its instruments (it is ending). Every transaction from then on
    fails at once (-3) without sending, and one whose send is under way awaits no reply, so an
-   export of several transactions (the open, the preset chains) ends after the one under way;
-   on = 0 ends that. The only export any thread may call beside the others. WinSock_Init sets it
-   back to 0. Returns 0. */
+   export of several transactions (the open, the preset chains) ends after the one under way; an
+   open cut short so returns -3 and leaves the module closed. on = 0 ends that: the reply a
+   transaction given up still had coming is dropped by the next transaction to that instrument,
+   never taken for its own. The only export any thread may call beside the others. WinSock_Init
+   sets it back to 0. Returns 0. */
 HALNET_API int32_t Kivonet_Give_Up(int32_t on);
 HALNET_API int16_t Kivo_HALNETDEV_Open(int16_t module, const char *ip);
 HALNET_API void Kivo_HALNETDEV_Close(int16_t module);

@@ -217,13 +217,13 @@ serves_two() { kill -0 "$sim" && [ "$(grep -c instrument "$logs/mcasim.log")" -g
 check "the installed mcasim does not serve two instruments: $(head -3 "$logs/mcasim.log")" serves_two
 
 tracers=()
-# traced PROGRAM ARGS...: starts the installed program under strace (writes, renames, removals and opens
-# of files and folders) and sets `pid` to the program's own process.
+# What the tracer records of the programs: writes, renames, removals and opens of files and folders.
+trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,link,linkat,symlink,symlinkat,truncate
+# traced PROGRAM ARGS...: starts the installed program under strace and sets `pid` to the
+# program's own process.
 traced() {
   local name=$1
-  strace -f -qq -o "$logs/$name.strace" \
-    -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,link,linkat,symlink,symlinkat,truncate \
-    "$tree/bin/$name" "${@:2}" >"$logs/$name.out" 2>&1 &
+  strace -f -qq -o "$logs/$name.strace" -e trace="$trace" "$tree/bin/$name" "${@:2}" >"$logs/$name.out" 2>&1 &
   local tracer=$!
   pids+=("$tracer")
   tracers+=("$tracer")
@@ -259,17 +259,39 @@ done
 check "halmon opened no language file from $datadir/ (opened: '$language')" \
   test "$(realpath -m "${language:-/none}")" = "$(realpath "$tree/$datadir")/HALMNLNG.LNG"
 sleep 2
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# A signal ends either program within 2 s. A busy machine is allowed the time it takes here and
+# now to start and end the same programs doing nothing (--version): the larger of the two, in ms.
+# Not under the tracer, which slows the loading of their libraries, not their end.
+idle_run_ms() {
+  local p start took most=0
+  for p in halmon halmulti; do
+    start=$(now_ms)
+    "$tree/bin/$p" --version >/dev/null 2>&1
+    took=$(($(now_ms) - start))
+    ((took > most)) && most=$took
+  done
+  echo "$most"
+}
+signalled=$(now_ms)
 for p in "halmulti $multi" "halmon $monitor"; do
   read -r name id <<<"$p"
   check "$name is not running when the check ends it: $(tail -3 "$logs/$name.out" | tr '\n' ' ')" kill -0 "$id"
   kill -TERM "$id" 2>/dev/null
 done
 running() { kill -0 "$multi" 2>/dev/null || kill -0 "$monitor" 2>/dev/null; }
-for _ in $(seq 600); do
+# Waited for until they end; 60 s is only the bound of a wait for a program that hangs.
+for _ in $(seq 1200); do
   running || break
-  sleep 0.1
+  sleep 0.05
 done
+ended_after=$(($(now_ms) - signalled))
 check "the programs did not end within 60 s of SIGTERM" eval '! running'
+if ! running && ((ended_after > 2000)); then
+  idle=$(idle_run_ms)
+  check "the programs ended $ended_after ms after SIGTERM: more than 2 s and the $idle ms they take here to start and end doing nothing" \
+    test "$ended_after" -le $((2000 + idle))
+fi
 # What is still running under a tracer (a program whose process was not found) is ended here,
 # by its tracer's process number, so the check never waits for it.
 for t in "${tracers[@]}"; do

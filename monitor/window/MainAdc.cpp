@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -218,15 +217,13 @@ void TMainForm::btnADCCloseClick()
     AdcPanelOpen = false;
     // The window gives back any height the panel took (a window the user maximised keeps its size).
     if (SizeBeforeAdc.isValid() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        // The layouts learn first that the panel is gone, so the window may shrink again.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The layouts learn first that the panel is gone, from the panel's column up to the
+        // window, each pass before the one above it: each layout's new minimum reaches its parent
+        // only as a layout request of its own, and until the window's minimum has dropped, the
+        // window cannot be made smaller.
+        for (QWidget *w = ADCSetupGrp->parentWidget(); w; w = w->parentWidget())
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
         resize(SizeBeforeAdc);
-        // A layout pass still pending at a busy moment can keep the panel's height in the
-        // window's minimum; the size is given back once more after it.
-        QTimer::singleShot(0, this, [this, size = SizeBeforeAdc] {
-            if (!AdcPanelOpen && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                resize(size);
-        });
     }
     SizeBeforeAdc = QSize();
 }

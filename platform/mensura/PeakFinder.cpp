@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace mensura {
 
@@ -236,7 +237,9 @@ std::vector<Peak> FitCluster(const int32_t* counts, const FinderSettings& s, con
             return std::pair{std::max({0, lowLimit, static_cast<int>(std::floor(first - w * wm.At(first)))}),
                              std::min({s.Channels - 1, highLimit, static_cast<int>(std::ceil(last + w * wm.At(last)))})};
         };
-        auto [lo, hi] = reach(group.front().Position, group.back().Position, 1.0);
+        // Plain variables, not a structured binding: the lambdas below capture them.
+        int lo, hi;
+        std::tie(lo, hi) = reach(group.front().Position, group.back().Position, 1.0);
         std::vector<double> fixed;
         if (!foreign.empty() && hi >= lo)
             fixed = PeakCounts(foreign, lo, hi, firstData);

@@ -75,6 +75,14 @@ void UdpClient::Send(const void *data, std::size_t length)
     SentAt = Clock::now();
 }
 
+void UdpClient::Forgo()
+{
+    Debt &debt = DebtOf(Peer());
+    debt.Owed = std::min(debt.Owed + 1, MaxOwed);
+    // As late as a reply that the receive would have awaited for the whole time-out.
+    debt.Horizon = std::max(debt.Horizon, SentAt + milliseconds(ReceiveTimeout) + LateHorizon());
+}
+
 std::size_t UdpClient::Receive(std::size_t expected)
 {
     const Endpoint peer = Peer();

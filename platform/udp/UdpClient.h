@@ -63,6 +63,9 @@ public:
     // also gives 0, as it carries nothing). expected: the length the reply must have, 0 = any;
     // only used to tell the reply from an earlier request's.
     std::size_t Receive(std::size_t expected = 0);
+    // The reply to the last Send will not be received (the caller gave the request up): the peer
+    // owes it as after a time-out, and the next request to it waits for it and drops it.
+    void Forgo();
     const uint8_t *Buffer() const { return Data.data(); }
 
     // How long the client waits for a late reply after a time-out.

@@ -345,16 +345,18 @@ protected:
 };
 
 // Given up from another thread while an open waits for a silent instrument's first reply, the
-// open ends without its second command; nothing is sent until the give-up is taken back.
+// open ends without its second command and fails, the module left closed; nothing is sent until
+// the give-up is taken back.
 TEST_F(GiveUpTest, AGiveUpEndsAnOpenAndAChainAfterTheTransactionUnderWay)
 {
     Sim.InjectFault(Inst, Fault{FaultKind::Silence, -1, 0, 0, 0});
-    std::thread opening([this] { EXPECT_EQ(Kivo_HALNETDEV_Open(Module, Sim.Address(Inst).c_str()), 1); });
+    std::thread opening([this] { EXPECT_EQ(Kivo_HALNETDEV_Open(Module, Sim.Address(Inst).c_str()), -3); });
     while (Sent().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(Kivonet_Give_Up(1), 0);
     opening.join();
     EXPECT_EQ(Sent(), std::vector<std::string>{"$n1;"});
+    EXPECT_EQ(UDPModule->Records[Module].Open, 0);
     Sim.ClearFaults(Inst);
     EXPECT_EQ(Kivo_Pha_Pset(Module, 1024, 10, 1, 0, 0), -3);
     EXPECT_EQ(Kivo_Mem_Clr(Module), -3);

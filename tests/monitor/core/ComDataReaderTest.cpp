@@ -2,6 +2,7 @@
 // sees the same datagrams in the same order as when the GUI thread read, a read finished before a
 // clear is not applied after it, and a reply that comes after the time-out never puts another
 // block's counts into the spectrum.
+#include "BlockWords.h"
 #include "ComUnit.h"
 #include "McaSim.h"
 
@@ -114,8 +115,7 @@ TEST_F(ComDataReader, TheLinkThreadSendsWhatTheGuiThreadSent)
     }
     D.StopReader();
     EXPECT_EQ(TakeLog(), direct);
-    for (int ch = 2; ch < 1024; ++ch)
-        ASSERT_EQ(D.Spectra[9][std::size_t(ch)], spectrum[std::size_t(ch)]) << ch;
+    ASSERT_TRUE(testsupport::WordsAre(D.Spectra[9], 2, 1024, [&](int ch) { return spectrum[std::size_t(ch)]; }));
 }
 
 TEST_F(ComDataReader, AReadFinishedBeforeAClearOrDisconnectIsNotApplied)
@@ -151,9 +151,9 @@ TEST_P(ComDataLateReply, EveryBlockReadFailsOrHoldsItsOwnBlock)
         const TReadCycle c = D.TransactReadCycle(D.CurrentPlan());
         if (!c.Read || c.Bytes != 1024)
             return false;
-        for (int w = c.Block == 0 ? 2 : 0; w < 256; ++w)
-            EXPECT_EQ(c.Words[std::size_t(w)], memory[std::size_t(c.Block * 256 + w)])
-                << "block " << c.Block << " word " << w << " read " << i;
+        EXPECT_TRUE(testsupport::WordsAre(c.Words, c.Block == 0 ? 2 : 0, 256,
+                                          [&](int w) { return memory[std::size_t(c.Block * 256 + w)]; }))
+            << "block " << c.Block << " read " << i;
         return true;
     };
     // Every block reply comes GetParam() time-outs after the client's time-out has ended.

@@ -4,10 +4,13 @@
 #include "Application.h"
 #include "ComUnit.h"
 #include "Entry.h"
+#include "FileWriter.h"
 #include "Forms.h"
 #include "Main.h"
+#include "PathUtil.h"
 #include "ProgramProcess.h"
 #include "Prompter.h"
+#include "WriteGate.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using namespace halmon;
 
@@ -135,31 +140,83 @@ TEST(HalmonProgram, ASignalWhileTheStartUpMessageIsOpenEndsTheProgram)
     EXPECT_EQ(bad.readAll(), users);
 }
 
-// The close by signal asks nothing, also when the settings file cannot be saved (a folder in its place): the failure goes to standard error.
-TEST(HalmonWindows, ASignalWhoseCloseCannotSaveTheSettingsAsksNothing)
+// The monitor started for instrument 1 in an empty temporary folder, its model question
+// answered, with the termination handler the program installs: a close by signal asks nothing,
+// what it would show goes to standard error.
+class HalmonSignalClose : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+        McaNoText = QStringLiteral("1");
+        Prompter.Push({win::BtnCancel, false, {}, QDialog::Accepted, {}}); // the model question: OK
+        CreateForms();
+        QSignalSpy started(MainForm, &TMainForm::StartupFinished);
+        MainForm->show();
+        ASSERT_TRUE(started.wait(5000));
+        Asked = Prompter.Asked.size();
+        hal::InstallTerminationHandler([] { MainForm->CloseWithoutQuestion(); });
+    }
+    void TearDown() override
+    {
+        hal::InstallTerminationHandler({});
+        DestroyForms();
+        QDir::setCurrent(OldDir);
+    }
+    // Raises SIGTERM and waits until the window has closed.
+    static bool CloseBySignal()
+    {
+        return ::raise(SIGTERM) == 0 && QTest::qWaitFor([] { return !MainForm->isVisible(); }, 20000);
+    }
+
+    QTemporaryDir Dir;
+    const QString OldDir = QDir::currentPath();
+    win::ScriptedPrompter Prompter;
+    std::size_t Asked = 0; // questions and messages before the signal
+};
+
+// Also when the settings file cannot be saved (a folder in its place).
+TEST_F(HalmonSignalClose, ACloseThatCannotSaveTheSettingsAsksNothing)
 {
-    QTemporaryDir dir;
-    const QString oldDir = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    McaNoText = QStringLiteral("1");
-    win::ScriptedPrompter prompter;
-    prompter.Push({win::BtnCancel, false, {}, QDialog::Accepted, {}}); // the model question: OK
-    CreateForms();
-    QSignalSpy started(MainForm, &TMainForm::StartupFinished);
-    MainForm->show();
-    ASSERT_TRUE(started.wait(5000));
-    const QString inf = dir.filePath(QStringLiteral("HALMON01.INF"));
+    const QString inf = Dir.filePath(QStringLiteral("HALMON01.INF"));
     ASSERT_TRUE(QFile::remove(inf));
     ASSERT_TRUE(QDir().mkpath(inf + QStringLiteral("/kept")));
-    const std::size_t asked = prompter.Asked.size();
-    hal::InstallTerminationHandler([] { MainForm->CloseWithoutQuestion(); });
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    for (int i = 0; i < 500 && MainForm->isVisible(); ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(MainForm->isVisible());
-    EXPECT_EQ(prompter.Asked.size(), asked);
+    EXPECT_TRUE(CloseBySignal());
+    EXPECT_EQ(Prompter.Asked.size(), Asked);
     EXPECT_TRUE(QFileInfo::exists(inf + QStringLiteral("/kept")));
-    hal::InstallTerminationHandler({});
-    DestroyForms();
-    QDir::setCurrent(oldDir);
+}
+
+// A file's write hangs: the close waits for the files handed over up to its bound, and what it
+// could not finish, the hung file and the one queued behind it, goes to standard error under the
+// close's caption.
+TEST_F(HalmonSignalClose, ACloseThatFindsAWriteHangingNamesTheFilesOnStandardError)
+{
+    auto gate = std::make_shared<WriteGate>(); // outlives the writer: the hung thread still holds it
+    auto ended = std::make_shared<std::atomic<bool>>(false); // the hung write has returned
+    hal::TFileWriter &writer = ComData->FileWriter();
+    writer.CloseBoundMs = 300;
+    writer.WriteOne = [gate, ended](const hal::FileWrite &f) {
+        const bool hangs = f.Path.endsWith(QLatin1String("hang.dat"));
+        if (hangs)
+            gate->Pass();
+        const hal::FileWriteOutcome o = hal::WriteFileNow(f);
+        if (hangs)
+            *ended = true;
+        return o;
+    };
+    const QString hang = Dir.filePath(QStringLiteral("hang.dat")), behind = Dir.filePath(QStringLiteral("behind.dat"));
+    writer.Write(hal::BytesFileWrite(Dir.filePath(QStringLiteral("a.dat")), "counts"), {});
+    writer.Write({hal::BytesFileWrite(hang, "counts"), hal::BytesFileWrite(behind, "counts")}, {});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(CloseBySignal());
+    const QString said = QString::fromLocal8Bit(::testing::internal::GetCapturedStderr().c_str());
+    EXPECT_EQ(Prompter.Asked.size(), Asked);
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("a.dat"))));
+    QString files = hal::FilesByFolderText({hang, behind});
+    files.replace(QLatin1Char('\n'), QLatin1Char(' ')); // one line on standard error
+    EXPECT_TRUE(said.contains(QStringLiteral("Ending Processing: These files were still being written")) &&
+                said.contains(files))
+        << said.toStdString();
+    gate->Open();
+    EXPECT_TRUE(QTest::qWaitFor([ended] { return ended->load(); }, 20000));
 }

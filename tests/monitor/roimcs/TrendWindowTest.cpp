@@ -2,6 +2,7 @@
 // instrument: whole measurements in both clear modes and both data modes with their data and
 // step files, STOP, the set-up dialog, the MEM page, and the main window's ROI file and colour
 // commands that feed the window.
+#include "EditTyping.h"
 #include "CompletionWatch.h"
 #include "../window/MainFormFixture.h"
 
@@ -363,13 +364,21 @@ TEST_F(TrendWindow, ADataFileThatCannotBeWrittenIsSaidWithWhereTheDataIs)
     ASSERT_TRUE(frmTrend->Measuring);
     Drive(1);
     ASSERT_TRUE(WaitFor([] { return !frmTrend->Measuring; }));
-    // The step spectra's own warnings (the folder is missing for them too) may come first.
-    const auto dataFileMessage = [this] {
+    // The step's spectrum cannot be written there either: its warning is told when its file
+    // fails, before the data file is written. Messages are shown in the order told, so it comes
+    // first; whatever else a busy run may say is not looked at.
+    const auto firstStarting = [this](const char *text) {
         return std::find_if(Prompter.Asked.begin(), Prompter.Asked.end(),
-                            [](const auto &q) { return q.Text.startsWith(QStringLiteral("Can't write the data file ")); });
+                            [text](const auto &q) { return q.Text.startsWith(QString::fromLatin1(text)); });
     };
-    ASSERT_TRUE(WaitFor([&] { return dataFileMessage() != Prompter.Asked.end(); }));
-    const auto asked = *dataFileMessage();
+    const auto bothSaid = [&] {
+        return firstStarting("Can't write the data file ") != Prompter.Asked.end() &&
+               firstStarting("Can't save the step spectrum ") != Prompter.Asked.end();
+    };
+    ASSERT_TRUE(WaitFor(bothSaid));
+    const auto dataFile = firstStarting("Can't write the data file ");
+    EXPECT_LT(firstStarting("Can't save the step spectrum ") - Prompter.Asked.begin(), dataFile - Prompter.Asked.begin());
+    const auto asked = *dataFile;
     EXPECT_EQ(asked.Title, "ROIMCS Measure");
     EXPECT_TRUE(asked.Text.contains("roimcs01.tmp")) << asked.Text.toStdString();
 }
@@ -497,9 +506,7 @@ TEST_F(TrendWindow, SetupDialogCommitsClampedValuesAndRewritesTheSettingsFile)
         EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked()); // Clear, whatever was stored
         dlg.rgrpMDataClear[0]->click();                  // Continue cannot be chosen
         EXPECT_TRUE(dlg.rgrpMDataClear[1]->isChecked());
-        dlg.edtPSet->setFocus();
-        dlg.edtPSet->selectAll();
-        QTest::keyClicks(dlg.edtPSet, "70000");
+        testsupport::TypeInto(dlg.edtPSet, "70000");
         EXPECT_EQ(dlg.edtPSet->text(), "65000");
         dlg.edtMeasCnt->clear();                         // empty: keeps the stored count
         dlg.edtFName->setText("abcdefghijklmnopqrst.asc");

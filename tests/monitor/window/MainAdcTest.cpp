@@ -1,5 +1,6 @@
 // The ADC panel against the simulated instrument: discriminators on the wire at once, the panel
 // filled without sending, and no discriminator traffic for the models without them.
+#include "EditTyping.h"
 #include "MainFormFixture.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 
 #include "ViewMath.h"
 
+#include <string_view>
 #include <vector>
 
 using namespace halmon;
@@ -31,6 +33,16 @@ protected:
         ASSERT_TRUE(WaitFor([] { return ComData->Connected != 0; }));
         Prompter.Asked.clear();
     }
+
+    // The discriminator commands (LLD, ULD, threshold) the instrument has received. The periodic
+    // reads go on meanwhile and are not counted.
+    std::size_t DiscriminatorCommands() const
+    {
+        std::size_t n = 0;
+        for (const mcasim::LoggedDatagram &d : Sim.Log(Inst))
+            n += d.Bytes.size() > 1 && std::string_view("LUT").find(d.Bytes[1]) != std::string_view::npos;
+        return n;
+    }
 };
 
 TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
@@ -38,7 +50,7 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     Start(mcasim::Model::Quissa);
     QAction *menu = MainForm->Action("menADC");
     ASSERT_TRUE(menu->isVisible());
-    const int64_t before = Sim.State(Inst).Commands;
+    const std::size_t before = DiscriminatorCommands();
     ComData->Spectra[1][100] = 55;
     menu->trigger();
     EXPECT_TRUE(MainForm->AdcPanelOpen);
@@ -49,7 +61,7 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     EXPECT_EQ(bar->value(), 20);
     EXPECT_EQ(MainForm->findChild<QLineEdit *>("edtZERO")->text(), "7");
     EXPECT_EQ(ComData->Spectra[1][100], 55); // nothing sent, nothing cleared
-    EXPECT_EQ(Sim.State(Inst).Commands, before);
+    EXPECT_EQ(DiscriminatorCommands(), before);
 
     bar->setValue(100);
     EXPECT_EQ(lld->text(), "100");
@@ -58,25 +70,19 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     EXPECT_EQ(Sim.State(Inst).Lld, 100);
 
     // Each accepted text is applied; one outside 0..4095 keeps the stored value and sends it.
-    lld->setFocus();
-    lld->selectAll();
-    QTest::keyClicks(lld, "5000");
+    testsupport::TypeInto(lld, "5000");
     EXPECT_EQ(lld->text(), "5000");
     EXPECT_EQ(ComData->McaSetup.Lld, 500);
     EXPECT_EQ(bar->value(), 500);
     EXPECT_EQ(Sim.State(Inst).Lld, 500);
 
     auto *uld = MainForm->findChild<QLineEdit *>("edtULD");
-    uld->setFocus();
-    uld->selectAll();
-    QTest::keyClicks(uld, "3000");
+    testsupport::TypeInto(uld, "3000");
     EXPECT_EQ(Sim.State(Inst).Uld, 3000);
 
     // A step of 0 makes the bars' arrows stand still.
     auto *step = MainForm->findChild<QLineEdit *>("edtStep");
-    step->setFocus();
-    step->selectAll();
-    QTest::keyClicks(step, "0");
+    testsupport::TypeInto(step, "0");
     EXPECT_EQ(ComData->McaSetup.AdcStep, 0);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(bar->value(), 500);
@@ -85,9 +91,7 @@ TEST_F(MainAdc, BarsAndEditsSendTheDiscriminatorsFillingThePanelDoesNot)
     EXPECT_FALSE(MainForm->AdcPanelOpen);
 
     // A comment longer than the field is stored cut to 63 bytes.
-    MainForm->edtCmnt->setFocus();
-    MainForm->edtCmnt->selectAll();
-    QTest::keyClicks(MainForm->edtCmnt, QString(70, QLatin1Char('c')));
+    testsupport::TypeInto(MainForm->edtCmnt, QString(70, QLatin1Char('c')));
     EXPECT_EQ(hal::GetText(ComData->McaSetup.Comment), std::string(63, 'c'));
     EXPECT_EQ(hal::GetText(ComData->Slots[1].Comment), std::string(63, 'c'));
 }

@@ -1,5 +1,6 @@
 // ROI editing in the main window: the two-point definition, the auto sequence, the ROI-MCS
 // mirror, the clear dialog, the ROI edits and the ROI under the cursor.
+#include "EditTyping.h"
 #include "MainFormFixture.h"
 
 #include "RoiClearUnit.h"
@@ -65,13 +66,7 @@ protected:
         Prompter.Push(a);
     }
 
-    static void Type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
+    static void Type(QLineEdit *e, const QString &text) { testsupport::TypeInto(e, text); }
 };
 
 TEST_F(MainRoi, AutoSequenceFillsOneTwoThreeAndMirrorsIntoTheRoiMcsPage)

@@ -1,4 +1,5 @@
 // The main window's set-up dialogs, display settings and view commands, against the simulator.
+#include "EditTyping.h"
 #include "MainFormFixture.h"
 
 #include "ChngStatUnit.h"
@@ -94,13 +95,7 @@ protected:
         Prompter.Push(a);
     }
 
-    static void Type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
+    static void Type(QLineEdit *e, const QString &text) { testsupport::TypeInto(e, text); }
 };
 
 TEST_F(MainSetup, IpAddressIsStoredWithoutBlanksAndRefusedAbove255)

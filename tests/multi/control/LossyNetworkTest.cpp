@@ -4,6 +4,7 @@
 // in the narrow control window, the exit during an open, a job's WRITE after Stop that takes no
 // block read before it, and a whole run of sixteen instruments whose Quick Save and job WRITE hold
 // each instrument's final memory.
+#include "BlockWords.h"
 #include "ControlFixture.h"
 
 #include "JobFile.h"
@@ -223,10 +224,7 @@ TEST_F(LossyNetwork, AWriteAfterStopHoldsNoBlockReadBeforeIt)
     const hal::SpcReadResult r =
         hal::ReadSpcFile(Dir.filePath(QStringLiteral("W.DAT.#01")), ComData->Slots[1], hal::SettingsSignature);
     ASSERT_EQ(r.Status, hal::SpcReadStatus::Ok);
-    for (int block = 0; block < 4; ++block)
-        EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
-                               memory.begin() + std::max(2, block * 256)))
-            << "block " << block;
+    EXPECT_TRUE(testsupport::WordsAre(r.Counts, 2, 4 * 256, [&](int w) { return memory[std::size_t(w)]; }));
 }
 
 // Sixteen instruments on one simulator, every reply fault at 2 % (seeded): all connect at the
@@ -274,10 +272,8 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
             const std::vector<int32_t> memory = Sim.Counts(Inst[slot]);
             EXPECT_GT(r.Counts[0], 0) << slot; // the live time
             EXPECT_EQ(r.Settings.Running, 0) << slot;
-            for (int block = 0; block < 2; ++block)
-                EXPECT_TRUE(std::equal(r.Counts.begin() + std::max(2, block * 256), r.Counts.begin() + (block + 1) * 256,
-                                       memory.begin() + std::max(2, block * 256)))
-                    << base.toStdString() << " instrument " << slot << " block " << block;
+            EXPECT_TRUE(testsupport::WordsAre(r.Counts, 2, 2 * 256, [&](int w) { return memory[std::size_t(w)]; }))
+                << base.toStdString() << " instrument " << slot;
         }
     };
 

@@ -2,6 +2,7 @@
 // its rows written from connected simulated instruments and from the settings records, the
 // times refreshed by the one-second timer, the menu items through real key events, and Shift+F11
 // and Shift+F12 sent as real keys to the control window.
+#include "EditTyping.h"
 #include "ControlFixture.h"
 
 #include "StatusUnit.h"
@@ -244,10 +245,7 @@ TEST_F(StatusPanel, MenuItemShowsThePanelWhoseMenuEditsTheIntervalAndCloses)
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("DispMaskEdit"));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "48");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QStringLiteral("5"));
+        testsupport::TypeInto(edit, QStringLiteral("5"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
     };
     Prompter.Push(a);

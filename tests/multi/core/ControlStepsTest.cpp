@@ -3,6 +3,7 @@
 // addresses, the clear modes, the polling step with and without zero/gain, a reopen after a socket
 // failure, and passes read through late, duplicated, short and missing replies. Expected spectra
 // come from the simulator's memory at a frozen clock.
+#include "BlockWords.h"
 #include "ControlSteps.h"
 #include "McaSim.h"
 #include "RecordingTransport.h"
@@ -573,8 +574,7 @@ TEST_F(ControlSteps, ABlockWithoutReplyIsAskedAgainAndThePassWaitsForIt)
         expected.insert(expected.begin() + lost, lost);
         EXPECT_EQ(asked, expected) << "block " << lost << " lost";
         ASSERT_TRUE(r.PassDone);
-        for (int c = 2; c < 1024; ++c)
-            ASSERT_EQ(r.Pass[std::size_t(c)], c + 1) << "block " << lost << " lost, channel " << c;
+        ASSERT_TRUE(testsupport::WordsAre(r.Pass, 2, 1024, [](int c) { return c + 1; })) << "block " << lost << " lost";
     }
 }
 

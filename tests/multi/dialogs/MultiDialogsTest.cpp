@@ -1,5 +1,6 @@
 // MultiDialogsTest.cpp - the controller's interval and network traffic dialogs, shown for real on
 // the offscreen platform and driven by keys and mouse clicks.
+#include "EditTyping.h"
 #include "RefrshUnit.h"
 #include "SetNetTraficUnit.h"
 #include "SlotSettings.h"
@@ -16,14 +17,7 @@ using namespace halmulti;
 
 namespace {
 
-// Replaces the field's text by typing, as a user does.
-void Type(QLineEdit *e, const QString &text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-}
+using testsupport::TypeInto;
 
 TEST(RefreshIntDlg, FormShowsSlot0sIntervalWithOkAndCancel)
 {
@@ -61,7 +55,7 @@ TEST(RefreshIntDlg, OkStoresAtLeast10AndAnEmptyOrUnreadableTextKeepsTheValue)
         if (c.Programmatic)
             d.DispMaskEdit->setText(QString::fromLatin1(c.Typed));
         else
-            Type(d.DispMaskEdit, QString::fromLatin1(c.Typed));
+            TypeInto(d.DispMaskEdit, QString::fromLatin1(c.Typed));
         QTest::mouseClick(d.OKBtn, Qt::LeftButton);
         EXPECT_EQ(d.result(), QDialog::Accepted) << c.Typed;
         EXPECT_EQ(d.Accepted, 1);
@@ -76,7 +70,7 @@ TEST(RefreshIntDlg, CancelAndEscapeKeepTheValue)
     for (bool escape : {false, true}) {
         TRefreshIntDlg d(s0);
         d.show();
-        Type(d.DispMaskEdit, QStringLiteral("500"));
+        TypeInto(d.DispMaskEdit, QStringLiteral("500"));
         if (escape)
             QTest::keyClick(d.DispMaskEdit, Qt::Key_Escape);
         else

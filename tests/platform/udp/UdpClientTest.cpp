@@ -176,6 +176,24 @@ TEST_F(UdpClientTest, LateReplyIsAwaitedAndDroppedBeforeTheNextSend)
     EXPECT_EQ(Received(Client.Receive()), "block 4");
 }
 
+// A request given up right after its send (its reply never received): the reply, coming only
+// after the next request has been asked for, is awaited and dropped before that one goes out.
+TEST_F(UdpClientTest, AForgoneRequestsReplyIsDroppedBeforeTheNextSend)
+{
+    Send("$R1;");
+    Instrument.Receive();
+    Client.Forgo();
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Instrument.Reply("block 1");
+    });
+    Send("$R2;"); // returns only once the reply to R1 is in
+    late.join();
+    EXPECT_EQ(Instrument.Receive(), "$R2;");
+    Instrument.Reply("block 2");
+    EXPECT_EQ(Received(Client.Receive()), "block 2");
+}
+
 // An owed reply that missed its horizon and comes right before the current one: the expected
 // length picks the reply; two of the same length give none.
 TEST_F(UdpClientTest, HeldBackReplyBeforeTheCurrentOne)
