@@ -602,6 +602,45 @@ TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)
     EXPECT_TRUE(Sim.Log(Inst[1]).empty());
 }
 
+
+// A preset command whose reply is lost is sent again on its own, where it stands in the chain:
+// the commands before it are not sent again.
+TEST_F(ControlSteps, APresetCommandWithoutReplyIsAskedAgainOnItsOwn)
+{
+    Add(1, mcasim::Model::Quorra);
+    Add(2, mcasim::Model::QuissaMcs);
+    Open();
+    const std::vector<TSlotPlan> plans = {Plan(1, 1, 1024), Plan(2, 2, 1024)};
+    for (const TSlotPlan &p : plans)
+        ASSERT_EQ(Link->Connect(p).Result, 0);
+    const auto letters = [this](int slot) {
+        std::string out;
+        for (const auto &d : Sim.Log(Inst[std::size_t(slot)]))
+            if (d.Bytes.size() > 1)
+                out += d.Bytes[1];
+        return out;
+    };
+    const struct {
+        int Slot;
+        char Lost;
+        int Times;
+        const char *Wire;
+    } cases[] = {
+        {1, 'P', 1, "DvdMPPpG"},
+        {2, 's', 2, "DuMtsssvSG"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.Lost));
+        const int i = Inst[std::size_t(c.Slot)];
+        Sim.ClearLog(i);
+        Sim.InjectFault(i, {mcasim::FaultKind::Silence, c.Times, 0, 0, c.Lost});
+        const TGroupResult r = Link->StartAll(plans);
+        EXPECT_EQ(r.Done, (std::vector<int>{1, 2}));
+        EXPECT_EQ(letters(c.Slot), c.Wire);
+        Sim.ClearFaults(i);
+    }
+}
+
 } // namespace
 
 namespace {
