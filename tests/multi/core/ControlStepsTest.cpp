@@ -708,17 +708,13 @@ protected:
 TEST_F(ControlStepsSixteen, LateAndDuplicatedRepliesNeverPutABlockInTheWrongPass)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpSixteen(40));
-    // One clean pass each first; a block that then times out is asked again. With the memory
-    // standing still every pass is the memory itself: any block taken from another instrument or
-    // another block number shows.
+    // One pass each first; a block that times out is asked again, so a pass completes only with
+    // each of its blocks read in it. With the memory standing still every pass is the memory
+    // itself: any block taken from another instrument or another block number shows.
     for (int slot = 1; slot <= 16; ++slot) {
-        bool clean = false;
-        for (int pass = 0; pass < 5 && !clean; ++pass) {
-            TPollResult r;
-            ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
-            clean = PassMatches(slot, r.Pass);
-        }
-        ASSERT_TRUE(clean) << slot;
+        TPollResult r;
+        ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
+        ASSERT_TRUE(PassMatches(slot, r.Pass)) << slot;
     }
     const double lateness[] = {0.5, 1, 2, 3};
     for (int slot = 1; slot <= 16; ++slot) {
