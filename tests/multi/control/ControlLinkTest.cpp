@@ -599,6 +599,8 @@ TEST_F(ControlLink, AnInstrumentRestartedMidRunIsToldAsARunLost)
     EXPECT_NE(frmMain->StatusBar1->toolTip(), QStringLiteral(" MCA#1: restarted, its run was lost"));
     Tick(); // the times have gone back
     EXPECT_EQ(frmMain->StatusBar1->toolTip(), QStringLiteral(" MCA#1: restarted, its run was lost"));
+    const QStatusBar *bar = frmMain->StatusBar1;
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->currentMessage()), bar->width() - 18);
     EXPECT_TRUE(std::all_of(shown.begin(), shown.begin() + 1024, [](int32_t c) { return c == 0; }));
     // A new pass, all of the new (empty) memory, with its times.
     QSignalSpy applied(frmMain, &TfrmMain::PassApplied);
