@@ -392,11 +392,13 @@ void TfrmMain::ReconnectAllSlots()
                 ComData->Slots[std::size_t(p.Slot)].LinkActive = '0';
                 ComData->ConnRecords[std::size_t(p.Slot)].Reconnect = '0';
             }
-            Busy(true, QStringLiteral(" Reconnect"));
+            Busy(true, QString());
+            ShowStatus(QStringLiteral(" Reconnect"));
             TControlLink *steps = Steps.get();
             Link->Post<TReconnectResult>([steps, plans] { return steps->ReconnectAll(plans); },
                                          [this, done](const TReconnectResult &r) {
                                              Busy(false, QString());
+                                             EndStatus(QStringLiteral(" Reconnect"));
                                              ApplyReconnect(r);
                                              done();
                                          });
@@ -417,8 +419,9 @@ void TfrmMain::ApplyReconnect(const TReconnectResult &r)
         if (slot <= LastInstrument)
             PaintLamp(slot, open);
     }
-    if (r.Exception && StatusBar1)
-        StatusBar1->showMessage(QStringLiteral(" The network failed: not every instrument could be reopened"));
+    if (r.Exception)
+        ShowStatusFitting({QStringLiteral(" The network failed: not every instrument could be reopened"),
+                           QStringLiteral(" Network failed")});
 }
 
 // ---- group commands ------------------------------------------------------------------------------------

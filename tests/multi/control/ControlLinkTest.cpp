@@ -495,6 +495,7 @@ TEST_F(ControlLink, ASocketFailureReopensEveryInstrumentAndThePollingGoesOn)
     Settle();
     EXPECT_EQ(frmMain->PolledSlot, failed); // the turn stays where it failed
     EXPECT_TRUE(Connected(1) && Connected(2));
+    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().isEmpty()); // the reconnect is over
     EXPECT_EQ(ComData->LinkOpen, 1);
     EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // reopened
     EXPECT_EQ(CountPrefix(Log(2), "$n1;"), 2);
