@@ -188,6 +188,8 @@ void SetStartDate(SlotSettings &s, const DateTimeParts &when)
     s.StartSecond = when.Second;
 }
 
+bool HasStartDate(const SlotSettings &s) { return s.StartMonth != 0 && s.StartDay != 0; }
+
 std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s)
 {
     std::array<uint8_t, SpcHeaderSize> out{};

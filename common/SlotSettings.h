@@ -104,6 +104,9 @@ void SetRecordDefaults(SlotSettings &s, const RecordDefaults &own);
 // The date and time parts as the record's start date; Reserved3 is not touched.
 struct DateTimeParts;
 void SetStartDate(SlotSettings &s, const DateTimeParts &when);
+// True when the record holds a start date: a run of it was started. A record never started keeps
+// zeros there, which name no date.
+bool HasStartDate(const SlotSettings &s);
 
 // Packs a record into its 1024-byte header.
 std::array<uint8_t, SpcHeaderSize> EncodeHeader(const SlotSettings &s);

@@ -137,8 +137,10 @@ std::string EncodeTextSpectrum(const SlotSettings &s, const int32_t *spectrum, c
         out += "Comment,";
         out += GetText(s.Comment);
         out += Eol;
+        // A spectrum never started has no start date: its line says nothing rather than zeros.
         out += "Date,";
-        AppendDate(out, s.StartYear, s.StartMonth, s.StartDay, s.StartHour, s.StartMinute, s.StartSecond);
+        if (HasStartDate(s))
+            AppendDate(out, s.StartYear, s.StartMonth, s.StartDay, s.StartHour, s.StartMinute, s.StartSecond);
         out += Eol;
         Appendf(out, "Live Time,%d,Real Time,%d,Preset time,%d,Dead Time,%d,(%%),", s.LiveTime, s.RealTime,
                 s.PresetTime, deadTime);

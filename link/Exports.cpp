@@ -5,6 +5,7 @@
 // return -3 (no reply) and touch nothing, the set-up calls do nothing.
 #include "UDPUnit.h"
 
+#include <algorithm>
 #include <cstring>
 
 TUDPModule *UDPModule = nullptr;
@@ -34,6 +35,7 @@ extern "C" {
 int32_t WinSock_Init(void)
 {
     LinkGivenUp = 0;
+    ChainAttempts = 1;
     if (!UDPModule)
         UDPModule = new TUDPModule;
     return 0;
@@ -57,6 +59,11 @@ int32_t Kivonet_Give_Up(int32_t on)
 {
     LinkGivenUp = on != 0 ? 1 : 0;
     return 0;
+}
+
+int32_t Kivonet_Chain_Attempts(int32_t attempts)
+{
+    return ChainAttempts.exchange(std::max<int32_t>(attempts, 1));
 }
 
 int16_t Kivo_HALNETDEV_Open(int16_t module, const char *ip)

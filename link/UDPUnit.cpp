@@ -16,6 +16,7 @@
 int32_t LinkPause = 16;
 uint8_t NetClosed = 1;
 std::atomic<int32_t> LinkGivenUp{0};
+std::atomic<int32_t> ChainAttempts{1};
 
 EHalnetError::EHalnetError() noexcept = default;
 EHalnetError::~EHalnetError() = default;
@@ -48,17 +49,22 @@ int32_t Refused(int16_t module, int32_t value, int32_t low, int32_t high)
     return InRange(value, low, high) ? 0 : TUDPModule::OutOfRange;
 }
 
-// Runs the commands in order with the chain gap between two of them; stops at the first negative
+// Runs the commands in order with the chain gap between two of them, each sent again while it
+// goes unanswered (up to ChainAttempts in all, not once given up); stops at the first negative
 // result and returns it, else returns the last result.
 int32_t RunChain(std::initializer_list<std::function<int32_t()>> steps)
 {
     int32_t result = 0;
     bool first = true;
+    const int32_t attempts = std::max<int32_t>(ChainAttempts.load(), 1);
     for (const auto &step : steps) {
         if (!first)
             Pause(ChainGapMs);
         first = false;
         result = step();
+        for (int32_t attempt = 1; attempt < attempts && result == TUDPModule::NoReply && LinkGivenUp.load() == 0;
+             ++attempt)
+            result = step();
         if (result < 0)
             break;
     }

@@ -45,6 +45,9 @@ extern uint8_t NetClosed; // 1 = the next Kivonet_Open takes effect; initially 1
 // 1 after Kivonet_Give_Up(1): no transaction sends anything (each fails at once) and the open
 // skips its pause; 0 again after Kivonet_Give_Up(0) and WinSock_Init. Any thread may set it.
 extern std::atomic<int32_t> LinkGivenUp;
+// How often each command of a preset chain is sent while it goes unanswered: 1 (initially, and
+// again after WinSock_Init) sends each once, as the chains always did.
+extern std::atomic<int32_t> ChainAttempts;
 
 class TUDPModule {
 public:

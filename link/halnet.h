@@ -66,6 +66,11 @@ HALNET_API void Kivonet_Close(void);
    never taken for its own. The only export any thread may call beside the others. WinSock_Init
    sets it back to 0. Returns 0. */
 HALNET_API int32_t Kivonet_Give_Up(int32_t on);
+/* Each command of a preset chain (Kivo_Pha_Pset, Kivo_Mcs_Pset) is sent up to `attempts` times
+   while it goes unanswered (-3), in the chain's order and with its gaps; the chain stops only at a
+   command that none of them answered. 1, the value after WinSock_Init, sends each once; values
+   below 1 count as 1. Returns the previous value. */
+HALNET_API int32_t Kivonet_Chain_Attempts(int32_t attempts);
 HALNET_API int16_t Kivo_HALNETDEV_Open(int16_t module, const char *ip);
 HALNET_API void Kivo_HALNETDEV_Close(int16_t module);
 HALNET_API int32_t DllWait(int32_t pauseMs);

@@ -124,8 +124,10 @@ void TfrmMain::ShowProgress(const TProgress &p)
     const QString brief = QStringLiteral(" %1 %2").arg(ProgressWhat, count);
     const QString text = step.isEmpty() || step == ProgressWhat ? brief
                                                                  : QStringLiteral(" %1: %2 %3").arg(ProgressWhat, step, count);
-    const QString full = text + QStringLiteral(" (%1)").arg(SlotName(p.Slot));
+    const QString full = text + QStringLiteral(" (%1)").arg(p.Count == 1 ? AddressOf(ComData->Slots[std::size_t(p.Slot)])
+                                                                     : SlotName(p.Slot));
     ShowStatusFitting({full, text, brief});
+    ProgressShown = StatusBar1->currentMessage();
 }
 
 void TfrmMain::StopLink()
@@ -193,8 +195,11 @@ void TfrmMain::Busy(bool busy, const QString &text)
 void TfrmMain::ShowNetCheck(bool show)
 {
     if (show) {
-        if (NetCheckShown++ == 0 && frmNetCheck)
+        if (NetCheckShown++ == 0 && frmNetCheck) {
+            // The lamps stay in reach while it is shown.
+            frmNetCheck->KeepClearOf(frameGeometry());
             frmNetCheck->show();
+        }
     } else if (NetCheckShown > 0 && --NetCheckShown == 0 && frmNetCheck) {
         frmNetCheck->hide();
     }
@@ -299,7 +304,7 @@ void TfrmMain::CloseSlot(int slot)
     s.LinkActive = '0';
     s.LinkFlags[1] = '0';
     ComData->ConnRecords[std::size_t(slot)].Reconnect = '0';
-    Missed[std::size_t(slot)] = TOwed::None;
+    Missed[std::size_t(slot)] = TGroup::None;
     bool any = false;
     for (int k = FirstInstrument; k <= LastSlot; ++k)
         any = any || ComData->Slots[std::size_t(k)].LinkActive != '0';
@@ -386,11 +391,13 @@ void TfrmMain::ReconnectAllSlots()
                 ComData->Slots[std::size_t(p.Slot)].LinkActive = '0';
                 ComData->ConnRecords[std::size_t(p.Slot)].Reconnect = '0';
             }
-            Busy(true, QStringLiteral(" Reconnect"));
+            Busy(true, QString());
+            ShowStatus(QStringLiteral(" Reconnect"));
             TControlLink *steps = Steps.get();
             Link->Post<TReconnectResult>([steps, plans] { return steps->ReconnectAll(plans); },
                                          [this, done](const TReconnectResult &r) {
                                              Busy(false, QString());
+                                             EndStatus(QStringLiteral(" Reconnect"));
                                              ApplyReconnect(r);
                                              done();
                                          });
@@ -411,8 +418,9 @@ void TfrmMain::ApplyReconnect(const TReconnectResult &r)
         if (slot <= LastInstrument)
             PaintLamp(slot, open);
     }
-    if (r.Exception && StatusBar1)
-        StatusBar1->showMessage(QStringLiteral(" The network failed: not every instrument could be reopened"));
+    if (r.Exception)
+        ShowStatusFitting({QStringLiteral(" The network failed: not every instrument could be reopened"),
+                           QStringLiteral(" Network failed")});
 }
 
 // ---- group commands ------------------------------------------------------------------------------------
@@ -442,25 +450,53 @@ void TfrmMain::SendDiscriminators(int slot, int which)
     });
 }
 
-void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before,
+QString TfrmMain::GroupName(TGroup kind)
+{
+    switch (kind) {
+    case TGroup::Start: return QStringLiteral("Start");
+    case TGroup::Stop: return QStringLiteral("Stop");
+    case TGroup::Clear: return QStringLiteral("Clear");
+    case TGroup::ClearMode: return QStringLiteral("Clear mode");
+    case TGroup::None: break;
+    }
+    return {};
+}
+
+void TfrmMain::RunGroup(TGroup kind, GroupUnit unit, std::function<void(const TGroupResult &)> before,
                         std::function<void(const TGroupResult &)> after, bool restartPolling, int only)
 {
+    if (only != 0)
+        MissedQueued[std::size_t(only)] = true;
     Enqueue([=, this](std::function<void()> done) {
+        if (only != 0) {
+            // Sent again only while still owed: a later command of the user, or this one having
+            // reached the instrument meanwhile, ends the debt.
+            MissedQueued[std::size_t(only)] = false;
+            if (Missed[std::size_t(only)] != kind || !Connected(only)) {
+                done();
+                return;
+            }
+        }
         std::vector<TSlotPlan> plans = ConnectedPlans();
         if (only != 0)
             std::erase_if(plans, [only](const TSlotPlan &p) { return p.Slot != only; });
-        Busy(true, QStringLiteral(" ") + QString::fromLatin1(what));
-        ProgressWhat = QString::fromLatin1(what);
+        const QString name = GroupName(kind);
+        Busy(true, QString());
+        ProgressWhat = name;
+        ProgressShown = QStringLiteral(" ") + name;
+        ShowStatus(ProgressShown);
         TControlLink *steps = Steps.get();
         Link->Post<TGroupResult>([steps, plans, unit] { return unit(*steps, plans); },
                                  [=, this](const TGroupResult &r) {
                                      ProgressWhat.clear();
                                      Busy(false, QString());
+                                     // The progress is over with the command.
+                                     EndStatus(ProgressShown);
                                      if (before)
                                          before(r);
                                      // A command sent again to one instrument leaves the round robin
                                      // where it is.
-                                     ApplyGroup(what, r, restartPolling && only == 0);
+                                     ApplyGroup(kind, r, restartPolling && only == 0);
                                      done();
                                      if (after)
                                          after(r);
@@ -468,14 +504,50 @@ void TfrmMain::RunGroup(const char *what, GroupUnit unit, std::function<void(con
     });
 }
 
-void TfrmMain::StartAllSlots() { StartSlots(0); }
+void TfrmMain::EndStatus(const QString &text)
+{
+    if (StatusBar1 && !text.isEmpty() && StatusBar1->currentMessage() == text)
+        ShowStatus(QString());
+}
+
+void TfrmMain::ShowSilent(const QString &text, std::vector<int> silent)
+{
+    ShowStatus(text);
+    SilentShown = StatusBar1 ? StatusBar1->currentMessage() : QString();
+    SilentSlots = std::move(silent);
+}
+
+void TfrmMain::HeardAgain(int slot)
+{
+    if (SilentSlots.empty() || std::erase(SilentSlots, slot) == 0 || !SilentSlots.empty())
+        return;
+    EndStatus(SilentShown);
+}
+
+void TfrmMain::EndOwed()
+{
+    for (int slot = FirstInstrument; slot <= LastSlot; ++slot) {
+        if (Missed[std::size_t(slot)] == TGroup::None)
+            continue;
+        Missed[std::size_t(slot)] = TGroup::None;
+        ShowStartDate(slot);
+    }
+}
+
+void TfrmMain::StartAllSlots()
+{
+    EndOwed();
+    StartSlots(0);
+}
 
 void TfrmMain::StartSlots(int only)
 {
     const auto stamp = [this](const TGroupResult &r) {
-        for (int slot : r.Done) {
+        for (int slot : r.Done)
             MemoryChangedAt[std::size_t(slot)] = PollSteps;
-            ComData->StampStartDate(slot);
+        // Each run began when its instrument answered its start.
+        for (const auto &[slot, when] : r.Started) {
+            ComData->StampStartDate(slot, when);
             ShowStartDate(slot);
         }
     };
@@ -489,12 +561,13 @@ void TfrmMain::StartSlots(int only)
                                          .arg(QString::fromStdString(what));
         Tell(QStringLiteral("Data Start"), text.trimmed());
     };
-    RunGroup("Start", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell, true,
-             only);
+    RunGroup(TGroup::Start, [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StartAll(p); }, stamp, tell,
+             true, only);
 }
 
 void TfrmMain::StopAllSlots()
 {
+    EndOwed();
     // Instruments not connected are not acquiring; the others once their stop is answered.
     for (int slot = FirstInstrument; slot <= LastSlot; ++slot)
         if (!Connected(slot))
@@ -505,7 +578,7 @@ void TfrmMain::StopAllSlots()
 void TfrmMain::StopSlots(int only)
 {
     RunGroup(
-        "Stop", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
+        TGroup::Stop, [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.StopAll(p); },
         [this](const TGroupResult &r) {
             for (int slot : r.Done) {
                 ComData->Slots[std::size_t(slot)].Running = 0;
@@ -515,12 +588,16 @@ void TfrmMain::StopSlots(int only)
         {}, true, only);
 }
 
-void TfrmMain::ClearAllSlots() { ClearSlots(0); }
+void TfrmMain::ClearAllSlots()
+{
+    EndOwed();
+    ClearSlots(0);
+}
 
 void TfrmMain::ClearSlots(int only)
 {
     RunGroup(
-        "Clear", [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); },
+        TGroup::Clear, [](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.ClearAll(p); },
         [this](const TGroupResult &r) {
             for (int slot : r.Done)
                 MemoryChangedAt[std::size_t(slot)] = PollSteps;
@@ -533,10 +610,11 @@ QString TfrmMain::MissedNote(int slot) const
     if (slot < 0 || slot >= MainSlots)
         return {};
     switch (Missed[std::size_t(slot)]) {
-    case TOwed::Start: return QStringLiteral("not started");
-    case TOwed::Stop: return QStringLiteral("not stopped");
-    case TOwed::Clear: return QStringLiteral("not cleared");
-    case TOwed::None: break;
+    case TGroup::Start: return QStringLiteral("not started");
+    case TGroup::Stop: return QStringLiteral("not stopped");
+    case TGroup::Clear: return QStringLiteral("not cleared");
+    case TGroup::ClearMode:
+    case TGroup::None: break;
     }
     return {};
 }
@@ -544,30 +622,22 @@ QString TfrmMain::MissedNote(int slot) const
 void TfrmMain::SendMissed(int slot)
 {
     const auto k = std::size_t(slot);
-    if (Missed[k] == TOwed::None || MissedQueued[k] || !Connected(slot))
+    if (Missed[k] == TGroup::None || MissedQueued[k] || !Connected(slot))
         return;
-    MissedQueued[k] = true;
-    const TOwed what = Missed[k];
-    // The queued sending may find the mark gone (a later command reached the instrument first).
-    Enqueue([this, slot, what](std::function<void()> done) {
-        const auto at = std::size_t(slot);
-        MissedQueued[at] = false;
-        if (what == Missed[at] && Connected(slot)) {
-            if (what == TOwed::Start)
-                StartSlots(slot);
-            else if (what == TOwed::Stop)
-                StopSlots(slot);
-            else
-                ClearSlots(slot);
-        }
-        done();
-    });
+    // Checked again when its turn comes (RunGroup).
+    switch (Missed[k]) {
+    case TGroup::Start: StartSlots(slot); break;
+    case TGroup::Stop: StopSlots(slot); break;
+    case TGroup::Clear: ClearSlots(slot); break;
+    default: break;
+    }
 }
 
 void TfrmMain::SetClearModeAllSlots(int type)
 {
-    RunGroup("Clear mode", [type](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.SetClearModeAll(p, type); },
-             {}, {}, false);
+    RunGroup(TGroup::ClearMode,
+             [type](TControlLink &l, const std::vector<TSlotPlan> &p) { return l.SetClearModeAll(p, type); }, {}, {},
+             false);
 }
 
 bool TfrmMain::BeepOrReconnect(const TGroupResult &r)
@@ -580,31 +650,35 @@ bool TfrmMain::BeepOrReconnect(const TGroupResult &r)
     return r.Exception;
 }
 
-void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartPolling)
+void TfrmMain::ApplyGroup(TGroup kind, const TGroupResult &r, bool restartPolling)
 {
     if (BeepOrReconnect(r))
         return;
     if (restartPolling)
         PolledSlot = 1;
     // Instruments the command found silent are said here, and marked in the status panel until
-    // they answer again; the polling does not say them again.
+    // they answer again; the polling does not say them again. One that answered some of the
+    // command's commands is not silent: it only did not get the command.
     // Start, Stop and Clear: an instrument they did not reach owes the latest of them until it is
     // sent again; one they reached owes nothing any more.
-    const std::string name = what;
-    const TOwed command = name == "Start"  ? TOwed::Start
-                          : name == "Stop"  ? TOwed::Stop
-                          : name == "Clear" ? TOwed::Clear
-                                            : TOwed::None;
-    const bool owed = command != TOwed::None;
+    const bool owed = kind == TGroup::Start || kind == TGroup::Stop || kind == TGroup::Clear;
+    const auto heard = [&r](int slot) { return std::find(r.Heard.begin(), r.Heard.end(), slot) != r.Heard.end(); };
     for (int slot : r.Done) {
         Silence.Heard(slot, true);
+        HeardAgain(slot);
         if (owed)
-            Missed[std::size_t(slot)] = TOwed::None;
+            Missed[std::size_t(slot)] = TGroup::None;
     }
+    std::vector<int> silent;
     for (int slot : r.NoReply) {
-        Silence.Lost(slot);
+        if (heard(slot)) {
+            Silence.Heard(slot, true);
+        } else {
+            Silence.Lost(slot);
+            silent.push_back(slot);
+        }
         if (owed)
-            Missed[std::size_t(slot)] = command;
+            Missed[std::size_t(slot)] = kind;
     }
     for (const std::vector<int> *told : {&r.Done, &r.NoReply})
         for (int slot : *told) {
@@ -617,9 +691,15 @@ void TfrmMain::ApplyGroup(const char *what, const TGroupResult &r, bool restartP
         return;
     // " Stop: no reply 2,5-7"; where that is too long for the narrow window, how many, and the
     // list in the status bar's tip.
-    const QString label = QString::fromLatin1(what);
-    const QString full = QStringLiteral(" %1: no reply %2").arg(label, SlotList(r.NoReply));
-    ShowStatusFitting({full, QStringLiteral(" %1: %2 no reply").arg(label).arg(r.NoReply.size())});
+    // Instruments that answered part of it are named as not reached ("not started") when no
+    // instrument was silent.
+    const QString label = GroupName(kind);
+    const bool partial = silent.empty() && owed;
+    const QString what = partial ? MissedNote(r.NoReply.front()) : QStringLiteral("no reply");
+    const QString full = QStringLiteral(" %1: %2 %3").arg(label, what, SlotList(r.NoReply));
+    ShowStatusFitting({full, QStringLiteral(" %1: %2 %3").arg(label).arg(r.NoReply.size()).arg(what)});
+    SilentShown = StatusBar1 ? StatusBar1->currentMessage() : QString();
+    SilentSlots = r.NoReply;
 }
 
 void TfrmMain::measBtnCntrl(int tag)

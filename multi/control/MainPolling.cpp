@@ -52,8 +52,12 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
         // has gone silent is said once, without a sound, so that the texts of the commands given
         // meanwhile stay readable.
         const bool failed = r.Bytes <= 0 || r.StatusFailed;
-        if (Silence.Heard(r.Slot, !failed) && StatusBar1)
-            StatusBar1->showMessage(QStringLiteral(" MCA#%1: no reply").arg(r.Slot));
+        const bool wasSilent = Silence.Silent(r.Slot);
+        if (Silence.Heard(r.Slot, !failed))
+            ShowSilent(QStringLiteral(" MCA#%1: no reply").arg(r.Slot), {r.Slot});
+        // Heard again: a text that it did not answer is over.
+        if (!failed && wasSilent)
+            HeardAgain(r.Slot);
         // Heard again: a Start, Stop or Clear it missed goes to it now.
         if (!failed)
             SendMissed(r.Slot);
@@ -62,6 +66,15 @@ void TfrmMain::ApplyPoll(const TPollResult &r, uint64_t step)
             ++PollAnswers[s];
         if (r.Block == 0)
             PassBegun[s] = step;
+        if (r.Restarted) {
+            // Its run is lost: what the display holds belongs to it no more, and a save waits for
+            // a pass of the new memory.
+            MemoryChangedAt[s] = step;
+            ComData->Spectra[s].fill(0);
+            ComData->SpectraStatus[s] = {};
+            ShowStatusFitting({QStringLiteral(" MCA#%1: restarted, its run was lost").arg(r.Slot),
+                               QStringLiteral(" MCA#%1: run lost").arg(r.Slot)});
+        }
         if (r.StatusRead && !r.StatusFailed) {
             PassStatus[s] = {true, r.State, r.Live, r.Real};
             hal::SlotSettings &set = ComData->Slots[s];

@@ -153,7 +153,7 @@ void TfrmMain::ShowStartDate(int slot)
     const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
     QString text;
     // A slot never started has no start date (its fields are zero): nothing is shown for it.
-    if (s.LinkActive == '1' && s.StartMonth != 0 && s.StartDay != 0)
+    if (s.LinkActive == '1' && hal::HasStartDate(s))
         text = QString::asprintf("%02d/%02d/%02d %02d:%02d:%02d", s.StartYear, s.StartMonth, s.StartDay, s.StartHour,
                                  s.StartMinute, s.StartSecond);
     if (s.LinkActive == '1' && !MissedNote(slot).isEmpty())

@@ -258,25 +258,39 @@ private:
     // Beeps for the refused calls in error-beep mode; after a link error reopens every instrument
     // (true).
     bool BeepOrReconnect(const TGroupResult &r);
-    void ApplyGroup(const char *what, const TGroupResult &r, bool restartPolling);
+    // The group commands: Start, Stop, Clear (which an instrument they missed owes until it gets
+    // it or the user gives another), and the clear mode.
+    enum class TGroup { None, Start, Stop, Clear, ClearMode };
+    static QString GroupName(TGroup kind);
+    void ApplyGroup(TGroup kind, const TGroupResult &r, bool restartPolling);
     // A group command on every connected instrument: `before` applies its result, then the next
     // command may go on, then `after` tells what needs telling.
     using GroupUnit = std::function<TGroupResult(TControlLink &, const std::vector<TSlotPlan> &)>;
     // `only`: the one slot it goes to (a command sent again), else every connected slot.
-    void RunGroup(const char *what, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
+    // A command sent again to one slot is sent only while that slot still owes it.
+    void RunGroup(TGroup kind, GroupUnit unit, std::function<void(const TGroupResult &)> before = {},
                   std::function<void(const TGroupResult &)> after = {}, bool restartPolling = true, int only = 0);
     void StartSlots(int only);
     void StopSlots(int only);
     void ClearSlots(int only);
+    // The user's Start, Stop or Clear: whatever an instrument owed of an earlier one is over.
+    void EndOwed();
     // The Start, Stop or Clear the instrument missed, sent again to it alone (once queued).
     void SendMissed(int slot);
     // The link thread's progress of the unit under way, in the status bar: which instrument of
     // how many.
     void ShowProgress(const TProgress &p);
     QString ProgressWhat;                  // the group command under way; empty: no progress shown
+    QString ProgressShown;                 // the last progress text shown
+    // Takes a text of an event that is over off the status bar, unless another text replaced it.
+    void EndStatus(const QString &text);
+    // The slots the status bar's text says did not answer; the text goes once they all answered.
+    QString SilentShown;
+    std::vector<int> SilentSlots;
+    void ShowSilent(const QString &text, std::vector<int> silent);
+    void HeardAgain(int slot);
     int ConnectsQueued = 0, ConnectsRun = 0; // the connects of one run of the queue
-    enum class TOwed { None, Start, Stop, Clear };
-    std::array<TOwed, MainSlots> Missed{};         // per slot the group command owed
+    std::array<TGroup, MainSlots> Missed{};        // per slot the group command owed
     std::array<bool, MainSlots> MissedQueued{};    // its second sending is queued
     void ApplyReconnect(const TReconnectResult &r);
     // The batch save's parts: the grid dialog in a mode (true when accepted), the name question

@@ -40,8 +40,34 @@ TfrmNetCheck::TfrmNetCheck(QWidget *parent)
 void TfrmNetCheck::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect screenArea = s->availableGeometry();
+    // The frame's size: the title bar counts when it is to stay off another window.
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    QRect place(QPoint(), size);
+    place.moveCenter(screenArea.center());
+    if (Clear.isValid() && place.intersects(Clear)) {
+        // Beside the window, level with its middle: right, else left, else below, else above.
+        const int gap = 8;
+        const QPoint level(0, Clear.center().y() - size.height() / 2);
+        const QPoint spots[] = {
+            QPoint(Clear.right() + 1 + gap, level.y()),
+            QPoint(Clear.left() - gap - size.width(), level.y()),
+            QPoint(Clear.center().x() - size.width() / 2, Clear.bottom() + 1 + gap),
+            QPoint(Clear.center().x() - size.width() / 2, Clear.top() - gap - size.height()),
+        };
+        for (const QPoint &spot : spots) {
+            const QRect r(spot, size);
+            if (screenArea.contains(r)) {
+                place = r;
+                break;
+            }
+        }
+    }
+    // move() places the frame.
+    move(place.topLeft());
 }
 
 } // namespace halmulti

@@ -108,7 +108,13 @@ void TComData::StampStartDate(int slot)
         return;
     hal::DateTimeParts p;
     hal::NowText(&p);
-    hal::SetStartDate(Slots[std::size_t(slot)], p);
+    StampStartDate(slot, p);
+}
+
+void TComData::StampStartDate(int slot, const hal::DateTimeParts &when)
+{
+    if (ValidSlot(slot))
+        hal::SetStartDate(Slots[std::size_t(slot)], when);
 }
 
 // ---- settings files ----------------------------------------------------------------------------

@@ -89,6 +89,8 @@ public:
     void InitSlotDefaults(int slot);
     // The local date and time as the slot's start date (Reserved3 untouched).
     void StampStartDate(int slot);
+    // The slot's start date := `when` (the moment its start was answered).
+    void StampStartDate(int slot, const hal::DateTimeParts &when);
     static double LogScale(int value, double offset, double divisor, double factor)
     {
         return hal::LogScale(value, offset, divisor, factor);

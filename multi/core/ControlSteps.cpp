@@ -94,6 +94,8 @@ void TControlLink::OpenLink(uint16_t port, int16_t timeoutMs)
     try {
         WinSock_Init();
         Kivonet_Open(port, hal::UsableLinkTimeout(timeoutMs));
+        // A preset chain's command without reply is sent again as any other command is.
+        Kivonet_Chain_Attempts(CommandAttempts);
     } catch (...) {
     }
 }
@@ -204,6 +206,7 @@ TConnectResult TControlLink::Connect(const TSlotPlan &plan)
         }
         if (opened) {
             NextBlock[std::size_t(plan.Slot)] = 0;
+            ForgetTimes(plan.Slot);
             r.Result = 0;
         }
     } catch (...) {
@@ -252,6 +255,7 @@ TReconnectResult TControlLink::ReconnectAll(const std::vector<TSlotPlan> &connec
             r.Exception = true;
         }
         NextBlock[std::size_t(plan.Slot)] = 0;
+        ForgetTimes(plan.Slot);
         r.Reopened.emplace_back(plan.Slot, open);
     }
     return r;
@@ -263,11 +267,13 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
     // Every instrument gets the whole start; a command it does not answer is sent again. One that
     // answers none of a command's attempts is given up for the rest of this start: it is named and
     // not started, and its silence costs one command's attempts, not every command's.
-    std::vector<int> silent;
+    std::vector<int> silent, heard;
     auto isSilent = [&silent](int slot) { return std::find(silent.begin(), silent.end(), slot) != silent.end(); };
     auto count = [&](int slot, int32_t result) {
         if (result < 0)
             ++r.Negatives;
+        if (result != NoReply && std::find(heard.begin(), heard.end(), slot) == heard.end())
+            heard.push_back(slot);
         if (result == NoReply && !isSilent(slot)) {
             silent.push_back(slot);
             r.NoReply.push_back(slot);
@@ -300,15 +306,14 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
             const auto no = int16_t(p.Slot);
             const int16_t zeroGain = p.ZeroGain ? 1 : 0;
             const std::string refused = RefusedPreset(s);
-            const int32_t result = count(p.Slot, Attempted([&] {
-                                             if (s.Mode == 1)
-                                                 return Kivo_Pha_Pset(no, s.PhaChannels, s.PresetTime,
-                                                                      hal::UnitFactor(s.PhaTimeUnit), s.StopMode,
-                                                                      zeroGain);
-                                             return Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
-                                                                  hal::UsableDwellDigit(s.McsDwell),
-                                                                  s.McsDwellUnit + 1, s.McsKind, zeroGain);
-                                         }));
+            // The link asks each command of the chain again on its own (OpenLink): a lost reply
+            // costs that command again, not the chain from its first command.
+            const int32_t result =
+                count(p.Slot, s.Mode == 1 ? Kivo_Pha_Pset(no, s.PhaChannels, s.PresetTime, hal::UnitFactor(s.PhaTimeUnit),
+                                                          s.StopMode, zeroGain)
+                                          : Kivo_Mcs_Pset(no, s.McsChannels, s.SweepFactor, s.PresetSweeps,
+                                                          hal::UsableDwellDigit(s.McsDwell), s.McsDwellUnit + 1,
+                                                          s.McsKind, zeroGain));
             Pause(CommandPause);
             // A slot whose preset the link refuses is not started: it would run on its old preset
             // while the records show the new one.
@@ -337,13 +342,21 @@ TGroupResult TControlLink::StartAll(const std::vector<TSlotPlan> &connected)
                 if (!isSilent(p->Slot))
                     r.NoReply.push_back(p->Slot);
             } else {
+                // Its run began with this answer.
+                hal::DateTimeParts now;
+                hal::NowText(&now);
+                r.Started.emplace_back(p->Slot, now);
                 r.Done.push_back(p->Slot);
+                ForgetTimes(p->Slot);
             }
             Pause(CommandPause);
         }
     } catch (...) {
         r.Exception = true;
     }
+    for (int slot : r.NoReply)
+        if (std::find(heard.begin(), heard.end(), slot) != heard.end())
+            r.Heard.push_back(slot);
     return r;
 }
 
@@ -371,7 +384,13 @@ TGroupResult TControlLink::EachSlot(const std::vector<TSlotPlan> &connected, int
 
 TGroupResult TControlLink::StopAll(const std::vector<TSlotPlan> &connected) { return EachSlot(connected, Kivo_Pha_Stop); }
 
-TGroupResult TControlLink::ClearAll(const std::vector<TSlotPlan> &connected) { return EachSlot(connected, Kivo_Mem_Clr); }
+TGroupResult TControlLink::ClearAll(const std::vector<TSlotPlan> &connected)
+{
+    TGroupResult r = EachSlot(connected, Kivo_Mem_Clr);
+    for (int slot : r.Done)
+        ForgetTimes(slot);
+    return r;
+}
 
 TGroupResult TControlLink::SetClearModeAll(const std::vector<TSlotPlan> &connected, int type)
 {
@@ -419,6 +438,12 @@ TStateSum TControlLink::SumStates(const std::vector<TSlotPlan> &connected)
 
 void TControlLink::ResetBlocks() { NextBlock.fill(0); }
 
+void TControlLink::ForgetTimes(int slot)
+{
+    if (slot >= 0 && slot < SlotCount)
+        LastReal[std::size_t(slot)] = -1;
+}
+
 TPollResult TControlLink::Poll(const TPollPlan &plan)
 {
     TPollResult r;
@@ -460,6 +485,15 @@ TPollResult TControlLink::Poll(const TPollPlan &plan)
                 return r;
             }
             if (plan.Pha) {
+                // The real time only grows while the instrument keeps its run (a start or a clear
+                // of this program forgets it). Gone back, the instrument was restarted: what this
+                // pass would join is another run, so the pass begins again.
+                r.Restarted = LastReal[s] >= 0 && r.Real < LastReal[s];
+                LastReal[s] = r.Real;
+                if (r.Restarted) {
+                    next = 0;
+                    return r;
+                }
                 ReadSpectra[s][0] = r.Live;
                 ReadSpectra[s][1] = r.Real;
             }

@@ -6,6 +6,7 @@
 // spectra and the block counters; nothing here touches what the GUI thread owns.
 #pragma once
 
+#include "CodeMaps.h"
 #include "ComDataUnit.h"
 #include "LinkSeams.h"
 
@@ -54,6 +55,10 @@ struct TGroupResult {
     std::vector<int> Done;                           // slots whose start/stop/clear was answered
     std::vector<int> NoReply;                        // slots that did not answer a command of it
                                                      // after its attempts: given up, not reached
+    std::vector<int> Heard;                          // of those, the ones that answered another
+                                                     // command of it: not silent, only not reached
+    // Per slot whose start was answered, the local date and time of that answer.
+    std::vector<std::pair<int, hal::DateTimeParts>> Started;
 };
 
 // Where a unit is: the step it is in ("Preset", or empty for a unit of one step) and the
@@ -94,6 +99,8 @@ struct TPollResult {
     int16_t State = 0;
     int32_t Live = 0, Real = 0;     // PHA live and real time, or the MCS progress in Live
     int16_t Dead = 0;
+    bool Restarted = false;         // the times went back since the last status read: the
+                                    // instrument lost its run; the pass begins again
     bool PassDone = false;
     std::vector<int32_t> Pass;      // the completed pass (after zero/gain for zero-gain PHA)
 };
@@ -134,9 +141,18 @@ public:
     TPollResult Poll(const TPollPlan &plan);
     // Every slot's next read starts a new pass.
     void ResetBlocks();
+    // The slot's times were changed by a command (connect, start, clear): the next status read
+    // is not compared with the one before.
+    void ForgetTimes(int slot);
 
     // The next block of each slot, 0 = the first block of a pass (link thread only).
     std::array<int32_t, SlotCount> NextBlock{};
+    // The PHA real time of each slot's last status read, -1 when none is to be compared with.
+    std::array<int32_t, SlotCount> LastReal = [] {
+        std::array<int32_t, SlotCount> a{};
+        a.fill(-1);
+        return a;
+    }();
 
     // Any thread: the unit under way ends after the transaction it waits for, also inside the
     // link's open or a preset chain (its outcome is then a failure), and every unit after it

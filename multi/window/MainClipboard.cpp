@@ -136,8 +136,10 @@ bool TMainForm::CopyCountsText(int slot, int32_t a, int32_t b)
                           time.hour(), time.minute(), time.second()) +
             QString::asprintf("Strella No.%d", slot),
         QStringLiteral("Comment,") + QString::fromStdString(hal::GetText(s.Comment)),
-        QString::asprintf("Date,%02d/%02d/%02d,%02d:%02d:%02d", s.StartYear, s.StartMonth, s.StartDay, s.StartHour,
-                          s.StartMinute, s.StartSecond),
+        // Never started: no date.
+        hal::HasStartDate(s) ? QString::asprintf("Date,%02d/%02d/%02d,%02d:%02d:%02d", s.StartYear, s.StartMonth,
+                                                 s.StartDay, s.StartHour, s.StartMinute, s.StartSecond)
+                             : QStringLiteral("Date,"),
         QString::asprintf("Live Time,%ld,Real Time,%ld,Preset time,%ld", long(s.LiveTime), long(s.RealTime),
                           long(s.PresetTime)),
     };

@@ -40,7 +40,7 @@ UdpClient::Debt &UdpClient::DebtOf(const Endpoint &peer)
     for (Debt &debt : Debts)
         if (debt.Peer == peer)
             return debt;
-    return Debts.emplace_back(Debt{peer, 0, {}});
+    return Debts.emplace_back(Debt{peer, 0, {}, false});
 }
 
 std::optional<std::size_t> UdpClient::Take(const Endpoint &peer, microseconds wait)
@@ -98,11 +98,14 @@ std::size_t UdpClient::Receive(std::size_t expected)
         return 0;
     }
     Length = *got;
-    if (debt.Owed > 0) {
+    const bool unsure = std::exchange(debt.Unsure, false);
+    if (debt.Owed > 0 || unsure) {
         // An owed reply that missed its horizon comes before this one, if it comes at all. With
         // all of the peer's replies late, the current one follows the old one by the pause, the
-        // time-out and the horizon.
-        const int owed = std::exchange(debt.Owed, 0);
+        // time-out and the horizon. After a reply taken alone, the one taken may have been the
+        // old one, and the reply to that request may come first now.
+        const int owedBefore = std::exchange(debt.Owed, 0);
+        const int owed = std::max(owedBefore, unsure ? 1 : 0);
         const auto margin = std::max(milliseconds(MinMarginMs), timeout / 4);
         const auto until = Clock::now() + paused + timeout + LateHorizon() + margin;
         std::optional<std::size_t> second;
@@ -124,7 +127,10 @@ std::size_t UdpClient::Receive(std::size_t expected)
             }
             return *got;
         }
-        // Alone: the old replies were lost.
+        // Alone: the old replies were lost, or this is the old one and its request's own reply is
+        // later still. Once (not after a reply that was only unsure), the next reply is checked
+        // the same way.
+        debt.Unsure = owedBefore > 0;
     }
     if (expected != 0 && *got != 0 && *got != expected) {
         // Cut short, or the answer to another request: the reply to this one may still come.

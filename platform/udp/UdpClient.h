@@ -17,7 +17,9 @@
 //    before the current one if it comes at all, and the current reply may itself be as late. So
 //    after the first datagram the client waits for a second one, as long as the current reply
 //    may take to follow the old one (the pause before the receive, the time-out, the horizon and
-//    a margin). When none comes, the first is taken and the old reply counts as lost. When one
+//    a margin). When none comes, the first is taken and the old reply counts as lost; as the
+//    first may yet have been the old reply, the next reply is checked once in the same way, so
+//    that a current reply later still is not taken for the next request's. When one
 //    comes, the one of the expected length is the reply; when their lengths do not tell them
 //    apart, none is taken (a failure rather than another request's data). These waits, too, only
 //    follow a failure.
@@ -78,6 +80,7 @@ private:
         Endpoint Peer;
         int Owed = 0;
         Clock::time_point Horizon;
+        bool Unsure = false; // the last reply came alone after an owed one: one may still follow
     };
 
     Endpoint Peer() const; // Host:Port, or SocketError when Host is not an IPv4 address

@@ -139,6 +139,20 @@ TEST(SpcFileText, HeaderNamesTheModeAndOmitsAnImpossibleRange)
     EXPECT_EQ(tooFar, "  chn  ,  data\r\n8190,  819000\r\n8191,  819100\r\n");
 }
 
+TEST(SpcFileText, ANeverStartedSpectrumHasAnEmptyDateThatReadsBackAsNone)
+{
+    auto s = PhaSlot();
+    s.StartYear = s.StartMonth = s.StartDay = s.StartHour = s.StartMinute = s.StartSecond = 0;
+    const std::string text = Encode(s, true, true, true, 0, 4);
+    EXPECT_NE(text.find("\r\nComment,Kivo:test\r\nDate,\r\nLive Time,90,"), std::string::npos) << text;
+    const auto r = hal::DecodeTextSpectrum(text, hal::SlotSettings{});
+    ASSERT_EQ(r.Status, hal::TextReadStatus::Ok);
+    EXPECT_FALSE(hal::HasStartDate(r.Settings));
+    EXPECT_EQ(r.Settings.LiveTime, 90);
+    // Started, the date is printed as it always was.
+    EXPECT_NE(Encode(PhaSlot(), true, true, true, 0, 4).find("\r\nDate,2005/09/16,14:03:07\r\n"), std::string::npos);
+}
+
 TEST(SpcFileText, DeadTimeFromTheTimes)
 {
     const std::tuple<int32_t, int32_t, int> cases[] = {

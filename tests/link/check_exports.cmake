@@ -3,7 +3,7 @@
 #   cmake -DNM=<nm> -DLIBRARY=<libhalnet.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 set(expected
-    WinSock_Init WinSock_End Kivonet_Open Kivonet_Close Kivonet_Give_Up Kivo_HALNETDEV_Open Kivo_HALNETDEV_Close
+    WinSock_Init WinSock_End Kivonet_Open Kivonet_Close Kivonet_Give_Up Kivonet_Chain_Attempts Kivo_HALNETDEV_Open Kivo_HALNETDEV_Close
     DllWait Halnet_Dll_Ver
     Kivo_Set_Repray Kivo_Set_LLD Kivo_Set_ULD Kivo_Set_THRESH Kivo_Set_ZERO Kivo_Meas_Mode
     Kivo_Data_Block Kivo_RAM_Block Kivo_Mem_Clr_Mode Kivo_RtLt_Clr_Mode

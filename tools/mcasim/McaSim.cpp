@@ -380,6 +380,15 @@ void Simulator::InjectFault(int index, const Fault &fault)
     in.Faults.push_back(fault);
 }
 
+void Simulator::Restart(int index)
+{
+    std::lock_guard lock(d->Mu);
+    Impl::Instrument &in = d->At(index);
+    in.Sim = detail::SimInstrument(in.Config);
+    in.Sim.AdvanceTo(d->SimNow());
+    in.Held.clear();
+}
+
 int Simulator::FaultsApplied(int index, FaultKind kind) const
 {
     std::lock_guard lock(d->Mu);

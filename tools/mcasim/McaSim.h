@@ -113,6 +113,10 @@ public:
     void SetClockScale(double scale);
     void AdvanceClock(double seconds);
 
+    // The instrument is switched off and on again: its settings, memory, times and run are those
+    // of a fresh instrument; its faults and log stay.
+    void Restart(int index);
+
     void InjectFault(int index, const Fault &fault);
     void ClearFaults(int index);
     // Replies of the instrument that had a fault of this kind since it was added.

@@ -24,9 +24,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halmulti {
@@ -53,6 +56,9 @@ protected:
     win::ScriptedPrompter Prompter;
     int Beeps = 0;
     bool Started = false;
+    // While set, a connect waits in its ping (on the link thread) and everything queued after it
+    // waits too.
+    std::atomic<bool> HoldPings{false};
 
     void SetUp() override
     {
@@ -127,7 +133,9 @@ protected:
         frmMain->Seams.BusyCursor = [](bool) {};
         if (!realPauses)
             frmMain->Seams.Sleep = [](int) {};
-        frmMain->Seams.Ping = [](const char *, std::string &v) {
+        frmMain->Seams.Ping = [this](const char *, std::string &v) {
+            while (HoldPings.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             v = "ping";
             return hal::PingAnswered;
         };
@@ -140,6 +148,7 @@ protected:
     // Closes the windows with the exit question answered OK.
     void CloseForms()
     {
+        HoldPings = false;
         if (!Started)
             return;
         Started = false;

@@ -10,6 +10,7 @@
 #include "udp/UdpTransport.h"
 #include "UDPUnit.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace halmulti;
 
@@ -66,6 +68,10 @@ TEST_F(ControlLink, TheRoundRobinVisitsConnectedSlotsAndIdlesOnSlotOne)
     EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" MCA#3: no reply"));
     EXPECT_EQ(Tick(), 1);
     Sim.ClearFaults(Inst[3]);
+    // Answering again, the text that it does not is over.
+    EXPECT_EQ(Tick(), 3);
+    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().isEmpty()) << frmMain->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Tick(), 1);
 
     DoubleClickLamp(3); // the last one: the polling stops
     EXPECT_FALSE(Connected(3));
@@ -91,6 +97,8 @@ TEST_F(ControlLink, PassesReachTheDisplaySpectraWithTimesAndZeroGain)
     ASSERT_TRUE(Connected(1) && Connected(2));
     QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
     Settle();
+    // Its progress ended with it.
+    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().isEmpty()) << frmMain->StatusBar1->currentMessage().toStdString();
     Sim.AdvanceClock(30);
     // Ticks alternate 1, 2: slot 1 completes a pass in its 4th turn, slot 2 (4096 channels read)
     // in its 16th.
@@ -448,6 +456,16 @@ TEST_F(ControlLink, GroupButtonsAndTheirFailures)
     EXPECT_TRUE(Prompter.Asked[1].Text.contains(QStringLiteral("MCA#2")));
     EXPECT_TRUE(Prompter.Asked[1].Text.contains(QStringLiteral("70000")));
     EXPECT_TRUE(frmMain->Timer1.isActive());
+    // One that answers all but its start is not silent: it was not started.
+    frmMain->DispStatusPanel1Click();
+    Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1, 0, 0, 'G'});
+    ComData->Slots[2].PresetSweeps = 100;
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(frmMain->StatusBar1->currentMessage(), QStringLiteral(" Start: not started 1"));
+    EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 0, 1 + 1), QStringLiteral("Done"));
+    EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, 1 + 1), QStringLiteral("not started"));
+    Sim.ClearFaults(Inst[1]);
     // A stop without reply is named, and that instrument is not shown stopped.
     ComData->Slots[1].Running = 1;
     Sim.InjectFault(Inst[1], {mcasim::FaultKind::Silence, -1, 0, 0, 'S'});
@@ -477,12 +495,122 @@ TEST_F(ControlLink, ASocketFailureReopensEveryInstrumentAndThePollingGoesOn)
     Settle();
     EXPECT_EQ(frmMain->PolledSlot, failed); // the turn stays where it failed
     EXPECT_TRUE(Connected(1) && Connected(2));
+    EXPECT_TRUE(frmMain->StatusBar1->currentMessage().isEmpty()); // the reconnect is over
     EXPECT_EQ(ComData->LinkOpen, 1);
     EXPECT_EQ(CountPrefix(Log(1), "$n1;"), 2); // reopened
     EXPECT_EQ(CountPrefix(Log(2), "$n1;"), 2);
     for (int i = 0; i < 4; ++i)
         Tick();
     EXPECT_GE(CountPrefix(Log(1), "$R"), 1);
+}
+
+
+// The user's last command wins: a Start owed to an instrument that missed it, queued behind a
+// connect when the polling heard the instrument again, is not sent after the user's Stop.
+TEST_F(ControlLink, AStartOwedIsNotSentAfterTheUsersStop)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    DoubleClickLamp(2);
+    frmMain->DataTimer.stop();
+    frmMain->DispStatusPanel1Click();
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Silence, -1});
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start: 2 misses it
+    Settle();
+    ASSERT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, 2 + 1), QStringLiteral("not started"));
+    Sim.ClearFaults(Inst[2]);
+    Sim.ClearLog(Inst[2]);
+
+    // The polling hears 2 while lamp 3's connect waits in its ping; the Stop comes meanwhile.
+    frmMain->PolledSlot = 2;
+    const uint64_t answered = frmMain->PollAnswers[2];
+    frmMain->DataTimerTimer();
+    HoldPings = true;
+    QTest::mouseDClick(frmMain->Label[3], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return frmMain->PollAnswers[2] > answered; }));
+    QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop
+    HoldPings = false;
+    Settle();
+    frmMain->DataTimer.stop();
+    Settle();
+    ASSERT_TRUE(Connected(3));
+    EXPECT_EQ(CountPrefix(Log(2), "$S"), 1);
+    EXPECT_EQ(CountPrefix(Log(2), "$G"), 0);
+    EXPECT_FALSE(Sim.State(Inst[2]).Acquiring);
+    EXPECT_EQ(ComData->Slots[2].Running, 0);
+    EXPECT_NE(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, 2 + 1), QStringLiteral("not started"));
+}
+
+// Each instrument's start date is the moment its start was answered, not the end of the group.
+TEST_F(ControlLink, EachStartDateIsTheMomentItsInstrumentStarted)
+{
+    for (int slot : {1, 2, 3})
+        AddInstrument(slot, Model::Quorra);
+    WriteControllerInf({}, 4000);
+    StartForms();
+    for (int slot : {1, 2, 3})
+        DoubleClickLamp(slot);
+    frmMain->DataTimer.stop();
+    frmMain->DispStatusPanel1Click();
+    // Instrument 2 answers its start 1.2 s late: 1 started at least a second before 2 and 3.
+    Sim.InjectFault(Inst[2], {mcasim::FaultKind::Delay, 1, 1200, 0, 'G'});
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    const QDateTime after = QDateTime::currentDateTime().addMSecs(1000);
+    std::map<int, QDateTime> started;
+    for (int slot : {1, 2, 3}) {
+        const hal::SlotSettings &s = ComData->Slots[std::size_t(slot)];
+        started[slot] = QDateTime(QDate(s.StartYear, s.StartMonth, s.StartDay), QTime(s.StartHour, s.StartMinute, s.StartSecond));
+        ASSERT_TRUE(started[slot].isValid()) << slot;
+        EXPECT_GE(started[slot], before) << slot;
+        EXPECT_LE(started[slot], after) << slot;
+        EXPECT_EQ(TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, slot + 1),
+                  started[slot].toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    }
+    EXPECT_LT(started[1], started[2]);
+    EXPECT_LE(started[2], started[3]);
+    EXPECT_EQ(Sim.FaultsApplied(Inst[2], mcasim::FaultKind::Delay), 1);
+}
+
+// An instrument switched off and on during a run has lost it: that is said, what the display held
+// of the lost run goes, and the next pass is the new memory.
+TEST_F(ControlLink, AnInstrumentRestartedMidRunIsToldAsARunLost)
+{
+    AddInstrument(1, Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    DoubleClickLamp(1);
+    frmMain->DataTimer.stop();
+    QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+    Settle();
+    Sim.AdvanceClock(30);
+    for (int i = 0; i < 4; ++i) // one whole pass of 1024 channels
+        EXPECT_EQ(Tick(), 1);
+    const auto &shown = ComData->Spectra[1];
+    ASSERT_GT(std::accumulate(shown.begin() + 2, shown.begin() + 1024, int64_t(0)), 0);
+    // The restart comes after the first block of the next pass: that pass joins two runs.
+    Tick();
+    Sim.Restart(Inst[1]);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_NE(frmMain->StatusBar1->toolTip(), QStringLiteral(" MCA#1: restarted, its run was lost"));
+    Tick(); // the times have gone back
+    EXPECT_EQ(frmMain->StatusBar1->toolTip(), QStringLiteral(" MCA#1: restarted, its run was lost"));
+    const QStatusBar *bar = frmMain->StatusBar1;
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->currentMessage()), bar->width() - 18);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.begin() + 1024, [](int32_t c) { return c == 0; }));
+    // A new pass, all of the new (empty) memory, with its times.
+    QSignalSpy applied(frmMain, &TfrmMain::PassApplied);
+    for (int i = 0; i < 8 && applied.isEmpty(); ++i)
+        Tick();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_TRUE(std::all_of(shown.begin() + 2, shown.begin() + 1024, [](int32_t c) { return c == 0; }));
+    EXPECT_EQ(ComData->Slots[1].RealTime, 0);
+    EXPECT_EQ(ComData->Slots[1].Running, 0);
 }
 
 } // namespace

@@ -405,4 +405,34 @@ TEST_F(ControlWindow, NetCheckWindowTellsToWaitInRedBoldLines)
     frmNetCheck->hide();
 }
 
+
+// While connects run, the "Check Connect" window leaves every lamp in reach: double clicks sent
+// where the screen shows lamps 1..8 reach them and connect them all.
+TEST_F(ControlWindow, TheLampsStayInReachWhileCheckConnectIsShown)
+{
+    for (int slot = 1; slot <= 9; ++slot)
+        AddInstrument(slot, mcasim::Model::Quorra);
+    WriteControllerInf({});
+    StartForms();
+    HoldPings = true; // lamp 9's connect waits in its ping
+    QTest::mouseDClick(frmMain->Label[9], Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return frmNetCheck->isVisible(); }));
+    QApplication::processEvents();
+    const QRect check = frmNetCheck->frameGeometry();
+    EXPECT_FALSE(check.intersects(frmMain->frameGeometry()));
+    for (int k = 1; k <= 8; ++k) {
+        QWidget *lamp = frmMain->Label[std::size_t(k)];
+        const QPoint centre = lamp->mapToGlobal(lamp->rect().center());
+        EXPECT_FALSE(check.contains(centre)) << k;
+        QWidget *hit = QApplication::widgetAt(centre);
+        ASSERT_EQ(hit, lamp) << k;
+        QTest::mouseDClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(centre));
+    }
+    HoldPings = false;
+    Settle();
+    for (int k = 1; k <= 9; ++k)
+        EXPECT_TRUE(Connected(k)) << k;
+    EXPECT_FALSE(frmNetCheck->isVisible());
+}
+
 } // namespace

@@ -45,6 +45,20 @@ protected:
     }
 
     static QString DateCell(int slot) { return TfrmStatusPanel::Cell(frmStatusPanel->StringGrid2, 1, slot + 1); }
+
+    int StartsReachingAll(const char *percent, int afterMs);
+
+    // The letters of the start commands the instrument received, each run of one letter as one
+    // (a command sent again after a lost reply).
+    std::string StartWire(int slot)
+    {
+        std::string wire;
+        for (const std::string &d : Log(slot))
+            if (d.size() > 1 && std::string_view("DvdMPpG").find(d[1]) != std::string_view::npos &&
+                (wire.empty() || wire.back() != d[1]))
+                wire += d[1];
+        return wire;
+    }
 };
 
 TEST_F(LossyNetwork, AConnectOutlivesALostDiscriminatorReply)
@@ -301,6 +315,82 @@ TEST_F(LossyNetwork, SixteenInstrumentsOnALossyNetworkConnectStartAndAreWrittenW
             applied += Sim.FaultsApplied(Inst[slot], kind);
         EXPECT_GT(applied, 0) << int(kind);
     }
+}
+
+
+// Sixteen instruments, every reply fault at `percent` of the replies (seeded), ten Starts in a
+// row: how many of the Starts reached all sixteen within `afterMs` of the group
+// command's end (0: by its end).
+int LossyNetwork::StartsReachingAll(const char *percent, int afterMs)
+{
+    constexpr int Timeout = 60;
+    for (int slot = 1; slot <= 16; ++slot)
+        AddInstrument(slot, Model::Quorra);
+    std::vector<mcasim::Fault> faults;
+    for (const auto &[option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--lost", percent},
+             {"--duplicate", percent},
+             {"--short", std::string("3:") + percent},
+             {"--held", percent},
+             {"--late", std::to_string(Timeout) + ":1:" + percent}})
+        faults.push_back(mcasim::FaultOption(option, value));
+    std::vector<int> all;
+    for (int slot = 1; slot <= 16; ++slot)
+        all.push_back(slot);
+    WriteControllerInf(all, Timeout);
+    StartForms();
+    frmMain->Timer1Timer(); // the start-up's reconnects, then the polling
+    Settle();
+    for (int slot = 1; slot <= 16; ++slot) {
+        EXPECT_TRUE(Connected(slot)) << slot;
+        for (const mcasim::Fault &f : mcasim::SharedFaults(faults))
+            Sim.InjectFault(Inst[slot], f);
+    }
+    EXPECT_TRUE(frmMain->DataTimer.isActive());
+    const auto everyOne = [](const std::function<bool(int)> &holds) {
+        for (int slot = 1; slot <= 16; ++slot)
+            if (!holds(slot))
+                return false;
+        return true;
+    };
+    // Started: the instrument got this run's start and the controller heard it answered (an
+    // instrument a Start did not reach is shown "not started" until it is).
+    std::map<int, long> starts;
+    const auto started = [&](int slot) {
+        return Received(slot, "$G;") > starts[slot] && Sim.State(Inst[slot]).Acquiring &&
+               frmMain->MissedNote(slot).isEmpty();
+    };
+    for (int slot = 1; slot <= 16; ++slot)
+        Sim.ClearLog(Inst[slot]);
+    int reached = 0;
+    for (int run = 0; run < 10; ++run) {
+        for (int slot = 1; slot <= 16; ++slot)
+            starts[slot] = Received(slot, "$G;");
+        QTest::mouseClick(frmMain->Button1, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([] { return !frmMain->LinkCommandsPending(); }, 60000));
+        if (afterMs == 0 ? everyOne(started) : WaitFor([&] { return everyOne(started); }, afterMs))
+            ++reached;
+    }
+    return reached;
+}
+
+// Each command of a Start that goes unanswered is asked again on its own: at 2 % every Start
+// reaches all sixteen before it ends.
+TEST_F(LossyNetwork, StartsOfSixteenReachAllAtTwoPercent)
+{
+    EXPECT_EQ(StartsReachingAll("2", 0), 10);
+    // No preset chain was sent again from its first command.
+    std::string tenStarts;
+    for (int run = 0; run < 10; ++run)
+        tenStarts += "DvdMPpG";
+    for (int slot = 1; slot <= 16; ++slot)
+        EXPECT_EQ(StartWire(slot), tenStarts) << slot;
+}
+
+// At 5 %, the few a Start missed are started once the polling hears them, within 10 s.
+TEST_F(LossyNetwork, StartsOfSixteenReachAllSoonAtFivePercent)
+{
+    EXPECT_EQ(StartsReachingAll("5", 10000), 10);
 }
 
 } // namespace

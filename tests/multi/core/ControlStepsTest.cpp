@@ -602,6 +602,45 @@ TEST_F(ControlSteps, AFailedStatusOrAWrongSizedBlockIsAskedAgainNextTurn)
     EXPECT_TRUE(Sim.Log(Inst[1]).empty());
 }
 
+
+// A preset command whose reply is lost is sent again on its own, where it stands in the chain:
+// the commands before it are not sent again.
+TEST_F(ControlSteps, APresetCommandWithoutReplyIsAskedAgainOnItsOwn)
+{
+    Add(1, mcasim::Model::Quorra);
+    Add(2, mcasim::Model::QuissaMcs);
+    Open();
+    const std::vector<TSlotPlan> plans = {Plan(1, 1, 1024), Plan(2, 2, 1024)};
+    for (const TSlotPlan &p : plans)
+        ASSERT_EQ(Link->Connect(p).Result, 0);
+    const auto letters = [this](int slot) {
+        std::string out;
+        for (const auto &d : Sim.Log(Inst[std::size_t(slot)]))
+            if (d.Bytes.size() > 1)
+                out += d.Bytes[1];
+        return out;
+    };
+    const struct {
+        int Slot;
+        char Lost;
+        int Times;
+        const char *Wire;
+    } cases[] = {
+        {1, 'P', 1, "DvdMPPpG"},
+        {2, 's', 2, "DuMtsssvSG"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.Lost));
+        const int i = Inst[std::size_t(c.Slot)];
+        Sim.ClearLog(i);
+        Sim.InjectFault(i, {mcasim::FaultKind::Silence, c.Times, 0, 0, c.Lost});
+        const TGroupResult r = Link->StartAll(plans);
+        EXPECT_EQ(r.Done, (std::vector<int>{1, 2}));
+        EXPECT_EQ(letters(c.Slot), c.Wire);
+        Sim.ClearFaults(i);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -669,17 +708,13 @@ protected:
 TEST_F(ControlStepsSixteen, LateAndDuplicatedRepliesNeverPutABlockInTheWrongPass)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpSixteen(40));
-    // One clean pass each first; a block that then times out is asked again. With the memory
-    // standing still every pass is the memory itself: any block taken from another instrument or
-    // another block number shows.
+    // One pass each first; a block that times out is asked again, so a pass completes only with
+    // each of its blocks read in it. With the memory standing still every pass is the memory
+    // itself: any block taken from another instrument or another block number shows.
     for (int slot = 1; slot <= 16; ++slot) {
-        bool clean = false;
-        for (int pass = 0; pass < 5 && !clean; ++pass) {
-            TPollResult r;
-            ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
-            clean = PassMatches(slot, r.Pass);
-        }
-        ASSERT_TRUE(clean) << slot;
+        TPollResult r;
+        ASSERT_GT(PollPass(*Link, PollPlan(slot), r), 0);
+        ASSERT_TRUE(PassMatches(slot, r.Pass)) << slot;
     }
     const double lateness[] = {0.5, 1, 2, 3};
     for (int slot = 1; slot <= 16; ++slot) {

@@ -223,6 +223,34 @@ TEST_F(UdpClientTest, HeldBackReplyBeforeTheCurrentOne)
     }
 }
 
+// A reply taken alone after an owed one may have been the old reply: when the request's own reply
+// then comes right before the next request's, neither is taken for the next one. Once the
+// replies are in step, a reply alone is taken again.
+TEST_F(UdpClientTest, AReplyStragglingAfterOneTakenAloneIsNotTheNextOnes)
+{
+    Client.ReceiveTimeout = 50;
+    Send("$R1;");
+    Instrument.Receive();
+    EXPECT_EQ(Client.Receive(7), 0u);
+    Send("$R1;"); // after the horizon: asked again
+    Instrument.Receive();
+    Instrument.Reply("block 1"); // the first request's reply, or the second's: it is taken
+    EXPECT_EQ(Received(Client.Receive(7)), "block 1");
+    Send("$R2;");
+    Instrument.Receive();
+    Instrument.Reply("block 1"); // the second request's reply, later still
+    Instrument.Reply("block 2");
+    EXPECT_EQ(Client.Receive(7), 0u);
+    Send("$R2;");
+    Instrument.Receive();
+    Instrument.Reply("block 2");
+    EXPECT_EQ(Received(Client.Receive(7)), "block 2");
+    Send("$R3;");
+    Instrument.Receive();
+    Instrument.Reply("block 3");
+    EXPECT_EQ(Received(Client.Receive(7)), "block 3");
+}
+
 // A copy of the current reply does not stand for the old reply still owed: the client waits on,
 // and the old one, when it comes, makes the current one ambiguous.
 TEST_F(UdpClientTest, ACopyPaysNoOwedReply)
