@@ -15,8 +15,9 @@
 #                                        it ended first (LOG says why) or has not within 60 s
 #   check_display PROGRAM                ends the script (1) when there is no desktop session for
 #                                        PROGRAM's windows: nothing of DISPLAY, WAYLAND_DISPLAY and
-#                                        QT_QPA_PLATFORM set, or an X display that does not answer
-#                                        (looked at first, so no build is waited for in vain)
+#                                        QT_QPA_PLATFORM set, or X11 to be used with no DISPLAY or
+#                                        one that does not answer (looked at first, so no build is
+#                                        waited for in vain)
 #   choose_xvfb_display                  sets `xvfb_display` to xvfb-run's display options: the
 #                                        display number HAL_SCREENSHOT_DISPLAY (ends the script
 #                                        when another X server has it), else the first free one
@@ -71,31 +72,39 @@ simulator_bound() {
   return 1
 }
 
-# A first look, before anything is built: the programs themselves say precisely what is wrong
-# with a session they cannot use.
+# A first look, before anything is built, as the programs look before their first window: the
+# platforms Qt would try (those QT_QPA_PLATFORM lists, else X11, after Wayland in a Wayland
+# session) and, for X11, whether the display answers (with xdpyinfo, when it is installed
+# already). Other platforms are not judged here: the programs say precisely what is wrong.
 check_display() {
-  local program=$1
+  local program=$1 platforms name problems=()
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     echo "$program needs a desktop session to open its windows, and none is set: start this on a" >&2
     echo "desktop (DISPLAY or WAYLAND_DISPLAY set), or name a Qt platform in QT_QPA_PLATFORM." >&2
     exit 1
   fi
-  # Only an X display can be tried from here (with xdpyinfo, when it is installed already).
-  local x=0
-  case ${QT_QPA_PLATFORM:-} in
-    xcb) x=1 ;;
-    '') [ -n "${WAYLAND_DISPLAY:-}" ] || x=1 ;;
-  esac
-  ((x)) || return 0
-  if [ -z "${DISPLAY:-}" ]; then
-    echo "$program cannot open its windows: QT_QPA_PLATFORM=xcb names X11, and DISPLAY is not set." >&2
-    exit 1
+  if [ -n "${QT_QPA_PLATFORM:-}" ]; then
+    platforms=${QT_QPA_PLATFORM//;/ }
+  else
+    platforms=xcb
+    [ "${XDG_SESSION_TYPE:-}" != wayland ] || platforms="wayland xcb"
   fi
-  if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
-    echo "$program cannot open its windows: the X display DISPLAY=$DISPLAY does not answer (a display" >&2
-    echo "that was closed, or an ssh session's forwarding that has ended)." >&2
-    exit 1
-  fi
+  for name in $platforms; do
+    name=${name%%:*}
+    if [ "${name,,}" != xcb ]; then
+      return 0
+    elif [ -z "${DISPLAY:-}" ]; then
+      problems+=("X11 (the Qt platform \"xcb\") needs DISPLAY, which is not set")
+    elif command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+      problems+=("the X display DISPLAY=$DISPLAY does not answer (a display that was closed, or an ssh session's forwarding that has ended)")
+    else
+      return 0
+    fi
+  done
+  ((${#problems[@]})) || return 0
+  echo "$program cannot open its windows: ${problems[0]}." >&2
+  echo "Start this on a desktop, or name an installed Qt platform in QT_QPA_PLATFORM." >&2
+  exit 1
 }
 
 choose_xvfb_display() {
