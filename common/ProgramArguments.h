@@ -1,6 +1,7 @@
 // ProgramArguments.h - what both programs do with a command-line argument that begins with '-',
 // before anything else runs: such an argument is never an instrument number, so the program
-// says what it takes and ends, without opening a window or writing a file.
+// says what it takes and ends, without opening a window or writing a file. Then, still before
+// the application object, whether there is a desktop session to open the windows on.
 #pragma once
 
 #include <cstdio>
@@ -27,9 +28,11 @@ int HandleDashArguments(int argc, const char *const *argv, const ProgramUsage &u
 inline constexpr int NoDesktopExit = 1;
 
 // -1 when the program can open its windows: one of DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is
-// set and not empty. Otherwise says on `err` that the program needs a desktop session and gives
-// NoDesktopExit. Called before the application object is made, which would abort without a
-// platform to open.
+// set and not empty, and one of the platforms Qt would try (those QT_QPA_PLATFORM lists, else
+// X11) is installed and, for X11, the display DISPLAY names answers. Otherwise says on `err`
+// what is missing (no desktop session at all, the display that does not answer, the platform
+// that is not installed) and gives NoDesktopExit. Called before the application object is made,
+// which would abort without a platform to open.
 int CheckDesktopSession(const ProgramUsage &usage, std::FILE *err);
 
 // The version of both programs, the project's.

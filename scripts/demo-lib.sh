@@ -8,7 +8,20 @@
 #                                        before the commands given before it
 #   start_simulator MCASIM LOG ARGS...   starts the simulator in the background, waits until it
 #                                        has bound one line's worth per instrument, and stops it
-#                                        when the script exits
+#                                        when the script exits; ends the script when it does not
+#                                        bind (an address another program holds, ...)
+#   simulator_bound PID LOG COUNT        waits until the simulator PID has written COUNT
+#                                        instrument lines to LOG, its addresses bound (0); 1 when
+#                                        it ended first (LOG says why) or has not within 60 s
+#   check_display PROGRAM                ends the script (1) when there is no desktop session for
+#                                        PROGRAM's windows: nothing of DISPLAY, WAYLAND_DISPLAY and
+#                                        QT_QPA_PLATFORM set, or X11 to be used with no DISPLAY or
+#                                        one that does not answer (looked at first, so no build is
+#                                        waited for in vain)
+#   choose_xvfb_display                  sets `xvfb_display` to xvfb-run's display options: the
+#                                        display number HAL_SCREENSHOT_DISPLAY (ends the script
+#                                        when another X server has it), else the first free one
+#                                        from :99
 #   loopback_address NAME VALUE          prints VALUE, or exits 2 when it is not a loopback address
 #   prepare_monitor_folder DIR ADDRESS [LANGUAGE]
 #                                        a start folder for instrument 1: its settings file
@@ -45,12 +58,69 @@ start_simulator() {
   "$mcasim" "$@" >"$log" 2>&1 &
   sim=$!
   at_exit 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true'
-  # The simulator prints one line per instrument once it is bound.
-  for _ in $(seq 100); do
-    kill -0 "$sim" 2>/dev/null || { cat "$log" >&2; echo "mcasim did not start" >&2; exit 1; }
-    [ "$(grep -c '^mcasim: instrument' "$log")" -ge "$instruments" ] && return 0
+  simulator_bound "$sim" "$log" "$instruments" || { cat "$log" >&2; echo "mcasim did not start" >&2; exit 1; }
+}
+
+# The simulator prints one line per instrument once it is bound, and ends at once when a bind fails.
+simulator_bound() {
+  local pid=$1 log=$2 count=$3
+  for _ in $(seq 600); do
+    [ "$(grep -c '^mcasim: instrument' "$log" 2>/dev/null)" -ge "$count" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
+  return 1
+}
+
+# A first look, before anything is built, as the programs look before their first window: the
+# platforms Qt would try (those QT_QPA_PLATFORM lists, else X11, after Wayland in a Wayland
+# session) and, for X11, whether the display answers (with xdpyinfo, when it is installed
+# already). Other platforms are not judged here: the programs say precisely what is wrong.
+check_display() {
+  local program=$1 platforms name problems=()
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "$program needs a desktop session to open its windows, and none is set: start this on a" >&2
+    echo "desktop (DISPLAY or WAYLAND_DISPLAY set), or name a Qt platform in QT_QPA_PLATFORM." >&2
+    exit 1
+  fi
+  if [ -n "${QT_QPA_PLATFORM:-}" ]; then
+    platforms=${QT_QPA_PLATFORM//;/ }
+  else
+    platforms=xcb
+    [ "${XDG_SESSION_TYPE:-}" != wayland ] || platforms="wayland xcb"
+  fi
+  for name in $platforms; do
+    name=${name%%:*}
+    if [ "${name,,}" != xcb ]; then
+      return 0
+    elif [ -z "${DISPLAY:-}" ]; then
+      problems+=("X11 (the Qt platform \"xcb\") needs DISPLAY, which is not set")
+    elif command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+      problems+=("the X display DISPLAY=$DISPLAY does not answer (a display that was closed, or an ssh session's forwarding that has ended)")
+    else
+      return 0
+    fi
+  done
+  ((${#problems[@]})) || return 0
+  echo "$program cannot open its windows: ${problems[0]}." >&2
+  echo "Start this on a desktop, or name an installed Qt platform in QT_QPA_PLATFORM." >&2
+  exit 1
+}
+
+choose_xvfb_display() {
+  local n=${HAL_SCREENSHOT_DISPLAY:-}
+  xvfb_display=(-a)
+  [ -n "$n" ] || return 0
+  n=${n#:}
+  if ! [[ $n =~ ^[0-9]+$ ]]; then
+    echo "HAL_SCREENSHOT_DISPLAY=$HAL_SCREENSHOT_DISPLAY is not a display number (such as 120 or :120)" >&2
+    exit 2
+  fi
+  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then
+    echo "HAL_SCREENSHOT_DISPLAY=$HAL_SCREENSHOT_DISPLAY: display :$n is taken by another X server" >&2
+    exit 1
+  fi
+  xvfb_display=(-n "$n")
 }
 
 loopback_address() {

@@ -8,7 +8,8 @@
 # work window, and a double click on one of its panels shows that one in the spectrum window.
 # The simulator stops when the controller exits; the temporary folder is removed then, unless
 # something was saved in it (the batch save's spectra, ...): then it stays and its path is
-# printed.
+# printed. Without a desktop session to show the controller on it says so and ends with 1 before
+# the set-up and the build, as scripts/demo.sh does.
 #   scripts/demo-multi.sh
 #   HAL_DEMO_MULTI_ADDRESS=127.0.0.100 scripts/demo-multi.sh   the instruments on 127.0.0.100 ..
 #                                                              127.0.0.115, so two can run at once
@@ -16,8 +17,10 @@
 #                                                              they stand (nothing is built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
 source "$root/scripts/demo-lib.sh"
+# Before the set-up and the build: a demo without a desktop to show it on would end only after them.
+check_display halmulti
+"$root/scripts/setup.sh"
 check_multi_addresses
 build_demo "$root"
 

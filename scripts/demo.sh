@@ -5,7 +5,9 @@
 # isotope and energy tables, and runs the monitor for instrument 1 there.
 # The simulator stops when the monitor exits; the folder is removed then, unless something was
 # saved in it (a spectrum, a report, ...): then it stays and its path is printed. At start-up the
-# monitor asks which model is attached: press OK.
+# monitor asks which model is attached: press OK. Without a desktop session to show the monitor
+# on (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM, or an X display that does not answer) it
+# says so and ends with 1 before the set-up and the build.
 #   scripts/demo.sh
 #   HAL_DEMO_LANGUAGE=HALMNJPN.LNG scripts/demo.sh    the same in Japanese (any shipped language file)
 #   HAL_DEMO_ADDRESS=127.0.0.5 scripts/demo.sh        the simulated instrument on another loopback
@@ -15,8 +17,10 @@
 #                                                     (nothing is built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
 source "$root/scripts/demo-lib.sh"
+# Before the set-up and the build: a demo without a desktop to show it on would end only after them.
+check_display halmon
+"$root/scripts/setup.sh"
 address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
 build_demo "$root"
 

@@ -9,7 +9,9 @@
 # seconds: the acquisition before the capture (default HAL_SCREENSHOT_SECONDS, else 15).
 # HAL_SCREENSHOT_LOG names the folder of the logs (default: a new folder in TMPDIR, kept and
 # printed on failure); HAL_DEMO_ADDRESS, HAL_USE_BUILD and HAL_JOBS are the demo's (see
-# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs.
+# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs;
+# HAL_SCREENSHOT_DISPLAY=N runs the virtual X server as display :N (by default the first free one
+# from :99), so two runs at once never race for one display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshot.sh out.png [seconds]}")
@@ -17,6 +19,7 @@ seconds=${2:-${HAL_SCREENSHOT_SECONDS:-15}}
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
 address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
+choose_xvfb_display
 build_demo "$root"
 
 logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshot.XXXXXX")}")
@@ -27,7 +30,7 @@ prepare_monitor_folder "$work" "$address"
 start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$address:2"
 
 status=0
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" \
+QT_QPA_PLATFORM=xcb xvfb-run "${xvfb_display[@]}" -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" \
   <<'INNER' || status=$?
 set -euo pipefail
 root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6

@@ -11,7 +11,11 @@
 # seconds: the acquisition before the captures (default HAL_SCREENSHOT_SECONDS, else 10).
 # HAL_SCREENSHOT_LOG names the folder of the logs (default: a new folder in TMPDIR, kept and
 # printed on failure); HAL_DEMO_ADDRESS, HAL_USE_BUILD and HAL_JOBS are the demo's (see
-# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs.
+# scripts/demo.sh), so two runs can go at once and CI takes the test command's programs;
+# HAL_SCREENSHOT_DISPLAY=N runs the virtual X server as display :N (by default the first free one
+# from :99), so two runs at once never race for one display. A main.png that shows no growing
+# spectrum is not left in out-folder (it goes to the logs), and a window that does not come is
+# said while the other pictures are still taken.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-ja.sh out-folder [seconds]}")
@@ -20,6 +24,7 @@ mkdir -p "$out"
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
 address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
+choose_xvfb_display
 build_demo "$root"
 
 logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-screenshots-ja.XXXXXX")}")
@@ -31,27 +36,35 @@ start_simulator "$build/bin/mcasim" "$logs/mcasim.log" --verbose --instrument "$
 rm -f "$out/main.png" "$out/natural-channel.png" "$out/comment.png"
 
 status=0
-env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1100x760x24" \
-  bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" <<'INNER' || status=$?
-set -euo pipefail
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+  xvfb-run "${xvfb_display[@]}" -s "-screen 0 1100x760x24" bash -s "$root" "$build/bin/halmon" "$work" "$out" "$seconds" "$logs" <<'INNER' || status=$?
+# No -e: a window that does not come, or goes before its capture, is said and the next picture is
+# still taken.
+set -uo pipefail
 root=$1 program=$2 work=$3 out=$4 seconds=$5 logs=$6
 log=$logs/halmon.log simlog=$logs/mcasim.log
 source "$root/scripts/shot-lib.sh"
-cd "$work"
+cd "$work" || exit 1
 missing=0
-start_monitor "$program"
+start_monitor "$program" || exit 1
 read -r early late < <(split_wait "$seconds")
 sleep "$early"
 import -window "$main" "$logs/early.png"
 sleep "$late"
 import -window "$main" "$out/main.png"
-"$root/scripts/trace-grows.sh" "$logs/early.png" "$out/main.png" || missing=1
+# A main window that shows no growing spectrum is no picture for the README: it is kept among the
+# logs only.
+if ! "$root/scripts/trace-grows.sh" "$logs/early.png" "$out/main.png"; then
+  [ -e "$out/main.png" ] && mv "$out/main.png" "$logs/main.png"
+  echo "main.png shows no growing spectrum: moved to $logs" >&2
+  missing=1
+fi
 # Space opens the natural channel window, Space again closes it.
 before=$(visible_windows)
 xdotool windowfocus --sync "$main" key space
 if nat=$(new_window "$before"); then
   sleep 0.5
-  import -window "$nat" "$out/natural-channel.png"
+  import -window "$nat" "$out/natural-channel.png" || missing=1
 else
   echo "no natural channel window" >&2
   missing=1
@@ -75,7 +88,7 @@ for pause in 0.3 0.6 1 2 3; do
 done
 if [ -n "$comment" ]; then
   sleep 0.5
-  import -window "$comment" "$out/comment.png"
+  import -window "$comment" "$out/comment.png" || missing=1
   xdotool windowfocus --sync "$comment" key Escape
 else
   echo "no comment dialog" >&2

@@ -18,14 +18,19 @@
 # Japanese under LANG=ja_JP.UTF-8, where the desktop's font choice gives the Japanese font the
 # set-up installs.
 #   scripts/screenshots-multi.sh out-folder
+# A window that does not come, or goes before its capture, is said and the other pictures are
+# still taken; the command fails at the end when a picture is missing.
 # HAL_DEMO_MULTI_ADDRESS (the first of the sixteen instruments' loopback addresses, default
-# 127.0.0.2), HAL_USE_BUILD and HAL_JOBS are the controller demo's (see scripts/demo-multi.sh).
+# 127.0.0.2), HAL_USE_BUILD and HAL_JOBS are the controller demo's (see scripts/demo-multi.sh);
+# HAL_SCREENSHOT_DISPLAY=N runs the virtual X server as display :N (by default the first free one
+# from :99), so two runs at once never race for one display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots-multi.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
 check_multi_addresses
+choose_xvfb_display
 build_demo "$root"
 
 simlog=$(mktemp "${TMPDIR:-/tmp}/halmulti-shots-sim.XXXXXX")
@@ -33,19 +38,25 @@ at_exit 'rm -f "$simlog"'
 mapfile -t sim_args < <(multi_instruments)
 start_simulator "$build/bin/mcasim" "$simlog" "${sim_args[@]}"
 
+pictures=(netcheck about setcomment setpath savename jobcon control work1-8 work9-16 spectrum-pha-log
+  spectrum-pha-lin spectrum-mcs-log spectrum-mcs-lin statuspanel refreshinterval nettrafic exit)
 shoot() { # language locale
   local lang=$1 locale=$2
-  local work
+  local work p
   work=$(mktemp -d "${TMPDIR:-/tmp}/halmulti-shots.XXXXXX")
   mkdir -p "$out/$lang"
+  for p in "${pictures[@]}"; do rm -f "$out/$lang/$p.png"; done
   write_multi_settings "$build/bin/mkinf" "$work" "$(seq -s, 2 16)" >/dev/null
   local status=0
-  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_QPA_PLATFORM=xcb \
+    xvfb-run "${xvfb_display[@]}" -s "-screen 0 1280x1024x24" \
     bash -s "$build/bin/halmulti" "$work" "$out/$lang" <<'INNER' || status=$?
-set -euo pipefail
+# No -e: a window that does not come, or goes before its capture, is said and the next picture is
+# still taken; the pictures are counted at the end.
+set -uo pipefail
 program=$1 work=$2 out=$3
 log=$work/halmulti.log
-cd "$work"
+cd "$work" || exit 1
 "$program" >"$log" 2>&1 &
 pid=$!
 find_window() { # name [tenths]: a visible window whose title is exactly the name (a pattern)
@@ -56,11 +67,14 @@ find_window() { # name [tenths]: a visible window whose title is exactly the nam
   done
   echo "no window '$1'" >&2; cat "$log" >&2; return 1
 }
+grab() { # id file: the window into the file
+  import -window "$1" "$out/$2" 2>>"$log" || { echo "the window of $2 went before its capture" >&2; missing=1; return 1; }
+}
 capture() { # name file key: captures the window that appears, then closes it with the key
   local id
   if id=$(find_window "$1" 50); then
     sleep 0.3
-    import -window "$id" "$out/$2"
+    grab "$id" "$2"
     xdotool windowfocus --sync "$id" key "$3"
   else
     missing=1
@@ -72,7 +86,7 @@ option_menu() {
   sleep 0.3
 }
 missing=0
-main=$(find_window HALMULTI)
+main=$(find_window HALMULTI) || exit 1
 # Instruments 2..16 reconnect in the first seconds (at least one ping and 500 ms each) while
 # the Check Connect window shows.
 for _ in $(seq 50); do
@@ -89,7 +103,7 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" 22 $((HEIGHT - 120)) click --repeat 2 --delay 60 1
 if check=$(find_window "Check Connect" 50); then
   sleep 0.2
-  import -window "$check" "$out/netcheck.png"
+  grab "$check" "netcheck.png"
 else
   missing=1
 fi
@@ -108,7 +122,7 @@ xdotool key a
 about=$(find_window "About Program Information") || missing=1
 if [ -n "${about:-}" ]; then
   sleep 0.3
-  import -window "$about" "$out/about.png"
+  grab "$about" "about.png"
   xdotool windowfocus --sync "$about" key Return
 fi
 # File > Set File Comment (c) and Set File Path (p): the grids, closed with Escape.
@@ -120,7 +134,7 @@ for item in c:setcomment:"Setup File Comment" p:setpath:"Setup Save File Path"; 
   xdotool key "$key"
   if grid=$(find_window "$title" 50); then
     sleep 0.3
-    import -window "$grid" "$out/$shot.png"
+    grab "$grid" "$shot.png"
     xdotool windowfocus --sync "$grid" key Escape
   else
     missing=1
@@ -133,7 +147,7 @@ sleep 0.3
 xdotool key q
 if ask=$(find_window "Input Box" 100); then
   sleep 0.3
-  import -window "$ask" "$out/savename.png"
+  grab "$ask" "savename.png"
   xdotool windowfocus --sync "$ask" key Escape
 else
   missing=1
@@ -143,7 +157,7 @@ option_menu
 xdotool key j
 if jobcon=$(find_window Jobcon 50); then
   sleep 0.3
-  import -window "$jobcon" "$out/jobcon.png"
+  grab "$jobcon" "jobcon.png"
   xdotool windowfocus --sync "$jobcon" key alt+f
   sleep 0.3
   xdotool key c
@@ -158,16 +172,16 @@ xdotool windowfocus --sync "$main" key alt+s
 # of all sixteen, each at the reading interval of 48 ms, takes up to a minute.
 sleep 70
 # The control window with its sixteen lamps lit, before the work window covers part of it.
-import -window "$main" "$out/control.png"
+grab "$main" "control.png"
 option_menu
 xdotool key 1
 if work=$(find_window "Multi Diplay" 50); then
   sleep 3
-  import -window "$work" "$out/work1-8.png"
+  grab "$work" "work1-8.png"
   option_menu
   xdotool key 9
   sleep 3
-  import -window "$work" "$out/work9-16.png"
+  grab "$work" "work9-16.png"
   # The spectrum window: a double click on panel 1 (instrument 9, PHA) opens it, a double click
   # on panel 4 (instrument 12, MCS) shows that instrument in it; F8 switches the vertical scale
   # between logarithmic (the settings' default) and linear, and back (the scale is shared by
@@ -180,10 +194,10 @@ if work=$(find_window "Multi Diplay" 50); then
     xdotool mousemove --window "$work" $((WIDTH * (2 * panel - 1) / 8)) "$row1" click --repeat 2 --delay 60 1
     if spectrum=$(find_window "Network MCA monitoring program.*" 50); then
       sleep 2
-      import -window "$spectrum" "$out/spectrum-$kind-log.png"
+      grab "$spectrum" "spectrum-$kind-log.png"
       xdotool windowfocus --sync "$spectrum" key F8
       sleep 2
-      import -window "$spectrum" "$out/spectrum-$kind-lin.png"
+      grab "$spectrum" "spectrum-$kind-lin.png"
       xdotool windowfocus --sync "$spectrum" key F8
       sleep 0.3
     else
@@ -203,7 +217,7 @@ option_menu
 xdotool key d
 if panel=$(find_window "Connect Network MCA Status" 50); then
   sleep 1.5 # a tick of the one-second refresh
-  import -window "$panel" "$out/statuspanel.png"
+  grab "$panel" "statuspanel.png"
   xdotool windowfocus --sync "$panel" key alt+o
   sleep 0.3
   xdotool key i
@@ -235,7 +249,7 @@ for _ in $(seq 50); do
 done
 if [ -n "$ask" ]; then
   sleep 0.3
-  import -window "$ask" "$out/exit.png"
+  grab "$ask" "exit.png"
   xdotool windowfocus --sync "$ask" key Return
 else
   missing=1
@@ -254,6 +268,9 @@ wait "$pid" || missing=1
 exit "$missing"
 INNER
   rm -rf "$work"
+  for p in "${pictures[@]}"; do
+    [ -s "$out/$lang/$p.png" ] || { echo "missing: $out/$lang/$p.png" >&2; status=1; }
+  done
   return "$status"
 }
 

@@ -19,14 +19,17 @@
 # HAL_DEMO_ADDRESS names the simulated instrument's loopback address (default 127.0.0.2) and
 # HAL_SCREENSHOT_LOG the folder of the runs' logs (default: a new folder in TMPDIR, removed unless
 # a screenshot is missing), so two runs
-# can go at once; HAL_SCREENSHOT_DPI the resolutions to take (default "96 144"); HAL_JOBS limits
-# the build jobs, and HAL_USE_BUILD takes the programs of a build folder as they stand.
+# can go at once; HAL_SCREENSHOT_DISPLAY=N runs the virtual X server as display :N (by default the
+# first free one from :99), so two runs at once never race for one display; HAL_SCREENSHOT_DPI the
+# resolutions to take (default "96 144"); HAL_JOBS limits the build jobs, and HAL_USE_BUILD takes
+# the programs of a build folder as they stand.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: scripts/screenshots.sh out-folder}")
 "$root/scripts/setup.sh" xvfb xauth xdotool imagemagick
 source "$root/scripts/demo-lib.sh"
 address=$(loopback_address HAL_DEMO_ADDRESS "${HAL_DEMO_ADDRESS:-127.0.0.2}")
+choose_xvfb_display
 build_demo "$root"
 logs=$(realpath -m "${HAL_SCREENSHOT_LOG:-$(mktemp -d "${TMPDIR:-/tmp}/halmon-shots.XXXXXX")}")
 mkdir -p "$logs"
@@ -44,7 +47,7 @@ shoot() { # language-file locale dpi folder
   printf 'sample\n' >"$work/trend.RMC"
   printf 'not listed\n' >"$work/notes.txt"
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" QT_FONT_DPI="$dpi" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    xvfb-run "${xvfb_display[@]}" -s "-screen 0 1920x1080x24" \
     bash -s "$build/bin/halmon" "$work" "$dest" "$logs/halmon-$(basename "$dest").log" <<'INNER' || status=$?
 set -euo pipefail
 program=$1 work=$2 out=$3 log=$4
@@ -90,7 +93,7 @@ capture_new() { # window file keys...
     return 0
   fi
   sleep 0.8 # the file dialogs fill their list after they show
-  import -window "$id" "$out/$file"
+  import -window "$id" "$out/$file" || { echo "the window of $file went before its capture" >&2; missing=1; return 0; }
   geometry "$id" "$file"
   xdotool windowfocus --sync "$id" key Escape
   sleep 0.5
@@ -111,10 +114,10 @@ for _ in $(seq 50); do
 done
 if [ -n "$colours" ]; then
   sleep 0.5
-  import -window "$colours" "$out/colorset-dialog.png"
+  import -window "$colours" "$out/colorset-dialog.png" || missing=1
   xdotool windowfocus --sync "$colours" key Return
   sleep 1
-  import -window "$main" "$out/colorset.png"
+  import -window "$main" "$out/colorset.png" || missing=1
   geometry "$main" main
 else
   echo "no colour dialog" >&2
@@ -132,8 +135,8 @@ xdotool windowfocus --sync "$main" key alt+s
 sleep 0.4
 xdotool key a
 sleep 1
-import -window "$main" "$out/adc.png"
-import -window root "$out/screen-adc.png"
+import -window "$main" "$out/adc.png" || missing=1
+import -window root "$out/screen-adc.png" || missing=1
 geometry "$main" main-adc
 # The ROI-MCS window's file dialogs. Its title is in the interface's language, which the window
 # search cannot match in Japanese: the window is the one that appears.

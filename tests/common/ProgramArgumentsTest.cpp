@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 
 #include <future>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -46,7 +49,8 @@ TEST(ProgramArguments, AnOptionIsAnsweredWithoutAWindowOrAFile)
         for (const Case &c : cases) {
             auto dir = std::make_unique<QTemporaryDir>();
             ASSERT_TRUE(dir->isValid());
-            auto result = std::async(std::launch::async, programprocess::RunWithoutDisplay, path, dir->path(), c.Args);
+            auto result = std::async(std::launch::async, programprocess::RunWithoutDisplay, path, dir->path(), c.Args,
+                                     QStringList{});
             runs.push_back({name, &c, std::move(dir), std::move(result)});
         }
     }
@@ -95,6 +99,59 @@ TEST(ProgramArguments, WithoutADisplayBothProgramsSayTheyNeedADesktopSession)
                 << what << "\n" << r.Err.toStdString();
             EXPECT_TRUE(r.Err.contains(QStringLiteral("DISPLAY")) && r.Err.contains(QStringLiteral("QT_QPA_PLATFORM")))
                 << what;
+            EXPECT_TRUE(r.Out.isEmpty()) << what;
+            EXPECT_TRUE(QDir(dir.path()).isEmpty()) << what;
+        }
+    }
+}
+
+// A display that is set but cannot serve (an X display nobody answers on, as an ssh session's
+// forwarding leaves behind; a Qt platform that is not installed) is said as plainly as none, with
+// exit status 1 and nothing written: not Qt's abort that advises reinstalling.
+TEST(ProgramArguments, AnUnusableDisplayIsSaidAndEndsWith1)
+{
+    // An X display number no server holds here.
+    int unused = 500;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(unused)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    const QString display = QStringLiteral(":%1").arg(unused);
+    const bool waylandInstalled =
+        !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+             .entryList({QStringLiteral("*wayland*")})
+             .isEmpty();
+    const QString setDisplay = QStringLiteral("DISPLAY=") + display;
+    const QString noAnswer = QStringLiteral("the X display ") + setDisplay + QStringLiteral(" does not answer");
+    struct Setting {
+        QStringList Environment;
+        QStringList Said; // each in the message
+    };
+    std::vector<Setting> settings = {
+        {{setDisplay}, {noAnswer}},
+        {{QStringLiteral("QT_QPA_PLATFORM=xcb"), setDisplay}, {noAnswer}},
+        // Every platform of a list is tried before the program gives up.
+        {{QStringLiteral("QT_QPA_PLATFORM=nosuchplatform;xcb"), setDisplay},
+         {QStringLiteral("the Qt platform \"nosuchplatform\" is not installed (installed: "), noAnswer}},
+    };
+    if (waylandInstalled)
+        std::cout << "[ SKIPPED  ] QT_QPA_PLATFORM=wayland: a Wayland platform plugin is installed here\n";
+    else
+        settings.push_back({{QStringLiteral("QT_QPA_PLATFORM=wayland")},
+                            {QStringLiteral("the Qt platform \"wayland\" is not installed (installed: ")}});
+    for (const QString &program : {QStringLiteral(HALMON_BINARY), QStringLiteral(HALMULTI_BINARY)}) {
+        for (const Setting &setting : settings) {
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const programprocess::Outcome r =
+                programprocess::RunWithoutDisplay(program, dir.path(), {QStringLiteral("1")}, setting.Environment);
+            const std::string what = (QFileInfo(program).fileName() + QLatin1Char(' ') +
+                                      setting.Environment.join(QLatin1Char(' ')) + QLatin1Char('\n') + r.Err)
+                                         .toStdString();
+            EXPECT_EQ(r.Code, 1) << what;
+            EXPECT_TRUE(r.Err.contains(QStringLiteral(" cannot open its windows: "))) << what;
+            for (const QString &said : setting.Said)
+                EXPECT_TRUE(r.Err.contains(said)) << what;
+            EXPECT_FALSE(r.Err.contains(QStringLiteral("Reinstalling"))) << what;
             EXPECT_TRUE(r.Out.isEmpty()) << what;
             EXPECT_TRUE(QDir(dir.path()).isEmpty()) << what;
         }

@@ -86,15 +86,19 @@ struct Outcome {
     QString Out, Err;
 };
 
-// Runs the program in `folder` with no Qt platform and no display set, so a program that builds a
-// window fails instead of showing one; waits up to 20 s for its end.
-inline Outcome RunWithoutDisplay(const QString &program, const QString &folder, const QStringList &args)
+// Runs the program in `folder` with no Qt platform and no display set (nor the session's kind),
+// so a program that builds a window fails instead of showing one; waits up to 20 s for its end.
+// `environment` then sets variables of its own ("DISPLAY=:7").
+inline Outcome RunWithoutDisplay(const QString &program, const QString &folder, const QStringList &args,
+                                 const QStringList &environment = {})
 {
     QProcess proc;
     proc.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
+    for (const QString &setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     proc.setProcessEnvironment(env);
     proc.start(program, args);
     Outcome r;

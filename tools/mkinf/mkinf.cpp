@@ -21,7 +21,7 @@ namespace {
 
 const char *const Usage =
     "Usage: mkinf FILE [IpAddress=A.B.C.D] [McaModel=0..3] [Mode=1|2] [LinkActive=0|1]\n"
-    "                  [McsDwell=1..9] [McsDwellUnit=0..7]\n"
+    "                  [McsDwell=1..9] [McsDwellUnit=0..6]\n"
     "       mkinf --multi FILE [Reconnect=N[,N...]]\n"
     "       mkinf --help\n"
     "  The first form writes a monitor settings file (HALMONnn.INF) with the monitor's defaults;\n"
@@ -102,7 +102,7 @@ int WriteMonitorFile(int argc, char **argv)
             s.LinkActive = value[0];
         } else if (key == "McsDwell" && value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
             s.McsDwell = int16_t(value[0] - '0');
-        } else if (key == "McsDwellUnit" && value.size() == 1 && value[0] >= '0' && value[0] <= '7') {
+        } else if (key == "McsDwellUnit" && value.size() == 1 && value[0] >= '0' && value[0] <= '6') {
             s.McsDwellUnit = int16_t(value[0] - '0');
         } else {
             return Bad(arg);
