@@ -21,11 +21,12 @@ namespace {
 
 const char *const Usage =
     "Usage: mkinf FILE [IpAddress=A.B.C.D] [McaModel=0..3] [Mode=1|2] [LinkActive=0|1]\n"
-    "                  [McsDwell=1..9] [McsDwellUnit=0..6]\n"
+    "                  [McsDwell=1..9] [McsDwellUnit=0..7]\n"
     "       mkinf --multi FILE [Reconnect=N[,N...]]\n"
     "       mkinf --help\n"
     "  The first form writes a monitor settings file (HALMONnn.INF) with the monitor's defaults;\n"
-    "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s);\n"
+    "  Mode 1 is PHA, 2 MCS; an MCS dwell is McsDwell times the unit (0 = 10 us .. 6 = 10 s),\n"
+    "  or the instrument's external dwell signal (McsDwellUnit 7, EXT);\n"
     "  IpAddress is one instrument's (0.0.0.0 for none; no broadcast or multicast address).\n"
     "  The second writes the controller's settings file (HALMULTI.INF) with the controller's\n"
     "  defaults, the save paths set to FILE's folder; Reconnect lists the\n"
@@ -102,7 +103,7 @@ int WriteMonitorFile(int argc, char **argv)
             s.LinkActive = value[0];
         } else if (key == "McsDwell" && value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
             s.McsDwell = int16_t(value[0] - '0');
-        } else if (key == "McsDwellUnit" && value.size() == 1 && value[0] >= '0' && value[0] <= '6') {
+        } else if (key == "McsDwellUnit" && value.size() == 1 && value[0] >= '0' && value[0] <= '7') {
             s.McsDwellUnit = int16_t(value[0] - '0');
         } else {
             return Bad(arg);

@@ -469,12 +469,12 @@ TEST_F(SettingsFiles, MkinfWritesTheControllersFileWithTheReconnectFlags)
         EXPECT_EQ(RunMkinf({"--multi", Path("bad.INF").toStdString(), bad}), 2) << bad;
     // Each field's range as the usage states it, its ends taken and the values beyond refused.
     for (const char *bad : {"Mode=3", "Mode=0", "McaModel=4", "LinkActive=2", "McsDwell=0", "McsDwell=10",
-                            "McsDwellUnit=7", "McsDwellUnit=8", "McsDwellUnit=-1", "IpAddress=255.255.255.255",
+                            "McsDwellUnit=8", "McsDwellUnit=-1", "IpAddress=255.255.255.255",
                             "IpAddress=224.0.0.1", "IpAddress=no.such.host"})
         EXPECT_EQ(RunMkinf({Path("bad.INF").toStdString(), bad}), 2) << bad;
     EXPECT_FALSE(QFileInfo::exists(Path("bad.INF")));
     for (const char *edge : {"McaModel=0", "McaModel=3", "Mode=1", "LinkActive=0", "McsDwell=1", "McsDwell=9",
-                             "McsDwellUnit=0", "McsDwellUnit=6"})
+                             "McsDwellUnit=0", "McsDwellUnit=7"})
         EXPECT_EQ(RunMkinf({Path("edge.INF").toStdString(), edge}), 0) << edge;
 }
 
