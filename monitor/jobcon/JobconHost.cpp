@@ -240,10 +240,12 @@ void TJobconHost::HandOver(std::vector<hal::FileWrite> files, QStringList failTe
     std::weak_ptr<int> alive = Alive;
     ComData->FileWriter().Write(
         std::move(files), [this, alive, failTexts](const std::vector<hal::FileWriteOutcome> &outcomes) {
+            // The row's own words, then the system's reason the writer gave.
             QStringList failed;
             for (std::size_t i = 0; i < outcomes.size() && i < std::size_t(failTexts.size()); ++i)
                 if (!outcomes[i].Written)
-                    failed << failTexts[qsizetype(i)];
+                    failed << failTexts[qsizetype(i)] +
+                                  (outcomes[i].Reason.isEmpty() ? QString() : QStringLiteral("\n") + outcomes[i].Reason);
             if (alive.expired()) {
                 // The job window has gone; what failed is still said (the close delivers the
                 // last outcomes itself, outside any event loop of the writer).

@@ -481,7 +481,7 @@ TEST_F(JobconRun, AWritesNextRowWaitsForItsFileWhichHoldsWhatTheSynchronousWrite
 
 // Each failure is told from the event loop, not inside the writer's outcome, and the next row
 // waits until it was read.
-TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndTheJobGoesOn)
+TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndWhyAndTheJobGoesOn)
 {
     StartInstrument();
     CompletionWatch watch;
@@ -505,8 +505,8 @@ TEST_F(JobconRun, AWriteIntoAReadOnlyFolderIsSaidByItsNameAndTheJobGoesOn)
     for (const auto &q : watch.Asked)
         if (q.Kind == QStringLiteral("message"))
             said << q.Text;
-    EXPECT_EQ(said, (QStringList{QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.DAT")),
-                                 QStringLiteral("The job could not write the spectrum file %1.").arg(Dir.filePath("ro/D.ASC"))}));
+    EXPECT_EQ(said, (QStringList{QStringLiteral("The job could not write the spectrum file %1.\nPermission denied").arg(Dir.filePath("ro/D.DAT")),
+                                 QStringLiteral("The job could not write the spectrum file %1.\nPermission denied").arg(Dir.filePath("ro/D.ASC"))}));
     EXPECT_EQ(watch.OpenedInsideCompletion, 0);
     EXPECT_FALSE(nextRowRanMeanwhile);
     EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("ro"))).isEmpty());
