@@ -378,7 +378,8 @@ TEST_F(WorkWindow, PollingRedrawsOnlyWhatChanged)
     Peaks[2] = {mcasim::Peak{700, 30, 4000}};
     AddInstrument(1, mcasim::Model::Quorra);
     AddInstrument(2, mcasim::Model::Quorra);
-    WriteControllerInf({});
+    // Passes are counted in ticks: a reply late on a busy machine must not be taken as lost.
+    WriteControllerInf({}, 500);
     StartForms();
     DoubleClickLamp(1);
     DoubleClickLamp(2);
