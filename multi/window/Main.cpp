@@ -127,7 +127,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildMenus()
 {
-    auto addAction = [this](QMenu *menu, const char *name, const QString &caption) {
+    auto addAction = [](QMenu *menu, const char *name, const QString &caption) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         return a;
