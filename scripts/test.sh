@@ -84,11 +84,13 @@ run_tsan_tests() {
   failed=()
   tsan_test "$plain" comdata_reader_tests
   # The monitor's windows against the simulator: connects, reads, a job and a ROI-MCS run, with
-  # their link calls on the link threads. The job step that starts a program is left out: Qt
-  # starts the child outside the sanitizer's sight, which then reports accesses it cannot order.
+  # their link calls on the link threads. The tests that start a program are left out (the job
+  # step that runs one, and the hard copy test that reads its PDF file back with pdfinfo): Qt
+  # starts the child outside the sanitizer's sight, which then reports accesses it cannot order
+  # or ends the process for a thread started after the fork.
   tsan_test "$qt" main_hardening_tests
   tsan_test "$qt" roimcs_window_tests
-  tsan_test "$qt" jobcon_window_tests --gtest_filter='-*AProgramStep*'
+  tsan_test "$qt" jobcon_window_tests --gtest_filter='-*AProgramStep*:*AHardCopyAfterARoiReport*'
   tsan_test "$plain" mensura_test --gtest_filter='MensuraParallel.*'
   # The link worker, and the controller's polling, connects and group commands on it.
   tsan_test "$plain" link_worker_tests
