@@ -108,9 +108,9 @@ protected:
         return steps;
     }
 
-    // Instruments on the simulator, connected, started, each read whole once and stopped; the
-    // test ticks the polling.
-    void StartAndStop(std::initializer_list<int> which)
+    // Instruments on the simulator, connected, started and each read whole once; the test ticks
+    // the polling.
+    void StartAcquiring(std::initializer_list<int> which)
     {
         for (int slot : which)
             AddInstrument(slot, Model::Quorra);
@@ -125,6 +125,12 @@ protected:
         Sim.AdvanceClock(20);
         for (std::size_t i = 0; i < 4 * which.size(); ++i)
             Tick();
+    }
+
+    // As StartAcquiring, then stopped.
+    void StartAndStop(std::initializer_list<int> which)
+    {
+        StartAcquiring(which);
         QTest::mouseClick(frmMain->Button2, Qt::LeftButton); // Stop
         Settle();
     }
@@ -375,19 +381,7 @@ TEST_F(BatchSave, ASaveAfterAStopHoldsTheFinalCountsOnALossyNetwork)
 // at once: the save does not wait on them, writes no file of them and writes the others.
 TEST_F(BatchSave, SilentInstrumentsAreNamedAtOnceAndTheOthersWritten)
 {
-    for (int slot : {1, 2, 3})
-        AddInstrument(slot, Model::Quorra);
-    WriteControllerInf({});
-    StartForms();
-    for (int slot : {1, 2, 3})
-        DoubleClickLamp(slot);
-    frmMain->DataTimer.stop();
-    Settle();
-    QTest::mouseClick(frmMain->Button1, Qt::LeftButton); // Start
-    Settle();
-    Sim.AdvanceClock(20);
-    for (int i = 0; i < 3 * 4; ++i) // a pass of each
-        Tick();
+    StartAcquiring({1, 2, 3});
     for (int slot : {2, 3})
         Sim.InjectFault(Inst[slot], {mcasim::FaultKind::Silence, -1});
     QStringList shown;
